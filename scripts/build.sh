@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Configures (once) and builds both trees:
+#   build/win32  the deliverables: 32-bit Windows binaries, as shipped
+#   build/win64  the same sources for 64-bit Windows, which is what runs here
+#                (tests and the demo run use it)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+for arch in win32 win64; do
+  case $arch in
+    win32) toolchain=cmake/i686-w64-mingw32.cmake ;;
+    win64) toolchain=cmake/x86_64-w64-mingw32.cmake ;;
+  esac
+  if [ ! -f build/$arch/build.ninja ]; then
+    cmake -S . -B build/$arch -G Ninja \
+      -DCMAKE_TOOLCHAIN_FILE=$toolchain \
+      -DCMAKE_BUILD_TYPE=Release \
+      -DOVK_DELIVERABLES_DIR="$PWD/build/win32/bin" >/dev/null
+  fi
+  cmake --build build/$arch
+done
