@@ -7,6 +7,7 @@
 #include "MessagePump.h"
 #include "QlxHostThread.h"
 #include "ReceiverTrace.h"
+#include "TK7Facilities.h"
 
 using rxtest::Trace;
 using rxtest::Traced;
