@@ -68,8 +68,7 @@ void TmyReceiver::DoOnDisconnect() {
 int64_t TmyReceiver::GetFreq() { return FFrequency; }
 
 void TmyReceiver::SetFreq(int64_t Hz) {
-  if (Hz == FFrequency) return;
-  FFrequency = Hz;
+  if (!Change(FFrequency, Hz)) return;
   DoOnFrequencyChanged();
   UpdateNow();
   Notify(QLX_NOTIFY_FREQUENCY, PackFrequency(Hz));
@@ -78,8 +77,7 @@ void TmyReceiver::SetFreq(int64_t Hz) {
 TReceiverMode TmyReceiver::GetReceiverMode() { return FMode; }
 
 void TmyReceiver::SetReceiverMode(TReceiverMode Value) {
-  if (Value == FMode) return;
-  FMode = Value;
+  if (!Change(FMode, Value)) return;
   DoOnModeChanged();
   Notify(QLX_NOTIFY_MODE, Value);
 }
@@ -87,8 +85,7 @@ void TmyReceiver::SetReceiverMode(TReceiverMode Value) {
 int TmyReceiver::GetAtten() { return FAttenuator; }
 
 void TmyReceiver::SetAtten(int Value) {
-  if (Value == FAttenuator) return;
-  FAttenuator = Value;
+  if (!Change(FAttenuator, Value)) return;
   DoOnAttenChanged();
   UpdateNow();
   Notify(QLX_NOTIFY_ATTENUATOR, Value);
@@ -97,8 +94,7 @@ void TmyReceiver::SetAtten(int Value) {
 int TmyReceiver::GetAGC() { return FAGC; }
 
 void TmyReceiver::SetAGC(int Value) {
-  if (Value == FAGC) return;
-  FAGC = Value;
+  if (!Change(FAGC, Value)) return;
   DoOnAGCChanged();
   UpdateNow();
   Notify(QLX_NOTIFY_AGC, Value);
@@ -107,8 +103,7 @@ void TmyReceiver::SetAGC(int Value) {
 int TmyReceiver::GetIFGain() { return FIFGain; }
 
 void TmyReceiver::SetIFGain(int Value) {
-  if (Value == FIFGain) return;
-  FIFGain = Value;
+  if (!Change(FIFGain, Value)) return;
   DoOnIFGainChanged();
   UpdateNow();
   Notify(QLX_NOTIFY_IF_GAIN, Value);
@@ -117,8 +112,7 @@ void TmyReceiver::SetIFGain(int Value) {
 int TmyReceiver::GetSAGC() { return FSAGC; }
 
 void TmyReceiver::SetSAGC(int Value) {
-  if (Value == FSAGC) return;
-  FSAGC = Value;
+  if (!Change(FSAGC, Value)) return;
   UpdateNow();
   Notify(QLX_NOTIFY_SAGC, Value);
 }
@@ -127,8 +121,7 @@ int TmyReceiver::GetReceiverVolume() { return FVolume; }
 
 void TmyReceiver::SetReceiverVolume(int Value) {
   Value = std::clamp(Value, 0, 31);
-  if (Value == FVolume) return;
-  FVolume = Value;
+  if (!Change(FVolume, Value)) return;
   DoOnVolumeChanged();
   Notify(QLX_NOTIFY_VOLUME, Value);
 }
@@ -136,8 +129,7 @@ void TmyReceiver::SetReceiverVolume(int Value) {
 int TmyReceiver::GetMute() { return FMute; }
 
 void TmyReceiver::SetMute(int Value) {
-  if (Value == FMute) return;
-  FMute = Value;
+  if (!Change(FMute, Value)) return;
   DoOnMuteChanged();
   Notify(QLX_NOTIFY_MUTE, Value);
 }
@@ -145,8 +137,7 @@ void TmyReceiver::SetMute(int Value) {
 int TmyReceiver::GetScanMode() { return FScanMode; }
 
 void TmyReceiver::SetScanMode(int Value) {
-  if (Value == FScanMode) return;
-  FScanMode = Value;
+  if (!Change(FScanMode, Value)) return;
   DoOnScanModeChanged();
   Notify(QLX_NOTIFY_SCAN_MODE, Value);
 }
@@ -154,8 +145,7 @@ void TmyReceiver::SetScanMode(int Value) {
 int TmyReceiver::GetPower() { return FPower; }
 
 void TmyReceiver::SetPower(int Value) {
-  if (Value == FPower) return;
-  FPower = Value;
+  if (!Change(FPower, Value)) return;
   DoOnPowerChanged();
   Notify(QLX_NOTIFY_POWER, Value);
 }
@@ -163,8 +153,7 @@ void TmyReceiver::SetPower(int Value) {
 int TmyReceiver::GetPreAmp() { return FPreAmp; }
 
 void TmyReceiver::SetPreAmp(int Value) {
-  if (Value == FPreAmp) return;
-  FPreAmp = Value;
+  if (!Change(FPreAmp, Value)) return;
   DoOnPreAmpChanged();
   Notify(QLX_NOTIFY_PREAMP, Value);
 }
@@ -172,8 +161,7 @@ void TmyReceiver::SetPreAmp(int Value) {
 bool TmyReceiver::GetAFC() { return FAFC; }
 
 void TmyReceiver::SetAFC(bool Value) {
-  if (Value == FAFC) return;
-  FAFC = Value;
+  if (!Change(FAFC, Value)) return;
   DoOnAfcChanged();
   Notify(QLX_NOTIFY_AFC, Value);
 }
@@ -181,8 +169,7 @@ void TmyReceiver::SetAFC(bool Value) {
 int TmyReceiver::GetIFshift() { return FIFshift; }
 
 void TmyReceiver::SetIFshift(int Hz) {
-  if (Hz == FIFshift) return;
-  FIFshift = Hz;
+  if (!Change(FIFshift, Hz)) return;
   Notify(QLX_NOTIFY_IF_SHIFT, Hz);
   DoOnIFShiftChanged();
 }
@@ -190,8 +177,7 @@ void TmyReceiver::SetIFshift(int Hz) {
 int TmyReceiver::GetBandwidth() { return FBandwidth; }
 
 void TmyReceiver::SetBandwidth(int Hz) {
-  if (Hz == FBandwidth) return;
-  FBandwidth = Hz;
+  if (!Change(FBandwidth, Hz)) return;
   Notify(QLX_NOTIFY_BANDWIDTH, Hz);
   DoOnBandwidthChanged();
 }
@@ -218,8 +204,7 @@ void TmyReceiver::SetSquelchNoise(int Value) {
 }
 
 void TmyReceiver::SetSquelchDefeat(bool Value) {
-  if (Value == FSquelchDefeat) return;
-  FSquelchDefeat = Value;
+  if (!Change(FSquelchDefeat, Value)) return;
   DoOnDefeatChanged();
   UpdateSignal(FRawLevel, -1);
   Notify(QLX_NOTIFY_SQUELCH, Value);
@@ -228,16 +213,14 @@ void TmyReceiver::SetSquelchDefeat(bool Value) {
 bool TmyReceiver::GetUseNoiseSquelch() { return FUseNoiseSquelch && FMode == rmFM; }
 
 void TmyReceiver::SetUseNoiseSquelch(bool Value) {
-  if (Value == FUseNoiseSquelch) return;
-  FUseNoiseSquelch = Value;
+  if (!Change(FUseNoiseSquelch, Value)) return;
   UpdateSignal(FRawLevel, FAudioNoise);
   NotifySquelch(Value ? QLX_SQUELCH_THRESHOLD : QLX_SQUELCH_LEVEL);
 }
 
 void TmyReceiver::SetSquelched(bool Value) {
   const int state = Value ? 1 : 0;
-  if (state == FSquelched) return;
-  FSquelched = state;
+  if (!Change(FSquelched, state)) return;
   DoOnSquelchedChanged();
   Notify(QLX_NOTIFY_SQUELCHED, state);
 }
@@ -245,8 +228,7 @@ void TmyReceiver::SetSquelched(bool Value) {
 bool TmyReceiver::GetSquelched() { return FSquelched != 0; }
 
 void TmyReceiver::SetTimerInterval(int Ticks) {
-  if (Ticks == FTimerInterval) return;
-  FTimerInterval = Ticks;
+  if (!Change(FTimerInterval, Ticks)) return;
   FTickCountdown = 1;
 }
 
@@ -336,8 +318,7 @@ void TmyReceiver::GetRadioDevCaps(RADIODEVCAPS**) {}
 // Hidden window, timer and posted tuning
 
 void TmyReceiver::SetTimerEnabled(bool On) {
-  if (On == FTimerEnabled) return;
-  FTimerEnabled = On;
+  if (!Change(FTimerEnabled, On)) return;
   if (On)
     SetTimer(FHandle, kTimerId, kTimerMs, nullptr);
   else

@@ -169,6 +169,13 @@ class TmyReceiver : public TComponent {
   // PluginNotify with the squelch record.
   void NotifySquelch(unsigned long Value);
   void FireEvent(const TNotifyEvent& Event);
+  // Stores Value when it differs from Field; false when nothing changed.
+  template <class T>
+  static bool Change(T& Field, T Value) {
+    if (Field == Value) return false;
+    Field = Value;
+    return true;
+  }
   // "Read back": 0 when the getter now reports what was asked for.
   static int ReadBack(bool Matches) { return Matches ? 0 : QLX_NOT_HANDLED; }
   // The receiver commands and queries every model answers.
