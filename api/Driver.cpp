@@ -1,0 +1,21 @@
+#include "Driver.h"
+
+#include "DeviceAccess.h"
+
+bool DriverRequest(RADIO_SLOT* slot, uint32_t code, void* in, uint32_t inSize, void* out,
+                   uint32_t outSize, DWORD* bytes) {
+  DWORD count = 0;
+  const bool ok = K7Dev_Control(slot->device, code, in, inSize, out, outSize, &count);
+  if (bytes) *bytes = count;
+  return ok;
+}
+
+bool DriverSet(RADIO_SLOT* slot, uint32_t code, uintptr_t value, uint32_t second) {
+  DWORD bytes = 0;
+  return DriverRequest(slot, code, reinterpret_cast<void*>(value), 0, nullptr, second, &bytes) &&
+         bytes != 0;
+}
+
+bool DriverGet(RADIO_SLOT* slot, uint32_t code, DWORD* value, uint32_t outSize) {
+  return DriverRequest(slot, code, nullptr, 0, nullptr, outSize, value);
+}

@@ -1,0 +1,16 @@
+#pragma once
+// Driver requests on a slot's open device.
+#include <cstdint>
+
+#include "SharedTable.h"
+
+// Buffered or generic request; true when the driver accepted it.
+bool DriverRequest(RADIO_SLOT* slot, uint32_t code, void* in, uint32_t inSize, void* out,
+                   uint32_t outSize, DWORD* bytes = nullptr);
+
+// "Neither" setter: the value as input pointer, a second value as output size;
+// true when the driver answered with a non-zero byte count.
+bool DriverSet(RADIO_SLOT* slot, uint32_t code, uintptr_t value, uint32_t second = 0);
+
+// "Neither" getter: the value comes back as the byte count.
+bool DriverGet(RADIO_SLOT* slot, uint32_t code, DWORD* value, uint32_t outSize = 0);

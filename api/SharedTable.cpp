@@ -1,0 +1,109 @@
+// Mapping the shared receiver table at load and letting go of it at unload.
+#include "SharedTable.h"
+
+#include <cstring>
+
+#include "DefaultEeprom.h"
+#include "Discovery.h"
+#include "HotPlugWindow.h"
+#include "ProcessState.h"
+#include "SlotLifecycle.h"
+
+ProcessState& Process() {
+  static ProcessState state;
+  return state;
+}
+
+SHARED_RADIO_TABLE* Table() { return Process().table; }
+
+RADIO_SLOT* SlotFromHandle(int handle) {
+  if (handle < 1 || handle > K7_MAX_RECEIVERS || !Table()) return nullptr;
+  RADIO_SLOT* slot = &Table()->slots[handle - 1];
+  if (slot->openCount <= 0 || slot->ownerPid != GetCurrentProcessId()) return nullptr;
+  return slot;
+}
+
+namespace {
+
+void CreateTable(SHARED_RADIO_TABLE* table) {
+  std::memset(table, 0, sizeof *table);
+  for (RADIO_SLOT& slot : table->slots) {
+    slot.noHardware = 1;
+    slot.eeprom = DefaultEeprom();
+  }
+  DiscoverReceivers(table);
+  // Each present receiver is opened once, so that the lists and information
+  // calls can answer later without opening it again.
+  for (RADIO_SLOT& slot : table->slots) {
+    KQThreadExclusion_Construct(&slot.lock);
+    slot.device = INVALID_HANDLE_VALUE;
+    slot.if2Frequency = kDefaultIf2Hz;
+    if (OpenSlot(&slot)) ReleaseSlot(&slot);
+  }
+}
+
+bool MapTable(ProcessState& p) {
+  p.mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                 sizeof(SHARED_RADIO_TABLE), kTableMappingName);
+  if (!p.mapping) return false;
+  const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
+  p.table = static_cast<SHARED_RADIO_TABLE*>(MapViewOfFile(p.mapping, FILE_MAP_WRITE, 0, 0, 0));
+  if (!p.table) {
+    CloseHandle(p.mapping);
+    p.mapping = nullptr;
+    return false;
+  }
+  if (!existed) CreateTable(p.table);
+  return true;
+}
+
+void ReleaseMutexHandle(ProcessState& p) {
+  ReleaseMutex(p.exclusion);
+  CloseHandle(p.exclusion);
+  p.exclusion = nullptr;
+}
+
+}  // namespace
+
+bool AttachSharedTable(HINSTANCE instance) {
+  ProcessState& p = Process();
+  p.instance = instance;
+  p.exclusion = CreateMutexA(nullptr, FALSE, kExclusionMutexName);
+  if (!p.exclusion) return false;
+  WaitForSingleObject(p.exclusion, INFINITE);
+  DisableThreadLibraryCalls(instance);
+  KQThreadExclusion_Construct(&p.processLock);
+  if (!MapTable(p)) {
+    ReleaseMutexHandle(p);
+    return false;
+  }
+  InterlockedIncrement(&p.table->attachCount);
+  CreateHotPlugWindow(p);
+  ReleaseMutex(p.exclusion);
+  return true;
+}
+
+void DetachSharedTable(bool processExit) {
+  ProcessState& p = Process();
+  if (!p.table) return;
+  WaitForSingleObject(p.exclusion, INFINITE);
+  const LONG remaining = InterlockedDecrement(&p.table->attachCount);
+  DestroyHotPlugWindow(p);
+  // Everything this process still holds is let go, demo and removed slots
+  // included, so that no slot stays claimed by a process that is gone.
+  const ThreadWait wait = processExit ? ThreadWait::ProcessExit : ThreadWait::Unload;
+  const DWORD self = GetCurrentProcessId();
+  for (RADIO_SLOT& slot : p.table->slots) {
+    if (slot.ownerPid != self || slot.openCount <= 0) continue;
+    slot.openCount = 1;
+    CloseSlot(&slot, wait);
+  }
+  KQThreadExclusion_Destruct(&p.processLock, 0);
+  if (remaining == 0)
+    for (RADIO_SLOT& slot : p.table->slots) KQThreadExclusion_Destruct(&slot.lock, 0);
+  UnmapViewOfFile(p.table);
+  p.table = nullptr;
+  CloseHandle(p.mapping);
+  p.mapping = nullptr;
+  ReleaseMutexHandle(p);
+}

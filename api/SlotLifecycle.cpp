@@ -1,0 +1,130 @@
+// Opening and releasing slots, and the receiver identity read from the EEPROM.
+#include "SlotLifecycle.h"
+
+#include <cstring>
+
+#include "BlockScan.h"
+#include "DeviceAccess.h"
+#include "Driver.h"
+#include "ProcessState.h"
+#include "k7ioctl.h"
+
+namespace {
+
+void CloseSlotEvent(RADIO_SLOT* slot) {
+  if (slot->slotEvent) CloseHandle(slot->slotEvent);
+  slot->slotEvent = nullptr;
+}
+
+void ResetReferenceClock(RADIO_SLOT* slot, uint32_t hz) {
+  REFCLOCK_REQUEST request{1, K7_REFCLOCK_INTERNAL, hz};
+  DriverRequest(slot, IOCTL_K7_SET_REFERENCE_CLOCK, &request, sizeof request, &request, sizeof request);
+}
+
+void ReadBackSettings(RADIO_SLOT* slot) {
+  DWORD value = 0;
+  if (DriverGet(slot, IOCTL_K7_GET_POWER, &value))
+    slot->frontEnd = static_cast<uint8_t>((slot->frontEnd & ~2u) | ((value & 1) << 1));
+  if (DriverGet(slot, IOCTL_K7_GET_FREQUENCY, &value)) slot->frequency = value;
+  if (DriverGet(slot, IOCTL_K7_GET_ATTENUATOR, &value))
+    slot->frontEnd = static_cast<uint8_t>((slot->frontEnd & ~1u) | (value & 1));
+  if (DriverGet(slot, IOCTL_K7_GET_AGC, &value)) slot->agc = static_cast<int32_t>(value);
+  if (DriverGet(slot, IOCTL_K7_GET_IF_GAIN, &value)) slot->ifGain = static_cast<int32_t>(value);
+  if (DriverGet(slot, IOCTL_K7_GET_IF2_FREQUENCY, &value)) slot->if2Frequency = value;
+}
+
+void CopyText(char* dst, const char* src, size_t n) {
+  std::memcpy(dst, src, n);
+  dst[n] = '\0';
+}
+
+}  // namespace
+
+bool OpenSlot(RADIO_SLOT* slot) {
+  ExclusionGuard exclusion;
+  if (slot->openCount > 0) {
+    if (slot->ownerPid != GetCurrentProcessId()) return false;
+    InterlockedIncrement(&slot->openCount);
+    return true;
+  }
+  HANDLE device = K7Dev_Open(slot->path);
+  if (device == INVALID_HANDLE_VALUE) return false;
+  slot->device = device;
+  slot->ownerPid = GetCurrentProcessId();
+  // A receiver re-opened after its removal still has its earlier event here.
+  if (IsRemoved(slot)) CloseSlotEvent(slot);
+  slot->slotEvent = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+  slot->scanThread = nullptr;
+
+  OV_K7_EEPROM image;
+  if (DriverRequest(slot, IOCTL_K7_READ_EEPROM, nullptr, 0, &image, sizeof image))
+    slot->eeprom = image;
+  ParseEeprom(slot);
+  ResetReferenceClock(slot, K7_REFCLOCK_OWN_VALUE);
+  DriverSet(slot, IOCTL_K7_SET_IF2_FREQUENCY, kDefaultIf2Hz, 1);
+
+  InterlockedIncrement(&slot->openCount);
+  slot->pendingFrequency = 0;
+  if (!IsRemoved(slot)) ReadBackSettings(slot);
+  return true;
+}
+
+void ReleaseSlot(RADIO_SLOT* slot, ThreadWait wait) {
+  if (slot->openCount <= 0 || InterlockedDecrement(&slot->openCount) > 0) return;
+  StopScanThread(slot, static_cast<DWORD>(wait));
+  if (slot->device != INVALID_HANDLE_VALUE) K7Dev_Close(slot->device);
+  slot->device = INVALID_HANDLE_VALUE;
+  CloseSlotEvent(slot);
+  if (IsRemoved(slot)) {
+    slot->path[0] = '\0';
+    slot->removed &= ~1u;
+    ForgetReceiver(slot);
+  }
+}
+
+void CloseSlot(RADIO_SLOT* slot, ThreadWait wait) {
+  if (!HasHardware(slot) && !IsRemoved(slot)) {  // a demo slot
+    if (slot->openCount > 0 && InterlockedDecrement(&slot->openCount) == 0) CloseSlotEvent(slot);
+    return;
+  }
+  ReleaseSlot(slot, wait);
+}
+
+void ParseEeprom(RADIO_SLOT* slot) {
+  RADIO_INFO& info = slot->info;
+  const OV_K7_EEPROM& e = slot->eeprom;
+  info.size = sizeof(RADIO_INFO);
+  if (e.layoutVersion != 1) return;
+  slot->usb = static_cast<uint8_t>((slot->usb & ~1u) | (std::memcmp(e.model + 2, "USB", 3) == 0));
+  CopyText(info.serial, e.serial, 8);
+  CopyText(info.model, e.model, 8);
+  info.minFrequency = e.minFrequency;
+  info.maxFrequency = e.maxFrequency;
+  info.bandCount = e.bandCount;
+  std::memcpy(info.bands, e.bands, sizeof info.bands);
+  info.firstIf = e.firstIf;
+  info.vcoCount = e.vcoCount;
+  std::memcpy(info.vcos, e.vcos, sizeof info.vcos);
+  info.zero132 = 0;
+  std::memcpy(info.refDividers, e.refDivider, sizeof info.refDividers);
+  info.zero148 = 0;
+  std::memcpy(info.pBits, e.pBits, sizeof info.pBits);
+  info.refClock = e.refClock[0];
+  info.refClock1 = e.refClock[1];
+  std::memcpy(info.dac, e.dac, sizeof info.dac);
+  info.agcStart = e.agcStart;
+  info.agcMid = e.agcMid;
+  info.agcEnd = e.agcEnd;
+  info.dropLevel = e.dropLevel;
+  info.rssiTop = e.rssiTop;
+  info.rssiRef = e.rssiRef;
+
+  const uint32_t calibrated =
+      GetPrivateProfileIntA("ClockCalibration", info.serial, static_cast<INT>(e.refClock[0]), "OVK751.INI");
+  if (calibrated != 0 && calibrated != e.refClock[0]) {
+    info.refClock = calibrated;
+    ResetReferenceClock(slot, calibrated);
+  }
+}
+
+void ForgetReceiver(RADIO_SLOT* slot) { std::memset(slot->info.serial, 0, sizeof slot->info.serial); }

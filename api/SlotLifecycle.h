@@ -1,0 +1,23 @@
+#pragma once
+#include "SharedTable.h"
+
+// Opens a hardware slot (or nests an open by its owner); under the named mutex.
+bool OpenSlot(RADIO_SLOT* slot);
+
+// How long a release may wait for the slot's worker threads. Outside the
+// loader lock the waits are unbounded; at unload they are bounded, and at
+// process exit the threads are gone already.
+enum class ThreadWait : DWORD { Unbounded = INFINITE, Unload = 1000, ProcessExit = 0 };
+
+// Drops one open; the last one stops the scan and closes device and event.
+void ReleaseSlot(RADIO_SLOT* slot, ThreadWait wait = ThreadWait::Unbounded);
+
+// Closes one open of a slot held by this process, demo or hardware.
+void CloseSlot(RADIO_SLOT* slot, ThreadWait wait = ThreadWait::Unbounded);
+
+// Builds RADIO_INFO from the slot's EEPROM image.
+void ParseEeprom(RADIO_SLOT* slot);
+
+// A slot whose path is emptied forgets the identity of its last receiver, so
+// that a later open by serial cannot reach a different device through it.
+void ForgetReceiver(RADIO_SLOT* slot);

@@ -1,0 +1,42 @@
+#pragma once
+// A test with a clean simulator: no devices, no faults, an empty request log.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "k7sim.h"
+
+namespace apitest {
+
+// Serial of the simulated device with this index: "SIM00001" for device 0.
+inline std::string SerialOf(int device) {
+  char serial[16];
+  wsprintfA(serial, "SIM%05d", device + 1);
+  return serial;
+}
+
+inline std::string PathOf(int device) {
+  char path[260];
+  SimGetPath(device, path, sizeof path);
+  return path;
+}
+
+inline int SimDeviceCount() {
+  int n = 0;
+  while (SimRegs(n)) ++n;
+  return n;
+}
+
+class SimTest : public testing::Test {
+ protected:
+  void SetUp() override { SimReset(); }
+  void TearDown() override { SimReset(); }
+
+  static void AddDevices(int count, bool usb = false) {
+    for (int i = 0; i < count; ++i) {
+      SimAddDevice(SerialOf(SimDeviceCount()).c_str(), usb);
+    }
+  }
+};
+
+}  // namespace apitest

@@ -1,0 +1,91 @@
+// The runtime's lock: re-entrant, exclusive, and usable from another process.
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "ovk751rt.h"
+
+TEST(ThreadExclusion, HolderMayEnterAgainAndOthersWaitForTheLastLeave) {
+  KQThreadExclusion lock;
+  KQThreadExclusion_Construct(&lock);
+  KQThreadExclusion_Enter(&lock);
+  KQThreadExclusion_Enter(&lock);
+  volatile LONG entered = 0;
+  std::thread other([&] {
+    KQThreadExclusion_Enter(&lock);
+    entered = 1;
+    KQThreadExclusion_Leave(&lock);
+  });
+  KQThreadExclusion_Leave(&lock);
+  Sleep(100);
+  EXPECT_EQ(entered, 0) << "one leave of two must keep the lock";
+  KQThreadExclusion_Leave(&lock);
+  other.join();
+  EXPECT_EQ(entered, 1);
+  KQThreadExclusion_Destruct(&lock, 0);
+}
+
+TEST(ThreadExclusion, ExcludesContendingThreads) {
+  KQThreadExclusion lock;
+  KQThreadExclusion_Construct(&lock);
+  long counter = 0;  // deliberately unsynchronised apart from the lock
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 20000; ++i) {
+        KQThreadExclusion_Enter(&lock);
+        KQThreadExclusion_Enter(&lock);
+        const long seen = counter;
+        if (i % 1000 == 0) SwitchToThread();
+        counter = seen + 1;
+        KQThreadExclusion_Leave(&lock);
+        KQThreadExclusion_Leave(&lock);
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(counter, 4 * 20000);
+}
+
+namespace {
+
+constexpr char kMappingName[] = "OVK751RT_LockTest";
+struct SharedBlock {
+  KQThreadExclusion lock;
+  volatile LONG childEntered;
+};
+
+}  // namespace
+
+OVK_CHILD(enter_shared_lock) {
+  HANDLE m = OpenFileMappingA(FILE_MAP_WRITE, FALSE, kMappingName);
+  if (!m) return 1;
+  auto block = static_cast<SharedBlock*>(MapViewOfFile(m, FILE_MAP_WRITE, 0, 0, 0));
+  KQThreadExclusion_Enter(&block->lock);
+  block->childEntered = 1;
+  KQThreadExclusion_Leave(&block->lock);
+  UnmapViewOfFile(block);
+  CloseHandle(m);
+  return 0;
+}
+
+TEST(ThreadExclusion, WorksInSharedMemoryAcrossProcesses) {
+  HANDLE m = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(SharedBlock),
+                                kMappingName);
+  ASSERT_NE(m, nullptr);
+  auto block = static_cast<SharedBlock*>(MapViewOfFile(m, FILE_MAP_WRITE, 0, 0, 0));
+  KQThreadExclusion_Construct(&block->lock);
+  block->childEntered = 0;
+  KQThreadExclusion_Enter(&block->lock);
+  int childResult = -1;
+  std::thread child([&] { childResult = ovktest::RunChild("enter_shared_lock"); });
+  Sleep(500);
+  EXPECT_EQ(block->childEntered, 0) << "the other process entered a held lock";
+  KQThreadExclusion_Leave(&block->lock);
+  child.join();
+  EXPECT_EQ(childResult, 0);
+  EXPECT_EQ(block->childEntered, 1);
+  UnmapViewOfFile(block);
+  CloseHandle(m);
+}
