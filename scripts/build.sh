@@ -10,11 +10,11 @@ for arch in win32 win64; do
     win32) toolchain=cmake/i686-w64-mingw32.cmake ;;
     win64) toolchain=cmake/x86_64-w64-mingw32.cmake ;;
   esac
-  if [ ! -f build/$arch/build.ninja ]; then
-    cmake -S . -B build/$arch -G Ninja \
-      -DCMAKE_TOOLCHAIN_FILE=$toolchain \
-      -DCMAKE_BUILD_TYPE=Release \
-      -DOVK_DELIVERABLES_DIR="$PWD/build/win32/bin" >/dev/null
-  fi
+  # Configured on every run: folders join the build when their first code
+  # arrives, which only a configure step sees.
+  cmake -S . -B build/$arch -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE=$toolchain \
+    -DCMAKE_BUILD_TYPE=Release \
+    -DOVK_DELIVERABLES_DIR="$PWD/build/win32/bin" >/dev/null
   cmake --build build/$arch
 done
