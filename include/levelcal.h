@@ -10,13 +10,13 @@
 struct LEVEL_RECORD {
   uint32_t size;      // 33
   uint8_t raw;        // level on the 0..255 scale (in)
-  double dBm;         // calibrated level (out; valid when GetCS returns -1)
+  double dbm;         // calibrated level (out; valid when GetCS returns -1)
   uint8_t unused[20];
 };
 #pragma pack(pop)
 OVK_LAYOUT(sizeof(LEVEL_RECORD) == 33);
 OVK_LAYOUT(offsetof(LEVEL_RECORD, raw) == 4);
-OVK_LAYOUT(offsetof(LEVEL_RECORD, dBm) == 5);
+OVK_LAYOUT(offsetof(LEVEL_RECORD, dbm) == 5);
 
 // GetCS's answer when it filled the record's level.
 constexpr int LEVELCAL_FILLED = -1;

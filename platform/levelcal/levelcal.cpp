@@ -59,11 +59,11 @@ __declspec(dllexport) int __stdcall LoadCALFile(const char* file) {
 
 __declspec(dllexport) int __stdcall GetCS(int handle, const char* modelKey, int /*reserved*/, uint64_t hz,
                                           LEVEL_RECORD* rec) {
-  if (!modelKey || !rec || rec->size < offsetof(LEVEL_RECORD, dBm) + sizeof(double)) return 0;
+  if (!modelKey || !rec || rec->size < offsetof(LEVEL_RECORD, dbm) + sizeof(double)) return 0;
   bool filled = false;
   levelcal::CalRegistry::Instance().With(handle, [&](const levelcal::CalTable& table) {
     if (!table.HasModel(modelKey)) return;
-    rec->dBm = levelcal::CalTable::LevelDbm(rec->raw, table.OffsetDb(modelKey, hz));
+    rec->dbm = levelcal::CalTable::LevelDbm(rec->raw, table.OffsetDb(modelKey, hz));
     filled = true;
   });
   return filled ? LEVELCAL_FILLED : 0;

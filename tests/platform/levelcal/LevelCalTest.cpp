@@ -38,7 +38,7 @@ LEVEL_RECORD Record(uint8_t raw) {
   LEVEL_RECORD rec{};
   rec.size = sizeof(LEVEL_RECORD);
   rec.raw = raw;
-  rec.dBm = kNoLevel;
+  rec.dbm = kNoLevel;
   return rec;
 }
 
@@ -96,7 +96,7 @@ TEST_F(LevelCalFile, LevelIsRawScaleWithTheBandOffset) {
   for (const Case& c : cases) {
     LEVEL_RECORD rec = Record(c.raw);
     EXPECT_EQ(lib.getCS(h, c.model, -1, c.hz, &rec), LEVELCAL_FILLED) << c.model << " " << c.hz;
-    EXPECT_NEAR(rec.dBm, c.dBm, 1e-9) << c.model << " " << c.hz;
+    EXPECT_NEAR(rec.dbm, c.dBm, 1e-9) << c.model << " " << c.hz;
     EXPECT_EQ(rec.raw, c.raw);
   }
   lib.unload(h);
@@ -113,12 +113,12 @@ TEST_F(LevelCalFile, NothingIsFilledForAnUnknownModelHandleOrShortRecord) {
   EXPECT_EQ(lib.getCS(h, "OV-K751", -1, 1000, nullptr), 0);
   rec.size = 8;
   EXPECT_EQ(lib.getCS(h, "OV-K751", -1, 1000, &rec), 0);
-  EXPECT_EQ(rec.dBm, kNoLevel);
+  EXPECT_EQ(rec.dbm, kNoLevel);
 
   lib.unload(h);
   rec.size = sizeof(LEVEL_RECORD);
   EXPECT_EQ(lib.getCS(h, "OV-K751", -1, 1000, &rec), 0) << "unloaded handle";
-  EXPECT_EQ(rec.dBm, kNoLevel);
+  EXPECT_EQ(rec.dbm, kNoLevel);
 }
 
 TEST_F(LevelCalFile, UnloadToleratesAnyHandle) {
@@ -166,9 +166,9 @@ TEST(LevelCalShipped, ShippedFileIsFoundBesideTheLibraryByItsBareName) {
   ASSERT_GE(h, 0);
   LEVEL_RECORD rec = Record(0);
   for (uint64_t hz : {9000ULL, 10000000ULL, 30000000ULL}) {
-    rec.dBm = kNoLevel;
+    rec.dbm = kNoLevel;
     EXPECT_EQ(lib.getCS(h, "OV-K751", -1, hz, &rec), LEVELCAL_FILLED) << hz;
-    EXPECT_NEAR(rec.dBm, -140.0, 3.0) << hz;
+    EXPECT_NEAR(rec.dbm, -140.0, 3.0) << hz;
   }
   lib.unload(h);
 }
