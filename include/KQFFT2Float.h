@@ -8,13 +8,7 @@
 // g being the window's coherent gain.
 #include <cstdint>
 
-#ifndef OVKRT
-#ifdef OVK751RT_BUILD
-#define OVKRT extern "C" __declspec(dllexport)
-#else
-#define OVKRT extern "C" __declspec(dllimport)
-#endif
-#endif
+#include "ovk751rt.h"
 
 // Window types and their coherent gain.
 enum KQFFT_Window : int32_t {
@@ -35,15 +29,15 @@ struct KQFFT2Float {
 };
 
 // Builds in the caller's storage, or in a new block when fft is null.
-OVKRT KQFFT2Float* __stdcall KQFFT2Float_Construct(KQFFT2Float* fft);
+OVKRT KQFFT2Float* KQFFT2Float_Construct(KQFFT2Float* fft);
 // Frees the buffers, and the object itself when freeIt is non-zero.
-OVKRT void __stdcall KQFFT_Destruct(KQFFT2Float* fft, int freeIt);
+OVKRT void KQFFT_Destruct(KQFFT2Float* fft, int freeIt);
 // Sets the length (below 2 becomes 2); the resulting length is fft->length.
-OVKRT void __stdcall KQFFT2Float_BufferSize(KQFFT2Float* fft, uint32_t length);
-OVKRT void __stdcall KQFFT_WindowType(KQFFT2Float* fft, int32_t type);
+OVKRT void KQFFT2Float_BufferSize(KQFFT2Float* fft, uint32_t length);
+OVKRT void KQFFT_WindowType(KQFFT2Float* fft, int32_t type);
 // Transforms count samples (fewer than the length are padded with zeros,
 // more are cut) into the bin arrays.
-OVKRT void __stdcall KQFFT2Float_Process_16(KQFFT2Float* fft, const int16_t* samples, uint32_t count);
+OVKRT void KQFFT2Float_Process_16(KQFFT2Float* fft, const int16_t* samples, uint32_t count);
 // The same for a range of bins; fills at least firstBin .. lastBin.
-OVKRT void __stdcall KQFFT2Float_ProcessBins_16(KQFFT2Float* fft, const int16_t* samples, uint32_t count,
+OVKRT void KQFFT2Float_ProcessBins_16(KQFFT2Float* fft, const int16_t* samples, uint32_t count,
                                                 uint32_t firstBin, uint32_t lastBin);

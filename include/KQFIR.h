@@ -6,13 +6,7 @@
 // designs anew.
 #include <cstdint>
 
-#ifndef OVKRT
-#ifdef OVK751RT_BUILD
-#define OVKRT extern "C" __declspec(dllexport)
-#else
-#define OVKRT extern "C" __declspec(dllimport)
-#endif
-#endif
+#include "ovk751rt.h"
 
 enum KQFIR_Type : int32_t {
   KQFIR_NONE = 0,
@@ -41,16 +35,16 @@ using KQFIR1616 = KQFIR;
 
 // Builds in the caller's storage, or in a new block when fir is null:
 // no type, 48,000 Hz, 256 taps, cut-offs 0.
-OVKRT KQFIR* __stdcall KQFIR1616_Construct(KQFIR* fir);
+OVKRT KQFIR* KQFIR1616_Construct(KQFIR* fir);
 // Frees the taps, and the object itself when freeIt is non-zero.
-OVKRT void __stdcall KQFIR_Destruct(KQFIR* fir, int freeIt);
-OVKRT void __stdcall KQFIR_BufferSize(KQFIR* fir, uint32_t samples);
-OVKRT void __stdcall KQFIR_FIRType(KQFIR* fir, int32_t type);
-OVKRT void __stdcall KQFIR_SamplingRate(KQFIR* fir, float hz);
+OVKRT void KQFIR_Destruct(KQFIR* fir, int freeIt);
+OVKRT void KQFIR_BufferSize(KQFIR* fir, uint32_t samples);
+OVKRT void KQFIR_FIRType(KQFIR* fir, int32_t type);
+OVKRT void KQFIR_SamplingRate(KQFIR* fir, float hz);
 // At least 1 tap.
-OVKRT void __stdcall KQFIR_TapsNum(KQFIR* fir, uint32_t taps);
+OVKRT void KQFIR_TapsNum(KQFIR* fir, uint32_t taps);
 // Cut-offs are kept within 0 .. half the sampling rate.
-OVKRT void __stdcall KQFIR_CutOffLow(KQFIR* fir, float hz);
-OVKRT void __stdcall KQFIR_CutOffHigh(KQFIR* fir, float hz);
+OVKRT void KQFIR_CutOffLow(KQFIR* fir, float hz);
+OVKRT void KQFIR_CutOffHigh(KQFIR* fir, float hz);
 // Loads tapsNum float taps (1.0 = full scale, clamped) in place of a design.
-OVKRT void __stdcall KQFIR_LoadTaps(KQFIR* fir, const float* taps);
+OVKRT void KQFIR_LoadTaps(KQFIR* fir, const float* taps);

@@ -55,7 +55,7 @@ constexpr uint32_t kMaxLength = 1u << 20;
 
 }  // namespace
 
-KQFFT2Float* __stdcall KQFFT2Float_Construct(KQFFT2Float* fft) {
+KQFFT2Float* KQFFT2Float_Construct(KQFFT2Float* fft) {
   if (!fft) fft = new KQFFT2Float;
   *fft = KQFFT2Float{};
   fft->length = 256;
@@ -64,27 +64,27 @@ KQFFT2Float* __stdcall KQFFT2Float_Construct(KQFFT2Float* fft) {
   return fft;
 }
 
-void __stdcall KQFFT_Destruct(KQFFT2Float* fft, int freeIt) {
+void KQFFT_Destruct(KQFFT2Float* fft, int freeIt) {
   if (!fft) return;
   delete State(fft);
   *fft = KQFFT2Float{};
   if (freeIt) delete fft;
 }
 
-void __stdcall KQFFT2Float_BufferSize(KQFFT2Float* fft, uint32_t length) {
+void KQFFT2Float_BufferSize(KQFFT2Float* fft, uint32_t length) {
   length = std::clamp(length, kMinLength, kMaxLength);
   if (!fft || length == fft->length) return;
   fft->length = length;
   Rebuild(fft);
 }
 
-void __stdcall KQFFT_WindowType(KQFFT2Float* fft, int32_t type) {
+void KQFFT_WindowType(KQFFT2Float* fft, int32_t type) {
   if (!fft || type == fft->windowType) return;
   fft->windowType = type;
   Rebuild(fft);
 }
 
-void __stdcall KQFFT2Float_Process_16(KQFFT2Float* fft, const int16_t* samples, uint32_t count) {
+void KQFFT2Float_Process_16(KQFFT2Float* fft, const int16_t* samples, uint32_t count) {
   if (!fft || !samples) return;
   FftState& s = *State(fft);
   const size_t used = std::min<size_t>(count, fft->length);
@@ -98,7 +98,7 @@ void __stdcall KQFFT2Float_Process_16(KQFFT2Float* fft, const int16_t* samples, 
   }
 }
 
-void __stdcall KQFFT2Float_ProcessBins_16(KQFFT2Float* fft, const int16_t* samples, uint32_t count,
+void KQFFT2Float_ProcessBins_16(KQFFT2Float* fft, const int16_t* samples, uint32_t count,
                                           uint32_t /*firstBin*/, uint32_t /*lastBin*/) {
   KQFFT2Float_Process_16(fft, samples, count);
 }

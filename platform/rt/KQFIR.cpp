@@ -25,7 +25,7 @@ float ClampCutOff(const KQFIR* fir, float hz) {
 
 }  // namespace
 
-KQFIR* __stdcall KQFIR1616_Construct(KQFIR* fir) {
+KQFIR* KQFIR1616_Construct(KQFIR* fir) {
   if (!fir) fir = new KQFIR;
   *fir = KQFIR{};
   fir->samplingRate = 48000.0f;
@@ -36,24 +36,24 @@ KQFIR* __stdcall KQFIR1616_Construct(KQFIR* fir) {
   return fir;
 }
 
-void __stdcall KQFIR_Destruct(KQFIR* fir, int freeIt) {
+void KQFIR_Destruct(KQFIR* fir, int freeIt) {
   if (!fir) return;
   delete[] fir->taps16;
   *fir = KQFIR{};
   if (freeIt) delete fir;
 }
 
-void __stdcall KQFIR_BufferSize(KQFIR* fir, uint32_t samples) {
+void KQFIR_BufferSize(KQFIR* fir, uint32_t samples) {
   if (fir) fir->bufferSize = std::max<uint32_t>(samples, 1);
 }
 
-void __stdcall KQFIR_FIRType(KQFIR* fir, int32_t type) {
+void KQFIR_FIRType(KQFIR* fir, int32_t type) {
   if (!fir || type < KQFIR_NONE || type > KQFIR_BAND_STOP) return;
   fir->firType = type;
   Redesign(fir);
 }
 
-void __stdcall KQFIR_SamplingRate(KQFIR* fir, float hz) {
+void KQFIR_SamplingRate(KQFIR* fir, float hz) {
   if (!fir || !(hz > 0.0f)) return;
   fir->samplingRate = hz;
   fir->cutOffLow = ClampCutOff(fir, fir->cutOffLow);
@@ -61,7 +61,7 @@ void __stdcall KQFIR_SamplingRate(KQFIR* fir, float hz) {
   Redesign(fir);
 }
 
-void __stdcall KQFIR_TapsNum(KQFIR* fir, uint32_t taps) {
+void KQFIR_TapsNum(KQFIR* fir, uint32_t taps) {
   if (!fir) return;
   taps = std::max<uint32_t>(taps, 1);
   if (taps != fir->tapsNum) {
@@ -74,19 +74,19 @@ void __stdcall KQFIR_TapsNum(KQFIR* fir, uint32_t taps) {
   Redesign(fir);
 }
 
-void __stdcall KQFIR_CutOffLow(KQFIR* fir, float hz) {
+void KQFIR_CutOffLow(KQFIR* fir, float hz) {
   if (!fir) return;
   fir->cutOffLow = ClampCutOff(fir, hz);
   Redesign(fir);
 }
 
-void __stdcall KQFIR_CutOffHigh(KQFIR* fir, float hz) {
+void KQFIR_CutOffHigh(KQFIR* fir, float hz) {
   if (!fir) return;
   fir->cutOffHigh = ClampCutOff(fir, hz);
   Redesign(fir);
 }
 
-void __stdcall KQFIR_LoadTaps(KQFIR* fir, const float* taps) {
+void KQFIR_LoadTaps(KQFIR* fir, const float* taps) {
   if (!fir || !taps) return;
   for (uint32_t n = 0; n < fir->tapsNum; ++n) fir->taps16[n] = ToQ15(taps[n]);
 }
