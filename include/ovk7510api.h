@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include "levelcal.h"  // LEVEL_RECORD
 #include "ovk_abi.h"
 
 #ifdef OVK7510API_BUILD
@@ -148,17 +149,6 @@ struct OV_K7_CALIB {
 };
 OVK_LAYOUT(sizeof(OV_K7_CALIB) == 22);
 OVK_LAYOUT(offsetof(OV_K7_CALIB, refClock) == 18);
-
-// Record passed to levelcal's GetCS.
-struct LEVEL_RECORD {
-  uint32_t size;  // 33
-  uint8_t raw;    // level on the 0..255 scale (in)
-  double dbm;     // calibrated level (out, valid when GetCS returned -1)
-  uint8_t unused[20];
-};
-OVK_LAYOUT(sizeof(LEVEL_RECORD) == 33);
-OVK_LAYOUT(offsetof(LEVEL_RECORD, raw) == 4);
-OVK_LAYOUT(offsetof(LEVEL_RECORD, dbm) == 5);
 
 // Driver requests sent and received whole.
 struct FREQUENCY_REQUEST {

@@ -89,9 +89,9 @@ uint32_t* GetterRegister(SimRegisters& r, uint32_t code) {
 }
 
 void StoreCalibration(SimDevice& d, const OV_K7_CALIB& c) {
-  uint16_t* words = &d.eeprom.agcStart;
+  auto words = reinterpret_cast<uint8_t*>(&d.eeprom) + offsetof(OV_K7_EEPROM, agcStart);
   for (int i = 0; i < 8; ++i)
-    if (c.words[i]) words[i] = c.words[i];
+    if (c.words[i]) std::memcpy(words + 2 * i, &c.words[i], 2);
   if (c.refClock) d.eeprom.refClock[0] = c.refClock;
 }
 

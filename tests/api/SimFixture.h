@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "k7sim.h"
 
@@ -24,6 +25,19 @@ inline std::string PathOf(int device) {
 inline int SimDeviceCount() {
   int n = 0;
   while (SimRegs(n)) ++n;
+  return n;
+}
+
+// The driver requests logged since the last SimClearLog.
+inline std::vector<SimCall> SimLog() {
+  std::vector<SimCall> calls(SimLogCount());
+  for (size_t i = 0; i < calls.size(); ++i) SimLogEntry(static_cast<int>(i), &calls[i]);
+  return calls;
+}
+
+inline int SimCalls(uint32_t code) {
+  int n = 0;
+  for (const SimCall& c : SimLog()) n += c.code == code;
   return n;
 }
 

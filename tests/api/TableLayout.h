@@ -11,11 +11,11 @@
 namespace apitest {
 
 struct TableLayout {
-  size_t table, slot, device, eeprom, info, if2;
+  size_t table, slot, device, eeprom, info, usb, if2;
 };
 inline constexpr TableLayout kLayout = sizeof(void*) == 4
-    ? TableLayout{181384, 11336, 280, 284, 540, 780}
-    : TableLayout{184328, 11520, 280, 288, 544, 788};
+    ? TableLayout{181384, 11336, 280, 284, 540, 736, 780}
+    : TableLayout{184328, 11520, 280, 288, 544, 740, 788};
 
 inline constexpr size_t kSlotsAt = 8;
 inline constexpr size_t kOpenCount = 0, kOwner = 4, kNoHardware = 16, kPath = 17, kRemoved = 277;
@@ -35,6 +35,7 @@ class RawTable {
   uintptr_t device(int s) const { return map_.at<uintptr_t>(SlotAt(s) + kLayout.device); }
   uint32_t if2(int s) const { return map_.at<uint32_t>(SlotAt(s) + kLayout.if2); }
   const uint8_t* eeprom(int s) const { return map_.data() + SlotAt(s) + kLayout.eeprom; }
+  bool usb(int s) const { return map_.at<uint8_t>(SlotAt(s) + kLayout.usb) & 1; }
   std::string serial(int s) const { return map_.text(SlotAt(s) + kLayout.info + 4, 9); }
 
  private:

@@ -1,0 +1,119 @@
+// Tuning: plain, in two halves, and pipelined with a level measurement.
+#include "Driver.h"
+#include "ProcessState.h"
+#include "SignalLevel.h"
+#include "k7ioctl.h"
+
+namespace {
+
+bool InRange(const RADIO_SLOT* slot, uint32_t hz) {
+  return hz >= slot->info.minFrequency && hz <= slot->info.maxFrequency;
+}
+
+// SET_FREQUENCY with one operation; the reply's operation word comes back.
+bool RequestFrequency(RADIO_SLOT* slot, uint32_t hz, uint32_t operation, uint32_t* reply) {
+  FREQUENCY_REQUEST request{hz, operation, 0};
+  const bool ok =
+      DriverRequest(slot, IOCTL_K7_SET_FREQUENCY, &request, sizeof request, &request, sizeof request);
+  *reply = request.operation;
+  return ok;
+}
+
+uint32_t PipelineFlags(uint32_t parameter) { return parameter << K7_TUNE_PARAMETER_SHIFT; }
+
+// TUNE_AND_MEASURE: tunes to hz and answers the level measured at the
+// frequency tuned before as its byte count.
+bool TuneAndMeasure(RADIO_SLOT* slot, uint32_t hz, uint32_t flags, DWORD* level) {
+  return DriverRequest(slot, IOCTL_K7_TUNE_AND_MEASURE, reinterpret_cast<void*>(uintptr_t{hz}), 0, nullptr,
+                       flags, level);
+}
+
+// GET_INTERNAL_RSSI: RSSI reading in the high half; 0 when it fails.
+uint32_t InternalRssi(RADIO_SLOT* slot) {
+  if (!HasHardware(slot)) return 0;
+  uint32_t in = 0, out = 0;
+  DWORD bytes = 0;
+  if (!DriverRequest(slot, IOCTL_K7_GET_INTERNAL_RSSI, &in, sizeof in, &out, sizeof out, &bytes)) return 0;
+  return out;
+}
+
+}  // namespace
+
+BOOL __stdcall SetFrequency(int handle, uint32_t hz) {
+  RADIO_SLOT* slot = SlotFromHandle(handle);
+  if (!slot || !InRange(slot, hz)) return FALSE;
+  if (hz == slot->frequency) return TRUE;
+  SlotLock lock(slot);
+  uint32_t done = 0;
+  if (HasHardware(slot) && (!RequestFrequency(slot, hz, K7_FREQ_TUNE_AND_WAIT, &done) || done == 0))
+    return FALSE;
+  slot->frequency = hz;
+  return TRUE;
+}
+
+BOOL __stdcall K7SetFreqAsync(int handle, uint32_t hz) {
+  RADIO_SLOT* slot = SlotFromHandle(handle);
+  if (!slot || !InRange(slot, hz)) return FALSE;
+  SlotLock lock(slot);
+  uint32_t reply = 0;
+  if (HasHardware(slot) && !RequestFrequency(slot, hz, K7_FREQ_START, &reply)) return FALSE;
+  slot->frequency = hz;
+  return TRUE;
+}
+
+BOOL __stdcall K7WaitFreqAsync(int handle) {
+  RADIO_SLOT* slot = SlotFromHandle(handle);
+  if (!slot) return FALSE;
+  SlotLock lock(slot);
+  if (!HasHardware(slot)) return TRUE;
+  uint32_t done = 0;
+  return RequestFrequency(slot, static_cast<uint32_t>(slot->frequency), K7_FREQ_WAIT, &done) && done != 0;
+}
+
+int __stdcall K7SetFreqPipelined(int handle, uint32_t hz, BOOL now, uint32_t parameter) {
+  RADIO_SLOT* slot = SlotFromHandle(handle);
+  if (!slot) return 2;
+  if (!InRange(slot, hz)) return 1;
+  SlotLock lock(slot);
+  if (!now) {
+    slot->pendingFrequency = hz;
+    slot->pendingParameter = static_cast<uint8_t>(parameter);
+    return 0;
+  }
+  DWORD unused = 0;
+  if (HasHardware(slot) && !TuneAndMeasure(slot, hz, PipelineFlags(parameter) | K7_TUNE_ONLY, &unused))
+    return 2;
+  slot->frequency = hz;
+  slot->pendingFrequency = 0;
+  return 0;
+}
+
+int __stdcall K7GetSSPipelined(int handle, int* dbm, uint8_t* raw, int* rssiLow, int* rssiHigh) {
+  RADIO_SLOT* slot = SlotFromHandle(handle);
+  if (!slot) return 4;
+  const uint32_t pending = slot->pendingFrequency;
+  slot->pendingFrequency = 0;
+  if (IsRemoved(slot)) return 3;
+  if (pending == 0) return 1;
+  SlotLock lock(slot);
+  slot->frequency = pending;
+  int level = 0;
+  if (HasHardware(slot)) {
+    DWORD bytes = 0;
+    if (!TuneAndMeasure(slot, pending, PipelineFlags(slot->pendingParameter), &bytes)) {
+      slot->frequency = 0;  // the next SetFrequency must reach the driver
+      return 2;
+    }
+    level = static_cast<int>(bytes);
+  } else {
+    level = RandomDemoLevel();
+  }
+  if (dbm) *dbm = level;
+  if (raw) *raw = static_cast<uint8_t>(DbmToRaw(level));
+  if (rssiLow || rssiHigh) {
+    const uint32_t rssi = InternalRssi(slot);
+    if (rssiLow) *rssiLow = static_cast<int>(rssi & 0xFFFF);
+    if (rssiHigh) *rssiHigh = static_cast<int>(rssi >> 16);
+  }
+  return 0;
+}
