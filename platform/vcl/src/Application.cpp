@@ -31,8 +31,7 @@ void TApplication::HandleMessage() {
 }
 
 void TApplication::Terminate() {
-  if (terminated_) return;
-  terminated_ = true;
+  // Terminated turns true when the loop takes the quit message.
   PostQuitMessage(0);
 }
 

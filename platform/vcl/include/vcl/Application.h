@@ -23,8 +23,8 @@ public:
   const AnsiString& Title() const { return title_; }
   void SetTitle(const AnsiString& Value) { title_ = Value; }
 
-  // Runs the message loop until Terminate is called or the main form's
-  // window is destroyed.
+  // Runs the message loop until it takes the quit message that Terminate
+  // posts (also when the main form's window is destroyed).
   void Run();
   // Handles every message waiting in this thread's queue, then returns.
   void ProcessMessages();

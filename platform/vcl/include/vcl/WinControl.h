@@ -1,0 +1,148 @@
+#pragma once
+// A control with a window of its own: window creation, children, painting
+// of windowless children, keyboard, focus and the routing of messages that
+// concern children.
+#include <windows.h>
+
+#include <vector>
+
+#include "vcl/Brush.h"
+#include "vcl/Control.h"
+
+// The window procedure of every control window.
+LRESULT CALLBACK ControlWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+// The control that holds the mouse capture (a windowless control when its
+// parent holds it for it), and changing it.
+TControl* GetCaptureControl();
+void SetCaptureControl(TControl* Control);
+
+class TWinControl : public TControl {
+public:
+  explicit TWinControl(TComponent* AOwner);
+  ~TWinControl() override;
+
+  // The window, created on first use (with the parent's first).
+  HWND Handle();
+  bool HandleAllocated() const { return handle_ != nullptr; }
+  void HandleNeeded();
+  // Destroys the window and makes it again; text, bounds, state and
+  // children survive.
+  void RecreateWnd();
+  // Without a parent control, the window becomes a child of this window.
+  HWND ParentWindow() const { return parentWindow_; }
+  void SetParentWindow(HWND Value);
+
+  int ControlCount() const { return static_cast<int>(controls_.size()); }
+  TControl* Controls(int Index) const;
+  void InsertControl(TControl* AControl);
+  void RemoveControl(TControl* AControl);
+  bool ContainsControl(TControl* Control) const;
+  // The topmost visible child at P (client coordinates), windowless ones
+  // only unless AllowWinControls.
+  TControl* ControlAtPos(const TPoint& P, bool AllowDisabled, bool AllowWinControls = false) const;
+  // Sends the message to every child control.
+  void Broadcast(TMessage& Message);
+  void NotifyControls(UINT Msg);
+  void Realign();
+
+  TBrush* Brush() { return brush_; }
+  bool DoubleBuffered() const { return doubleBuffered_; }
+  void SetDoubleBuffered(bool Value) { doubleBuffered_ = Value; }
+  bool Ctl3D() const { return ctl3D_; }
+  void SetCtl3D(bool Value);
+  TBorderStyle BorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(TBorderStyle Value);
+  bool TabStop() const { return tabStop_; }
+  void SetTabStop(bool Value);
+
+  bool Focused() const;
+  virtual bool CanFocus() const;
+  virtual void SetFocus();
+
+  TRect ClientRect() override;
+  TPoint ClientOrigin() override;
+  bool Showing() const override;
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+  void SetParent(TWinControl* AParent) override;
+  void Invalidate() override;
+  void Update() override;
+  void Repaint() override;
+
+  // Paints the control and its children into DC with its top-left corner
+  // at (X, Y).
+  void PaintTo(HDC DC, int X, int Y);
+
+  void WndProc(TMessage& Message) override;
+  void DefaultHandler(TMessage& Message) override;
+
+  TKeyEvent OnKeyDown;
+  TKeyPressEvent OnKeyPress;
+  TKeyEvent OnKeyUp;
+  TMouseWheelEvent OnMouseWheel;
+  TNotifyEvent OnEnter;
+  TNotifyEvent OnExit;
+
+  // The control of one of our windows, or nullptr.
+  static TWinControl* FindControl(HWND Wnd);
+
+protected:
+  virtual void CreateParams(TCreateParams& Params);
+  virtual void CreateWnd();
+  virtual void CreateWindowHandle(const TCreateParams& Params);
+  virtual void DestroyWnd();
+  void CreateHandle();
+  void DestroyHandle();
+
+  // Key = 0 stops the default processing of the key.
+  virtual void KeyDown(WORD& Key, TShiftState Shift);
+  virtual void KeyUp(WORD& Key, TShiftState Shift);
+  virtual void KeyPress(char& Key);
+  // True when the wheel message was handled.
+  virtual bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos);
+  virtual void DoEnter();
+  virtual void DoExit();
+
+  virtual void AdjustClientRect(TRect& Rect);
+  virtual void AlignControls(TControl* AControl, TRect& Rect);
+  // Paints the window's own content into DC (the default procedure's WM_PAINT).
+  virtual void PaintWindow(HDC DC);
+  // Whether the control paints itself (then WM_PAINT always runs PaintWindow).
+  virtual bool HasCustomPaint() const { return false; }
+  void PaintControls(HDC DC);
+  void PaintHandler(TMessage& Message);
+  void BoundsChanged() override;
+
+private:
+  friend class TControl;
+  friend LRESULT CALLBACK ControlWindowProc(HWND, UINT, WPARAM, LPARAM);
+  friend TControl* GetCaptureControl();
+  friend void SetCaptureControl(TControl*);
+  void AttachHandle(HWND Wnd);
+  void DetachHandle();
+  void UpdateBoundsFromWindow();
+  void AnchorChildren();
+  bool RouteMouseToChild(TMessage& Message);
+  void UpdateHoverControl(TControl* Control);
+  void ChildGone(TControl* Control);
+  void PaintBuffered();
+  void EraseBackground(HDC DC);
+  bool ReflectToChild(TMessage& Message);
+  bool DialogChar(TMessage& Message);
+  bool HandleKey(TMessage& Message);
+  void HandleCursor(TMessage& Message);
+
+  HWND handle_ = nullptr;
+  HWND parentWindow_ = nullptr;
+  WNDPROC defWndProc_ = DefWindowProcA;
+  std::vector<TControl*> controls_;
+  TBrush* brush_;
+  bool doubleBuffered_ = false;
+  bool ctl3D_ = true;
+  TBorderStyle borderStyle_ = bsNone;
+  bool tabStop_ = false;
+  TControl* captureChild_ = nullptr;
+  TControl* hoverChild_ = nullptr;
+  bool mouseInWindow_ = false;
+  SIZE lastClientSize_{-1, -1};
+  bool destroyingHandle_ = false;
+};

@@ -1,0 +1,741 @@
+#include "vcl/WinControl.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+
+#include "ControlCanvasList.h"
+#include "WindowClasses.h"
+#include "vcl/Application.h"
+#include "vcl/ModuleInstance.h"
+#include "vcl/Screen.h"
+
+namespace {
+// The control whose window is being created on this thread: its first
+// messages arrive before CreateWindowEx returns.
+thread_local TWinControl* creatingControl = nullptr;
+}  // namespace
+
+LRESULT CALLBACK ControlWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
+  TWinControl* control = vcl::detail::LinkedControl(wnd);
+  if (!control && creatingControl) {
+    control = creatingControl;
+    creatingControl = nullptr;
+    control->AttachHandle(wnd);
+  }
+  if (!control) return DefWindowProcA(wnd, msg, wp, lp);
+  TMessage m{msg, wp, lp, 0};
+  try {
+    control->WndProc(m);
+  } catch (const std::exception& e) {
+    Application->HandleException(control, e);
+  }
+  if (msg == WM_NCDESTROY) control->DetachHandle();
+  vcl::detail::FreeDeviceContexts();
+  return m.Result;
+}
+
+TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner), brush_(new TBrush) {
+  brush_->SetColor(Color());
+}
+
+TWinControl::~TWinControl() {
+  Destroying();
+  DestroyComponents();
+  // Children that others own go with their parent, as their windows would.
+  while (!controls_.empty()) delete controls_.back();
+  DestroyHandle();
+  if (Application->MainForm() == this) Application->SetMainForm(nullptr);
+  if (Parent()) Parent()->RemoveControl(this);
+  delete brush_;
+}
+
+TWinControl* TWinControl::FindControl(HWND Wnd) { return vcl::detail::LinkedControl(Wnd); }
+
+// ---- window lifetime -------------------------------------------------------
+
+HWND TWinControl::Handle() {
+  HandleNeeded();
+  return handle_;
+}
+
+void TWinControl::HandleNeeded() {
+  if (handle_) return;
+  if (Parent()) Parent()->HandleNeeded();
+  CreateHandle();
+}
+
+void TWinControl::CreateHandle() {
+  if (handle_) return;
+  CreateWnd();
+  if (!handle_) return;
+  for (TControl* c : std::vector<TControl*>(controls_))
+    if (auto* w = dynamic_cast<TWinControl*>(c)) w->CreateHandle();
+  Realign();
+}
+
+void TWinControl::CreateParams(TCreateParams& Params) {
+  Params.Caption = TextField();
+  const bool child = Parent() || parentWindow_;
+  Params.Style = child ? (WS_CHILD | WS_CLIPSIBLINGS) : (WS_POPUP | WS_CLIPSIBLINGS);
+  if (ControlStyle() & csAcceptsControls) Params.Style |= WS_CLIPCHILDREN;
+  if (Visible() && child) Params.Style |= WS_VISIBLE;
+  if (!Enabled()) Params.Style |= WS_DISABLED;
+  if (tabStop_) Params.Style |= WS_TABSTOP;
+  if (borderStyle_ == bsSingle) {
+    if (ctl3D_) Params.ExStyle |= WS_EX_CLIENTEDGE;
+    else Params.Style |= WS_BORDER;
+  }
+  Params.X = Left();
+  Params.Y = Top();
+  Params.Width = Width();
+  Params.Height = Height();
+  Params.WndParent = Parent() ? Parent()->Handle() : parentWindow_;
+  Params.WindowClass.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
+  Params.WindowClass.lpfnWndProc = DefWindowProcA;
+  Params.WindowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  Params.WinClassName = vcl::detail::ClassNameOf(*this);
+}
+
+void TWinControl::CreateWnd() {
+  TCreateParams params;
+  CreateParams(params);
+  AnsiString className;
+  WNDPROC def = vcl::detail::RegisterControlClass(params, ControlWindowProc, className);
+  if (!def) throw EInvalidOperation("Cannot register window class " + params.WinClassName);
+  defWndProc_ = def;
+  params.WinClassName = className;
+  CreateWindowHandle(params);
+  if (!handle_) throw EInvalidOperation("Cannot create window " + className);
+  SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()->Handle()), FALSE);
+  UpdateBoundsFromWindow();
+}
+
+void TWinControl::CreateWindowHandle(const TCreateParams& Params) {
+  creatingControl = this;
+  HWND wnd = CreateWindowExA(Params.ExStyle, Params.WinClassName.c_str(), Params.Caption.c_str(), Params.Style,
+                             Params.X, Params.Y, Params.Width, Params.Height, Params.WndParent, nullptr,
+                             vcl::ModuleInstance(), nullptr);
+  creatingControl = nullptr;
+  if (wnd && !handle_) AttachHandle(wnd);
+}
+
+void TWinControl::AttachHandle(HWND Wnd) {
+  handle_ = Wnd;
+  vcl::detail::LinkWindow(Wnd, this);
+}
+
+void TWinControl::DetachHandle() {
+  if (!handle_) return;
+  vcl::detail::UnlinkWindow(handle_);
+  handle_ = nullptr;
+  captureChild_ = nullptr;
+  hoverChild_ = nullptr;
+  mouseInWindow_ = false;
+  lastClientSize_ = SIZE{-1, -1};
+  if (!destroyingHandle_) Application->ControlWindowDestroyed(this);
+}
+
+void TWinControl::DestroyWnd() {
+  TextField() = Text();  // the window's text outlives the window
+  HWND wnd = handle_;
+  if (wnd) DestroyWindow(wnd);
+  if (handle_) DetachHandle();
+}
+
+void TWinControl::DestroyHandle() {
+  if (!handle_) return;
+  for (TControl* c : controls_)
+    if (auto* w = dynamic_cast<TWinControl*>(c)) w->DestroyHandle();
+  DestroyWnd();
+}
+
+void TWinControl::RecreateWnd() {
+  if (!handle_) return;
+  destroyingHandle_ = true;
+  DestroyHandle();
+  destroyingHandle_ = false;
+  CreateHandle();
+}
+
+void TWinControl::SetParentWindow(HWND Value) {
+  if (Value == parentWindow_) return;
+  parentWindow_ = Value;
+  if (handle_ && !Parent()) RecreateWnd();
+}
+
+// ---- children ----------------------------------------------------------------
+
+TControl* TWinControl::Controls(int Index) const {
+  if (Index < 0 || Index >= ControlCount()) throw EInvalidOperation("Control index out of bounds");
+  return controls_[static_cast<size_t>(Index)];
+}
+
+void TWinControl::InsertControl(TControl* AControl) {
+  if (!AControl || AControl->parent_ == this) return;
+  controls_.push_back(AControl);
+  AControl->parent_ = this;
+  AControl->Perform(CM_PARENTCOLORCHANGED, 0, 0);
+  AControl->Perform(CM_PARENTFONTCHANGED, 0, 0);
+  auto* w = dynamic_cast<TWinControl*>(AControl);
+  if (w && handle_) w->CreateHandle();
+  if (!w) AControl->Invalidate();
+  if (AControl->Align() != alNone) Realign();
+}
+
+void TWinControl::RemoveControl(TControl* AControl) {
+  auto it = std::find(controls_.begin(), controls_.end(), AControl);
+  if (it == controls_.end()) return;
+  if (auto* w = dynamic_cast<TWinControl*>(AControl)) {
+    w->destroyingHandle_ = true;
+    w->DestroyHandle();
+    w->destroyingHandle_ = false;
+  } else {
+    AControl->Invalidate();
+  }
+  controls_.erase(std::find(controls_.begin(), controls_.end(), AControl));
+  AControl->parent_ = nullptr;
+  ChildGone(AControl);
+  Realign();
+}
+
+void TWinControl::ChildGone(TControl* Control) {
+  if (captureChild_ == Control) {
+    captureChild_ = nullptr;
+    if (handle_ && GetCapture() == handle_) ReleaseCapture();
+  }
+  if (hoverChild_ == Control) hoverChild_ = nullptr;
+}
+
+bool TWinControl::ContainsControl(TControl* Control) const {
+  for (TControl* c = Control; c; c = c->Parent())
+    if (c == this) return true;
+  return false;
+}
+
+TControl* TWinControl::ControlAtPos(const TPoint& P, bool AllowDisabled, bool AllowWinControls) const {
+  for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+    TControl* c = *it;
+    if (!AllowWinControls && dynamic_cast<TWinControl*>(c)) continue;
+    if (!c->Visible() || (!c->Enabled() && !AllowDisabled)) continue;
+    if (c->BoundsRect().Contains(P)) return c;
+  }
+  return nullptr;
+}
+
+void TWinControl::Broadcast(TMessage& Message) {
+  for (TControl* c : std::vector<TControl*>(controls_)) {
+    c->WndProc(Message);
+    if (Message.Result != 0) return;
+  }
+}
+
+void TWinControl::NotifyControls(UINT Msg) {
+  TMessage m{Msg, 0, 0, 0};
+  for (TControl* c : std::vector<TControl*>(controls_)) c->WndProc(m);
+}
+
+// ---- layout ------------------------------------------------------------------
+
+TRect TWinControl::ClientRect() {
+  if (!handle_) return TControl::ClientRect();
+  TRect r;
+  GetClientRect(handle_, &r);
+  return r;
+}
+
+TPoint TWinControl::ClientOrigin() {
+  if (!handle_) return TControl::ClientOrigin();
+  POINT p{0, 0};
+  ::ClientToScreen(handle_, &p);
+  return p;
+}
+
+bool TWinControl::Showing() const {
+  if (!Visible()) return false;
+  if (Parent()) return Parent()->Showing();
+  return handle_ && IsWindowVisible(handle_);
+}
+
+void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  ApplyConstraints(AWidth, AHeight);
+  if (ALeft == Left() && ATop == Top() && AWidth == Width() && AHeight == Height()) return;
+  if (handle_) {
+    // The window reports back through WM_WINDOWPOSCHANGED and WM_SIZE.
+    SetWindowPos(handle_, nullptr, ALeft, ATop, AWidth, AHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    return;
+  }
+  const bool resized = AWidth != Width() || AHeight != Height();
+  StoreBounds(ALeft, ATop, AWidth, AHeight);
+  RequestAlign();
+  if (resized && !InState(csLoading)) Resize();
+}
+
+void TWinControl::BoundsChanged() {}
+
+void TWinControl::UpdateBoundsFromWindow() {
+  if (!handle_) return;
+  RECT r;
+  GetWindowRect(handle_, &r);
+  HWND parent = GetParent(handle_);
+  if (parent && (GetWindowLongA(handle_, GWL_STYLE) & WS_CHILD)) MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+  StoreBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+void TWinControl::Realign() {
+  if (InState(csLoading) || InState(csDestroying)) return;
+  TRect r = ClientRect();
+  AdjustClientRect(r);
+  AlignControls(nullptr, r);
+}
+
+void TWinControl::AdjustClientRect(TRect&) {}
+
+void TWinControl::AlignControls(TControl*, TRect& Rect) {
+  static const TAlign order[] = {alTop, alBottom, alLeft, alRight, alClient};
+  for (TAlign a : order) {
+    for (TControl* c : std::vector<TControl*>(controls_)) {
+      if (c->Align() != a || !c->Visible()) continue;
+      switch (a) {
+        case alTop:
+          c->SetBounds(Rect.left, Rect.top, Rect.Width(), c->Height());
+          Rect.top += c->Height();
+          break;
+        case alBottom:
+          c->SetBounds(Rect.left, Rect.bottom - c->Height(), Rect.Width(), c->Height());
+          Rect.bottom -= c->Height();
+          break;
+        case alLeft:
+          c->SetBounds(Rect.left, Rect.top, c->Width(), Rect.Height());
+          Rect.left += c->Width();
+          break;
+        case alRight:
+          c->SetBounds(Rect.right - c->Width(), Rect.top, c->Width(), Rect.Height());
+          Rect.right -= c->Width();
+          break;
+        default:
+          c->SetBounds(Rect.left, Rect.top, Rect.Width(), Rect.Height());
+          break;
+      }
+    }
+  }
+}
+
+void TWinControl::AnchorChildren() {
+  const TRect c = ClientRect();
+  const SIZE now{c.Width(), c.Height()};
+  const SIZE before = lastClientSize_;
+  lastClientSize_ = now;
+  if (before.cx < 0) return;
+  const int dx = now.cx - before.cx, dy = now.cy - before.cy;
+  if (dx == 0 && dy == 0) return;
+  for (TControl* ch : std::vector<TControl*>(controls_)) {
+    if (ch->Align() != alNone) continue;
+    const TAnchors a = ch->Anchors();
+    int l = ch->Left(), t = ch->Top(), w = ch->Width(), h = ch->Height();
+    if (a & akRight) (a & akLeft) ? w += dx : l += dx;
+    if (a & akBottom) (a & akTop) ? h += dy : t += dy;
+    ch->SetBounds(l, t, w, h);
+  }
+}
+
+// ---- painting ----------------------------------------------------------------
+
+void TWinControl::Invalidate() {
+  if (handle_) InvalidateRect(handle_, nullptr, !(ControlStyle() & csOpaque));
+}
+
+void TWinControl::Update() {
+  if (handle_) UpdateWindow(handle_);
+}
+
+void TWinControl::Repaint() {
+  Invalidate();
+  Update();
+}
+
+void TWinControl::EraseBackground(HDC DC) {
+  const TRect r = ClientRect();
+  FillRect(DC, &r, brush_->Handle());
+}
+
+void TWinControl::PaintWindow(HDC DC) {
+  TMessage m{WM_PAINT, reinterpret_cast<WPARAM>(DC), 0, 0};
+  DefaultHandler(m);
+}
+
+void TWinControl::PaintControls(HDC DC) {
+  for (TControl* c : std::vector<TControl*>(controls_)) {
+    if (dynamic_cast<TWinControl*>(c) || !c->Visible()) continue;
+    const TRect b = c->BoundsRect();
+    if (!RectVisible(DC, &b)) continue;
+    const int saved = SaveDC(DC);
+    POINT org;
+    GetWindowOrgEx(DC, &org);
+    SetWindowOrgEx(DC, org.x - c->Left(), org.y - c->Top(), nullptr);
+    IntersectClipRect(DC, 0, 0, c->Width(), c->Height());
+    c->Perform(WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
+    RestoreDC(DC, saved);
+  }
+}
+
+void TWinControl::PaintHandler(TMessage& Message) {
+  HDC dc = reinterpret_cast<HDC>(Message.WParam);
+  PAINTSTRUCT ps{};
+  if (!dc) dc = BeginPaint(handle_, &ps);
+  PaintWindow(dc);
+  PaintControls(dc);
+  if (!Message.WParam) EndPaint(handle_, &ps);
+}
+
+void TWinControl::PaintBuffered() {
+  PAINTSTRUCT ps{};
+  HDC dc = BeginPaint(handle_, &ps);
+  const TRect r = ClientRect();
+  HDC mem = CreateCompatibleDC(dc);
+  HBITMAP bmp = CreateCompatibleBitmap(dc, std::max<LONG>(1, r.Width()), std::max<LONG>(1, r.Height()));
+  HGDIOBJ old = SelectObject(mem, bmp);
+  Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(mem), reinterpret_cast<LPARAM>(mem));
+  Perform(WM_PAINT, reinterpret_cast<WPARAM>(mem), 0);
+  BitBlt(dc, 0, 0, r.Width(), r.Height(), mem, 0, 0, SRCCOPY);
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  EndPaint(handle_, &ps);
+}
+
+void TWinControl::PaintTo(HDC DC, int X, int Y) {
+  HandleNeeded();
+  const int saved = SaveDC(DC);
+  POINT org;
+  GetViewportOrgEx(DC, &org);
+  SetViewportOrgEx(DC, org.x + X, org.y + Y, nullptr);
+  const TRect c = ClientRect();
+  IntersectClipRect(DC, 0, 0, c.Width(), c.Height());
+  Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), reinterpret_cast<LPARAM>(DC));
+  Perform(WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
+  RestoreDC(DC, saved);
+  for (TControl* ch : std::vector<TControl*>(controls_)) {
+    auto* w = dynamic_cast<TWinControl*>(ch);
+    if (w && w->Visible()) w->PaintTo(DC, X + w->Left(), Y + w->Top());
+  }
+}
+
+// ---- properties ------------------------------------------------------------------
+
+void TWinControl::SetCtl3D(bool Value) {
+  if (Value == ctl3D_) return;
+  ctl3D_ = Value;
+  Perform(CM_CTL3DCHANGED, 0, 0);
+}
+
+void TWinControl::SetBorderStyle(TBorderStyle Value) {
+  if (Value == borderStyle_) return;
+  borderStyle_ = Value;
+  RecreateWnd();
+}
+
+void TWinControl::SetTabStop(bool Value) {
+  if (Value == tabStop_) return;
+  tabStop_ = Value;
+  if (!handle_) return;
+  LONG style = GetWindowLongA(handle_, GWL_STYLE);
+  SetWindowLongA(handle_, GWL_STYLE, Value ? (style | WS_TABSTOP) : (style & ~WS_TABSTOP));
+}
+
+bool TWinControl::Focused() const { return handle_ && GetFocus() == handle_; }
+
+bool TWinControl::CanFocus() const {
+  for (const TControl* c = this; c; c = c->Parent())
+    if (!c->Visible() || !c->Enabled()) return false;
+  return true;
+}
+
+void TWinControl::SetFocus() {
+  if (!CanFocus()) throw EInvalidOperation("Cannot focus a disabled or invisible window");
+  ::SetFocus(Handle());
+}
+
+void TWinControl::SetParent(TWinControl* AParent) { TControl::SetParent(AParent); }
+
+// ---- keyboard, wheel, focus -----------------------------------------------------
+
+void TWinControl::KeyDown(WORD& Key, TShiftState Shift) { OnKeyDown(this, Key, Shift); }
+void TWinControl::KeyUp(WORD& Key, TShiftState Shift) { OnKeyUp(this, Key, Shift); }
+void TWinControl::KeyPress(char& Key) { OnKeyPress(this, Key); }
+void TWinControl::DoEnter() { OnEnter(this); }
+void TWinControl::DoExit() { OnExit(this); }
+
+bool TWinControl::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
+  bool handled = false;
+  OnMouseWheel(this, Shift, WheelDelta, MousePos, handled);
+  return handled;
+}
+
+bool TWinControl::HandleKey(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP: {
+      WORD key = static_cast<WORD>(Message.WParam);
+      if (Message.Msg == WM_KEYDOWN || Message.Msg == WM_SYSKEYDOWN) KeyDown(key, KeyboardShiftState());
+      else KeyUp(key, KeyboardShiftState());
+      if (key == 0) return true;
+      Message.WParam = key;
+      return false;
+    }
+    case WM_CHAR:
+    case WM_SYSCHAR: {
+      char key = static_cast<char>(Message.WParam);
+      if (Message.Msg == WM_CHAR) KeyPress(key);
+      if (key == 0) return true;
+      Message.WParam = static_cast<unsigned char>(key);
+      return DialogChar(Message);
+    }
+  }
+  return false;
+}
+
+bool TWinControl::DialogChar(TMessage& Message) {
+  // Accelerators: Alt+key always, a plain key when this control does not
+  // take characters itself.
+  if (Message.Msg == WM_CHAR && (Perform(WM_GETDLGCODE, 0, 0) & (DLGC_WANTCHARS | DLGC_WANTALLKEYS))) return false;
+  TWinControl* top = this;
+  while (top->Parent()) top = top->Parent();
+  std::vector<TWinControl*> pending{top};
+  while (!pending.empty()) {
+    TWinControl* w = pending.back();
+    pending.pop_back();
+    for (TControl* c : std::vector<TControl*>(w->controls_)) {
+      if (c->Perform(CM_DIALOGCHAR, Message.WParam, Message.LParam) != 0) return true;
+      if (auto* cw = dynamic_cast<TWinControl*>(c)) pending.push_back(cw);
+    }
+  }
+  return false;
+}
+
+// ---- mouse routing -------------------------------------------------------------
+
+bool TWinControl::RouteMouseToChild(TMessage& Message) {
+  const TPoint p(Message.XPos(), Message.YPos());
+  TControl* target = nullptr;
+  if (captureChild_ && GetCapture() == handle_) target = captureChild_;
+  else target = ControlAtPos(p, false);
+  if (Message.Msg == WM_MOUSEMOVE) UpdateHoverControl(ControlAtPos(p, false));
+  if (!target) return false;
+  TMessage m = Message;
+  m.LParam = MAKELPARAM(p.x - target->Left(), p.y - target->Top());
+  target->WndProc(m);
+  Message.Result = m.Result;
+  return true;
+}
+
+void TWinControl::UpdateHoverControl(TControl* Control) {
+  if (!mouseInWindow_ && handle_) {
+    mouseInWindow_ = true;
+    TRACKMOUSEEVENT tme{sizeof tme, TME_LEAVE, handle_, 0};
+    TrackMouseEvent(&tme);
+    Perform(CM_MOUSEENTER, 0, 0);
+  }
+  if (Control == hoverChild_) return;
+  TControl* old = hoverChild_;
+  hoverChild_ = Control;
+  if (old) old->Perform(CM_MOUSELEAVE, 0, 0);
+  if (Control) Control->Perform(CM_MOUSEENTER, 0, 0);
+}
+
+void TWinControl::HandleCursor(TMessage& Message) {
+  TCursor cursor = Screen->Cursor();
+  if (cursor == crDefault && LOWORD(Message.LParam) == HTCLIENT) {
+    POINT p;
+    GetCursorPos(&p);
+    ::ScreenToClient(handle_, &p);
+    TControl* c = captureChild_ ? captureChild_ : ControlAtPos(p, true);
+    cursor = c ? c->Cursor() : crDefault;
+    if (cursor == crDefault) cursor = Cursor();
+  }
+  if (cursor != crDefault && LOWORD(Message.LParam) == HTCLIENT) {
+    ::SetCursor(Screen->Cursors(cursor));
+    Message.Result = TRUE;
+    return;
+  }
+  DefaultHandler(Message);
+}
+
+// ---- messages for children -----------------------------------------------------
+
+bool TWinControl::ReflectToChild(TMessage& Message) {
+  HWND child = nullptr;
+  switch (Message.Msg) {
+    case WM_COMMAND:
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORSCROLLBAR:
+      child = reinterpret_cast<HWND>(Message.LParam);
+      break;
+    case WM_DRAWITEM: {
+      auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(Message.LParam);
+      if (dis && dis->CtlType != ODT_MENU) child = dis->hwndItem;
+      break;
+    }
+    case WM_NOTIFY:
+      child = reinterpret_cast<NMHDR*>(Message.LParam)->hwndFrom;
+      break;
+    default:
+      return false;
+  }
+  TWinControl* target = FindControl(child);
+  if (!target || target == this) return false;
+  Message.Result = target->Perform(CN_BASE + Message.Msg, Message.WParam, Message.LParam);
+  return true;
+}
+
+// ---- the message method ----------------------------------------------------------
+
+void TWinControl::WndProc(TMessage& Message) {
+  const UINT msg = Message.Msg;
+  if (msg >= WM_MOUSEFIRST && msg <= WM_MBUTTONDBLCLK && msg != WM_MOUSEWHEEL) {
+    if (RouteMouseToChild(Message)) return;
+    if ((msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK) && tabStop_ && !Focused() && CanFocus())
+      ::SetFocus(handle_);
+    TControl::WndProc(Message);
+    return;
+  }
+  if (ReflectToChild(Message)) return;
+  switch (msg) {
+    case WM_PAINT:
+      if (doubleBuffered_ && !Message.WParam) PaintBuffered();
+      else if (HasCustomPaint() || !controls_.empty()) PaintHandler(Message);
+      else DefaultHandler(Message);
+      return;
+    case WM_ERASEBKGND:
+      // Double buffered: the real erase is skipped, the buffer is filled.
+      if (!doubleBuffered_ || Message.WParam == static_cast<WPARAM>(Message.LParam))
+        EraseBackground(reinterpret_cast<HDC>(Message.WParam));
+      Message.Result = 1;
+      return;
+    case CN_CTLCOLOREDIT:
+    case CN_CTLCOLORLISTBOX:
+    case CN_CTLCOLORSTATIC:
+    case CN_CTLCOLORBTN:
+    case CN_CTLCOLORSCROLLBAR: {
+      HDC dc = reinterpret_cast<HDC>(Message.WParam);
+      SetTextColor(dc, ColorToRGB(Font()->Color()));
+      SetBkColor(dc, ColorToRGB(brush_->Color()));
+      Message.Result = reinterpret_cast<LRESULT>(brush_->Handle());
+      return;
+    }
+    case WM_KEYDOWN: case WM_SYSKEYDOWN: case WM_KEYUP: case WM_SYSKEYUP:
+    case WM_CHAR: case WM_SYSCHAR:
+      if (HandleKey(Message)) return;
+      DefaultHandler(Message);
+      return;
+    case WM_MOUSEWHEEL: {
+      const TShiftState shift = MouseShiftState(GET_KEYSTATE_WPARAM(Message.WParam));
+      const int delta = GET_WHEEL_DELTA_WPARAM(Message.WParam);
+      if (DoMouseWheel(shift, delta, TPoint(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)))) {
+        Message.Result = 1;
+        return;
+      }
+      // Not handled: on to the parent control.
+      if (Parent()) Message.Result = Parent()->Perform(msg, Message.WParam, Message.LParam);
+      else DefaultHandler(Message);
+      return;
+    }
+    case WM_MOUSELEAVE:
+      mouseInWindow_ = false;
+      if (TControl* old = hoverChild_) {
+        hoverChild_ = nullptr;
+        old->Perform(CM_MOUSELEAVE, 0, 0);
+      }
+      Perform(CM_MOUSELEAVE, 0, 0);
+      DefaultHandler(Message);
+      return;
+    case WM_CAPTURECHANGED:
+      if (reinterpret_cast<HWND>(Message.LParam) != handle_) captureChild_ = nullptr;
+      DefaultHandler(Message);
+      return;
+    case WM_SETCURSOR:
+      if (reinterpret_cast<HWND>(Message.WParam) == handle_) HandleCursor(Message);
+      else DefaultHandler(Message);
+      return;
+    case WM_SETFOCUS:
+      DefaultHandler(Message);
+      DoEnter();
+      return;
+    case WM_KILLFOCUS:
+      DefaultHandler(Message);
+      DoExit();
+      return;
+    case WM_WINDOWPOSCHANGED:
+      UpdateBoundsFromWindow();
+      DefaultHandler(Message);
+      return;
+    case WM_SIZE:
+      DefaultHandler(Message);
+      AnchorChildren();
+      Realign();
+      if (!InState(csLoading)) Resize();
+      return;
+    case CM_ENABLEDCHANGED:
+      if (handle_) EnableWindow(handle_, Enabled());
+      return;
+    case CM_VISIBLECHANGED:
+      if (handle_) ShowWindow(handle_, Visible() ? SW_SHOWNOACTIVATE : SW_HIDE);
+      return;
+    case CM_COLORCHANGED:
+      brush_->SetColor(Color());
+      NotifyControls(CM_PARENTCOLORCHANGED);
+      Invalidate();
+      return;
+    case CM_FONTCHANGED:
+      if (handle_) SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()->Handle()), TRUE);
+      NotifyControls(CM_PARENTFONTCHANGED);
+      Invalidate();
+      return;
+    case CM_CTL3DCHANGED:
+      if (borderStyle_ == bsSingle) RecreateWnd();
+      NotifyControls(CM_PARENTCTL3DCHANGED);
+      return;
+    case CM_TEXTCHANGED:
+      return;
+  }
+  TControl::WndProc(Message);
+}
+
+void TWinControl::DefaultHandler(TMessage& Message) {
+  if (!handle_) {
+    TControl::DefaultHandler(Message);
+    return;
+  }
+  Message.Result = CallWindowProcA(defWndProc_, handle_, Message.Msg, Message.WParam, Message.LParam);
+}
+
+// ---- capture -------------------------------------------------------------------
+
+TControl* GetCaptureControl() {
+  TWinControl* w = TWinControl::FindControl(GetCapture());
+  if (w && w->captureChild_) return w->captureChild_;
+  return w;
+}
+
+void SetCaptureControl(TControl* Control) {
+  if (!Control) {
+    if (TWinControl* w = TWinControl::FindControl(GetCapture())) w->captureChild_ = nullptr;
+    ReleaseCapture();
+    return;
+  }
+  if (auto* w = dynamic_cast<TWinControl*>(Control)) {
+    SetCapture(w->Handle());
+    return;
+  }
+  TWinControl* parent = Control->Parent();
+  if (!parent || !parent->HandleAllocated()) return;
+  SetCapture(parent->Handle());
+  parent->captureChild_ = Control;
+}
