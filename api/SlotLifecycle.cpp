@@ -6,6 +6,7 @@
 #include "BlockScan.h"
 #include "DeviceAccess.h"
 #include "Driver.h"
+#include "DspAccess.h"
 #include "ProcessState.h"
 #include "k7ioctl.h"
 
@@ -72,6 +73,7 @@ bool OpenSlot(RADIO_SLOT* slot) {
 void ReleaseSlot(RADIO_SLOT* slot, ThreadWait wait) {
   if (slot->openCount <= 0 || InterlockedDecrement(&slot->openCount) > 0) return;
   StopScanThread(slot, static_cast<DWORD>(wait));
+  ReleaseDsps(slot, static_cast<DWORD>(wait));
   if (slot->device != INVALID_HANDLE_VALUE) K7Dev_Close(slot->device);
   slot->device = INVALID_HANDLE_VALUE;
   CloseSlotEvent(slot);

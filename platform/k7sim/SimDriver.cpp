@@ -3,6 +3,7 @@
 
 #define K7DEV_API __declspec(dllexport)
 #include "DeviceAccess.h"
+#include "SimDsp.h"
 #include "SimState.h"
 #include "k7ioctl.h"
 
@@ -179,9 +180,13 @@ bool Answer(SimDevice& d, uint32_t code, void* in, uint32_t inSize, void* out, u
       d.eeprom.dac[1] = static_cast<uint8_t>(outSize);
       bytes = 1;
       return true;
-    default:
+    default: {
+      bool ok = false;
+      if (SimDspRequest(static_cast<int>(&d - Sim()->devices), d, code, in, inSize, out, outSize, bytes, ok))
+        return ok;
       SetLastError(ERROR_INVALID_FUNCTION);
       return false;
+    }
   }
 }
 
@@ -244,11 +249,8 @@ BOOL K7Dev_Control(HANDLE device, DWORD code, void* in, DWORD inSize, void* out,
 
 void K7Dev_Close(HANDLE device) {
   SimDevice* d = SimDeviceAt(IndexOf(device));
-  if (d) InterlockedCompareExchange(&d->openPid, 0, static_cast<LONG>(GetCurrentProcessId()));
+  if (d && InterlockedCompareExchange(&d->openPid, 0, static_cast<LONG>(GetCurrentProcessId())) ==
+               static_cast<LONG>(GetCurrentProcessId()))
+    SimDspForget(IndexOf(device));
 }
 
-void K7Dev_HostPortStore32(uintptr_t, uint32_t) {}
-
-void K7Dev_HostPortReadWords(uint16_t* dst, uintptr_t, uint32_t count) {
-  std::memset(dst, 0, count * sizeof *dst);
-}

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "DefaultEeprom.h"
+#include "SimDsp.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
 
 void SimReset() {
   if (gState) ClearState(gState);
+  SimDspResetAll();
 }
 
 int SimAddDevice(const char* serial, BOOL usb) {

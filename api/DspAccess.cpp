@@ -1,0 +1,253 @@
+// The receiver's DSPs: open with interrupt callbacks, word transfers through
+// the PCI host port or USB driver requests, reset, boot and close.
+#include "DspAccess.h"
+
+#include <bit>
+
+#include "DeviceAccess.h"
+#include "Driver.h"
+#include "ProcessState.h"
+#include "k7ioctl.h"
+
+namespace {
+
+constexpr uint32_t kFirstPair = 0x3;
+constexpr uint32_t kSecondPair = 0xC;
+constexpr uintptr_t kSecondPairData = 4;     // data register of DSPs 2-3
+constexpr uintptr_t kAddressRegister = 16;   // above each pair's data register
+constexpr uint32_t kAddressHighFlag = 0x8000;
+constexpr uint16_t kEndOfImage = 0xFFFF;
+constexpr uint16_t kLongAddressFlag = 0x8000;
+constexpr DWORD kThreadStopWaitMs = 1000;
+
+class DspLock {
+ public:
+  explicit DspLock(RADIO_SLOT* slot) : slot_(slot) { KQThreadExclusion_Enter(&slot_->dspLock); }
+  ~DspLock() { KQThreadExclusion_Leave(&slot_->dspLock); }
+  DspLock(const DspLock&) = delete;
+  DspLock& operator=(const DspLock&) = delete;
+
+ private:
+  RADIO_SLOT* slot_;
+};
+
+void* AsPointer(uintptr_t value) { return reinterpret_cast<void*>(value); }
+
+volatile LONG* ThreadIdOf(RADIO_SLOT* slot) { return reinterpret_cast<volatile LONG*>(&slot->dspThreadId); }
+
+RADIO_SLOT* HardwareSlot(int handle) {
+  RADIO_SLOT* slot = SlotFromHandle(handle);
+  return slot && HasHardware(slot) ? slot : nullptr;
+}
+
+// A transfer addresses opened DSPs of one pair only. Requiring every selected
+// DSP to be open also keeps a transfer away from a host port never handed out.
+bool Refused(const RADIO_SLOT* slot, uint32_t selection) {
+  return !slot || selection == 0 || (selection & ~slot->dspMask) != 0 ||
+         ((selection & kFirstPair) && (selection & kSecondPair));
+}
+
+uintptr_t DataRegister(const RADIO_SLOT* slot, uint32_t selection) {
+  return slot->hostPort + ((selection & kSecondPair) ? kSecondPairData : 0);
+}
+
+void SelectAddress(uintptr_t data, uint32_t address) {
+  K7Dev_HostPortStore32(data + kAddressRegister, kAddressHighFlag | (address >> 16));
+  K7Dev_HostPortStore32(data + kAddressRegister, address & 0xFFFF);
+}
+
+uint32_t UsbTransfer(RADIO_SLOT* slot, uint32_t code, uint32_t mask, uint32_t selection, uint32_t address,
+                     void* words, uint32_t count) {
+  DSP_TRANSFER_REQUEST request{mask, selection, address};
+  // The driver's answer does not change the result: the words were handed over.
+  DriverRequest(slot, code, &request, sizeof request, words, count * 2);
+  return count;
+}
+
+bool Stopping(RADIO_SLOT* slot, DWORD self) {
+  return slot->dspStop || static_cast<DWORD>(*ThreadIdOf(slot)) != self;
+}
+
+void CallDspClients(RADIO_SLOT* slot) {
+  for (DspClient& client : slot->dsp) {
+    // The user value is read first: a close clears the callback first.
+    void* user = *static_cast<void* volatile*>(&client.user);
+    MemoryBarrier();
+    const DSP_CALLBACK callback = *static_cast<DSP_CALLBACK volatile*>(&client.callback);
+    if (callback) callback(user);
+  }
+}
+
+DWORD WINAPI DspInterruptThread(void* parameter) {
+  RADIO_SLOT* slot = &Table()->slots[reinterpret_cast<intptr_t>(parameter) - 1];
+  const DWORD self = GetCurrentThreadId();
+  SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+  HANDLE event = CreateEventA(&inheritable, FALSE, FALSE, nullptr);
+  if (!event) return 0;
+  if (!DriverRequest(slot, IOCTL_K7_DSP_SET_EVENT, event, 0, nullptr, 0)) {
+    CloseHandle(event);
+    return 0;
+  }
+  InterlockedExchangePointer(&slot->dspEvent, event);
+  while (!Stopping(slot, self)) {
+    const DWORD wait = WaitForSingleObject(event, INFINITE);
+    if (Stopping(slot, self)) break;
+    if (wait != WAIT_OBJECT_0) {
+      InterlockedExchange(&slot->dspStop, 1);
+      break;
+    }
+    CallDspClients(slot);
+  }
+  // A thread that a newer one replaced leaves the slot's fields to it.
+  if (InterlockedCompareExchange(ThreadIdOf(slot), 0, static_cast<LONG>(self)) == static_cast<LONG>(self)) {
+    DriverRequest(slot, IOCTL_K7_DSP_SET_EVENT, nullptr, 0, nullptr, 0);
+    InterlockedExchangePointer(&slot->dspEvent, nullptr);
+    InterlockedExchange(&slot->dspStop, 0);
+  }
+  CloseHandle(event);
+  return 0;
+}
+
+// A thread told to stop from inside its own callback may still be on its way
+// out when the DSPs are opened again.
+void WaitForLeavingThread(RADIO_SLOT* slot) {
+  const DWORD self = GetCurrentThreadId();
+  const DWORD start = GetTickCount();
+  for (;;) {
+    const DWORD id = static_cast<DWORD>(*ThreadIdOf(slot));
+    if (id == 0 || id == self || GetTickCount() - start >= kThreadStopWaitMs) return;
+    Sleep(1);
+  }
+}
+
+void StartDspInterruptThread(RADIO_SLOT* slot) {
+  WaitForLeavingThread(slot);
+  InterlockedExchange(&slot->dspStop, 0);
+  DWORD id = 0;
+  HANDLE thread = CreateThread(nullptr, 0, DspInterruptThread, AsPointer(static_cast<uintptr_t>(HandleOf(slot))),
+                               CREATE_SUSPENDED, &id);
+  if (!thread) return;
+  slot->dspThread = thread;
+  InterlockedExchange(ThreadIdOf(slot), static_cast<LONG>(id));
+  ResumeThread(thread);
+  SetThreadPriority(thread, THREAD_PRIORITY_HIGHEST);
+}
+
+}  // namespace
+
+void StopDspInterruptThread(RADIO_SLOT* slot, DWORD waitMs) {
+  HANDLE thread = slot->dspThread;
+  if (!thread) return;
+  InterlockedExchange(&slot->dspStop, 1);
+  if (HANDLE event = slot->dspEvent) SetEvent(event);
+  slot->dspThread = nullptr;
+  // Called from one of its own callbacks: the thread ends itself on return.
+  if (static_cast<DWORD>(*ThreadIdOf(slot)) != GetCurrentThreadId() && waitMs)
+    WaitForSingleObject(thread, waitMs);
+  CloseHandle(thread);
+}
+
+void ReleaseDsps(RADIO_SLOT* slot, DWORD waitMs) {
+  slot->dspMask = 0;
+  for (DspClient& client : slot->dsp) {
+    client.callback = nullptr;
+    MemoryBarrier();
+    client.user = nullptr;
+  }
+  StopDspInterruptThread(slot, waitMs);
+}
+
+uint32_t __stdcall dspOpen(int handle, uint32_t mask, DSP_CALLBACK callback, void* user) {
+  RADIO_SLOT* slot = HardwareSlot(handle);
+  // A mask without a DSP would leave the slot looking unopened, and the next
+  // open would start a second interrupt thread.
+  if (!slot || (mask & kDspBits) == 0) return 0;
+  DWORD token = 0;
+  if (!DriverRequest(slot, IOCTL_K7_DSP_OPEN, AsPointer(mask), 0, nullptr, 0, &token) || token == 0) return 0;
+  if (!IsUsb(slot)) slot->hostPort = token;
+  DspClient& client = slot->dsp[std::countr_zero(mask & kDspBits)];
+  client.user = user;
+  client.callback = callback;
+  if ((slot->dspMask & kDspBits) == 0) {
+    KQThreadExclusion_Construct(&slot->dspLock);
+    if (!IsUsb(slot)) StartDspInterruptThread(slot);
+  }
+  slot->dspMask |= mask;
+  return mask;
+}
+
+BOOL __stdcall dspClose(int handle, uint32_t mask) {
+  RADIO_SLOT* slot = HardwareSlot(handle);
+  if (!slot) return 0;
+  slot->dspMask &= ~mask;
+  for (int i = 0; i < kDspCount; ++i) {
+    if (!(mask & (1u << i))) continue;
+    slot->dsp[i].callback = nullptr;
+    MemoryBarrier();
+    slot->dsp[i].user = nullptr;
+  }
+  if ((slot->dspMask & kDspBits) == 0) {
+    StopDspInterruptThread(slot, kThreadStopWaitMs);
+    KQThreadExclusion_Destruct(&slot->dspLock, 0);
+  }
+  if (!IsRemoved(slot)) DriverRequest(slot, IOCTL_K7_DSP_CLOSE, AsPointer(mask), 0, nullptr, 0);
+  return 1;
+}
+
+uint32_t __stdcall dspReset(int handle, uint32_t first, uint32_t second) {
+  RADIO_SLOT* slot = HardwareSlot(handle);
+  if (!slot) return 0;
+  DspLock lock(slot);
+  DWORD bytes = 0;
+  if (!DriverRequest(slot, IOCTL_K7_DSP_RESET, AsPointer(first), 0, AsPointer(second), 0, &bytes)) return 0;
+  return bytes;
+}
+
+uint32_t __stdcall dspWrite(int handle, uint32_t mask, uint32_t mask2, uint32_t address, const uint16_t* words,
+                            uint32_t count) {
+  RADIO_SLOT* slot = HardwareSlot(handle);
+  const uint32_t selection = mask & mask2;
+  if (Refused(slot, selection) || (!words && count)) return 0;
+  if (IsUsb(slot))
+    return UsbTransfer(slot, IOCTL_K7_DSP_STORE, mask, selection, address, const_cast<uint16_t*>(words), count);
+  const uintptr_t data = DataRegister(slot, selection);
+  DspLock lock(slot);
+  SelectAddress(data, address);
+  for (uint32_t i = 0; i < count; ++i) K7Dev_HostPortStore32(data, words[i]);
+  return count;
+}
+
+uint32_t __stdcall dspRead(int handle, uint32_t mask, uint32_t mask2, uint32_t address, uint16_t* words,
+                           uint32_t count) {
+  RADIO_SLOT* slot = HardwareSlot(handle);
+  const uint32_t selection = mask & mask2;
+  if (Refused(slot, selection) || (!words && count)) return 0;
+  if (IsUsb(slot)) return UsbTransfer(slot, IOCTL_K7_DSP_READ, mask, selection, address, words, count);
+  const uintptr_t data = DataRegister(slot, selection);
+  DspLock lock(slot);
+  SelectAddress(data, address);
+  K7Dev_HostPortReadWords(words, data, count);
+  return count;
+}
+
+BOOL __stdcall dspBoot(int handle, uint32_t mask, uint32_t mask2, const uint16_t* image, uint32_t words) {
+  if (Refused(HardwareSlot(handle), mask2) || (!image && words)) return 0;
+  uint32_t at = 0;
+  while (at < words && image[at] != kEndOfImage) {
+    const uint32_t count = image[at];
+    const uint32_t left = words - at;
+    // The header is checked before it is read, so a cut image is never read past.
+    if (left < 2) break;
+    uint32_t address = image[at + 1];
+    uint32_t header = 2;
+    if (address & kLongAddressFlag) {
+      if (left < 3) break;
+      address = address << 16 | image[at + 2];
+      header = 3;
+    }
+    if (count > left - header) break;
+    dspWrite(handle, mask, mask2, address, image + at + header, count);
+    at += header + count;
+  }
+  return 1;
+}

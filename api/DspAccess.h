@@ -1,0 +1,17 @@
+#pragma once
+// The receiver's DSPs (DspAccess.cpp): what other parts of the library need
+// besides the dsp* exports.
+#include <windows.h>
+
+#include "SharedTable.h"
+
+// DSP 0-3 bits of a DSP mask.
+inline constexpr uint32_t kDspBits = 0xF;
+
+// Stops a slot's DSP interrupt thread, waiting at most waitMs for it (0 when
+// the process is ending and threads no longer run).
+void StopDspInterruptThread(RADIO_SLOT* slot, DWORD waitMs);
+
+// The last release of a slot: its DSPs count as closed and their callbacks
+// are dropped, so that no thread calls into a client that let the receiver go.
+void ReleaseDsps(RADIO_SLOT* slot, DWORD waitMs);
