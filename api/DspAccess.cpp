@@ -6,6 +6,7 @@
 
 #include "DeviceAccess.h"
 #include "Driver.h"
+#include "ExclusionScope.h"
 #include "ProcessState.h"
 #include "k7ioctl.h"
 
@@ -19,17 +20,6 @@ constexpr uint32_t kAddressHighFlag = 0x8000;
 constexpr uint16_t kEndOfImage = 0xFFFF;
 constexpr uint16_t kLongAddressFlag = 0x8000;
 constexpr DWORD kThreadStopWaitMs = 1000;
-
-class DspLock {
- public:
-  explicit DspLock(RADIO_SLOT* slot) : slot_(slot) { KQThreadExclusion_Enter(&slot_->dspLock); }
-  ~DspLock() { KQThreadExclusion_Leave(&slot_->dspLock); }
-  DspLock(const DspLock&) = delete;
-  DspLock& operator=(const DspLock&) = delete;
-
- private:
-  RADIO_SLOT* slot_;
-};
 
 void* AsPointer(uintptr_t value) { return reinterpret_cast<void*>(value); }
 
@@ -197,7 +187,7 @@ BOOL __stdcall dspClose(int handle, uint32_t mask) {
 uint32_t __stdcall dspReset(int handle, uint32_t first, uint32_t second) {
   RADIO_SLOT* slot = HardwareSlot(handle);
   if (!slot) return 0;
-  DspLock lock(slot);
+  ExclusionScope lock(&slot->dspLock);
   DWORD bytes = 0;
   if (!DriverRequest(slot, IOCTL_K7_DSP_RESET, AsPointer(first), 0, AsPointer(second), 0, &bytes)) return 0;
   return bytes;
@@ -211,7 +201,7 @@ uint32_t __stdcall dspWrite(int handle, uint32_t mask, uint32_t mask2, uint32_t 
   if (IsUsb(slot))
     return UsbTransfer(slot, IOCTL_K7_DSP_STORE, mask, selection, address, const_cast<uint16_t*>(words), count);
   const uintptr_t data = DataRegister(slot, selection);
-  DspLock lock(slot);
+  ExclusionScope lock(&slot->dspLock);
   SelectAddress(data, address);
   for (uint32_t i = 0; i < count; ++i) K7Dev_HostPortStore32(data, words[i]);
   return count;
@@ -224,7 +214,7 @@ uint32_t __stdcall dspRead(int handle, uint32_t mask, uint32_t mask2, uint32_t a
   if (Refused(slot, selection) || (!words && count)) return 0;
   if (IsUsb(slot)) return UsbTransfer(slot, IOCTL_K7_DSP_READ, mask, selection, address, words, count);
   const uintptr_t data = DataRegister(slot, selection);
-  DspLock lock(slot);
+  ExclusionScope lock(&slot->dspLock);
   SelectAddress(data, address);
   K7Dev_HostPortReadWords(words, data, count);
   return count;

@@ -8,6 +8,7 @@
 #include "HotPlugWindow.h"
 #include "ProcessState.h"
 #include "SlotLifecycle.h"
+#include "VectorAcquisition.h"
 
 ProcessState& Process() {
   static ProcessState state;
@@ -93,6 +94,7 @@ void DetachSharedTable(bool processExit) {
   // included, so that no slot stays claimed by a process that is gone.
   const ThreadWait wait = processExit ? ThreadWait::ProcessExit : ThreadWait::Unload;
   const DWORD self = GetCurrentProcessId();
+  StopVectorDeliveryThreads(static_cast<DWORD>(wait));
   for (RADIO_SLOT& slot : p.table->slots) {
     if (slot.ownerPid != self || slot.openCount <= 0) continue;
     slot.openCount = 1;

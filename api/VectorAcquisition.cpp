@@ -7,6 +7,7 @@
 #include <new>
 
 #include "DspImages.h"
+#include "ExclusionScope.h"
 #include "ProcessState.h"
 
 namespace {
@@ -56,17 +57,6 @@ OVK_LAYOUT32(offsetof(VECTOR_CONTEXT, blockLock) == 52);
 
 namespace {
 
-class Exclusion {
- public:
-  explicit Exclusion(KQThreadExclusion* lock) : lock_(lock) { KQThreadExclusion_Enter(lock_); }
-  ~Exclusion() { KQThreadExclusion_Leave(lock_); }
-  Exclusion(const Exclusion&) = delete;
-  Exclusion& operator=(const Exclusion&) = delete;
-
- private:
-  KQThreadExclusion* lock_;
-};
-
 VECTOR_CONTEXT* g_contexts = nullptr;  // this process's acquisitions, newest first
 
 VECTOR_MEMBER* Members(VECTOR_CONTEXT* c) { return reinterpret_cast<VECTOR_MEMBER*>(c->handles + c->count); }
@@ -80,7 +70,7 @@ size_t BlockBytes(const VECTOR_CONTEXT* c) {
 // The oldest ready block that this member has not filled; a new block at the
 // head of the ready list when there is none.
 VECTOR_BLOCK* BlockToFill(VECTOR_CONTEXT* c, uint32_t member) {
-  Exclusion lock(&c->blockLock);
+  ExclusionScope lock(&c->blockLock);
   const LONG bit = 1 << member;
   VECTOR_BLOCK* target = nullptr;
   for (VECTOR_BLOCK* b = c->readyBlocks; b && !(b->mask & bit); b = b->next) target = b;
@@ -120,14 +110,14 @@ void __stdcall VectorDspCallback(void* user) {
 
 // The oldest ready block when it is complete.
 VECTOR_BLOCK* CompleteOldest(VECTOR_CONTEXT* c) {
-  Exclusion lock(&c->blockLock);
+  ExclusionScope lock(&c->blockLock);
   VECTOR_BLOCK* oldest = c->readyBlocks;
   while (oldest && oldest->next) oldest = oldest->next;
   return oldest && oldest->mask == AllMembers(c) ? oldest : nullptr;
 }
 
 void Recycle(VECTOR_CONTEXT* c, VECTOR_BLOCK* block) {
-  Exclusion lock(&c->blockLock);
+  ExclusionScope lock(&c->blockLock);
   VECTOR_BLOCK** link = &c->readyBlocks;
   while (*link && *link != block) link = &(*link)->next;
   if (*link) *link = block->next;
@@ -174,7 +164,7 @@ DWORD WINAPI DeliveryThread(void* parameter) {
 }
 
 bool Unlink(VECTOR_CONTEXT* c) {
-  Exclusion lock(&Process().processLock);
+  ExclusionScope lock(&Process().processLock);
   for (VECTOR_CONTEXT** link = &g_contexts; *link; link = &(*link)->next) {
     if (*link != c) continue;
     *link = c->next;
@@ -244,7 +234,7 @@ VECTOR_CONTEXT* __stdcall VectorOpen(const char** serials, uint32_t count, VECTO
   }
   c->thread = CreateThread(nullptr, 0, DeliveryThread, c, CREATE_SUSPENDED, &c->threadId);
   if (c->thread) ResumeThread(c->thread);
-  Exclusion lock(&Process().processLock);
+  ExclusionScope lock(&Process().processLock);
   c->next = g_contexts;
   g_contexts = c;
   return c;
@@ -271,7 +261,7 @@ void __stdcall VectorClose(VECTOR_CONTEXT* c) {
 }
 
 BOOL __stdcall VectorSetFrequency(VECTOR_CONTEXT* c, uint32_t hz, uint32_t /*unused*/) {
-  Exclusion lock(&Process().processLock);
+  ExclusionScope lock(&Process().processLock);
   VECTOR_CONTEXT* found = g_contexts;
   while (found && found != c) found = found->next;
   if (!found) return 0;
@@ -282,7 +272,7 @@ BOOL __stdcall VectorSetFrequency(VECTOR_CONTEXT* c, uint32_t hz, uint32_t /*unu
 }
 
 BOOL __stdcall VectorSetPower(VECTOR_CONTEXT* c, BOOL on) {
-  Exclusion lock(&Process().processLock);
+  ExclusionScope lock(&Process().processLock);
   VECTOR_CONTEXT* found = g_contexts;
   while (found && found != c) found = found->next;
   if (!found) return 0;
@@ -293,7 +283,7 @@ BOOL __stdcall VectorSetPower(VECTOR_CONTEXT* c, BOOL on) {
 }
 
 void StopVectorDeliveryThreads(DWORD waitMs) {
-  Exclusion lock(&Process().processLock);
+  ExclusionScope lock(&Process().processLock);
   for (VECTOR_CONTEXT* c = g_contexts; c; c = c->next) {
     InterlockedCompareExchange(&c->stop, kStop, 0);
     if (HANDLE event = c->event) SetEvent(event);

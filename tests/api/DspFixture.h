@@ -39,8 +39,7 @@ class DspTest : public SimTest {
  protected:
   void SetUp() override {
     SimTest::SetUp();
-    AddDevices(2, false);  // devices 0, 1: PCI
-    AddDevices(1, true);   // device 2: USB
+    AddTestDevices();
     api_ = std::make_unique<ApiLibrary>();
     ASSERT_TRUE(*api_);
   }
@@ -48,9 +47,10 @@ class DspTest : public SimTest {
     api_.reset();
     SimTest::TearDown();
   }
-  template <typename Fn>
-  Fn Fn_(const char* name) const {
-    return api_->Bind<Fn>(name);
+  // Devices 0 and 1 PCI, device 2 USB, unless a test needs others.
+  virtual void AddTestDevices() {
+    AddDevices(2, false);
+    AddDevices(1, true);
   }
   int Open(int device) { return API_FN(*api_, K7Open)(SerialOf(device).c_str()); }
   // Waits until the interrupt thread of the device has registered its event.
