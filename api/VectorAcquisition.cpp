@@ -218,6 +218,20 @@ uint32_t OpenMembers(VECTOR_CONTEXT* c, const char** serials) {
   return 0;
 }
 
+// Runs a setter on every member of a known acquisition, also after a failure;
+// 1 when all succeeded, 0 for an unknown context.
+template <typename Setter>
+BOOL ForEveryMember(VECTOR_CONTEXT* c, Setter set) {
+  ExclusionScope lock(&Process().processLock);
+  VECTOR_CONTEXT* found = g_contexts;
+  while (found && found != c) found = found->next;
+  if (!found) return 0;
+  BOOL all = 1;
+  for (uint32_t i = 0; i < c->count; ++i)
+    if (!set(c->handles[i])) all = 0;
+  return all;
+}
+
 }  // namespace
 
 VECTOR_CONTEXT* __stdcall VectorOpen(const char** serials, uint32_t count, VECTOR_CALLBACK callback, void* user,
@@ -261,25 +275,11 @@ void __stdcall VectorClose(VECTOR_CONTEXT* c) {
 }
 
 BOOL __stdcall VectorSetFrequency(VECTOR_CONTEXT* c, uint32_t hz, uint32_t /*unused*/) {
-  ExclusionScope lock(&Process().processLock);
-  VECTOR_CONTEXT* found = g_contexts;
-  while (found && found != c) found = found->next;
-  if (!found) return 0;
-  BOOL all = 1;
-  for (uint32_t i = 0; i < c->count; ++i)
-    if (!SetFrequency(c->handles[i], hz)) all = 0;
-  return all;
+  return ForEveryMember(c, [hz](int handle) { return SetFrequency(handle, hz); });
 }
 
 BOOL __stdcall VectorSetPower(VECTOR_CONTEXT* c, BOOL on) {
-  ExclusionScope lock(&Process().processLock);
-  VECTOR_CONTEXT* found = g_contexts;
-  while (found && found != c) found = found->next;
-  if (!found) return 0;
-  BOOL all = 1;
-  for (uint32_t i = 0; i < c->count; ++i)
-    if (!SetPower(c->handles[i], on)) all = 0;
-  return all;
+  return ForEveryMember(c, [on](int handle) { return SetPower(handle, on); });
 }
 
 void StopVectorDeliveryThreads(DWORD waitMs) {
