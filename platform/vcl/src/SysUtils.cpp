@@ -11,9 +11,9 @@
 AnsiString IntToStr(int Value) { return std::to_string(Value); }
 AnsiString IntToStr(long long Value) { return std::to_string(Value); }
 
-AnsiString IntToHex(long long Value, int Digits) {
+AnsiString HexDigits(unsigned long long Value, int Digits) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(Value));
+  std::snprintf(buf, sizeof buf, "%llX", Value);
   AnsiString s = buf;
   if (static_cast<int>(s.size()) < Digits) s.insert(0, static_cast<size_t>(Digits) - s.size(), '0');
   return s;

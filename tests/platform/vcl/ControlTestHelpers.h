@@ -1,6 +1,8 @@
 #pragma once
 // Small controls for the tests: a windowed host that paints its colour, a
 // windowless box that logs what reaches it, and an EDIT wrapper.
+#include <gtest/gtest.h>
+
 #include <vector>
 
 #include "vcl/CustomControl.h"
@@ -90,6 +92,19 @@ protected:
     p.SubclassOf = "EDIT";
     p.Style |= ES_AUTOHSCROLL;
   }
+};
+
+// A visible white host window for the controls of a test.
+class HostTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    host = new THost(nullptr);
+    host->SetBounds(0, 0, 200, 150);
+    host->SetColor(clWhite);
+    ShowWindow(host->Handle(), SW_SHOWNOACTIVATE);
+  }
+  void TearDown() override { delete host; }
+  THost* host = nullptr;
 };
 
 }  // namespace vcltest

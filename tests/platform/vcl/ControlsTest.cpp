@@ -14,17 +14,7 @@ using vcltest::TTestEdit;
 
 LPARAM At(int x, int y) { return MAKELPARAM(x, y); }
 
-class ControlsTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    host = new THost(nullptr);
-    host->SetBounds(0, 0, 120, 80);
-    host->SetColor(clWhite);
-    ShowWindow(host->Handle(), SW_SHOWNOACTIVATE);
-  }
-  void TearDown() override { delete host; }
-  THost* host = nullptr;
-};
+using ControlsTest = vcltest::HostTest;
 
 TEST_F(ControlsTest, WindowlessChildPaintsThroughTheParentClippedAndMoved) {
   auto* box = new TBox(host);

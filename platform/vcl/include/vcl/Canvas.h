@@ -78,8 +78,8 @@ protected:
   HDC RawHandle() const { return dc_; }
   // Lets go of the DC's selected objects (the DC itself stays).
   void DeselectAll();
-  void Changing() { OnChanging(this); }
-  void Changed() { OnChange(this); }
+  virtual void Changing() { OnChanging(this); }
+  virtual void Changed() { OnChange(this); }
 
 private:
   enum Need : unsigned { kPen = 1, kBrush = 2, kFont = 4, kAll = 7 };
