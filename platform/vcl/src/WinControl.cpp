@@ -79,7 +79,7 @@ void TWinControl::CreateParams(TCreateParams& Params) {
   const bool child = Parent() || parentWindow_;
   Params.Style = child ? (WS_CHILD | WS_CLIPSIBLINGS) : (WS_POPUP | WS_CLIPSIBLINGS);
   if (ControlStyle() & csAcceptsControls) Params.Style |= WS_CLIPCHILDREN;
-  if (Visible() && child) Params.Style |= WS_VISIBLE;
+  if (Visible()) Params.Style |= WS_VISIBLE;
   if (!Enabled()) Params.Style |= WS_DISABLED;
   if (tabStop_) Params.Style |= WS_TABSTOP;
   if (borderStyle_ == bsSingle) {
