@@ -11,10 +11,30 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-echo "setup: installing ${missing[*]}"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+# The crash report library builds libdisasm from Debian's source package; the
+# source lives in a cache outside the tree (exguard/CMakeLists.txt finds it).
+# Debian's own patch tarball is not needed (and may be missing from the
+# mirror): the upstream tarball that apt fetches and checks is unpacked here.
+srccache="${XDG_CACHE_HOME:-$HOME/.cache}/ovk751"
+if [ ! -f "$srccache"/libdisasm-0.23/libdisasm/libdis.h ]; then
+  list=/etc/apt/sources.list.d/ovk751-src.sources
+  if [ ! -f "$list" ]; then
+    field() { sed -n "s/^$1:[[:space:]]*//p" /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -n1; }
+    uris=$(field URIs); suites=$(field Suites)
+    printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+      "${uris:-http://deb.debian.org/debian}" "${suites:-bookworm bookworm-updates}" | $sudo tee "$list" >/dev/null
+  fi
+  echo "setup: fetching libdisasm source into $srccache"
+  $sudo apt-get update -qq
+  mkdir -p "$srccache"
+  (cd "$srccache" && { apt-get source -qq --download-only libdisasm >/dev/null 2>&1 || true; } \
+     && tar xzf libdisasm_0.23.orig.tar.gz)
+fi

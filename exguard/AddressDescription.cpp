@@ -1,0 +1,264 @@
+#include "AddressDescription.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "MemoryProbe.h"
+
+namespace exguard {
+namespace {
+
+constexpr WORD kSymbolMapId = 0xAAAA;
+constexpr uint32_t kSymbolMapHeader = 32;
+constexpr BYTE kClassFile = 103;
+constexpr BYTE kClassExternal = 2;
+constexpr BYTE kClassStatic = 3;
+constexpr WORD kFunctionType = 0x20;
+constexpr size_t kLineRecordSize = 6;
+
+// A module's file mapped read-only for the time of one description.
+class MappedFile {
+ public:
+  explicit MappedFile(const char* path) {
+    file_ = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, 0, nullptr);
+    if (file_ == INVALID_HANDLE_VALUE) return;
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file_, &size) || size.QuadPart == 0) return;
+    mapping_ = CreateFileMappingA(file_, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    if (!mapping_) return;
+    view_ = static_cast<const unsigned char*>(MapViewOfFile(mapping_, FILE_MAP_READ, 0, 0, 0));
+    if (view_) size_ = static_cast<size_t>(size.QuadPart);
+  }
+  ~MappedFile() {
+    if (view_) UnmapViewOfFile(view_);
+    if (mapping_) CloseHandle(mapping_);
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+  }
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+
+  const unsigned char* data() const { return view_; }
+  size_t size() const { return size_; }
+
+ private:
+  HANDLE file_ = INVALID_HANDLE_VALUE;
+  HANDLE mapping_ = nullptr;
+  const unsigned char* view_ = nullptr;
+  size_t size_ = 0;
+};
+
+bool ReadSymbol(const PeImage& image, uint32_t index, IMAGE_SYMBOL& symbol) {
+  uint64_t at = uint64_t{image.symbolTable} + uint64_t{index} * IMAGE_SIZEOF_SYMBOL;
+  if (!image.Holds(at, IMAGE_SIZEOF_SYMBOL)) return false;
+  std::memcpy(&symbol, image.data + at, IMAGE_SIZEOF_SYMBOL);
+  return true;
+}
+
+// The source file name kept in the auxiliary records of a ".file" symbol.
+void PrintFileName(ReportFile& file, const PeImage& image, uint32_t index, unsigned auxCount) {
+  uint64_t at = uint64_t{image.symbolTable} + uint64_t{index + 1} * IMAGE_SIZEOF_SYMBOL;
+  uint64_t length = uint64_t{auxCount} * IMAGE_SIZEOF_SYMBOL;
+  if (!image.Holds(at, length)) return;
+  const char* name = reinterpret_cast<const char*>(image.data + at);
+  file.Print("%.*s", static_cast<int>(strnlen(name, length)), name);
+}
+
+bool IsSectionSymbol(const IMAGE_SYMBOL& symbol) {
+  const char* name = reinterpret_cast<const char*>(symbol.N.ShortName);
+  if (symbol.N.Name.Short == 0) return false;
+  return _strnicmp(name, ".text", 5) == 0 || _strnicmp(name, "CODE", IMAGE_SIZEOF_SHORT_NAME) == 0;
+}
+
+uint32_t TextSectionAddress(const PeImage& image) {
+  const IMAGE_SECTION_HEADER* text = FindSection(image, ".text");
+  return text ? text->VirtualAddress : 0;
+}
+
+}  // namespace
+
+void PrintCoffSymbolName(ReportFile& file, const PeImage& image, const IMAGE_SYMBOL& symbol) {
+  if (symbol.N.Name.Short != 0) {
+    file.Print("%8.8s ", reinterpret_cast<const char*>(symbol.N.ShortName));
+    return;
+  }
+  uint64_t strings = uint64_t{image.symbolTable} + uint64_t{image.symbolCount} * IMAGE_SIZEOF_SYMBOL;
+  uint64_t at = strings + symbol.N.Name.Long;
+  if (!image.Holds(at, 1)) return;
+  const char* name = reinterpret_cast<const char*>(image.data + at);
+  file.Print("%.*s ", static_cast<int>(strnlen(name, image.size - at)), name);
+}
+
+void PrintCoffSymbols(ReportFile& file, const PeImage& image, uint32_t offset) {
+  bool haveFile = false, fileFound = false, functionFound = false;
+  uint32_t fileIndex = 0, foundFileIndex = 0;
+  unsigned fileAux = 0, foundFileAux = 0;
+  IMAGE_SYMBOL function{};
+  IMAGE_SYMBOL symbol;
+  for (uint32_t i = 0; i < image.symbolCount && ReadSymbol(image, i, symbol); i += 1 + symbol.NumberOfAuxSymbols) {
+    if (symbol.StorageClass == kClassFile) {
+      haveFile = true;
+      fileIndex = i;
+      fileAux = symbol.NumberOfAuxSymbols;
+    } else if (IsSectionSymbol(symbol) && symbol.NumberOfAuxSymbols > 0) {
+      IMAGE_SYMBOL aux;
+      uint32_t length = 0;
+      if (ReadSymbol(image, i + 1, aux)) std::memcpy(&length, &aux, sizeof length);
+      if (haveFile && symbol.Value <= offset && uint64_t{symbol.Value} + length >= offset) {
+        fileFound = true;
+        foundFileIndex = fileIndex;
+        foundFileAux = fileAux;
+      }
+    } else if ((symbol.Type & 0x30) == kFunctionType &&
+               (symbol.StorageClass == kClassExternal || symbol.StorageClass == kClassStatic) &&
+               symbol.Value > 0 && symbol.Value <= offset && (!functionFound || symbol.Value > function.Value)) {
+      functionFound = true;
+      function = symbol;
+    }
+  }
+  // Without a covering section symbol there is no file to name, and without
+  // a function symbol no function: those parts are left out.
+  if (fileFound) {
+    file.Write("file: ");
+    PrintFileName(file, image, foundFileIndex, foundFileAux);
+    file.Write(" ");
+  }
+  if (functionFound) {
+    file.Write("fnc: ");
+    PrintCoffSymbolName(file, image, function);
+  }
+}
+
+void PrintCoffLineNumber(ReportFile& file, const PeImage& image, uint32_t offset) {
+  IMAGE_COFF_SYMBOLS_HEADER header;
+  if (!image.Holds(image.coffDebug, sizeof header)) return;
+  std::memcpy(&header, image.data + image.coffDebug, sizeof header);
+  uint64_t first = uint64_t{image.coffDebug} + header.LvaToFirstLinenumber;
+  uint32_t bestAddress = 0;
+  unsigned bestLine = 0;
+  for (uint32_t i = 0; i < header.NumberOfLinenumbers; ++i) {
+    uint64_t at = first + uint64_t{i} * kLineRecordSize;
+    if (!image.Holds(at, kLineRecordSize)) break;
+    uint32_t address = 0;
+    uint16_t line = 0;
+    std::memcpy(&address, image.data + at, 4);
+    std::memcpy(&line, image.data + at + 4, 2);
+    if (line != 0 && address <= offset && address > bestAddress) {
+      bestAddress = address;
+      bestLine = line;
+    }
+  }
+  if (bestAddress > 0) file.Print("Line: %d", static_cast<int>(bestLine));
+}
+
+bool LoadSymbolMap(uintptr_t module, SymbolMap& map) {
+  HMODULE handle = reinterpret_cast<HMODULE>(module);
+  HRSRC info = FindResourceA(handle, MAKEINTRESOURCEA(kSymbolMapId), MAKEINTRESOURCEA(10));
+  if (!info) return false;
+  HGLOBAL loaded = LoadResource(handle, info);
+  const unsigned char* data = loaded ? static_cast<const unsigned char*>(LockResource(loaded)) : nullptr;
+  DWORD size = SizeofResource(handle, info);
+  if (!data || size < kSymbolMapHeader) return false;
+  map.entries = data + kSymbolMapHeader;
+  map.size = size - kSymbolMapHeader;
+  return true;
+}
+
+void PrintMapSymbol(ReportFile& file, const SymbolMap& map, uint32_t offset) {
+  const unsigned char* best = nullptr;
+  uint32_t bestOffset = 0;
+  // Entries ascend; the resource's size bounds a table without its end mark.
+  for (uint32_t at = 0; at + 5 <= map.size;) {
+    uint32_t entryOffset = 0;
+    std::memcpy(&entryOffset, map.entries + at, 4);
+    unsigned length = map.entries[at + 4];
+    if (entryOffset > offset || at + 5 + length > map.size) break;
+    best = map.entries + at;
+    bestOffset = entryOffset;
+    at += 5 + length;
+  }
+  if (!best) return;
+  const char* name = reinterpret_cast<const char*>(best + 5);
+  int length = best[4];
+  if (bestOffset == offset)
+    file.Print("%.*s", length, name);
+  else
+    file.Print("%.*s + 0x%0x", length, name, offset - bestOffset);
+}
+
+void PrintExportSymbol(ReportFile& file, uintptr_t module, uintptr_t address) {
+  // The export directory is read in the loaded module.
+  IMAGE_DOS_HEADER dos;
+  if (!IsReadable(module, sizeof dos)) return;
+  std::memcpy(&dos, reinterpret_cast<const void*>(module), sizeof dos);
+  uintptr_t nt = module + static_cast<uint32_t>(dos.e_lfanew);
+  if (!IsReadable(nt, sizeof(IMAGE_NT_HEADERS))) return;
+  const IMAGE_DATA_DIRECTORY& entry =
+      reinterpret_cast<const IMAGE_NT_HEADERS*>(nt)->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+  if (entry.VirtualAddress == 0 || !IsReadable(module + entry.VirtualAddress, sizeof(IMAGE_EXPORT_DIRECTORY)))
+    return;
+  const auto* dir = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(module + entry.VirtualAddress);
+  const auto* functions = reinterpret_cast<const DWORD*>(module + dir->AddressOfFunctions);
+  const auto* names = reinterpret_cast<const DWORD*>(module + dir->AddressOfNames);
+  const auto* ordinals = reinterpret_cast<const WORD*>(module + dir->AddressOfNameOrdinals);
+  if (!IsReadable(reinterpret_cast<uintptr_t>(functions), dir->NumberOfFunctions * sizeof(DWORD)) ||
+      !IsReadable(reinterpret_cast<uintptr_t>(names), dir->NumberOfNames * sizeof(DWORD)) ||
+      !IsReadable(reinterpret_cast<uintptr_t>(ordinals), dir->NumberOfNames * sizeof(WORD)))
+    return;
+  long below = -1, above = -1;
+  for (DWORD f = 0; f < dir->NumberOfFunctions; ++f) {
+    if (functions[f] == 0) continue;
+    uintptr_t at = module + functions[f];
+    if (at <= address && (below < 0 || at > module + functions[below])) below = static_cast<long>(f);
+    if (at > address && (above < 0 || at < module + functions[above])) above = static_cast<long>(f);
+  }
+  if (below < 0) return;
+  auto nameOf = [&](long f) -> const char* {
+    for (DWORD n = 0; n < dir->NumberOfNames; ++n)
+      if (ordinals[n] == f) return reinterpret_cast<const char*>(module + names[n]);
+    return nullptr;
+  };
+  uintptr_t start = module + functions[below];
+  unsigned distance = static_cast<unsigned>(address - start);
+  int number = static_cast<int>(dir->Base + static_cast<DWORD>(below));
+  const char* name = nameOf(below);
+  if (distance == 0) {
+    if (name)
+      file.Print("%s", name);
+    else
+      file.Print("@%d", number);
+    return;
+  }
+  if (!name) {
+    file.Print("@%d+%0x", number, distance);
+    return;
+  }
+  file.Print("%s+0x%0x", name, distance);
+  if (above >= 0) {
+    if (const char* next = nameOf(above))
+      file.Print(" = %s-0x%0x", next, static_cast<unsigned>(module + functions[above] - address));
+  }
+}
+
+int DescribeAddress(ReportFile& file, uintptr_t address) {
+  uintptr_t module = AllocationBase(address);
+  if (module == 0) return 0;
+  char path[MAX_PATH] = {};
+  if (GetModuleFileNameA(reinterpret_cast<HMODULE>(module), path, MAX_PATH) == 0) return 0;
+  MappedFile mapped(path);
+  if (!mapped.data()) return 0;
+  PeImage image = ParsePeImage(mapped.data(), mapped.size());
+  uint32_t offset = static_cast<uint32_t>(address - module - TextSectionAddress(image));
+  const char* name = std::strrchr(path, '\\');
+  file.Print("%s ", name ? name + 1 : path);
+  if (image.symbolCount) PrintCoffSymbols(file, image, offset);
+  if (image.coffDebug) PrintCoffLineNumber(file, image, offset);
+  SymbolMap map;
+  bool hasMap = LoadSymbolMap(module, map);
+  if (hasMap) PrintMapSymbol(file, map, offset);
+  if (!hasMap && !image.symbolCount && image.valid) PrintExportSymbol(file, module, address);
+  return 1;
+}
+
+}  // namespace exguard

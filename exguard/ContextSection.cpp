@@ -1,0 +1,156 @@
+#include <cstring>
+
+#include "ContextRegisters.h"
+#include "Disassembler.h"
+#include "FaultSections.h"
+#include "Listing.h"
+#include "MemoryProbe.h"
+
+namespace exguard {
+namespace {
+
+constexpr int kRuleWidth = 98;
+constexpr size_t kRegisterDump = 512;
+constexpr int kFpuRegisterBytes = 80;
+constexpr int kExtendedBytes = 512;
+
+void WriteFpuRegisters(ReportFile& file, const unsigned char* bytes) {
+  file.Write("\tREGS:\t");
+  for (int i = 0; i < kFpuRegisterBytes; ++i) {
+    file.Print("%02x", bytes[i]);
+    if (i % 10 == 9) file.Write(" ");
+  }
+  file.Write("\n");
+}
+
+void WriteExtendedRegisters(ReportFile& file, const unsigned char* bytes) {
+  file.Write("\nExtended registers:");
+  for (int i = 0; i < kExtendedBytes; ++i) {
+    if (i % 32 == 0) file.Write("\n\t");
+    else if (i % 8 == 4) file.Write("-");
+    else if (i % 8 == 0) file.Write(" ");
+    file.Print("%02x", bytes[i]);
+  }
+}
+
+#ifdef _WIN64
+void WriteRegisterBlocks(ReportFile& file, const CONTEXT& c) {
+  file.Write("\n");
+  if (HasBlock(c, CONTEXT_DEBUG_REGISTERS))
+    file.Print("DR0=0x%016llx DR1=0x%016llx DR2=0x%016llx DR3=0x%016llx DR6=0x%016llx DR7=0x%016llx\n",
+               c.Dr0, c.Dr1, c.Dr2, c.Dr3, c.Dr6, c.Dr7);
+  if (HasBlock(c, CONTEXT_FLOATING_POINT)) {
+    const XMM_SAVE_AREA32& f = c.FltSave;
+    file.Print("FPU:\tControl=0x%08x Status=0x%08x Tag=0x%08x ErrOffset=0x%08lx ErrSel=0x%08x "
+               "DataOffset=0x%08lx DataSel=0x%08x MxCsr=0x%08lx\n",
+               f.ControlWord, f.StatusWord, f.TagWord, f.ErrorOffset, f.ErrorSelector, f.DataOffset,
+               f.DataSelector, f.MxCsr);
+    // The eight x87 registers, 10 bytes each, as the 32-bit save area holds them.
+    unsigned char x87[kFpuRegisterBytes];
+    for (int r = 0; r < 8; ++r) std::memcpy(x87 + r * 10, &f.FloatRegisters[r], 10);
+    WriteFpuRegisters(file, x87);
+  }
+  file.Write("\n");
+  if (HasBlock(c, CONTEXT_SEGMENTS))
+    file.Print("GS=0x%08x FS=0x%08x ES=0x%08x DS=0x%08x\n", c.SegGs, c.SegFs, c.SegEs, c.SegDs);
+  if (HasBlock(c, CONTEXT_INTEGER)) {
+    file.Print("RAX=0x%016llx RBX=0x%016llx RCX=0x%016llx RDX=0x%016llx RSI=0x%016llx RDI=0x%016llx\n", c.Rax,
+               c.Rbx, c.Rcx, c.Rdx, c.Rsi, c.Rdi);
+    file.Print("R8=0x%016llx R9=0x%016llx R10=0x%016llx R11=0x%016llx R12=0x%016llx R13=0x%016llx "
+               "R14=0x%016llx R15=0x%016llx\n",
+               c.R8, c.R9, c.R10, c.R11, c.R12, c.R13, c.R14, c.R15);
+  }
+  if (HasBlock(c, CONTEXT_CONTROL))
+    file.Print("RIP=0x%016llx RBP=0x%016llx ECS=0x%08x ESS=0x%08x RSP=0x%016llx EFlags=0x%08lx\n", c.Rip, c.Rbp,
+               c.SegCs, c.SegSs, c.Rsp, c.EFlags);
+  // The 64-bit context keeps the extended (FXSAVE) area in its float block.
+  if (HasBlock(c, CONTEXT_FLOATING_POINT)) WriteExtendedRegisters(file, reinterpret_cast<const unsigned char*>(&c.FltSave));
+  file.Write("\n");
+}
+
+void WriteRegisterDumps(ReportFile& file, const CONTEXT& c) {
+  WriteMemoryDump(file, "RSI", c.Rsi, kRegisterDump);
+  uintptr_t apart = c.Rdi > c.Rsi ? c.Rdi - c.Rsi : c.Rsi - c.Rdi;
+  if (apart > kRegisterDump) WriteMemoryDump(file, "RDI", c.Rdi, kRegisterDump);
+  WriteMemoryDump(file, "RAX", c.Rax, kRegisterDump);
+  WriteMemoryDump(file, "RBX", c.Rbx, kRegisterDump);
+  WriteMemoryDump(file, "RCX", c.Rcx, kRegisterDump);
+  WriteMemoryDump(file, "RDX", c.Rdx, kRegisterDump);
+}
+#else
+void WriteRegisterBlocks(ReportFile& file, const CONTEXT& c) {
+  file.Write("\n");
+  if (HasBlock(c, CONTEXT_DEBUG_REGISTERS))
+    file.Print("DR0=0x%08lx DR1=0x%08lx DR2=0x%08lx DR3=0x%08lx DR6=0x%08lx DR7=0x%08lx\n", c.Dr0, c.Dr1, c.Dr2,
+               c.Dr3, c.Dr6, c.Dr7);
+  if (HasBlock(c, CONTEXT_FLOATING_POINT)) {
+    const FLOATING_SAVE_AREA& f = c.FloatSave;
+    file.Print("FPU:\tControl=0x%08lx Status=0x%08lx Tag=0x%08lx ErrOffset=0x%08lx ErrSel=0x%08lx "
+               "DataOffset=0x%08lx DataSel=0x%08lx NpxState=0x%08lx\n",
+               f.ControlWord, f.StatusWord, f.TagWord, f.ErrorOffset, f.ErrorSelector, f.DataOffset,
+               f.DataSelector, f.Cr0NpxState);
+    WriteFpuRegisters(file, f.RegisterArea);
+  }
+  file.Write("\n");
+  if (HasBlock(c, CONTEXT_SEGMENTS))
+    file.Print("GS=0x%08lx FS=0x%08lx ES=0x%08lx DS=0x%08lx\n", c.SegGs, c.SegFs, c.SegEs, c.SegDs);
+  if (HasBlock(c, CONTEXT_INTEGER))
+    file.Print("EAX=0x%08lx EBX=0x%08lx ECX=0x%08lx EDX=0x%08lx ESI=0x%08lx EDI=0x%08lx\n", c.Eax, c.Ebx, c.Ecx,
+               c.Edx, c.Esi, c.Edi);
+  if (HasBlock(c, CONTEXT_CONTROL))
+    file.Print("EIP=0x%08lx EBP=0x%08lx ECS=0x%08lx ESS=0x%08lx ESP=0x%08lx EFlags=0x%08lx\n", c.Eip, c.Ebp,
+               c.SegCs, c.SegSs, c.Esp, c.EFlags);
+  if (HasBlock(c, CONTEXT_EXTENDED_REGISTERS)) WriteExtendedRegisters(file, c.ExtendedRegisters);
+  file.Write("\n");
+}
+
+void WriteRegisterDumps(ReportFile& file, const CONTEXT& c) {
+  WriteMemoryDump(file, "ESI", c.Esi, kRegisterDump);
+  DWORD apart = c.Edi > c.Esi ? c.Edi - c.Esi : c.Esi - c.Edi;
+  if (apart > kRegisterDump) WriteMemoryDump(file, "EDI", c.Edi, kRegisterDump);
+  WriteMemoryDump(file, "EAX", c.Eax, kRegisterDump);
+  WriteMemoryDump(file, "EBX", c.Ebx, kRegisterDump);
+  WriteMemoryDump(file, "ECX", c.Ecx, kRegisterDump);
+  WriteMemoryDump(file, "EDX", c.Edx, kRegisterDump);
+}
+#endif
+
+void WriteFaultListing(ReportFile& file, uintptr_t ip, uintptr_t sp, uintptr_t fp) {
+  DisasmSession session;
+  if (IsReadable(ip, 8)) {
+    WriteDisassembly(file, ip, fp);
+    return;
+  }
+  // A call through a bad pointer: the call that got there sits before the
+  // return address on top of the stack.
+  uintptr_t ret = 0;
+  if (!ReadPointer(sp, ret)) return;
+  if (uintptr_t call = FindCallBefore(ret)) WriteDisassembly(file, call, fp);
+}
+
+}  // namespace
+
+void WriteContext(ReportFile& file, const CONTEXT* context) {
+  const CONTEXT& c = *context;
+  WriteRegisterBlocks(file, c);
+  file.Flush();
+  if (HasBlock(c, CONTEXT_CONTROL)) {
+    uintptr_t ip = InstructionPointer(c), sp = StackPointer(c), fp = FramePointer(c);
+    file.Write("\n");
+    file.Repeat('=', kRuleWidth);
+    file.Write("\nThe call stack:\n");
+    WriteCallStack(file, fp);
+    file.Write("\nThe last stack frame:\n");
+    WriteLastStackFrame(file, ip, sp, fp);
+    file.Write("\nDisassembly:\n");
+    WriteFaultListing(file, ip, sp, fp);
+    file.Write("\n");
+    file.Repeat('=', kRuleWidth);
+    file.Write("\n");
+    file.Flush();
+  }
+  if (HasBlock(c, CONTEXT_INTEGER)) WriteRegisterDumps(file, c);
+  file.Flush();
+}
+
+}  // namespace exguard

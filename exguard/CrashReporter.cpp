@@ -1,0 +1,130 @@
+#include "CrashReporter.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "ReportFile.h"
+#include "ReportWriter.h"
+
+namespace exguard {
+namespace {
+
+constexpr char kReportName[] = "except.log";
+
+// One report per process: a second thread that faults meanwhile waits for
+// the end of the process; a fault of the writer itself ends it at once.
+LONG g_reportInProgress = 0;
+DWORD g_writerThread = 0;
+DWORD g_exitCode = 0;
+ExguardNotifier g_notifier = nullptr;
+
+// The faulting thread hands over to the report thread on this stack: after a
+// stack overflow its own has a page or two left, too little to start a thread.
+alignas(16) unsigned char g_handoverStack[64 * 1024];
+
+struct ReportJob {
+  EXCEPTION_POINTERS* pointers;
+  DWORD faultingThread;
+};
+
+int __stdcall ShowMessageBox(const char* text, const char* caption) {
+  return MessageBoxA(nullptr, text, caption, MB_TOPMOST | MB_ICONWARNING);
+}
+
+HANDLE CreateFileFor(const char* path) {
+  return CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// The report file: except.log in the current folder, else in the temporary
+// folder (path then names it in full); INVALID_HANDLE_VALUE when neither can
+// be created.
+HANDLE OpenReportFile(char* path, size_t size) {
+  std::snprintf(path, size, "%s", kReportName);
+  HANDLE file = CreateFileFor(path);
+  if (file != INVALID_HANDLE_VALUE) return file;
+  char folder[MAX_PATH];
+  DWORD n = GetTempPathA(MAX_PATH, folder);
+  if (n == 0 || n >= MAX_PATH) return INVALID_HANDLE_VALUE;
+  std::snprintf(path, size, "%s%s", folder, kReportName);
+  return CreateFileFor(path);
+}
+
+void TellUser(const char* reportPath) {
+  char caption[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, caption, MAX_PATH);
+  char text[MAX_PATH + 512];
+  ComposeNotice(reportPath, text, sizeof text);
+  ExguardNotifier notify = g_notifier ? g_notifier : ShowMessageBox;
+  notify(text, caption);
+}
+
+DWORD WINAPI ReportThread(void* parameter) {
+  const ReportJob& job = *static_cast<ReportJob*>(parameter);
+  g_writerThread = GetCurrentThreadId();
+  char path[MAX_PATH + 16];
+  HANDLE handle = OpenReportFile(path, sizeof path);
+  if (handle != INVALID_HANDLE_VALUE) {
+    ReportFile file(handle);
+    WriteReport(file, job.pointers, job.faultingThread, g_writerThread);
+  }
+  TellUser(handle != INVALID_HANDLE_VALUE ? path : nullptr);
+  ExitProcess(g_exitCode);
+}
+
+}  // namespace
+
+void ComposeNotice(const char* reportPath, char* text, size_t size) {
+  if (!reportPath) {
+    std::snprintf(text, size,
+                  "The application has generated an exception.\nNo debug log could be written.\n"
+                  "Please press OK to end the process");
+    return;
+  }
+  std::snprintf(text, size,
+                "The application has generated an exception.\nThe debug log has been written to '%s'.\n"
+                "Please send it to the application author to help to improve the application.\n"
+                "Please press OK to end the process",
+                reportPath);
+}
+
+void SetNotifier(ExguardNotifier notifier) { g_notifier = notifier; }
+
+namespace {
+
+ReportJob g_job;
+
+// Starts the report thread and waits for the end of the process.
+[[noreturn]] void HandOver() {
+  HANDLE thread = CreateThread(nullptr, 0, ReportThread, &g_job, 0, nullptr);
+  if (!thread) ReportThread(&g_job);
+  WaitForSingleObject(thread, INFINITE);
+  ExitProcess(g_exitCode);
+}
+
+[[noreturn]] void HandOverOnOwnStack() {
+  unsigned char* top = g_handoverStack + sizeof g_handoverStack - 64;
+#if defined(__x86_64__)
+  __asm__ volatile("mov %0, %%rsp\n\tsub $32, %%rsp\n\tcall *%1" : : "r"(top), "r"(&HandOver) : "memory");
+#elif defined(__i386__)
+  __asm__ volatile("mov %0, %%esp\n\tcall *%1" : : "r"(top), "r"(&HandOver) : "memory");
+#else
+  HandOver();
+#endif
+  __builtin_unreachable();
+}
+
+}  // namespace
+
+void RunCrashReport(EXCEPTION_POINTERS* pointers) {
+  if (InterlockedCompareExchange(&g_reportInProgress, 1, 0) != 0) {
+    if (GetCurrentThreadId() == g_writerThread) TerminateProcess(GetCurrentProcess(), g_exitCode);
+    for (;;) Sleep(INFINITE);
+  }
+  g_exitCode = pointers && pointers->ExceptionRecord ? pointers->ExceptionRecord->ExceptionCode : 0;
+  // The report, the box and the end of the process run on a fresh thread
+  // with a normal stack, whatever is left of the faulting thread's.
+  g_job = ReportJob{pointers, GetCurrentThreadId()};
+  HandOverOnOwnStack();
+}
+
+}  // namespace exguard

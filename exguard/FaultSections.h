@@ -1,0 +1,37 @@
+#pragma once
+// The sections that describe the fault: exception record, registers, call
+// stack, memory dumps and every thread of the process.
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "ReportFile.h"
+
+namespace exguard {
+
+// The name of an exception code; nullptr for a code without one.
+const char* ExceptionName(DWORD code);
+
+void WriteExceptionRecord(ReportFile& file, const EXCEPTION_RECORD* record);
+
+// The registers of a context, then (with its control block) the call stack,
+// the disassembly, and (with its integer block) the register dumps.
+void WriteContext(ReportFile& file, const CONTEXT* context);
+
+void WriteCallStack(ReportFile& file, uintptr_t framePointer);
+void WriteStackFrame(ReportFile& file, uintptr_t framePointer);
+void WriteLastStackFrame(ReportFile& file, uintptr_t ip, uintptr_t sp, uintptr_t fp);
+
+// The start of a call or conditional call that ends right before ret; 0 when
+// there is none.
+uintptr_t FindCallBefore(uintptr_t ret);
+
+void WriteMemoryDump(ReportFile& file, const char* name, uintptr_t start, size_t length);
+
+// One block per thread of this process. currentThread is labelled as the
+// current one (the faulting thread); skipThread (the report's own writer
+// thread) is left out.
+void WriteThreadList(ReportFile& file, DWORD currentThread, DWORD skipThread);
+
+}  // namespace exguard

@@ -1,0 +1,44 @@
+#include "MemoryProbe.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+namespace exguard {
+namespace {
+
+constexpr DWORD kReadable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
+                            PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+
+}  // namespace
+
+bool IsReadable(uintptr_t address, size_t length) {
+  if (length == 0) return true;
+  uintptr_t last = address + length - 1;
+  if (last < address) return false;
+  uintptr_t p = address;
+  for (;;) {
+    MEMORY_BASIC_INFORMATION info{};
+    if (VirtualQuery(reinterpret_cast<const void*>(p), &info, sizeof info) == 0) return false;
+    if (info.State != MEM_COMMIT || (info.Protect & (PAGE_GUARD | PAGE_NOACCESS)) ||
+        !(info.Protect & kReadable))
+      return false;
+    uintptr_t end = reinterpret_cast<uintptr_t>(info.BaseAddress) + info.RegionSize;
+    if (end == 0 || end > last) return true;  // end == 0: region reaches the top
+    p = end;
+  }
+}
+
+uintptr_t AllocationBase(uintptr_t address) {
+  MEMORY_BASIC_INFORMATION info{};
+  if (VirtualQuery(reinterpret_cast<const void*>(address), &info, sizeof info) == 0) return 0;
+  return reinterpret_cast<uintptr_t>(info.AllocationBase);
+}
+
+bool ReadPointer(uintptr_t address, uintptr_t& value) {
+  if (!IsReadable(address, sizeof value)) return false;
+  std::memcpy(&value, reinterpret_cast<const void*>(address), sizeof value);
+  return true;
+}
+
+}  // namespace exguard

@@ -1,0 +1,18 @@
+#pragma once
+// Readability tests before every read of the faulting process's memory.
+#include <cstddef>
+#include <cstdint>
+
+namespace exguard {
+
+// True when every byte of [address, address + length) is committed and
+// readable (no guard page).
+bool IsReadable(uintptr_t address, size_t length);
+
+// The allocation base of the region holding address; 0 when none.
+uintptr_t AllocationBase(uintptr_t address);
+
+// Reads a pointer-sized word after testing it; false when unreadable.
+bool ReadPointer(uintptr_t address, uintptr_t& value);
+
+}  // namespace exguard

@@ -1,0 +1,44 @@
+#pragma once
+// The report's output: a text-mode file (every "\n" becomes CRLF on disk)
+// written through a fixed buffer, so that writing never needs the process
+// heap, or an in-memory capture for checking sections on their own.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+namespace exguard {
+
+// Digits of an address in the report: 8 in the 32-bit build, 16 in 64-bit.
+inline constexpr int kPointerDigits = static_cast<int>(sizeof(void*) * 2);
+
+class ReportFile {
+ public:
+  ReportFile() = default;                // captures into text()
+  explicit ReportFile(HANDLE file);      // owns the handle
+  ~ReportFile();
+  ReportFile(const ReportFile&) = delete;
+  ReportFile& operator=(const ReportFile&) = delete;
+
+  void Print(const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
+  void Write(const char* text);
+  void Repeat(char c, int count);
+  // An address as upper-case hexadecimal digits of pointer width.
+  void Pointer(uintptr_t value);
+  // The same in lower case (dump rows and their range).
+  void PointerLower(uintptr_t value);
+  // Pushes the buffer to the file, so a later fault loses nothing before it.
+  void Flush();
+
+  const std::string& text() const { return capture_; }
+
+ private:
+  void Append(const char* text, size_t length);
+
+  HANDLE file_ = INVALID_HANDLE_VALUE;
+  std::string capture_;
+  char buffer_[8192];
+  size_t used_ = 0;
+};
+
+}  // namespace exguard

@@ -1,0 +1,375 @@
+// Real crashes in a child process that loads exguard.dll by name; the parent
+// reads the report and what the child's notifier was told.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <regex>
+#include <stdexcept>
+#include <string>
+
+#include "ChildProcess.h"
+#include "TempDir.h"
+#include "exguard.h"
+
+namespace {
+
+constexpr DWORD kUnnamedCode = 0xE0001234;
+constexpr DWORD kCraftedCode = 0xE0000042;
+const std::string kHex = sizeof(void*) == 8 ? "[0-9A-F]{16}" : "[0-9A-F]{8}";
+const std::string kRegSi = sizeof(void*) == 8 ? "RSI" : "ESI";
+
+// ---- the child -------------------------------------------------------------
+
+char g_boxPath[MAX_PATH];
+
+// Answers the box in place of the user: what it was told goes to box.txt.
+int __stdcall AnswerBox(const char* text, const char* caption) {
+  FILE* f = std::fopen(g_boxPath, "wb");
+  if (f) {
+    std::fprintf(f, "%s\n---\n%s", caption, text);
+    std::fclose(f);
+  }
+  return IDOK;
+}
+
+DWORD WINAPI WaitingThread(void*) {
+  Sleep(INFINITE);
+  return 0;
+}
+
+// Counts in a register, so that two samples of its context differ.
+volatile unsigned g_spin = 0;
+DWORD WINAPI SpinningThread(void*) {
+  for (unsigned i = 1;; ++i) g_spin = i;
+}
+
+volatile int g_zero = 0;
+volatile int g_depth = 1;
+
+int Recurse(int n) {
+  volatile char block[2048];
+  block[0] = static_cast<char>(n);
+  if (g_depth == 0) return block[0];
+  return Recurse(n + 1) + block[0];
+}
+
+// Address 4 as AV scenarios read it; volatile so no compiler sees through it.
+volatile int* volatile g_badAddress = reinterpret_cast<volatile int*>(uintptr_t{4});
+HANDLE g_go = nullptr;
+DWORD WINAPI FaultingThread(void*) {
+  WaitForSingleObject(g_go, INFINITE);
+  return static_cast<DWORD>(*g_badAddress);
+}
+
+// A report for crafted pointers: a nested record, a frame chain through a
+// fake stack and ESI on a known buffer.
+unsigned char g_code[16] = {0xE8, 0, 0, 0, 0, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0xC3};
+alignas(16) uintptr_t g_stack[16];
+char g_buffer[64] = "crafted buffer contents";
+
+void CraftedReport(ExguardCreateReportFn create, bool badNestedLink) {
+  static EXCEPTION_RECORD inner{}, outer{};
+  inner.ExceptionCode = EXCEPTION_ACCESS_VIOLATION;
+  inner.NumberParameters = 2;
+  inner.ExceptionInformation[1] = 4;
+  outer.ExceptionCode = kCraftedCode;
+  outer.NumberParameters = 1;
+  outer.ExceptionInformation[0] = 0x7f;
+  outer.ExceptionRecord = badNestedLink ? reinterpret_cast<EXCEPTION_RECORD*>(uintptr_t{0x10}) : &inner;
+  alignas(16) static CONTEXT context{};
+  context.ContextFlags = CONTEXT_CONTROL | CONTEXT_INTEGER;
+  uintptr_t ret = reinterpret_cast<uintptr_t>(g_code) + 5;
+  g_stack[0] = reinterpret_cast<uintptr_t>(&g_stack[4]);
+  g_stack[1] = ret;
+  g_stack[4] = reinterpret_cast<uintptr_t>(&g_stack[8]) + 1;  // odd: the chain ends there
+  g_stack[5] = ret;
+#ifdef _WIN64
+  context.Rip = reinterpret_cast<uintptr_t>(g_code);
+  context.Rsp = context.Rbp = reinterpret_cast<uintptr_t>(&g_stack[0]);
+  context.Rsi = reinterpret_cast<uintptr_t>(g_buffer);
+#else
+  context.Eip = reinterpret_cast<uintptr_t>(g_code);
+  context.Esp = context.Ebp = reinterpret_cast<uintptr_t>(&g_stack[0]);
+  context.Esi = reinterpret_cast<uintptr_t>(g_buffer);
+#endif
+  EXCEPTION_POINTERS pointers{&outer, &context};
+  create(&pointers);
+}
+
+void MakeUnwritable(const std::string& folder) { CreateDirectoryA((folder + "\\except.log").c_str(), nullptr); }
+
+OVK_CHILD(crash) {
+  const std::string scenario = arg.substr(0, arg.find('|'));
+  const std::string dir = arg.substr(arg.find('|') + 1);
+  SetCurrentDirectoryA(dir.c_str());
+  std::snprintf(g_boxPath, sizeof g_boxPath, "%s\\box.txt", dir.c_str());
+  if (scenario == "unwritable" || scenario == "noreport") {
+    const std::string temp = dir + "\\tmp";
+    CreateDirectoryA(temp.c_str(), nullptr);
+    SetEnvironmentVariableA("TMP", temp.c_str());
+    SetEnvironmentVariableA("TEMP", temp.c_str());
+    MakeUnwritable(dir);
+    if (scenario == "noreport") MakeUnwritable(temp);
+  }
+  HMODULE guard = LoadLibraryA("exguard.dll");
+  if (!guard) return 100;
+  auto setNotifier = reinterpret_cast<ExguardSetNotifierFn>(GetProcAddress(guard, "SetReportNotifier"));
+  auto create = reinterpret_cast<ExguardCreateReportFn>(GetProcAddress(guard, "CreateReport"));
+  if (!setNotifier || !create || create != reinterpret_cast<ExguardCreateReportFn>(GetProcAddress(guard, MAKEINTRESOURCEA(1))))
+    return 101;
+  setNotifier(AnswerBox);
+  CloseHandle(CreateThread(nullptr, 0, WaitingThread, nullptr, 0, nullptr));
+  CloseHandle(CreateThread(nullptr, 0, SpinningThread, nullptr, 0, nullptr));
+  while (g_spin == 0) Sleep(1);
+
+  if (scenario == "av" || scenario == "unwritable" || scenario == "noreport") {
+    return *g_badAddress;
+  } else if (scenario == "raise") {
+    const ULONG_PTR params[2] = {1, 2};
+    RaiseException(kUnnamedCode, EXCEPTION_NONCONTINUABLE, 2, params);
+  } else if (scenario == "ud2") {
+    __asm__ volatile("ud2");
+  } else if (scenario == "div0") {
+    return 7 / g_zero;
+  } else if (scenario == "nullcall") {
+    void (*volatile call)() = nullptr;
+    call();
+  } else if (scenario == "stack") {
+    return Recurse(0);
+  } else if (scenario == "terminate") {
+    ExguardRaiseOnTerminate();
+    throw std::runtime_error("nobody catches this");
+  } else if (scenario == "twofaults") {
+    g_go = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE a = CreateThread(nullptr, 0, FaultingThread, nullptr, 0, nullptr);
+    HANDLE b = CreateThread(nullptr, 0, FaultingThread, nullptr, 0, nullptr);
+    SetEvent(g_go);
+    WaitForSingleObject(a, INFINITE);
+    WaitForSingleObject(b, INFINITE);
+  } else if (scenario == "crafted") {
+    CraftedReport(create, false);
+  } else if (scenario == "nested") {
+    CraftedReport(create, true);
+  }
+  return 0;
+}
+
+// ---- the parent ------------------------------------------------------------
+
+std::string Lf(std::string text) {
+  std::string out;
+  for (char c : text)
+    if (c != '\r') out += c;
+  return out;
+}
+
+struct CrashResult {
+  DWORD code;
+  std::string report;  // LF line ends
+  std::string box;     // caption, "---", text
+};
+
+CrashResult Crash(const std::string& scenario, const ovktest::TempDir& dir) {
+  CrashResult r;
+  r.code = static_cast<DWORD>(ovktest::RunChild("crash", scenario + "|" + dir.path(), 60000));
+  r.report = Lf(ovktest::ReadFileBytes(dir.file("except.log")));
+  r.box = ovktest::ReadFileBytes(dir.file("box.txt"));
+  return r;
+}
+
+std::string OwnPath() {
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  return path;
+}
+
+std::string Quoted(const std::string& text) { return std::regex_replace(text, std::regex(R"([\\^$.|?*+()\[\]{}])"), R"(\$&)"); }
+
+const std::string kNoticeTail =
+    "Please send it to the application author to help to improve the application.\n"
+    "Please press OK to end the process";
+
+// The sections before the exception, in order and in their formats.
+void ExpectSystemSections(const std::string& report) {
+  const std::string size = "(0|(\\d+g)?(\\d+m)?(\\d+k)?\\d*)";
+  const std::regex head(
+      std::string("^").append(Quoted(OwnPath())) + "\nCMD Line: [^\n]*--child=crash[^\n]*\n"
+      "\\d{1,2}\\.\\d{1,2}\\.\\d{4} \\d{1,2}:\\d{1,2}:\\d{1,2}\\.\\d{1,3}\n\n"
+      "(OS details:\n   Version: \\d+\\.\\d+\\.\\d+\n   OS type=Windows[^\n]*\n)?"
+      "Processor details:\n   number of processors: \\d+\n   processor type: \\d+\n"
+      "   processor level: \\d+\n   processor revision: [0-9a-f]{4}\n(   [A-Z][^\n]*\n)?(   Speed: [1-9]\\d* MHz\n)?\n"
+      "Memory:\n   free: " + size + "\n   total: " + size + "\n   swap: " + size + "\n"
+      "Disks:\n(   [A-Z]:\\\\: [^\n]+\n)+\n"
+      "\nModules:\n");
+  EXPECT_TRUE(std::regex_search(report, head)) << report.substr(0, 1500);
+  const std::regex module("\t" + kHex + " - " + kHex + "\t[^\t\n]+\t\\[\\d+/\\d+\\](\tVersion \\d+\\.\\d+\\.\\d+\\.\\d+)?");
+  size_t at = report.find("\nModules:\n");
+  ASSERT_NE(at, std::string::npos);
+  at += 10;
+  int modules = 0;
+  for (size_t end; (end = report.find('\n', at)) != std::string::npos && report[at] == '\t'; at = end + 1, ++modules)
+    EXPECT_TRUE(std::regex_match(report.substr(at, end - at), module)) << report.substr(at, end - at);
+  EXPECT_GE(modules, 3);
+  EXPECT_NE(report.find("\texguard.dll\t"), std::string::npos);
+}
+
+// A line break and a rule of count characters.
+std::string Rule(char c, size_t count) {
+  std::string rule(1, '\n');
+  rule.append(count, c);
+  return rule;
+}
+
+// The fault sections in order; returns the text from the exception record on.
+std::string ExpectFaultSections(const std::string& report, const std::string& record) {
+  size_t start = report.find(record);
+  EXPECT_NE(start, std::string::npos) << "no " << record;
+  if (start == std::string::npos) return {};
+  std::string fault = report.substr(start);
+  size_t stack = fault.find(Rule('=', 98).append("\nThe call stack:\n"));
+  size_t last = fault.find("\nThe last stack frame:\n\n");
+  size_t disasm = fault.find("\nDisassembly:\n");
+  size_t rule = fault.find(Rule('=', 98).append("\n"), disasm);
+  size_t threads = fault.find(std::string("\n\n").append(Rule('=', 84)).append("\nThread ID: "));
+  EXPECT_TRUE(stack < last && last < disasm && disasm < rule && rule < threads && threads != std::string::npos)
+      << fault.substr(0, 3000);
+  return fault;
+}
+
+void ExpectThreads(const std::string& fault) {
+  EXPECT_TRUE(std::regex_search(fault, std::regex("\nThread ID: [0-9a-f]+,\tusagecount=\\d+,\tpriority=[0-9a-f]+[+-]\\d+ "
+                                                  "= the current thread\n")));
+  EXPECT_NE(fault.find("running\n"), std::string::npos);
+  EXPECT_NE(fault.find("not running (?), the context follows:\n"), std::string::npos);
+}
+
+void ExpectBoxNamesReport(const CrashResult& r, const std::string& path) {
+  EXPECT_EQ(r.box, OwnPath() + "\n---\nThe application has generated an exception.\n"
+                               "The debug log has been written to '" + path + "'.\n" + kNoticeTail);
+}
+
+TEST(CrashReport, AccessViolationWritesTheWholeReportAndEndsWithItsCode) {
+  ovktest::TempDir dir;
+  CrashResult r = Crash("av", dir);
+  EXPECT_EQ(r.code, EXCEPTION_ACCESS_VIOLATION);
+  ExpectBoxNamesReport(r, "except.log");
+  ExpectSystemSections(r.report);
+  std::string fault = ExpectFaultSections(
+      r.report, "EXCEPTION_ACCESS_VIOLATION Continuable\nAddress: 0x");
+  EXPECT_TRUE(std::regex_search(fault, std::regex("^EXCEPTION_ACCESS_VIOLATION Continuable\nAddress: 0x" + kHex +
+                                                  "\nParams:  0x00 0x04 \n\n")));
+  EXPECT_TRUE(std::regex_search(fault, std::regex("\n[ER]IP=0x[0-9a-f]+ ")));
+  // The faulting instruction is listed, marked, with its address.
+  EXPECT_TRUE(std::regex_search(fault, std::regex("\n==>\t" + kHex + "\t[0-9a-f ]{24}\t[a-z]+ ")));
+  ExpectThreads(fault);
+}
+
+struct Scenario {
+  const char* name;
+  DWORD code;
+  const char* record;  // how the exception record begins
+};
+
+TEST(CrashReport, EachFaultReachesTheReport) {
+  const Scenario scenarios[] = {
+      {"raise", kUnnamedCode, "e0001234 Non continuable\nAddress: 0x"},
+      {"ud2", EXCEPTION_ILLEGAL_INSTRUCTION, "EXCEPTION_ILLEGAL_INSTRUCTION Continuable\nAddress: 0x"},
+      {"div0", EXCEPTION_INT_DIVIDE_BY_ZERO, "EXCEPTION_INT_DIVIDE_BY_ZERO Continuable\nAddress: 0x"},
+      {"nullcall", EXCEPTION_ACCESS_VIOLATION, "EXCEPTION_ACCESS_VIOLATION Continuable\nAddress: 0x"},
+      {"stack", EXCEPTION_STACK_OVERFLOW, "EXCEPTION_STACK_OVERFLOW"},
+      {"terminate", kExguardUncaughtCppException, "e0435050 Non continuable\nAddress: 0x"},
+  };
+  for (const Scenario& s : scenarios) {
+    SCOPED_TRACE(s.name);
+    ovktest::TempDir dir;
+    CrashResult r = Crash(s.name, dir);
+    EXPECT_EQ(r.code, s.code);
+    ExpectBoxNamesReport(r, "except.log");
+    ExpectSystemSections(r.report);
+    std::string fault = ExpectFaultSections(r.report, s.record);
+    if (std::string(s.name) == "raise") {
+      EXPECT_NE(fault.find("\nParams:  0x01 0x02 \n"), std::string::npos);
+    }
+    if (std::string(s.name) == "ud2") {
+      EXPECT_TRUE(std::regex_search(fault, std::regex("\n==>\t" + kHex + "\t0f0b {20}\tud2")));
+    }
+    if (std::string(s.name) == "nullcall") {
+      // Nothing to list at address 0: the listing centres on the call that
+      // jumped there, found before the return address on the stack.
+      EXPECT_NE(fault.find("Address: 0x" + std::string(sizeof(void*) * 2, '0') + "\n"), std::string::npos);
+      EXPECT_TRUE(std::regex_search(fault, std::regex("\n==>\t" + kHex + "\t[0-9a-f ]{24}\tcall ")))
+          << fault.substr(0, 4000);
+    }
+    ExpectThreads(fault);
+  }
+}
+
+TEST(CrashReport, CraftedPointersGiveNestedRecordsFramesAndDumps) {
+  ovktest::TempDir dir;
+  CrashResult r = Crash("crafted", dir);
+  EXPECT_EQ(r.code, kCraftedCode);
+  std::string fault = ExpectFaultSections(r.report, "e0000042 Continuable\n");
+  EXPECT_TRUE(std::regex_search(
+      fault, std::regex("^e0000042 Continuable\nAddress: 0x0+\nParams:  0x7f \n\nAssociated\n"
+                        "EXCEPTION_ACCESS_VIOLATION Continuable\nAddress: 0x0+\nParams:  0x00 0x04 \n\n\n")));
+  // Only the control and integer blocks were given.
+  size_t stack = fault.find("The call stack:");
+  std::string registers = fault.substr(0, stack);
+  EXPECT_EQ(registers.find("DR0="), std::string::npos);
+  EXPECT_EQ(registers.find("FPU:"), std::string::npos);
+  EXPECT_EQ(registers.find("GS="), std::string::npos);
+  EXPECT_EQ(registers.find("Extended registers:"), std::string::npos);
+  // Two frames, oldest first, each at the call before its return address;
+  // the odd saved frame pointer ends the chain.
+  std::string calls = fault.substr(stack, fault.find("\nThe last stack frame:") - stack);
+  int frames = 0;
+  for (size_t at = 0; (at = calls.find("\nLast instruction:\n", at)) != std::string::npos; ++at) ++frames;
+  EXPECT_EQ(frames, 2);
+  EXPECT_TRUE(std::regex_search(calls, std::regex("\n" + kHex + ": exguard_crash_test\\.exe ")));
+  EXPECT_TRUE(std::regex_search(calls, std::regex("\nLast instruction:\n\t" + kHex + "\te800000000 {14}\tcall ")));
+  EXPECT_NE(fault.find("\nDumping " + kRegSi + " ["), std::string::npos);
+  EXPECT_NE(fault.find("crafted buffer contents"), std::string::npos);
+}
+
+TEST(CrashReport, ConcurrentFaultsWriteOneReport) {
+  ovktest::TempDir dir;
+  CrashResult r = Crash("twofaults", dir);
+  EXPECT_EQ(r.code, EXCEPTION_ACCESS_VIOLATION);
+  ExpectBoxNamesReport(r, "except.log");
+  size_t first = r.report.find("EXCEPTION_ACCESS_VIOLATION");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(r.report.find("EXCEPTION_ACCESS_VIOLATION", first + 1), std::string::npos);
+  EXPECT_EQ(r.report.find("\nModules:\n"), r.report.rfind("\nModules:\n"));
+  EXPECT_TRUE(r.report.ends_with("\n")) << r.report.substr(r.report.size() - 200);
+}
+
+TEST(CrashReport, FaultWhileWritingEndsAtOnceKeepingWhatWasWritten) {
+  ovktest::TempDir dir;
+  CrashResult r = Crash("nested", dir);
+  EXPECT_EQ(r.code, kCraftedCode);
+  EXPECT_NE(r.report.find("\nModules:\n"), std::string::npos);
+  EXPECT_EQ(r.report.find("Thread ID:"), std::string::npos);
+  EXPECT_TRUE(r.box.empty());
+}
+
+TEST(CrashReport, UnwritableFolderFallsBackToTheTemporaryFolder) {
+  ovktest::TempDir dir;
+  CrashResult r = Crash("unwritable", dir);
+  EXPECT_EQ(r.code, EXCEPTION_ACCESS_VIOLATION);
+  const std::string fallback = dir.path() + "\\tmp\\except.log";
+  ExpectBoxNamesReport(r, fallback);
+  std::string report = Lf(ovktest::ReadFileBytes(fallback));
+  ExpectSystemSections(report);
+  EXPECT_NE(report.find("EXCEPTION_ACCESS_VIOLATION Continuable"), std::string::npos);
+}
+
+TEST(CrashReport, NoWritableFolderSaysSoInTheBox) {
+  ovktest::TempDir dir;
+  CrashResult r = Crash("noreport", dir);
+  EXPECT_EQ(r.code, EXCEPTION_ACCESS_VIOLATION);
+  EXPECT_EQ(r.box, OwnPath() + "\n---\nThe application has generated an exception.\n"
+                               "No debug log could be written.\nPlease press OK to end the process");
+}
+
+}  // namespace
