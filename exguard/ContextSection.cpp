@@ -68,15 +68,6 @@ void WriteRegisterBlocks(ReportFile& file, const CONTEXT& c) {
   file.Write("\n");
 }
 
-void WriteRegisterDumps(ReportFile& file, const CONTEXT& c) {
-  WriteMemoryDump(file, "RSI", c.Rsi, kRegisterDump);
-  uintptr_t apart = c.Rdi > c.Rsi ? c.Rdi - c.Rsi : c.Rsi - c.Rdi;
-  if (apart > kRegisterDump) WriteMemoryDump(file, "RDI", c.Rdi, kRegisterDump);
-  WriteMemoryDump(file, "RAX", c.Rax, kRegisterDump);
-  WriteMemoryDump(file, "RBX", c.Rbx, kRegisterDump);
-  WriteMemoryDump(file, "RCX", c.Rcx, kRegisterDump);
-  WriteMemoryDump(file, "RDX", c.Rdx, kRegisterDump);
-}
 #else
 void WriteRegisterBlocks(ReportFile& file, const CONTEXT& c) {
   file.Write("\n");
@@ -104,16 +95,17 @@ void WriteRegisterBlocks(ReportFile& file, const CONTEXT& c) {
   file.Write("\n");
 }
 
-void WriteRegisterDumps(ReportFile& file, const CONTEXT& c) {
-  WriteMemoryDump(file, "ESI", c.Esi, kRegisterDump);
-  DWORD apart = c.Edi > c.Esi ? c.Edi - c.Esi : c.Esi - c.Edi;
-  if (apart > kRegisterDump) WriteMemoryDump(file, "EDI", c.Edi, kRegisterDump);
-  WriteMemoryDump(file, "EAX", c.Eax, kRegisterDump);
-  WriteMemoryDump(file, "EBX", c.Ebx, kRegisterDump);
-  WriteMemoryDump(file, "ECX", c.Ecx, kRegisterDump);
-  WriteMemoryDump(file, "EDX", c.Edx, kRegisterDump);
-}
 #endif
+
+void WriteRegisterDumps(ReportFile& file, const CONTEXT& c) {
+  const DumpRegisters r = RegistersToDump(c);
+  const uintptr_t si = r.values[0], di = r.values[1];
+  for (int i = 0; i < 6; ++i) {
+    // DI gets a dump of its own only when it lies beyond SI's.
+    if (i == 1 && (di > si ? di - si : si - di) <= kRegisterDump) continue;
+    WriteMemoryDump(file, r.names[i], r.values[i], kRegisterDump);
+  }
+}
 
 void WriteFaultListing(ReportFile& file, uintptr_t ip, uintptr_t sp, uintptr_t fp) {
   DisasmSession session;

@@ -108,10 +108,18 @@ const char* CyrixName(int family, unsigned model, unsigned step) {
   return "";
 }
 
-LARGE_INTEGER CounterFrequency() {
+// Reads the high-resolution counter until stop(elapsed, ticks in
+// milliseconds) holds; returns at once without a counter.
+template <typename Stop>
+void CountUntil(int milliseconds, Stop stop) {
   LARGE_INTEGER f{};
-  if (!QueryPerformanceFrequency(&f)) f.QuadPart = 0;
-  return f;
+  if (!QueryPerformanceFrequency(&f) || f.QuadPart == 0) return;
+  LONGLONG target = f.QuadPart / 1000 * milliseconds;
+  LARGE_INTEGER start{}, now{};
+  QueryPerformanceCounter(&start);
+  do {
+    QueryPerformanceCounter(&now);
+  } while (!stop(now.QuadPart - start.QuadPart, target));
 }
 
 }  // namespace
@@ -160,25 +168,12 @@ uint64_t MeasureCycles(MeasuredRoutine routine, int argument) {
 }
 
 void BusyWaitMilliseconds(int milliseconds) {
-  LARGE_INTEGER f = CounterFrequency();
-  if (f.QuadPart == 0) return;
-  LONGLONG target = f.QuadPart / 1000 * milliseconds;
-  LARGE_INTEGER start{}, now{};
-  QueryPerformanceCounter(&start);
-  do {
-    QueryPerformanceCounter(&now);
-  } while (now.QuadPart - start.QuadPart < target);
+  CountUntil(milliseconds, [](LONGLONG elapsed, LONGLONG target) { return elapsed >= target; });
 }
 
 void CalibrationLoop(int milliseconds) {
-  LARGE_INTEGER f = CounterFrequency();
-  if (f.QuadPart == 0) return;
-  LONGLONG target = f.QuadPart / 1000 * milliseconds;
-  LARGE_INTEGER start{}, now{};
-  QueryPerformanceCounter(&start);
-  do {
-    QueryPerformanceCounter(&now);
-  } while (now.QuadPart - start.QuadPart == target);
+  // The same preparation and counter reads, without the wait.
+  CountUntil(milliseconds, [](LONGLONG elapsed, LONGLONG target) { return elapsed != target; });
 }
 
 int MeasureCpuSpeed(int count, int milliseconds, int threadPriority, unsigned priorityClass) {
