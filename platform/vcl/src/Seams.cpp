@@ -1,7 +1,5 @@
 #include "vcl/Seams.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -33,35 +31,10 @@ H Current(const H& slot) {
   return slot;
 }
 
-AnsiString OneLine(const AnsiString& s) {
-  AnsiString out;
-  for (char c : s) {
-    if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else out += c;
-  }
-  return out;
-}
-
-// Unattended mode: log the box and press its default button.
-bool AutoAnswer(const AnsiString& text, const AnsiString& caption, UINT flags, int& button) {
-  const char* path = std::getenv(vcl::kAutoAnswerVariable);
-  if (!path || !*path) return false;
-  button = vcl::DefaultButton(flags);
-  if (FILE* f = std::fopen(path, "ab")) {
-    std::fprintf(f, "%s\t%s\t0x%08X\t%d\n", OneLine(caption).c_str(), OneLine(text).c_str(),
-                 static_cast<unsigned>(flags), button);
-    std::fclose(f);
-  }
-  return true;
-}
-
 }  // namespace
 
 int ShowMessageBox(const AnsiString& Text, const AnsiString& Caption, UINT Flags) {
   if (auto hook = Current(TheHooks().box)) return hook(Text, Caption, Flags);
-  int button = 0;
-  if (AutoAnswer(Text, Caption, Flags, button)) return button;
   return MessageBoxA(nullptr, Text.c_str(), Caption.c_str(), Flags);
 }
 

@@ -3,8 +3,6 @@
 
 #include <cstdlib>
 
-#include "ChildProcess.h"
-#include "TempDir.h"
 #include "vcl/Application.h"
 #include "vcl/Seams.h"
 #include "vcltest/SeamFakes.h"
@@ -67,21 +65,6 @@ TEST(Seams, BeepAndTickHooks) {
   }
   const DWORD real = GetTickCount();
   EXPECT_LE(real - TickCount(), 1000u);  // real source again
-}
-
-OVK_CHILD(auto_answer) {
-  _putenv_s(vcl::kAutoAnswerVariable, arg.c_str());
-  const int a = ShowMessageBox("First\nline", "Orvantis K751", MB_YESNO | MB_DEFBUTTON2);
-  const int b = ShowMessageBox("Second", "QLX server", MB_OK);
-  return (a == IDNO && b == IDOK) ? 0 : 1;
-}
-
-TEST(Seams, AutoAnswerModeLogsAndPressesTheDefaultButton) {
-  ovktest::TempDir dir;
-  const std::string log = dir.file("boxes.log");
-  ASSERT_EQ(ovktest::RunChild("auto_answer", log), 0);
-  EXPECT_EQ(ovktest::ReadFileBytes(log),
-            "Orvantis K751\tFirst\\nline\t0x00000104\t7\nQLX server\tSecond\t0x00000000\t1\n");
 }
 
 }  // namespace

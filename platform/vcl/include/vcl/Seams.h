@@ -1,7 +1,7 @@
 #pragma once
 // The process-wide seams of the class library: message boxes, beeps and the
 // tick count. Every message box of the program goes through ShowMessageBox,
-// so tests (and unattended runs) can answer it; a real message box would
+// so tests can answer it; a real message box would
 // never return on a machine without a display.
 #include <windows.h>
 
@@ -30,10 +30,5 @@ TickHook SetTickHook(TickHook Hook);
 // The button a box answers when its default button is pressed (the flags'
 // MB_DEFBUTTONn choice within its MB_OK.. button set).
 int DefaultButton(UINT Flags);
-
-// Name of the environment variable that switches on the unattended mode: when
-// it names a file, every box is appended to it as one line and answered with
-// its default button.
-constexpr const char* kAutoAnswerVariable = "OVK_AUTO_ANSWER_LOG";
 
 }  // namespace vcl
