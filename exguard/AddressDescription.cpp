@@ -249,14 +249,19 @@ int DescribeAddress(ReportFile& file, uintptr_t address) {
   MappedFile mapped(path);
   if (!mapped.data()) return 0;
   PeImage image = ParsePeImage(mapped.data(), mapped.size());
-  uint32_t offset = static_cast<uint32_t>(address - module - TextSectionAddress(image));
+  const uintptr_t text = module + TextSectionAddress(image);
+  const uint32_t offset = static_cast<uint32_t>(address - text);
+  // Symbols, line numbers and map entries count from the start of .text; an
+  // address before it (in the headers) would wrap to a huge offset and be
+  // pinned on the last symbol.
+  const bool inText = address >= text;
   const char* name = std::strrchr(path, '\\');
   file.Print("%s ", name ? name + 1 : path);
-  if (image.symbolCount) PrintCoffSymbols(file, image, offset);
-  if (image.coffDebug) PrintCoffLineNumber(file, image, offset);
+  if (image.symbolCount && inText) PrintCoffSymbols(file, image, offset);
+  if (image.coffDebug && inText) PrintCoffLineNumber(file, image, offset);
   SymbolMap map;
   bool hasMap = LoadSymbolMap(module, map);
-  if (hasMap) PrintMapSymbol(file, map, offset);
+  if (hasMap && inText) PrintMapSymbol(file, map, offset);
   if (!hasMap && !image.symbolCount && image.valid) PrintExportSymbol(file, module, address);
   return 1;
 }
