@@ -1,6 +1,7 @@
 #include "Driver.h"
 
 #include "DeviceAccess.h"
+#include "k7ioctl.h"
 
 bool DriverRequest(RADIO_SLOT* slot, uint32_t code, void* in, uint32_t inSize, void* out,
                    uint32_t outSize, DWORD* bytes) {
@@ -18,4 +19,9 @@ bool DriverSet(RADIO_SLOT* slot, uint32_t code, uintptr_t value, uint32_t second
 
 bool DriverGet(RADIO_SLOT* slot, uint32_t code, DWORD* value, uint32_t outSize) {
   return DriverRequest(slot, code, nullptr, 0, nullptr, outSize, value);
+}
+
+bool DriverTuneAndMeasure(RADIO_SLOT* slot, uint32_t hz, uint32_t flags, DWORD* level) {
+  return DriverRequest(slot, IOCTL_K7_TUNE_AND_MEASURE, reinterpret_cast<void*>(uintptr_t{hz}), 0, nullptr,
+                       flags, level);
 }

@@ -8,6 +8,7 @@
 #include "HotPlugWindow.h"
 #include "ProcessState.h"
 #include "SlotLifecycle.h"
+#include "Streams.h"
 #include "VectorAcquisition.h"
 
 ProcessState& Process() {
@@ -91,12 +92,20 @@ void DetachSharedTable(bool processExit) {
   const LONG remaining = InterlockedDecrement(&p.table->attachCount);
   DestroyHotPlugWindow(p);
   // Everything this process still holds is let go, demo and removed slots
-  // included, so that no slot stays claimed by a process that is gone.
+  // included, so that no slot stays claimed by a process that is gone. The
+  // loader lock is held here: a thread of ours cannot finish exiting, so the
+  // waits for them are bounded; at process exit they are gone already (and
+  // may have left their locks held), so nothing waits or locks then.
   const ThreadWait wait = processExit ? ThreadWait::ProcessExit : ThreadWait::Unload;
   const DWORD self = GetCurrentProcessId();
   StopVectorDeliveryThreads(static_cast<DWORD>(wait));
   for (RADIO_SLOT& slot : p.table->slots) {
     if (slot.ownerPid != self || slot.openCount <= 0) continue;
+    if (!processExit) {
+      StopStream1(&slot, static_cast<DWORD>(wait));
+      StopStream2(&slot, static_cast<DWORD>(wait));
+    }
+    slot.stream1Running = slot.stream2Running = 0;
     slot.openCount = 1;
     CloseSlot(&slot, wait);
   }

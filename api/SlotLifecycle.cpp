@@ -74,8 +74,7 @@ void ReleaseSlot(RADIO_SLOT* slot, ThreadWait wait) {
   if (slot->openCount <= 0 || InterlockedDecrement(&slot->openCount) > 0) return;
   StopScanThread(slot, static_cast<DWORD>(wait));
   ReleaseDsps(slot, static_cast<DWORD>(wait));
-  if (slot->device != INVALID_HANDLE_VALUE) K7Dev_Close(slot->device);
-  slot->device = INVALID_HANDLE_VALUE;
+  CloseDevice(slot);
   CloseSlotEvent(slot);
   if (IsRemoved(slot)) {
     slot->path[0] = '\0';
@@ -130,3 +129,8 @@ void ParseEeprom(RADIO_SLOT* slot) {
 }
 
 void ForgetReceiver(RADIO_SLOT* slot) { std::memset(slot->info.serial, 0, sizeof slot->info.serial); }
+
+void CloseDevice(RADIO_SLOT* slot) {
+  if (slot->device != INVALID_HANDLE_VALUE) K7Dev_Close(slot->device);
+  slot->device = INVALID_HANDLE_VALUE;
+}

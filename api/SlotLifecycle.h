@@ -21,3 +21,6 @@ void ParseEeprom(RADIO_SLOT* slot);
 // A slot whose path is emptied forgets the identity of its last receiver, so
 // that a later open by serial cannot reach a different device through it.
 void ForgetReceiver(RADIO_SLOT* slot);
+
+// Closes the slot's device, if open.
+void CloseDevice(RADIO_SLOT* slot);

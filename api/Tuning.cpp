@@ -21,12 +21,7 @@ bool RequestFrequency(RADIO_SLOT* slot, uint32_t hz, uint32_t operation, uint32_
 
 uint32_t PipelineFlags(uint32_t parameter) { return parameter << K7_TUNE_PARAMETER_SHIFT; }
 
-// TUNE_AND_MEASURE: tunes to hz and answers the level measured at the
-// frequency tuned before as its byte count.
-bool TuneAndMeasure(RADIO_SLOT* slot, uint32_t hz, uint32_t flags, DWORD* level) {
-  return DriverRequest(slot, IOCTL_K7_TUNE_AND_MEASURE, reinterpret_cast<void*>(uintptr_t{hz}), 0, nullptr,
-                       flags, level);
-}
+
 
 // GET_INTERNAL_RSSI: RSSI reading in the high half; 0 when it fails.
 uint32_t InternalRssi(RADIO_SLOT* slot) {
@@ -81,7 +76,7 @@ int __stdcall K7SetFreqPipelined(int handle, uint32_t hz, BOOL now, uint32_t par
     return 0;
   }
   DWORD unused = 0;
-  if (HasHardware(slot) && !TuneAndMeasure(slot, hz, PipelineFlags(parameter) | K7_TUNE_ONLY, &unused))
+  if (HasHardware(slot) && !DriverTuneAndMeasure(slot, hz, PipelineFlags(parameter) | K7_TUNE_ONLY, &unused))
     return 2;
   slot->frequency = hz;
   slot->pendingFrequency = 0;
@@ -100,7 +95,7 @@ int __stdcall K7GetSSPipelined(int handle, int* dbm, uint8_t* raw, int* rssiLow,
   int level = 0;
   if (HasHardware(slot)) {
     DWORD bytes = 0;
-    if (!TuneAndMeasure(slot, pending, PipelineFlags(slot->pendingParameter), &bytes)) {
+    if (!DriverTuneAndMeasure(slot, pending, PipelineFlags(slot->pendingParameter), &bytes)) {
       slot->frequency = 0;  // the next SetFrequency must reach the driver
       return 2;
     }

@@ -5,6 +5,7 @@
 #include "DeviceAccess.h"
 #include "SimDsp.h"
 #include "SimState.h"
+#include "SimStreams.h"
 #include "k7ioctl.h"
 
 namespace {
@@ -97,7 +98,7 @@ void StoreCalibration(SimDevice& d, const OV_K7_CALIB& c) {
 }
 
 // Answers one request of an open device; false = the driver refused it.
-bool Answer(SimDevice& d, uint32_t code, void* in, uint32_t inSize, void* out, uint32_t outSize,
+bool Answer(int index, SimDevice& d, uint32_t code, void* in, uint32_t inSize, void* out, uint32_t outSize,
             DWORD& bytes) {
   SimRegisters& r = d.regs;
   const uint32_t value = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(in));
@@ -145,6 +146,7 @@ bool Answer(SimDevice& d, uint32_t code, void* in, uint32_t inSize, void* out, u
       return true;
     }
     case IOCTL_K7_TUNE_AND_MEASURE: {
+      if (!(outSize & K7_TUNE_ONLY) && Sim()->measureDelayMs) Sleep(Sim()->measureDelayMs);
       const uint32_t previous = r.frequency;
       r.frequency = value;
       bytes = (outSize & K7_TUNE_ONLY) ? 1 : static_cast<uint32_t>(LevelAt(d, previous));
@@ -180,10 +182,31 @@ bool Answer(SimDevice& d, uint32_t code, void* in, uint32_t inSize, void* out, u
       d.eeprom.dac[1] = static_cast<uint8_t>(outSize);
       bytes = 1;
       return true;
+    case IOCTL_K7_STREAM_START: {
+      uintptr_t ring = 0;
+      if (!SimStartStream(index, 0, in, &ring) || ring > 0xFFFFFFFFu) return false;
+      bytes = static_cast<DWORD>(ring);
+      return true;
+    }
+    case IOCTL_K7_STREAM2_START: {
+      if (!in || !out || inSize < sizeof(STREAM2_START_REQUEST) || outSize < sizeof(STREAM2_START_REQUEST))
+        return false;
+      STREAM2_START_REQUEST q;
+      std::memcpy(&q, in, sizeof q);
+      uintptr_t ring = 0;
+      if (!SimStartStream(index, 1, reinterpret_cast<HANDLE>(q.event), &ring)) return false;
+      q.ringSizeOrAddress = ring;
+      std::memcpy(out, &q, sizeof q);
+      bytes = sizeof q;
+      return true;
+    }
+    case IOCTL_K7_STREAM_STOP:
+    case IOCTL_K7_STREAM2_STOP:
+      bytes = SimStopStream(index, code == IOCTL_K7_STREAM2_STOP) ? 1 : 0;
+      return bytes != 0;
     default: {
       bool ok = false;
-      if (SimDspRequest(static_cast<int>(&d - Sim()->devices), d, code, in, inSize, out, outSize, bytes, ok))
-        return ok;
+      if (SimDspRequest(index, d, code, in, inSize, out, outSize, bytes, ok)) return ok;
       SetLastError(ERROR_INVALID_FUNCTION);
       return false;
     }
@@ -240,7 +263,7 @@ BOOL K7Dev_Control(HANDLE device, DWORD code, void* in, DWORD inSize, void* out,
   } else if (TakeInjectedFailure(code)) {
     SetLastError(ERROR_GEN_FAILURE);
   } else {
-    ok = Answer(*d, code, in, inSize, out, outSize, count);
+    ok = Answer(index, *d, code, in, inSize, out, outSize, count);
   }
   if (d) Log(index, code, in, inSize, outSize, ok, count);
   if (bytes) *bytes = ok ? count : 0;
@@ -250,7 +273,9 @@ BOOL K7Dev_Control(HANDLE device, DWORD code, void* in, DWORD inSize, void* out,
 void K7Dev_Close(HANDLE device) {
   SimDevice* d = SimDeviceAt(IndexOf(device));
   if (d && InterlockedCompareExchange(&d->openPid, 0, static_cast<LONG>(GetCurrentProcessId())) ==
-               static_cast<LONG>(GetCurrentProcessId()))
+               static_cast<LONG>(GetCurrentProcessId())) {
     SimDspForget(IndexOf(device));
+    SimCloseStreams(IndexOf(device));
+  }
 }
 

@@ -27,6 +27,7 @@ struct SimState {
   uint32_t failCode;
   volatile LONG failTimes;
   volatile LONG enumerations;
+  uint32_t measureDelayMs;
   volatile LONG logCount;
   SimCall log[kSimLogSize];
 };

@@ -67,6 +67,29 @@ K7SIM_API void SimFailDetail(int index);
 K7SIM_API void SimFailEnumeration(int index);
 K7SIM_API void SimFailCode(uint32_t code, int times);
 
+// Streams (0 = first, 1 = second) of a device opened by this process. The
+// ring is the one the driver maps: header, then the data area.
+struct SimRing {
+  uint32_t size;
+  volatile uint32_t write;
+  volatile uint32_t read;
+  volatile LONG overruns;
+  uint8_t data[1];
+};
+K7SIM_API SimRing* SimStreamRing(int device, int stream);
+K7SIM_API BOOL SimStreamActive(int device, int stream);
+// Writes data into a running stream's ring (counting an overrun when it is
+// full) and signals the stream's event; returns the bytes written.
+K7SIM_API uint32_t SimStreamPush(int device, int stream, const void* data, uint32_t bytes);
+
+// Hot-plug: the device goes or comes back, and this process's hidden
+// "__OVK751API__" window hears of it.
+K7SIM_API void SimUnplug(int device);
+K7SIM_API void SimPlug(int device);
+
+// Each measuring TUNE_AND_MEASURE takes this long.
+K7SIM_API void SimSetMeasureDelay(uint32_t ms);
+
 // How many times a process opened the receivers' interface list.
 K7SIM_API LONG SimEnumerationCount();
 

@@ -1,0 +1,203 @@
+// The two sample streams of a receiver: a thread per stream that waits for the
+// driver's signal and calls the client, and reads from the driver's ring.
+#include "Streams.h"
+
+#include "Driver.h"
+#include "ProcessState.h"
+#include "StreamRing.h"
+#include "k7ioctl.h"
+
+namespace {
+
+constexpr DWORD kStreamStopWaitMs = 1000;
+
+StreamRing* Ring(void* address) { return static_cast<StreamRing*>(address); }
+
+// Held around the first stream's callback, read, flush and stop; the second
+// stream has no lock (its client reads from one thread).
+class Stream1Lock {
+ public:
+  explicit Stream1Lock(RADIO_SLOT* slot) : lock_(&slot->stream1Lock) { KQThreadExclusion_Enter(lock_); }
+  ~Stream1Lock() { KQThreadExclusion_Leave(lock_); }
+  Stream1Lock(const Stream1Lock&) = delete;
+  Stream1Lock& operator=(const Stream1Lock&) = delete;
+
+ private:
+  KQThreadExclusion* lock_;
+};
+
+void RunStream(RADIO_SLOT* slot, StreamState* s, bool locked) {
+  HANDLE event = s->event;  // this thread's own, even if a later start replaces the field
+  s->stop = 0;
+  for (;;) {
+    if (WaitForSingleObject(event, INFINITE) != WAIT_OBJECT_0) {
+      s->stop = 1;
+      break;
+    }
+    if (s->stop) break;
+    if (locked) {
+      Stream1Lock lock(slot);
+      if (s->stop) break;
+      if (s->callback) s->callback(s->user);
+    } else {
+      if (s->callback) s->callback(s->user);
+      if (s->stop) break;
+    }
+  }
+  CloseHandle(event);
+  InterlockedCompareExchangePointer(&s->event, nullptr, event);
+}
+
+DWORD WINAPI Stream1Thread(void* param) {
+  auto slot = static_cast<RADIO_SLOT*>(param);
+  RunStream(slot, &slot->stream1, true);
+  return 0;
+}
+
+DWORD WINAPI Stream2Thread(void* param) {
+  auto slot = static_cast<RADIO_SLOT*>(param);
+  RunStream(slot, &slot->stream2, false);
+  return 0;
+}
+
+// Starts the stream's thread on a fresh event; false when it cannot run.
+bool StartThread(RADIO_SLOT* slot, StreamState* s, LPTHREAD_START_ROUTINE proc, STREAM_CALLBACK callback,
+                 void* user) {
+  s->callback = callback;
+  s->user = user;
+  SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+  s->event = CreateEventA(&inheritable, FALSE, FALSE, nullptr);
+  s->stop = 0;
+  s->thread = CreateThread(nullptr, 0, proc, slot, CREATE_SUSPENDED, &s->threadId);
+  if (!s->event || !s->thread) return false;
+  ResumeThread(s->thread);
+  SetThreadPriority(s->thread, THREAD_PRIORITY_HIGHEST);
+  return true;
+}
+
+// Ends the stream's thread. Called on that thread itself (a stop from inside
+// the callback), it does not wait: the thread leaves after the callback.
+void EndThread(StreamState* s, DWORD waitMs) {
+  s->stop = 1;
+  HANDLE thread = s->thread;
+  s->thread = nullptr;
+  if (!thread) return;
+  if (s->event) SetEvent(s->event);
+  if (GetCurrentThreadId() != s->threadId) WaitForSingleObject(thread, waitMs);
+  CloseHandle(thread);
+}
+
+RADIO_SLOT* StreamSlot(int handle) {
+  RADIO_SLOT* slot = SlotFromHandle(handle);
+  return slot && HasHardware(slot) ? slot : nullptr;
+}
+
+}  // namespace
+
+bool StopStream1(RADIO_SLOT* slot, DWORD waitMs) {
+  bool accepted = true;
+  {
+    Stream1Lock lock(slot);
+    if (!(slot->stream1Running & 1)) return false;
+    slot->stream1Running &= ~1u;
+    slot->stream1.stop = 1;
+    if (!IsRemoved(slot))
+      accepted = DriverSet(slot, IOCTL_K7_STREAM_STOP, reinterpret_cast<uintptr_t>(slot->stream1.event));
+  }
+  EndThread(&slot->stream1, waitMs);
+  KQThreadExclusion_Destruct(&slot->stream1Lock, 0);
+  return accepted;
+}
+
+bool StopStream2(RADIO_SLOT* slot, DWORD waitMs) {
+  if (!(slot->stream2Running & 1)) return false;
+  slot->stream2Running &= ~1u;
+  bool accepted = true;
+  if (!IsRemoved(slot))
+    accepted = DriverSet(slot, IOCTL_K7_STREAM2_STOP, reinterpret_cast<uintptr_t>(slot->stream2.event));
+  EndThread(&slot->stream2, waitMs);
+  return accepted;
+}
+
+int __stdcall StreamingStart(int handle, STREAM_CALLBACK callback, void* user) {
+  RADIO_SLOT* slot = StreamSlot(handle);
+  if (!slot || (slot->stream1Running & 1)) return 0;
+  KQThreadExclusion_Construct(&slot->stream1Lock);
+  DWORD ring = 0;
+  if (!StartThread(slot, &slot->stream1, Stream1Thread, callback, user) ||
+      !DriverRequest(slot, IOCTL_K7_STREAM_START, slot->stream1.event, 0, nullptr, K7_STREAM_RING_BYTES, &ring) ||
+      ring == 0) {
+    EndThread(&slot->stream1, kStreamStopWaitMs);
+    return 0;
+  }
+  slot->stream1Ring = reinterpret_cast<void*>(uintptr_t{ring});
+  slot->stream1Running |= 1;
+  return -1;
+}
+
+BOOL __stdcall StreamingStop(int handle) {
+  RADIO_SLOT* slot = StreamSlot(handle);
+  return slot && StopStream1(slot, kStreamStopWaitMs);
+}
+
+uint32_t __stdcall StreamingRead(int handle, void* buffer, uint32_t bytes) {
+  RADIO_SLOT* slot = StreamSlot(handle);
+  if (!slot || !buffer) return 0;
+  Stream1Lock lock(slot);
+  return (slot->stream1Running & 1) ? ReadRing(Ring(slot->stream1Ring), buffer, bytes) : 0;
+}
+
+uint32_t __stdcall StreamingErrors(int handle) {
+  RADIO_SLOT* slot = StreamSlot(handle);
+  if (!slot || !(slot->stream1Running & 1)) return 0;
+  return static_cast<uint32_t>(InterlockedExchange(&Ring(slot->stream1Ring)->overruns, 0));
+}
+
+BOOL __stdcall StreamingFlush(int handle) {
+  RADIO_SLOT* slot = StreamSlot(handle);
+  if (!slot) return FALSE;
+  Stream1Lock lock(slot);
+  if (!(slot->stream1Running & 1)) return FALSE;
+  StreamRing* ring = Ring(slot->stream1Ring);
+  ring->read = ring->write;
+  return TRUE;
+}
+
+int __stdcall Streaming2Start(int handle, uint16_t v1, uint16_t v2, uint16_t v3, STREAM_CALLBACK callback,
+                              void* user) {
+  RADIO_SLOT* slot = StreamSlot(handle);
+  if (!slot || (slot->stream2Running & 1)) return 0;
+  if (!StartThread(slot, &slot->stream2, Stream2Thread, callback, user)) {
+    EndThread(&slot->stream2, kStreamStopWaitMs);
+    return 0;
+  }
+  STREAM2_START_REQUEST request{reinterpret_cast<uintptr_t>(slot->stream2.event), K7_STREAM_RING_BYTES,
+                                {v1, v2, v3}, 0};
+  if (!DriverRequest(slot, IOCTL_K7_STREAM2_START, &request, sizeof request, &request, sizeof request) ||
+      request.ringSizeOrAddress == 0) {
+    EndThread(&slot->stream2, kStreamStopWaitMs);
+    return 0;
+  }
+  slot->stream2Ring = reinterpret_cast<void*>(request.ringSizeOrAddress);
+  slot->stream2Running |= 1;
+  return -1;
+}
+
+BOOL __stdcall Streaming2Stop(int handle) {
+  RADIO_SLOT* slot = StreamSlot(handle);
+  return slot && StopStream2(slot, kStreamStopWaitMs);
+}
+
+uint32_t __stdcall Streaming2Read(int handle, void* buffer, uint32_t bytes) {
+  RADIO_SLOT* slot = StreamSlot(handle);
+  if (!slot || !buffer || bytes == 0 || !(slot->stream2Running & 1)) return 0;
+  return ReadRing(Ring(slot->stream2Ring), buffer, bytes);
+}
+
+BOOL __stdcall Streaming2Flush(int handle) {
+  RADIO_SLOT* slot = StreamSlot(handle);
+  if (!slot || !(slot->stream2Running & 1)) return FALSE;
+  StreamRing* ring = Ring(slot->stream2Ring);
+  ring->read = ring->write;
+  return TRUE;
+}

@@ -1,0 +1,9 @@
+#pragma once
+#include <windows.h>
+
+#include "SharedTable.h"
+
+// Stops a running stream; waitMs bounds the wait for its thread. Used by the
+// exports, the hot-plug removal and the unload.
+bool StopStream1(RADIO_SLOT* slot, DWORD waitMs);
+bool StopStream2(RADIO_SLOT* slot, DWORD waitMs);
