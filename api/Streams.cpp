@@ -28,7 +28,6 @@ class Stream1Lock {
 
 void RunStream(RADIO_SLOT* slot, StreamState* s, bool locked) {
   HANDLE event = s->event;  // this thread's own, even if a later start replaces the field
-  s->stop = 0;
   for (;;) {
     if (WaitForSingleObject(event, INFINITE) != WAIT_OBJECT_0) {
       s->stop = 1;

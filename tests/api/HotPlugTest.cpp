@@ -1,0 +1,132 @@
+// Receivers that are unplugged and plugged in while clients run.
+#include <gtest/gtest.h>
+
+#include "MessagePump.h"
+#include "ReceiverFixture.h"
+#include "ScanSink.h"
+#include "TableLayout.h"
+#include "k7ioctl.h"
+
+using namespace apitest;
+
+namespace {
+
+class HotPlug : public ReceiverTest {};
+
+}  // namespace
+
+TEST_F(HotPlug, AHeldReceiverKeepsItsHandleAndGetsItsSettingsBack) {
+  const ApiLibrary& a = api();
+  ASSERT_TRUE(API_FN(a, SetPower)(h_, 1));
+  ASSERT_TRUE(API_FN(a, SetFrequency)(h_, 7000000));
+  ASSERT_TRUE(API_FN(a, SetAtten)(h_, 1));
+  ASSERT_TRUE(API_FN(a, SetAGC)(h_, 2));
+  ASSERT_TRUE(API_FN(a, SetIFGain)(h_, 3));
+  ASSERT_EQ(API_FN(a, StreamingStart)(h_, nullptr, nullptr), -1);
+  EXPECT_TRUE(API_FN(a, IsDeviceConnected)(h_));
+
+  SimClearLog();
+  SimUnplug(0);
+  EXPECT_FALSE(API_FN(a, IsDeviceConnected)(h_));
+  EXPECT_EQ(SimCalls(IOCTL_K7_STREAM_STOP), 0) << "the stream stops without asking the driver";
+  EXPECT_FALSE(SimIsOpen(0));
+  // Away: the cache answers, no request is sent.
+  EXPECT_TRUE(API_FN(a, SetFrequency)(h_, 8000000));
+  EXPECT_TRUE(API_FN(a, SetAtten)(h_, 0));
+  EXPECT_TRUE(API_FN(a, SetAGC)(h_, 1));
+  EXPECT_TRUE(API_FN(a, SetIFGain)(h_, 6));
+  EXPECT_EQ(API_FN(a, K7SetFreqPipelined)(h_, 9000000, FALSE, 0), 0);
+  int dbm = 0;
+  EXPECT_EQ(API_FN(a, K7GetSSPipelined)(h_, &dbm, nullptr, nullptr, nullptr), 3);
+  EXPECT_EQ(SimLogCount(), 0);
+
+  SimPlug(0);
+  EXPECT_TRUE(API_FN(a, IsDeviceConnected)(h_));
+  EXPECT_TRUE(SimIsOpen(0));
+  const std::vector<uint32_t> expected = {
+      IOCTL_K7_READ_EEPROM, IOCTL_K7_SET_REFERENCE_CLOCK, IOCTL_K7_SET_IF2_FREQUENCY, IOCTL_K7_SET_POWER,
+      IOCTL_K7_SET_FREQUENCY, IOCTL_K7_SET_ATTENUATOR, IOCTL_K7_SET_AGC, IOCTL_K7_SET_IF_GAIN};
+  const std::vector<SimCall> log = SimLog();
+  ASSERT_EQ(log.size(), expected.size());
+  for (size_t i = 0; i < log.size(); ++i) EXPECT_EQ(log[i].code, expected[i]) << i;
+  const SimRegisters* r = SimRegs(0);
+  EXPECT_NE(r->power, 0u);
+  EXPECT_EQ(r->frequency, 8000000u);
+  EXPECT_EQ(r->attenuator, 0u);
+  EXPECT_EQ(r->agc, 1u);
+  EXPECT_EQ(r->ifGain, 6u);
+  EXPECT_EQ(API_FN(a, StreamingStart)(h_, nullptr, nullptr), -1) << "streams start again";
+  EXPECT_TRUE(API_FN(a, StreamingStop)(h_));
+}
+
+TEST_F(HotPlug, AnUnplugDuringABlockScanDoesNotHang) {
+  ScanSink sink;
+  std::vector<uint32_t> f(200, 1000000);
+  SimSetMeasureDelay(20);
+  ASSERT_TRUE(API_FN(api(), K7BlockScan)(h_, f.data(), static_cast<uint32_t>(f.size()), 256, 1000000,
+                                         sink.window(), ScanSink::kMessage));
+  ASSERT_TRUE(ovktest::PumpUntil([] { return SimCalls(IOCTL_K7_TUNE_AND_MEASURE) >= 3; }));
+  const DWORD t0 = GetTickCount();
+  SimUnplug(0);
+  EXPECT_LT(GetTickCount() - t0, 2000u);
+  EXPECT_TRUE(sink.WaitForEnds(1));
+  SimSetMeasureDelay(0);
+}
+
+TEST_F(HotPlug, AReceiverThatReturnsAfterItsCloseIsNew) {
+  AddDevices(1);  // device 1 arrives: it takes the first free slot
+  SimPlug(1);
+  RawTable raw;
+  EXPECT_EQ(raw.path(1), PathOf(1));
+  EXPECT_EQ(raw.serial(1), SerialOf(1)) << "read at its arrival";
+
+  SimUnplug(0);
+  ASSERT_TRUE(API_FN(api(), CloseRadioDevice)(h_));
+  EXPECT_EQ(raw.path(0), "") << "the closed, removed slot is empty";
+  EXPECT_EQ(raw.serial(0), "");
+  EXPECT_EQ(API_FN(api(), K7Open)(nullptr), 1) << "a demo takes it";
+  SimPlug(0);
+  EXPECT_EQ(raw.path(2), PathOf(0));
+  EXPECT_EQ(raw.serial(2), SerialOf(0));
+  EXPECT_EQ(API_FN(api(), K7Open)(SerialOf(0).c_str()), 3);
+
+  SimUnplug(1);  // free: its slot is emptied at once
+  EXPECT_TRUE(raw.noHardware(1));
+  EXPECT_EQ(raw.path(1), "");
+  EXPECT_EQ(API_FN(api(), K7Open)(SerialOf(1).c_str()), 0);
+}
+
+TEST(HotPlugFull, AnArrivalWithoutAFreeSlotIsIgnored) {
+  SimReset();
+  for (int i = 0; i < 16; ++i) SimAddDevice(SerialOf(i).c_str(), FALSE);
+  ApiLibrary api;
+  const int extra = SimAddDevice(SerialOf(16).c_str(), FALSE);
+  SimPlug(extra);
+  RawTable raw;
+  for (int s = 0; s < 16; ++s) EXPECT_EQ(raw.path(s), PathOf(s));
+  EXPECT_EQ(API_FN(api, K7Open)(SerialOf(16).c_str()), 0);
+  api.Unload();
+  SimReset();
+}
+
+TEST(Unload, FreeLibraryWithAScanAndAStreamRunningReturnsPromptly) {
+  SimReset();
+  SimAddDevice(SerialOf(0).c_str(), FALSE);
+  ScanSink sink;
+  std::vector<uint32_t> f(1000, 1000000);
+  {
+    ApiLibrary api;
+    const int h = API_FN(api, OpenRadioDevice)(1);
+    SimSetMeasureDelay(20);
+    ASSERT_TRUE(API_FN(api, K7BlockScan)(h, f.data(), 1000, 256, 1000000, sink.window(), ScanSink::kMessage));
+    ASSERT_EQ(API_FN(api, StreamingStart)(h, nullptr, nullptr), -1);
+    ASSERT_TRUE(ovktest::PumpUntil([] { return SimCalls(IOCTL_K7_TUNE_AND_MEASURE) >= 2; }));
+    const DWORD t0 = GetTickCount();
+    api.Unload();
+    EXPECT_LT(GetTickCount() - t0, 3000u);
+  }
+  EXPECT_FALSE(SimIsOpen(0));
+  ovktest::PumpFor(100);
+  SimSetMeasureDelay(0);
+  SimReset();
+}
