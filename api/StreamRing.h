@@ -15,3 +15,6 @@ struct StreamRing {
 // Copies up to bytes from the ring, wrapping at the end of the data area.
 // Indexes outside the data area count as an empty ring.
 uint32_t ReadRing(StreamRing* ring, void* buffer, uint32_t bytes);
+
+// Drops everything not read yet.
+inline void FlushRing(StreamRing* ring) { ring->read = ring->write; }

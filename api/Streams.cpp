@@ -86,6 +86,13 @@ void EndThread(StreamState* s, DWORD waitMs) {
   CloseHandle(thread);
 }
 
+// A started stream keeps the ring that the driver mapped; the start's result.
+int Started(void*& ringField, uint8_t& running, uintptr_t ringAddress) {
+  ringField = reinterpret_cast<void*>(ringAddress);
+  running |= 1;
+  return -1;
+}
+
 RADIO_SLOT* StreamSlot(int handle) {
   RADIO_SLOT* slot = SlotFromHandle(handle);
   return slot && HasHardware(slot) ? slot : nullptr;
@@ -129,9 +136,7 @@ int __stdcall StreamingStart(int handle, STREAM_CALLBACK callback, void* user) {
     EndThread(&slot->stream1, kStreamStopWaitMs);
     return 0;
   }
-  slot->stream1Ring = reinterpret_cast<void*>(uintptr_t{ring});
-  slot->stream1Running |= 1;
-  return -1;
+  return Started(slot->stream1Ring, slot->stream1Running, ring);
 }
 
 BOOL __stdcall StreamingStop(int handle) {
@@ -157,8 +162,7 @@ BOOL __stdcall StreamingFlush(int handle) {
   if (!slot) return FALSE;
   Stream1Lock lock(slot);
   if (!(slot->stream1Running & 1)) return FALSE;
-  StreamRing* ring = Ring(slot->stream1Ring);
-  ring->read = ring->write;
+  FlushRing(Ring(slot->stream1Ring));
   return TRUE;
 }
 
@@ -177,9 +181,7 @@ int __stdcall Streaming2Start(int handle, uint16_t v1, uint16_t v2, uint16_t v3,
     EndThread(&slot->stream2, kStreamStopWaitMs);
     return 0;
   }
-  slot->stream2Ring = reinterpret_cast<void*>(request.ringSizeOrAddress);
-  slot->stream2Running |= 1;
-  return -1;
+  return Started(slot->stream2Ring, slot->stream2Running, request.ringSizeOrAddress);
 }
 
 BOOL __stdcall Streaming2Stop(int handle) {
@@ -196,7 +198,6 @@ uint32_t __stdcall Streaming2Read(int handle, void* buffer, uint32_t bytes) {
 BOOL __stdcall Streaming2Flush(int handle) {
   RADIO_SLOT* slot = StreamSlot(handle);
   if (!slot || !(slot->stream2Running & 1)) return FALSE;
-  StreamRing* ring = Ring(slot->stream2Ring);
-  ring->read = ring->write;
+  FlushRing(Ring(slot->stream2Ring));
   return TRUE;
 }

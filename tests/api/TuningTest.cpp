@@ -4,32 +4,14 @@
 #include <cstring>
 
 #include "ApiLibrary.h"
-#include "SimFixture.h"
+#include "ReceiverFixture.h"
 #include "k7ioctl.h"
 
 using namespace apitest;
 
 namespace {
 
-class Tuning : public SimTest {
- protected:
-  void SetUp() override {
-    SimTest::SetUp();
-    AddDevices(1);
-    api_ = std::make_unique<ApiLibrary>();
-    h_ = API_FN(*api_, OpenRadioDevice)(1);
-    ASSERT_EQ(h_, 1);
-    SimClearLog();
-  }
-  void TearDown() override {
-    api_.reset();
-    SimTest::TearDown();
-  }
-  const ApiLibrary& api() const { return *api_; }
-
-  std::unique_ptr<ApiLibrary> api_;
-  int h_ = 0;
-};
+class Tuning : public ReceiverTest {};
 
 constexpr uint32_t kMin = 9000, kMax = 30000000;
 
