@@ -1,6 +1,7 @@
 // Receivers that are unplugged and plugged in while clients run.
 #include <gtest/gtest.h>
 
+#include "ChildProcess.h"
 #include "MessagePump.h"
 #include "ReceiverFixture.h"
 #include "ScanSink.h"
@@ -128,5 +129,33 @@ TEST(Unload, FreeLibraryWithAScanAndAStreamRunningReturnsPromptly) {
   EXPECT_FALSE(SimIsOpen(0));
   ovktest::PumpFor(100);
   SimSetMeasureDelay(0);
+  SimReset();
+}
+
+OVK_CHILD(exit_while_running) {
+  ApiLibrary api;
+  const int h = API_FN(api, OpenRadioDevice)(1);
+  static std::vector<uint32_t> f(1000, 1000000);
+  static ScanSink sink;
+  SimSetMeasureDelay(20);
+  if (!API_FN(api, K7BlockScan)(h, f.data(), 1000, 256, 1000000, sink.window(), ScanSink::kMessage)) return 1;
+  if (API_FN(api, StreamingStart)(h, nullptr, nullptr) != -1) return 2;
+  Sleep(100);
+  ExitProcess(0);  // the library is let go at process exit, threads gone
+}
+
+TEST(Unload, ProcessExitWithAScanAndAStreamRunningFreesTheReceiver) {
+  SimReset();
+  SimAddDevice(SerialOf(0).c_str(), FALSE);
+  ApiLibrary api;  // keeps the table
+  const DWORD t0 = GetTickCount();
+  EXPECT_EQ(ovktest::RunChild("exit_while_running"), 0);
+  EXPECT_LT(GetTickCount() - t0, 10000u);
+  RawTable raw;
+  EXPECT_EQ(raw.openCount(0), 0);
+  EXPECT_FALSE(SimIsOpen(0));
+  EXPECT_EQ(API_FN(api, OpenRadioDevice)(1), 1);
+  SimSetMeasureDelay(0);
+  api.Unload();
   SimReset();
 }
