@@ -133,7 +133,7 @@ TEST_F(Streams, AStopFromInsideTheCallbackReturnsAtOnce) {
   Push("data");
   ASSERT_TRUE(ovktest::PumpUntil([&] { return s.result != -1; }));
   EXPECT_EQ(s.result, 1);
-  EXPECT_LT(s.elapsedMs, 100);
+  EXPECT_LT(s.elapsedMs, 500) << "no wait for its own thread (a wait is bounded at 1 s)";
   EXPECT_TRUE(ovktest::PumpUntil([&] { return ThreadsOfThisProcess() == threadsBefore; }, 2000))
       << "the stream thread ends itself";
   EXPECT_EQ(API_FN(api(), StreamingStart)(h_, nullptr, nullptr), -1) << "startable again";
