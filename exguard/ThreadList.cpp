@@ -64,7 +64,8 @@ void WriteThreadList(ReportFile& file, DWORD currentThread, DWORD skipThread) {
     THREADENTRY32 entry{};
     entry.dwSize = sizeof entry;
     for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
-      if (entry.th32OwnerProcessID != process || entry.th32ThreadID == skipThread) continue;
+      if (entry.th32OwnerProcessID != process) continue;
+      if (entry.th32ThreadID == skipThread && entry.th32ThreadID != currentThread) continue;
       file.Write("\n");
       file.Repeat('=', kRuleWidth);
       file.Print("\nThread ID: %lx,\tusagecount=%ld,\tpriority=%lx%+ld ", entry.th32ThreadID, entry.cntUsage,

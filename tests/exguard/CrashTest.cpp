@@ -151,6 +151,11 @@ OVK_CHILD(crash) {
     CraftedReport(create, false);
   } else if (scenario == "nested") {
     CraftedReport(create, true);
+  } else if (scenario == "nocontext") {
+    EXCEPTION_RECORD record{};
+    record.ExceptionCode = kCraftedCode;
+    EXCEPTION_POINTERS pointers{&record, nullptr};
+    create(&pointers);
   }
   return 0;
 }
@@ -330,6 +335,18 @@ TEST(CrashReport, CraftedPointersGiveNestedRecordsFramesAndDumps) {
   EXPECT_TRUE(std::regex_search(calls, std::regex("\nLast instruction:\n\t" + kHex + "\te800000000 {14}\tcall ")));
   EXPECT_NE(fault.find("\nDumping " + kRegSi + " ["), std::string::npos);
   EXPECT_NE(fault.find("crafted buffer contents"), std::string::npos);
+}
+
+TEST(CrashReport, WithoutAContextTheThreadsFollowTheRecord) {
+  ovktest::TempDir dir;
+  CrashResult r = Crash("nocontext", dir);
+  EXPECT_EQ(r.code, kCraftedCode);
+  const std::string text = "e0000042 Continuable\nAddress: 0x" + std::string(sizeof(void*) * 2, '0') + "\n";
+  size_t record = r.report.find(text);
+  ASSERT_NE(record, std::string::npos) << r.report;
+  EXPECT_EQ(r.report.find(std::string("\n\n").append(Rule('=', 84)).append("\nThread ID: "), record),
+            record + text.size());
+  EXPECT_EQ(r.report.find("The call stack:", record), r.report.find("The call stack:", r.report.find("Thread ID:")));
 }
 
 TEST(CrashReport, ConcurrentFaultsWriteOneReport) {
