@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "Demodulator.h"
 #include "Driver.h"
 #include "ProcessState.h"
 #include "k7ioctl.h"
@@ -33,6 +34,7 @@ int MeasureSignalStrength(RADIO_SLOT* slot) {
     if (!QueryLevel(slot, K7_LEVEL_SELECTOR, &level)) return 0;
     int32_t unused;
     if (!(slot->scanRunning & 1)) QueryLevel(slot, K7_LEVEL_SELECTOR_AUX, &unused);
+    CalibrateLevel(slot, &level);
   }
   slot->lastLevel = level;
   return level;

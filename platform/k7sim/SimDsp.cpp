@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "DspImages.h"
+#include "SimDemod.h"
 #include "k7ioctl.h"
 #include "k7simdsp.h"
 
@@ -145,12 +146,24 @@ void Transfer(DspDevice& d, const DSP_TRANSFER_REQUEST& q, uint16_t* words, uint
   }
 }
 
+int IndexOf(const DspDevice& d) { return static_cast<int>(&d - World().devices); }
+
+// A write by the library, which the demodulator programs watch.
+void HostTransfer(DspDevice& d, const DSP_TRANSFER_REQUEST& q, uint16_t* words, uint32_t count, bool write) {
+  Transfer(d, q, words, count, write);
+  if (write && !(q.selection & 0xC))
+    SimDemodWrote(IndexOf(d), q.address & 0x7FFFFFFFu, count);
+}
+
 void Reset(DspDevice& d) {
-  std::lock_guard lock(d.mutex);
-  for (DspPair& p : d.pairs) {
-    p.SetWord(kDspSignatureAddress, 0);
-    p.SetWord(kVectorMailbox, 0);
+  {
+    std::lock_guard lock(d.mutex);
+    for (DspPair& p : d.pairs) {
+      p.SetWord(kDspSignatureAddress, 0);
+      p.SetWord(kVectorMailbox, 0);
+    }
   }
+  SimDemodReset(IndexOf(d));
 }
 
 }  // namespace
@@ -188,7 +201,7 @@ bool SimDspRequest(int device, SimDevice& sd, uint32_t code, void* in, uint32_t 
       if (ok) {
         DSP_TRANSFER_REQUEST q;
         std::memcpy(&q, in, sizeof q);
-        Transfer(*d, q, static_cast<uint16_t*>(out), outSize / 2, code == IOCTL_K7_DSP_STORE);
+        HostTransfer(*d, q, static_cast<uint16_t*>(out), outSize / 2, code == IOCTL_K7_DSP_STORE);
         bytes = outSize;
       }
       return true;
@@ -213,6 +226,7 @@ void SimDspResetAll() {
     d.vectorCount = 0;
   }
   SimHostPortClearLog();
+  SimDemodResetAll();
 }
 
 void K7Dev_HostPortStore32(uintptr_t address, uint32_t value) {
@@ -220,11 +234,14 @@ void K7Dev_HostPortStore32(uintptr_t address, uint32_t value) {
   DspDevice* d = DeviceAt(r.device);
   if (!d) return;
   LogHostPort(r.device, kSimHostPortStore, r.offset, value);
-  std::lock_guard lock(d->mutex);
+  std::unique_lock lock(d->mutex);
   DspPair& p = d->pairs[r.pair];
   const uint16_t word = static_cast<uint16_t>(value);
   if (!r.address) {
+    const uint32_t at = p.hostCursor.address;
     p.Write(p.hostCursor, word);
+    lock.unlock();
+    if (r.pair == 0) SimDemodWrote(r.device, at, 1);
   } else if (word & 0x8000) {
     p.hostHigh = word & 0x7FFF;
   } else {
@@ -244,6 +261,13 @@ void K7Dev_HostPortReadWords(uint16_t* dst, uintptr_t address, uint32_t count) {
   std::lock_guard lock(d->mutex);
   DspPair& p = d->pairs[r.pair];
   for (uint32_t i = 0; i < count; ++i) dst[i] = p.Read(p.hostCursor);
+}
+
+HANDLE SimDspEventOf(int device) {
+  DspDevice* d = DeviceAt(device);
+  if (!d) return nullptr;
+  std::lock_guard lock(d->mutex);
+  return d->event;
 }
 
 int SimDspProgram(int device) {

@@ -36,3 +36,25 @@ struct SimHostPortAccess {
 K7SIM_API int SimHostPortLogCount();
 K7SIM_API BOOL SimHostPortLogEntry(int index, SimHostPortAccess* access);
 K7SIM_API void SimHostPortClearLog();
+
+// The demodulator programs (PCI and USB). Each step makes one block:
+//  PCI: waits up to ackWaitMs for the last block's acknowledgement (FALSE
+//       when it does not come), fills IF block b and audio block b (b = 1..5
+//       in turn) and the six measurement words, posts b and interrupts.
+//  USB: pushes 256 records (2048 bytes) into the first stream: sync records
+//       {0x55AA, 0x55AA, 0x55AA, 0} until the library has written word 0x4021
+//       at the end of its start, data records {IF, IF, IF, audio} after it
+//       (FALSE when the stream does not run).
+K7SIM_API BOOL SimDemodStep(int device, uint32_t ackWaitMs);
+// Steps on a timer thread every periodMs (0 stops it).
+K7SIM_API void SimDemodAutoRun(int device, uint32_t periodMs);
+// What the blocks carry: 768 IF samples, 512 audio values (USB records carry
+// every second one), 6 measurement words; a null pointer keeps that part.
+K7SIM_API void SimDemodScript(int device, const int16_t* ifSamples, const int16_t* audio,
+                              const uint16_t* measurements);
+// The USB stream starts with this many stray bytes before the first record.
+K7SIM_API void SimDemodMisalign(int device, uint32_t bytes);
+// A dead USB demodulator never reports ready (word 0x4021 stays 0).
+K7SIM_API void SimDemodDead(int device, BOOL dead);
+// The library has finished its start (written word 0x4021) since the boot.
+K7SIM_API BOOL SimDemodStarted(int device);
