@@ -147,6 +147,8 @@ class TmyK7 : public TmyReceiver {
   FARPROC ApiProc(const char* Name);
   bool ApiLoaded() const { return FApi != nullptr; }
   void Warn(const AnsiString& Text, const AnsiString& Caption);
+  // The EEPROM image; tells the user when it cannot be read.
+  bool ReadEepromOrWarn(OV_K7_EEPROM& Eeprom);
   double ReceiverGain(int A, int B, int C, int D, int E) const;
 
   int FRadio = 0;

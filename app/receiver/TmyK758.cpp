@@ -61,10 +61,7 @@ void TmyK758::CalcRecGain() { TmyK7::CalcRecGain(); }
 
 bool TmyK758::ReadCalibration() {
   OV_K7_EEPROM eeprom{};
-  if (!GetEEPROM(&eeprom)) {
-    Warn("Unable to read the EEPROM !", "K7 HW error");
-    return false;
-  }
+  if (!ReadEepromOrWarn(eeprom)) return false;
   const int a = eeprom.agcStart, b = eeprom.agcMid, c = eeprom.agcEnd, d = eeprom.dropLevel;
   const int e = static_cast<uint16_t>(eeprom.rxGain);
   const bool valid = GainWordsValid(a, b, c, d, e);

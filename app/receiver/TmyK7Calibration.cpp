@@ -88,12 +88,15 @@ void TmyK7::CalcRecGain() {
 // ---------------------------------------------------------------------------
 // Calibration words
 
+bool TmyK7::ReadEepromOrWarn(OV_K7_EEPROM& Eeprom) {
+  if (GetEEPROM(&Eeprom)) return true;
+  Warn("Unable to read the EEPROM !", "K7 HW error");
+  return false;
+}
+
 bool TmyK7::ReadCalibration() {
   OV_K7_EEPROM eeprom{};
-  if (!GetEEPROM(&eeprom)) {
-    Warn("Unable to read the EEPROM !", "K7 HW error");
-    return false;
-  }
+  if (!ReadEepromOrWarn(eeprom)) return false;
   for (int i = 0; i < 8; ++i) FCalib.words[i] = EepromWord(eeprom, 240 + 2 * i);
   std::memcpy(&FCalib.refClock, reinterpret_cast<const uint8_t*>(&eeprom) + 208, sizeof FCalib.refClock);
   return true;

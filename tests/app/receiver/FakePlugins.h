@@ -6,17 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "ExeDir.h"
 #include "TempDir.h"
 #include "qlx.h"
 
 namespace hosttest {
 
-inline std::string ExeDir() {
-  char path[MAX_PATH];
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string s(path);
-  return s.substr(0, s.find_last_of('\\'));
-}
+using rxtest::ExeDir;
 
 // One copy of the test plug-in, seen through its control exports.
 class FakePlug {

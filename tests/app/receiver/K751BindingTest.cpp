@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "ExeDir.h"
 #include "QlxHostThread.h"
 #include "ReceiverTrace.h"
 #include "TempDir.h"
@@ -20,12 +21,7 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-std::string ExeDir() {
-  char path[MAX_PATH];
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string s(path);
-  return s.substr(0, s.find_last_of('\\'));
-}
+using rxtest::ExeDir;
 
 // The stand-in library, reached through its control exports.
 class FakeApi {
