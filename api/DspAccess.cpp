@@ -2,6 +2,7 @@
 // the PCI host port or USB driver requests, reset, boot and close.
 #include "DspAccess.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "DeviceAccess.h"
@@ -144,7 +145,8 @@ void ReleaseDsps(RADIO_SLOT* slot, DWORD waitMs) {
     MemoryBarrier();
     client.user = nullptr;
   }
-  StopDspInterruptThread(slot, waitMs);
+  // Bounded like dspClose: a client callback that blocks must not hang the release.
+  StopDspInterruptThread(slot, std::min(waitMs, kThreadStopWaitMs));
 }
 
 uint32_t __stdcall dspOpen(int handle, uint32_t mask, DSP_CALLBACK callback, void* user) {
