@@ -5,6 +5,10 @@
 #                (tests and the demo run use it)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Paths inside the tree are hashed relative to it, so every clone (CI makes a
+# fresh one in a new folder each run) shares one compiler cache.
+export CCACHE_BASEDIR="$PWD"
+export CCACHE_NOHASHDIR=true
 for arch in win32 win64; do
   case $arch in
     win32) toolchain=cmake/i686-w64-mingw32.cmake ;;
