@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Configures (once) and builds both trees:
+# Configures and builds both trees:
 #   build/win32  the deliverables: 32-bit Windows binaries, as shipped
 #   build/win64  the same sources for 64-bit Windows, which is what runs here
 #                (tests and the demo run use it)
