@@ -43,6 +43,7 @@ void RemoveFreeReceiver(RADIO_SLOT* slot) {
 
 // Re-opens a returning receiver and gives it the settings of the cache.
 void RestoreHeldReceiver(RADIO_SLOT* slot) {
+  ExclusionGuard exclusion;  // the count is 0 for a moment: no other open may see it
   SlotLock lock(slot);
   const LONG count = slot->openCount;
   slot->noHardware &= ~1u;

@@ -23,10 +23,14 @@ RADIO_SLOT* ClaimDemoSlot() {
   return nullptr;
 }
 
-// Copies each receiver that this process can open into the caller's records.
-int ListReceivers(uint8_t* buffer, uint32_t capacity, uint32_t recordSize) {
+// Copies each receiver that this process can open into the caller's records
+// (none without a buffer). Each slot is opened and released again under the
+// named mutex, so that no other open can come between the two.
+int ListReceivers(uint8_t* buffer, uint32_t size, uint32_t recordSize) {
+  const uint32_t capacity = buffer ? size / recordSize : 0;
   int count = 0;
   for (RADIO_SLOT& slot : Table()->slots) {
+    ExclusionGuard exclusion;
     if (!HasHardware(&slot) || !OpenSlot(&slot)) continue;
     if (static_cast<uint32_t>(count) < capacity) {
       uint8_t* record = buffer + static_cast<size_t>(count) * recordSize;
@@ -77,12 +81,12 @@ BOOL __stdcall CloseRadioDevice(int handle) {
 }
 
 int __stdcall K7GetRadioList(void* buffer, uint32_t size) {
-  return ListReceivers(static_cast<uint8_t*>(buffer), size / RADIO_INFO_LIST_SIZE, RADIO_INFO_LIST_SIZE);
+  return ListReceivers(static_cast<uint8_t*>(buffer), size, RADIO_INFO_LIST_SIZE);
 }
 
 int __stdcall K7GetRadioList2(RADIO_INFO* list, uint32_t size, uint32_t* recordSize) {
   if (recordSize) *recordSize = sizeof(RADIO_INFO);
-  return ListReceivers(reinterpret_cast<uint8_t*>(list), size / sizeof(RADIO_INFO), sizeof(RADIO_INFO));
+  return ListReceivers(reinterpret_cast<uint8_t*>(list), size, sizeof(RADIO_INFO));
 }
 
 BOOL __stdcall K7GetInfo(int handle, RADIO_INFO* info) {

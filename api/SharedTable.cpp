@@ -95,7 +95,8 @@ void DetachSharedTable(bool processExit) {
   // included, so that no slot stays claimed by a process that is gone. The
   // loader lock is held here: a thread of ours cannot finish exiting, so the
   // waits for them are bounded; at process exit they are gone already (and
-  // may have left their locks held), so nothing waits or locks then.
+  // may have left their locks held), so nothing waits or locks then, and
+  // the slot lock is made free for the next owner.
   const ThreadWait wait = processExit ? ThreadWait::ProcessExit : ThreadWait::Unload;
   const DWORD self = GetCurrentProcessId();
   StopVectorDeliveryThreads(static_cast<DWORD>(wait));
@@ -106,6 +107,7 @@ void DetachSharedTable(bool processExit) {
       StopStream2(&slot, static_cast<DWORD>(wait));
     }
     slot.stream1Running = slot.stream2Running = 0;
+    if (processExit) KQThreadExclusion_Construct(&slot.lock);
     slot.openCount = 1;
     CloseSlot(&slot, wait);
   }

@@ -34,6 +34,18 @@ void ReadBackSettings(RADIO_SLOT* slot) {
   if (DriverGet(slot, IOCTL_K7_GET_IF2_FREQUENCY, &value)) slot->if2Frequency = value;
 }
 
+// Drops one open under the named mutex; the last one first lets go of what
+// the slot holds. The count falls only after that, since a free slot may be
+// taken at once, by this process or another, and given a device and event
+// that must not then be closed under it.
+template <typename LastRelease>
+void DropOpen(RADIO_SLOT* slot, LastRelease lastRelease) {
+  ExclusionGuard exclusion;
+  if (slot->openCount <= 0) return;
+  if (slot->openCount == 1) lastRelease();
+  InterlockedDecrement(&slot->openCount);
+}
+
 void CopyText(char* dst, const char* src, size_t n) {
   std::memcpy(dst, src, n);
   dst[n] = '\0';
@@ -71,21 +83,22 @@ bool OpenSlot(RADIO_SLOT* slot) {
 }
 
 void ReleaseSlot(RADIO_SLOT* slot, ThreadWait wait) {
-  if (slot->openCount <= 0 || InterlockedDecrement(&slot->openCount) > 0) return;
-  StopScanThread(slot, static_cast<DWORD>(wait));
-  ReleaseDsps(slot, static_cast<DWORD>(wait));
-  CloseDevice(slot);
-  CloseSlotEvent(slot);
-  if (IsRemoved(slot)) {
-    slot->path[0] = '\0';
-    slot->removed &= ~1u;
-    ForgetReceiver(slot);
-  }
+  DropOpen(slot, [&] {
+    StopScanThread(slot, static_cast<DWORD>(wait));
+    ReleaseDsps(slot, static_cast<DWORD>(wait));
+    CloseDevice(slot);
+    CloseSlotEvent(slot);
+    if (IsRemoved(slot)) {
+      slot->path[0] = '\0';
+      slot->removed &= ~1u;
+      ForgetReceiver(slot);
+    }
+  });
 }
 
 void CloseSlot(RADIO_SLOT* slot, ThreadWait wait) {
   if (!HasHardware(slot) && !IsRemoved(slot)) {  // a demo slot
-    if (slot->openCount > 0 && InterlockedDecrement(&slot->openCount) == 0) CloseSlotEvent(slot);
+    DropOpen(slot, [&] { CloseSlotEvent(slot); });
     return;
   }
   ReleaseSlot(slot, wait);

@@ -9,7 +9,8 @@ bool OpenSlot(RADIO_SLOT* slot);
 // process exit the threads are gone already.
 enum class ThreadWait : DWORD { Unbounded = INFINITE, Unload = 1000, ProcessExit = 0 };
 
-// Drops one open; the last one stops the scan and closes device and event.
+// Drops one open under the named mutex; the last one stops the scan and
+// closes device and event before the slot counts as free.
 void ReleaseSlot(RADIO_SLOT* slot, ThreadWait wait = ThreadWait::Unbounded);
 
 // Closes one open of a slot held by this process, demo or hardware.

@@ -144,6 +144,17 @@ OVK_CHILD(exit_while_running) {
   ExitProcess(0);  // the library is let go at process exit, threads gone
 }
 
+// Tunes the first receiver; run in a process of its own so that a tuning
+// that never returns ends in the runner's time-out instead of a hang.
+OVK_CHILD(tune_first_receiver) {
+  ApiLibrary api;
+  const int h = API_FN(api, OpenRadioDevice)(1);
+  if (h != 1) return 1;
+  if (!API_FN(api, SetFrequency)(h, 5000000)) return 2;
+  if (API_FN(api, GetFrequency)(h) != 5000000u) return 3;
+  return API_FN(api, CloseRadioDevice)(h) ? 0 : 4;
+}
+
 TEST(Unload, ProcessExitWithAScanAndAStreamRunningFreesTheReceiver) {
   SimReset();
   SimAddDevice(SerialOf(0).c_str(), FALSE);
@@ -154,6 +165,8 @@ TEST(Unload, ProcessExitWithAScanAndAStreamRunningFreesTheReceiver) {
   RawTable raw;
   EXPECT_EQ(raw.openCount(0), 0);
   EXPECT_FALSE(SimIsOpen(0));
+  // The scan thread died holding the slot lock; the next owner must get it.
+  EXPECT_EQ(ovktest::RunChild("tune_first_receiver", {}, 10000), 0);
   EXPECT_EQ(API_FN(api, OpenRadioDevice)(1), 1);
   SimSetMeasureDelay(0);
   api.Unload();

@@ -1,8 +1,10 @@
 // Opening, listing and closing receivers; the demo receiver's identity.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "ApiLibrary.h"
@@ -135,6 +137,8 @@ TEST_F(ReceiverAccess, ListsCountEveryReceiverThisProcessCanOpen) {
   uint32_t recordSize = 0;
   EXPECT_EQ(API_FN(api, K7GetRadioList2)(nullptr, 0, &recordSize), 3);
   EXPECT_EQ(recordSize, 196u);
+  EXPECT_EQ(API_FN(api, K7GetRadioList2)(nullptr, 3 * 196, &recordSize), 3) << "no buffer: count only";
+  EXPECT_EQ(API_FN(api, K7GetRadioList)(nullptr, 3 * 172), 3) << "no buffer: count only";
 
   std::vector<uint8_t> buffer(3 * 196 + 8, 0xCD);
   EXPECT_EQ(API_FN(api, K7GetRadioList2)(reinterpret_cast<RADIO_INFO*>(buffer.data()), 3 * 196, &recordSize), 3);
@@ -151,6 +155,35 @@ TEST_F(ReceiverAccess, ListsCountEveryReceiverThisProcessCanOpen) {
   EXPECT_STREQ(reinterpret_cast<char*>(&buffer[172 + 4]), SerialOf(1).c_str());
   EXPECT_EQ(buffer[2 * 172], 0xCD) << "nothing beyond the capacity";
   EXPECT_EQ(RawTable().openCount(1), 1) << "the caller's own open survives the list";
+}
+
+// A list running beside an open and close of the same receiver must never
+// close the device that the open has just given its caller.
+TEST_F(ReceiverAccess, AListBesideOpenAndCloseLeavesEachOpenItsDevice) {
+  AddDevices(1);
+  ApiLibrary api;
+  const auto list = API_FN(api, K7GetRadioList2);
+  std::atomic<bool> stop{false};
+  std::thread lister([&] {
+    uint32_t recordSize = 0;
+    while (!stop) list(nullptr, 0, &recordSize);
+  });
+  RawTable raw;
+  int opened = 0, withoutDevice = 0;
+  const DWORD t0 = GetTickCount();
+  for (int i = 0; i < 20000 && withoutDevice == 0 && GetTickCount() - t0 < 3000; ++i) {
+    const int h = API_FN(api, OpenRadioDevice)(1);
+    if (!h) continue;
+    ++opened;
+    if (raw.device(0) == ~uintptr_t{0} || !API_FN(api, SetPower)(h, 1)) ++withoutDevice;
+    API_FN(api, CloseRadioDevice)(h);
+  }
+  stop = true;
+  lister.join();
+  EXPECT_GT(opened, 0);
+  EXPECT_EQ(withoutDevice, 0) << "of " << opened << " opens";
+  EXPECT_EQ(raw.openCount(0), 0);
+  EXPECT_FALSE(SimIsOpen(0));
 }
 
 TEST_F(ReceiverAccess, InfoAndPathCopyOnlyWhatFits) {

@@ -51,6 +51,7 @@ TEST(ThreadExclusion, ExcludesContendingThreads) {
 namespace {
 
 constexpr char kMappingName[] = "OVK751RT_LockTest";
+constexpr char kEnteringEventName[] = "OVK751RT_LockTest_Entering";
 struct SharedBlock {
   KQThreadExclusion lock;
   volatile LONG childEntered;
@@ -62,6 +63,10 @@ OVK_CHILD(enter_shared_lock) {
   HANDLE m = OpenFileMappingA(FILE_MAP_WRITE, FALSE, kMappingName);
   if (!m) return 1;
   auto block = static_cast<SharedBlock*>(MapViewOfFile(m, FILE_MAP_WRITE, 0, 0, 0));
+  HANDLE entering = OpenEventA(EVENT_MODIFY_STATE, FALSE, kEnteringEventName);
+  if (!entering) return 2;
+  SetEvent(entering);
+  CloseHandle(entering);
   KQThreadExclusion_Enter(&block->lock);
   block->childEntered = 1;
   KQThreadExclusion_Leave(&block->lock);
@@ -78,14 +83,20 @@ TEST(ThreadExclusion, WorksInSharedMemoryAcrossProcesses) {
   KQThreadExclusion_Construct(&block->lock);
   block->childEntered = 0;
   KQThreadExclusion_Enter(&block->lock);
+  HANDLE entering = CreateEventA(nullptr, TRUE, FALSE, kEnteringEventName);
+  ASSERT_NE(entering, nullptr);
   int childResult = -1;
   std::thread child([&] { childResult = ovktest::RunChild("enter_shared_lock"); });
-  Sleep(500);
+  // The child may take seconds to start; only once it is about to enter
+  // does a pause show that the held lock keeps it out.
+  EXPECT_EQ(WaitForSingleObject(entering, 25000), WAIT_OBJECT_0) << "the other process never tried";
+  Sleep(200);
   EXPECT_EQ(block->childEntered, 0) << "the other process entered a held lock";
   KQThreadExclusion_Leave(&block->lock);
   child.join();
   EXPECT_EQ(childResult, 0);
   EXPECT_EQ(block->childEntered, 1);
+  CloseHandle(entering);
   UnmapViewOfFile(block);
   CloseHandle(m);
 }
