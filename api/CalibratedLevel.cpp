@@ -49,9 +49,7 @@ int RawLevel(const RADIO_SLOT* slot, uint32_t a) {
 bool CalibrateLevel(RADIO_SLOT* slot, int32_t* level) {
   if (!slot->advancedOn || !slot->levelcal || slot->calibration < 0 || !slot->getCS) return false;
   uint32_t rssi = 0;
-  DWORD bytes = 0;
-  if (!DriverRequest(slot, IOCTL_K7_GET_INTERNAL_RSSI, nullptr, 0, &rssi, sizeof rssi, &bytes) || bytes != 4)
-    return false;
+  if (!DriverInternalRssi(slot, &rssi)) return false;
   LEVEL_RECORD record{};
   record.size = sizeof record;
   record.raw = static_cast<uint8_t>(RawLevel(slot, rssi >> 16));

@@ -25,12 +25,6 @@ void UpgradeOlderRecord(OV_K7_CALIB* c) {
   c->refClock = clock;
 }
 
-void RereadEeprom(RADIO_SLOT* slot) {
-  OV_K7_EEPROM image;
-  if (DriverRequest(slot, IOCTL_K7_READ_EEPROM, nullptr, 0, &image, sizeof image)) slot->eeprom = image;
-  ParseEeprom(slot);
-}
-
 // Without hardware the cached image takes the words directly (RADIO_INFO
 // stays as it was).
 void StoreInCachedImage(RADIO_SLOT* slot, const OV_K7_CALIB& c) {
@@ -53,7 +47,7 @@ BOOL __stdcall K7WrCalib(int handle, OV_K7_CALIB* calib) {
     return TRUE;
   }
   if (!DriverRequest(slot, IOCTL_K7_STORE_CALIBRATION, calib, sizeof *calib, nullptr, 0)) return FALSE;
-  RereadEeprom(slot);
+  ReadEeprom(slot);
   return TRUE;
 }
 
@@ -68,6 +62,6 @@ BOOL __stdcall K7WrCalib2(int handle, uint32_t guard, uint32_t value) {
   }
   if (DriverSet(slot, IOCTL_K7_SET_IF1_GAIN, gain)) slot->if1Gain = gain;
   if (!DriverSet(slot, IOCTL_K7_STORE_IF1_CALIBRATION, guard, gain)) return FALSE;
-  RereadEeprom(slot);
+  ReadEeprom(slot);
   return TRUE;
 }

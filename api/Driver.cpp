@@ -25,3 +25,10 @@ bool DriverTuneAndMeasure(RADIO_SLOT* slot, uint32_t hz, uint32_t flags, DWORD* 
   return DriverRequest(slot, IOCTL_K7_TUNE_AND_MEASURE, reinterpret_cast<void*>(uintptr_t{hz}), 0, nullptr,
                        flags, level);
 }
+
+bool DriverInternalRssi(RADIO_SLOT* slot, uint32_t* rssi) {
+  uint32_t in = 0;
+  DWORD bytes = 0;
+  return DriverRequest(slot, IOCTL_K7_GET_INTERNAL_RSSI, &in, sizeof in, rssi, sizeof *rssi, &bytes) &&
+         bytes == sizeof *rssi;
+}

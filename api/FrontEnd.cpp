@@ -125,13 +125,8 @@ BOOL __stdcall K7GetDebug(int handle, void* buffer64) {
 
 uint32_t __stdcall K7GetInternalRSSI(int handle) {
   RADIO_SLOT* slot = SlotFromHandle(handle);
-  if (!slot || !HasHardware(slot)) return 0;
-  uint32_t in = 0, out = 0;
-  DWORD bytes = 0;
-  if (!DriverRequest(slot, IOCTL_K7_GET_INTERNAL_RSSI, &in, sizeof in, &out, sizeof out, &bytes) ||
-      bytes != sizeof out)
-    return 0;
-  return out;
+  uint32_t rssi = 0;
+  return slot && HasHardware(slot) && DriverInternalRssi(slot, &rssi) ? rssi : 0;
 }
 
 BOOL __stdcall K7SetRefClock(int handle, uint32_t hz) {

@@ -2,6 +2,7 @@
 // What each process that loads the library keeps for itself.
 #include <windows.h>
 
+#include "ExclusionScope.h"
 #include "SharedTable.h"
 
 struct ProcessState {
@@ -31,13 +32,7 @@ class ExclusionGuard {
 };
 
 // Holds a slot's lock (re-entrant) for a scope.
-class SlotLock {
+class SlotLock : public ExclusionScope {
  public:
-  explicit SlotLock(RADIO_SLOT* slot) : slot_(slot) { KQThreadExclusion_Enter(&slot_->lock); }
-  ~SlotLock() { KQThreadExclusion_Leave(&slot_->lock); }
-  SlotLock(const SlotLock&) = delete;
-  SlotLock& operator=(const SlotLock&) = delete;
-
- private:
-  RADIO_SLOT* slot_;
+  explicit SlotLock(RADIO_SLOT* slot) : ExclusionScope(&slot->lock) {}
 };

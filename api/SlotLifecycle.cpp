@@ -69,10 +69,7 @@ bool OpenSlot(RADIO_SLOT* slot) {
   slot->slotEvent = CreateEventA(nullptr, TRUE, TRUE, nullptr);
   slot->scanThread = nullptr;
 
-  OV_K7_EEPROM image;
-  if (DriverRequest(slot, IOCTL_K7_READ_EEPROM, nullptr, 0, &image, sizeof image))
-    slot->eeprom = image;
-  ParseEeprom(slot);
+  ReadEeprom(slot);
   ResetReferenceClock(slot, K7_REFCLOCK_OWN_VALUE);
   DriverSet(slot, IOCTL_K7_SET_IF2_FREQUENCY, kDefaultIf2Hz, 1);
 
@@ -102,6 +99,12 @@ void CloseSlot(RADIO_SLOT* slot, ThreadWait wait) {
     return;
   }
   ReleaseSlot(slot, wait);
+}
+
+void ReadEeprom(RADIO_SLOT* slot) {
+  OV_K7_EEPROM image;
+  if (DriverRequest(slot, IOCTL_K7_READ_EEPROM, nullptr, 0, &image, sizeof image)) slot->eeprom = image;
+  ParseEeprom(slot);
 }
 
 void ParseEeprom(RADIO_SLOT* slot) {

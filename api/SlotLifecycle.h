@@ -16,6 +16,10 @@ void ReleaseSlot(RADIO_SLOT* slot, ThreadWait wait = ThreadWait::Unbounded);
 // Closes one open of a slot held by this process, demo or hardware.
 void CloseSlot(RADIO_SLOT* slot, ThreadWait wait = ThreadWait::Unbounded);
 
+// Reads the receiver's EEPROM image into the slot (a failed read keeps the
+// image before) and builds RADIO_INFO from it.
+void ReadEeprom(RADIO_SLOT* slot);
+
 // Builds RADIO_INFO from the slot's EEPROM image.
 void ParseEeprom(RADIO_SLOT* slot);
 

@@ -15,15 +15,9 @@ StreamRing* Ring(void* address) { return static_cast<StreamRing*>(address); }
 
 // Held around the first stream's callback, read, flush and stop; the second
 // stream has no lock (its client reads from one thread).
-class Stream1Lock {
+class Stream1Lock : public ExclusionScope {
  public:
-  explicit Stream1Lock(RADIO_SLOT* slot) : lock_(&slot->stream1Lock) { KQThreadExclusion_Enter(lock_); }
-  ~Stream1Lock() { KQThreadExclusion_Leave(lock_); }
-  Stream1Lock(const Stream1Lock&) = delete;
-  Stream1Lock& operator=(const Stream1Lock&) = delete;
-
- private:
-  KQThreadExclusion* lock_;
+  explicit Stream1Lock(RADIO_SLOT* slot) : ExclusionScope(&slot->stream1Lock) {}
 };
 
 void RunStream(RADIO_SLOT* slot, StreamState* s, bool locked) {

@@ -22,16 +22,6 @@ bool RequestFrequency(RADIO_SLOT* slot, uint32_t hz, uint32_t operation, uint32_
 uint32_t PipelineFlags(uint32_t parameter) { return parameter << K7_TUNE_PARAMETER_SHIFT; }
 
 
-
-// GET_INTERNAL_RSSI: RSSI reading in the high half; 0 when it fails.
-uint32_t InternalRssi(RADIO_SLOT* slot) {
-  if (!HasHardware(slot)) return 0;
-  uint32_t in = 0, out = 0;
-  DWORD bytes = 0;
-  if (!DriverRequest(slot, IOCTL_K7_GET_INTERNAL_RSSI, &in, sizeof in, &out, sizeof out, &bytes)) return 0;
-  return out;
-}
-
 }  // namespace
 
 BOOL __stdcall SetFrequency(int handle, uint32_t hz) {
@@ -106,7 +96,7 @@ int __stdcall K7GetSSPipelined(int handle, int* dbm, uint8_t* raw, int* rssiLow,
   if (dbm) *dbm = level;
   if (raw) *raw = static_cast<uint8_t>(DbmToRaw(level));
   if (rssiLow || rssiHigh) {
-    const uint32_t rssi = InternalRssi(slot);
+    const uint32_t rssi = K7GetInternalRSSI(handle);
     if (rssiLow) *rssiLow = static_cast<int>(rssi & 0xFFFF);
     if (rssiHigh) *rssiHigh = static_cast<int>(rssi >> 16);
   }
