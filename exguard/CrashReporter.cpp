@@ -1,5 +1,7 @@
 #include "CrashReporter.h"
 
+#include <winternl.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -20,7 +22,8 @@ ExguardNotifier g_notifier = nullptr;
 
 // The faulting thread hands over to the report thread on this stack: after a
 // stack overflow its own has a page or two left, too little to start a thread.
-alignas(16) unsigned char g_handoverStack[64 * 1024];
+// When the faulting thread must write the report itself, it does so here.
+alignas(16) unsigned char g_handoverStack[256 * 1024];
 
 struct ReportJob {
   EXCEPTION_POINTERS* pointers;
@@ -93,9 +96,25 @@ namespace {
 
 ReportJob g_job;
 
-// Starts the report thread and waits for the end of the process.
+// True when this thread holds the loader lock, as after a fault in a module's
+// start-up code. No other thread can then start, load a module or name one
+// (all of which the report does), as the lock is never released.
+bool HoldsLoaderLock() {
+#ifdef _WIN64
+  constexpr size_t kLoaderLockInPeb = 0x110;
+#else
+  constexpr size_t kLoaderLockInPeb = 0xA0;
+#endif
+  const auto* peb = reinterpret_cast<const unsigned char*>(NtCurrentTeb()->ProcessEnvironmentBlock);
+  const RTL_CRITICAL_SECTION* lock = nullptr;
+  if (peb) std::memcpy(&lock, peb + kLoaderLockInPeb, sizeof lock);
+  return lock && reinterpret_cast<uintptr_t>(lock->OwningThread) == GetCurrentThreadId();
+}
+
+// Starts the report thread and waits for the end of the process; writes the
+// report on this thread where no other could.
 [[noreturn]] void HandOver() {
-  HANDLE thread = CreateThread(nullptr, 0, ReportThread, &g_job, 0, nullptr);
+  HANDLE thread = HoldsLoaderLock() ? nullptr : CreateThread(nullptr, 0, ReportThread, &g_job, 0, nullptr);
   if (!thread) ReportThread(&g_job);
   WaitForSingleObject(thread, INFINITE);
   ExitProcess(g_exitCode);

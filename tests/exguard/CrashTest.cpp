@@ -147,6 +147,13 @@ OVK_CHILD(crash) {
     SetEvent(g_go);
     WaitForSingleObject(a, INFINITE);
     WaitForSingleObject(b, INFINITE);
+  } else if (scenario == "loaderlock") {
+    // As a fault inside a module's start-up code: the loader lock is held.
+    using LockFn = LONG(NTAPI*)(ULONG, ULONG*, ULONG_PTR*);
+    auto lock = reinterpret_cast<LockFn>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "LdrLockLoaderLock"));
+    ULONG_PTR cookie = 0;
+    if (!lock || lock(0, nullptr, &cookie) != 0) return 102;
+    return *g_badAddress;
   } else if (scenario == "crafted") {
     CraftedReport(create, false);
   } else if (scenario == "nested") {
@@ -308,6 +315,15 @@ TEST(CrashReport, EachFaultReachesTheReport) {
     }
     ExpectThreads(fault);
   }
+}
+
+TEST(CrashReport, FaultWhileHoldingTheLoaderLockIsReported) {
+  ovktest::TempDir dir;
+  CrashResult r = Crash("loaderlock", dir);
+  EXPECT_EQ(r.code, EXCEPTION_ACCESS_VIOLATION);
+  ExpectBoxNamesReport(r, "except.log");
+  ExpectSystemSections(r.report);
+  ExpectThreads(ExpectFaultSections(r.report, "EXCEPTION_ACCESS_VIOLATION Continuable\nAddress: 0x"));
 }
 
 TEST(CrashReport, CraftedPointersGiveNestedRecordsFramesAndDumps) {
