@@ -372,11 +372,14 @@ TEST_F(AdvancedMode, UsbBlocksGoOnAcrossTheEndOfTheRing) {
   }
   std::vector<int16_t> duplicated(512);
   for (int i = 0; i < 512; ++i) duplicated[i] = audio[i / 2 * 2];
-  std::lock_guard lock(got.mutex);
-  for (size_t i = blocks - 20; i < blocks; ++i) {
-    EXPECT_EQ(got.ifBlocks[i], ifs) << i;
-    EXPECT_EQ(got.audioBlocks[i], duplicated) << i;
-    EXPECT_EQ(got.audioBlocks[i].size(), 512u);
+  {
+    // Not held across the stop: a block arriving meanwhile would wait for it.
+    std::lock_guard lock(got.mutex);
+    for (size_t i = blocks - 20; i < blocks; ++i) {
+      EXPECT_EQ(got.ifBlocks[i], ifs) << i;
+      EXPECT_EQ(got.audioBlocks[i], duplicated) << i;
+      EXPECT_EQ(got.audioBlocks[i].size(), 512u);
+    }
   }
   Stop(h);
 }
@@ -446,6 +449,9 @@ TEST_F(CalibratedLevel, RawLevelFromTheCalibrationPointsReachesGetCS) {
   Stop(h);
   SimRegs(0)->level = -777;
   EXPECT_EQ(LevelAt(h, 50000), -777) << "without the demodulator: the driver's level";
+  ASSERT_EQ(DSP_FN(SetAdvancedMode)(h, 1, nullptr), 1);
+  EXPECT_EQ(LevelAt(h, 50000), -777) << "the demodulator without a calibration file";
+  Stop(h);
 }
 
 TEST_F(CalibratedLevel, EqualMidAndEndPointsGiveRawZeroWithoutDividingByZero) {
