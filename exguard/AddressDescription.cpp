@@ -202,9 +202,9 @@ void PrintExportSymbol(ReportFile& file, uintptr_t module, uintptr_t address) {
   const auto* functions = reinterpret_cast<const DWORD*>(module + dir->AddressOfFunctions);
   const auto* names = reinterpret_cast<const DWORD*>(module + dir->AddressOfNames);
   const auto* ordinals = reinterpret_cast<const WORD*>(module + dir->AddressOfNameOrdinals);
-  if (!IsReadable(reinterpret_cast<uintptr_t>(functions), dir->NumberOfFunctions * sizeof(DWORD)) ||
-      !IsReadable(reinterpret_cast<uintptr_t>(names), dir->NumberOfNames * sizeof(DWORD)) ||
-      !IsReadable(reinterpret_cast<uintptr_t>(ordinals), dir->NumberOfNames * sizeof(WORD)))
+  if (!IsReadableArray(reinterpret_cast<uintptr_t>(functions), dir->NumberOfFunctions, sizeof(DWORD)) ||
+      !IsReadableArray(reinterpret_cast<uintptr_t>(names), dir->NumberOfNames, sizeof(DWORD)) ||
+      !IsReadableArray(reinterpret_cast<uintptr_t>(ordinals), dir->NumberOfNames, sizeof(WORD)))
     return;
   long below = -1, above = -1;
   for (DWORD f = 0; f < dir->NumberOfFunctions; ++f) {

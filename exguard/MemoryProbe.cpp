@@ -29,6 +29,11 @@ bool IsReadable(uintptr_t address, size_t length) {
   }
 }
 
+bool IsReadableArray(uintptr_t address, uint64_t count, size_t size) {
+  if (size != 0 && count > SIZE_MAX / size) return false;
+  return IsReadable(address, static_cast<size_t>(count * size));
+}
+
 uintptr_t AllocationBase(uintptr_t address) {
   MEMORY_BASIC_INFORMATION info{};
   if (VirtualQuery(reinterpret_cast<const void*>(address), &info, sizeof info) == 0) return 0;

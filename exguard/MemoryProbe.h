@@ -9,6 +9,10 @@ namespace exguard {
 // readable (no guard page).
 bool IsReadable(uintptr_t address, size_t length);
 
+// The same for count elements of size bytes each; a count whose byte size
+// exceeds the address space (a corrupt table) is not readable.
+bool IsReadableArray(uintptr_t address, uint64_t count, size_t size);
+
 // The allocation base of the region holding address; 0 when none.
 uintptr_t AllocationBase(uintptr_t address);
 
