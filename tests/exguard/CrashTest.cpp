@@ -291,6 +291,8 @@ TEST(CrashReport, EachFaultReachesTheReport) {
       {"nullcall", EXCEPTION_ACCESS_VIOLATION, "EXCEPTION_ACCESS_VIOLATION Continuable\nAddress: 0x"},
       {"stack", EXCEPTION_STACK_OVERFLOW, "EXCEPTION_STACK_OVERFLOW"},
       {"terminate", kExguardUncaughtCppException, "e0435050 Non continuable\nAddress: 0x"},
+      // No other thread can start while the faulting one holds the loader lock.
+      {"loaderlock", EXCEPTION_ACCESS_VIOLATION, "EXCEPTION_ACCESS_VIOLATION Continuable\nAddress: 0x"},
   };
   for (const Scenario& s : scenarios) {
     SCOPED_TRACE(s.name);
@@ -315,15 +317,6 @@ TEST(CrashReport, EachFaultReachesTheReport) {
     }
     ExpectThreads(fault);
   }
-}
-
-TEST(CrashReport, FaultWhileHoldingTheLoaderLockIsReported) {
-  ovktest::TempDir dir;
-  CrashResult r = Crash("loaderlock", dir);
-  EXPECT_EQ(r.code, EXCEPTION_ACCESS_VIOLATION);
-  ExpectBoxNamesReport(r, "except.log");
-  ExpectSystemSections(r.report);
-  ExpectThreads(ExpectFaultSections(r.report, "EXCEPTION_ACCESS_VIOLATION Continuable\nAddress: 0x"));
 }
 
 TEST(CrashReport, CraftedPointersGiveNestedRecordsFramesAndDumps) {
