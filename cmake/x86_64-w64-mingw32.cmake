@@ -1,17 +1,4 @@
-# Cross toolchain: 64-bit Windows (test vehicle), MinGW-w64 with the posix thread model.
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
+# 64-bit Windows: the same sources, as run by the tests on our build machines.
 set(OVK_TRIPLE x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER   ${OVK_TRIPLE}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${OVK_TRIPLE}-g++-posix)
-set(CMAKE_RC_COMPILER  ${OVK_TRIPLE}-windres)
-set(CMAKE_AR           ${OVK_TRIPLE}-ar CACHE FILEPATH "")
-set(CMAKE_RANLIB       ${OVK_TRIPLE}-ranlib CACHE FILEPATH "")
-set(CMAKE_OBJDUMP      ${OVK_TRIPLE}-objdump CACHE FILEPATH "")
-set(CMAKE_DLLTOOL      ${OVK_TRIPLE}-dlltool CACHE FILEPATH "")
-
-set(CMAKE_FIND_ROOT_PATH /usr/${OVK_TRIPLE})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-toolchain.cmake)
