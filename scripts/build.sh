@@ -11,14 +11,15 @@ export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=true
 for arch in win32 win64; do
   case $arch in
-    win32) toolchain=cmake/i686-w64-mingw32.cmake ;;
-    win64) toolchain=cmake/x86_64-w64-mingw32.cmake ;;
+    win32) toolchain=cmake/i686-w64-mingw32.cmake; tests=OFF ;;
+    win64) toolchain=cmake/x86_64-w64-mingw32.cmake; tests=ON ;;
   esac
   # Configured on every run: folders join the build when their first code
   # arrives, which only a configure step sees.
   cmake -S . -B build/$arch -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE=$toolchain \
     -DCMAKE_BUILD_TYPE=Release \
+    -DOVK_BUILD_TESTS=$tests \
     -DOVK_DELIVERABLES_DIR="$PWD/build/win32/bin" >/dev/null
   cmake --build build/$arch
 done
