@@ -219,6 +219,11 @@ inline constexpr bool QlxMaskDelivers(int32_t code, uint32_t mask) {
 constexpr uint32_t QLX_FREQ_TENS = 0x80000000u;
 
 inline constexpr uint32_t PackFrequency(int64_t hz) {
+  // The form holds 0 .. 0x7FFFFFFF tens of Hz. Outside that, the low bits
+  // would name an unrelated frequency (a negative one comes back as about
+  // 21 GHz), so the nearest frequency that the form holds is packed.
+  if (hz < 0) return 0;
+  if (hz / 10 > 0x7FFFFFFF) return 0x7FFFFFFFu | QLX_FREQ_TENS;
   // Compared as a floating-point value, as the protocol defines it.
   if (static_cast<double>(hz) > 2000000000.0) return static_cast<uint32_t>(hz / 10) | QLX_FREQ_TENS;
   return static_cast<uint32_t>(hz);

@@ -269,8 +269,11 @@ int TmyCustomQLXserver::DoOnMemoryFileEvent(int Cmd, int Size, char* Name) {
 int32_t __stdcall TmyCustomQLXserver::qlxHostCallback(int32_t Handle, int32_t Cmd, uint32_t Value, int32_t Size,
                                                       void* Data) {
   if (Cmd != QLX_CMD_STREAM_STATUS && GetCurrentThreadId() != QlxHostThreadId()) SoundBeep(MB_OK);
+  // A size that no buffer backs is never passed on: handlers and plug-ins
+  // that receive a relayed notification read as many bytes as it says.
+  const int size = Data ? NonNegative(Size) : 0;
   for (TmyCustomQLXserver* host : Hosts()) {
-    const int answer = host->qlxCallback(Handle, Cmd, Value, Size, Data);
+    const int answer = host->qlxCallback(Handle, Cmd, Value, size, Data);
     if (answer != QLX_NOT_HANDLED) return answer;
   }
   return QLX_NOT_HANDLED;

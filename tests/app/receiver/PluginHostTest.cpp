@@ -445,6 +445,20 @@ TEST_F(BoundHost, ReceiverCodesReachTheReceiverAndItsChangesThePlugins) {
   EXPECT_EQ(beeps.Beeps().size(), 0u);
 }
 
+TEST_F(BoundHost, RelayedCommandsNeverClaimBytesThatAreNotThere) {
+  FakePlug a = folder.Add("p1.qlx", Cfg("Alpha", 0x100, "handle=94\n"));
+  Load();
+  host->StartPlugin("Alpha");
+  a.ClearLog();
+  char block[8] = {};
+  EXPECT_EQ(a.Send(QLX_CMD_FORWARD, 5, 64, nullptr), 0);
+  EXPECT_EQ(a.Send(QLX_CMD_FORWARD, 6, -8, block), 0);
+  EXPECT_EQ(a.Send(QLX_CMD_STREAM_STATUS, 7, 531, nullptr), 0);
+  EXPECT_EQ(a.Lines("notify 0 e13 5 0").size(), 1u) << a.Log();
+  EXPECT_EQ(a.Lines("notify 0 e13 6 0").size(), 1u) << a.Log();
+  EXPECT_EQ(a.Lines("notify 0 e07 7 0").size(), 1u) << a.Log();
+}
+
 TEST_F(BoundHost, OnlyStreamStatusIsWelcomeFromOtherThreads) {
   FakePlug a = folder.Add("p1.qlx", Cfg("Alpha", 0x100, "handle=92\n"));
   Load();

@@ -23,6 +23,10 @@ TEST(QlxPackedFrequency, PacksAndUnpacks) {
       {2000000010, 0x80000000u | 200000001u, 2000000010},
       {2000000015, 0x80000000u | 200000001u, 2000000010},
       {3000000000, 0x80000000u | 300000000u, 3000000000},
+      // Beyond what the form holds: the nearest frequency it can carry.
+      {-1, 0, 0},
+      {int64_t{0x7FFFFFFF} * 10 + 9, 0xFFFFFFFFu, int64_t{0x7FFFFFFF} * 10},
+      {int64_t{0x80000000} * 10, 0xFFFFFFFFu, int64_t{0x7FFFFFFF} * 10},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(PackFrequency(c.hz), c.packed) << c.hz;
