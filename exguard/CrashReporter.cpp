@@ -1,7 +1,5 @@
 #include "CrashReporter.h"
 
-#include <winternl.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -100,12 +98,16 @@ ReportJob g_job;
 // start-up code. No other thread can then start, load a module or name one
 // (all of which the report does), as the lock is never released.
 bool HoldsLoaderLock() {
+  // The process environment block, read from the thread's own block (the
+  // platform's inline reader trips a false array-bounds warning).
+  const unsigned char* peb = nullptr;
 #ifdef _WIN64
   constexpr size_t kLoaderLockInPeb = 0x110;
+  __asm__("movq %%gs:0x60, %0" : "=r"(peb));
 #else
   constexpr size_t kLoaderLockInPeb = 0xA0;
+  __asm__("movl %%fs:0x30, %0" : "=r"(peb));
 #endif
-  const auto* peb = reinterpret_cast<const unsigned char*>(NtCurrentTeb()->ProcessEnvironmentBlock);
   const RTL_CRITICAL_SECTION* lock = nullptr;
   if (peb) std::memcpy(&lock, peb + kLoaderLockInPeb, sizeof lock);
   return lock && reinterpret_cast<uintptr_t>(lock->OwningThread) == GetCurrentThreadId();
