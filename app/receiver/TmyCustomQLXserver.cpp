@@ -147,6 +147,7 @@ int TmyCustomQLXserver::StartPlugin(const AnsiString& Name) {
   QLXplugin* p = Find(Name);
   if (!p) return 0;
   if (p->Running()) return p->PluginType | QLX_TYPE_RUNNING;
+  if (FUnloading) return QLX_NOT_HANDLED;
   p->Mask = 0;
   // The plug-in may call back while it starts; it knows itself as handle 0 then.
   p->Handle = 0;
@@ -201,6 +202,7 @@ void TmyCustomQLXserver::WaitUntilStopped(const QLXplugin& Plugin) {
 
 void TmyCustomQLXserver::UnloadPlugins() {
   if (unloaded.exchange(true)) return;
+  FUnloading = true;
   while (!FPlugins.empty()) {
     QLXplugin& p = *FPlugins.front();
     StopPlugin(p.Name);
@@ -208,6 +210,7 @@ void TmyCustomQLXserver::UnloadPlugins() {
     if (p.qlxPluginDone) p.qlxPluginDone();
     FPlugins.erase(FPlugins.begin());
   }
+  FUnloading = false;
 }
 
 void TmyCustomQLXserver::AllowUnloadAgain() { unloaded = false; }

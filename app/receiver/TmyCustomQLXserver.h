@@ -117,6 +117,9 @@ class TmyCustomQLXserver : public TComponent {
   int FDisabled = 0;
   bool FMinimized = false;
   bool FVisible = true;
+  // Set while UnloadPlugins stops and frees the libraries: no plug-in may be
+  // started then, or its library would be freed while it runs.
+  bool FUnloading = false;
   int FHostHandle = 0;
   RADIODEVCAPS* FCaps = nullptr;
 };

@@ -378,6 +378,28 @@ TEST_F(PluginHost, UnloadWaitsForEachPluginToConfirm) {
   host->UnloadPlugins();  // nothing left, nothing happens
 }
 
+// A start that arrives while the host pumps messages during unload (from a
+// plug-in's window or timer) must not bring back a plug-in about to be freed.
+TEST_F(PluginHost, NothingStartsWhileUnloading) {
+  FakePlug a = folder.Add("p1.qlx", Cfg("Alpha", 0x100, "handle=76\n"));
+  Load();
+  host->StartPlugin("Alpha");
+  static TmyCustomQLXserver* unloading = nullptr;
+  static int restarted = 0;
+  unloading = host.get();
+  restarted = 0;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    restarted = unloading->StartPlugin("Alpha");
+  });
+  ASSERT_NE(timer, 0u);
+  Sleep(50);  // due by the time the host pumps, right after Alpha confirmed its close
+  host->UnloadPlugins();
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(restarted, static_cast<int>(QLX_NOT_HANDLED)) << "refused, not started again";
+  EXPECT_FALSE(a.Loaded());
+}
+
 TEST_F(PluginHost, DoneIsCalledOncePerPlugin) {
   FakePlug a = folder.Add("p1.qlx", Cfg("Alpha", 0x100, "handle=81\n"));
   Load();
