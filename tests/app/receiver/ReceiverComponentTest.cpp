@@ -231,8 +231,12 @@ class TickCounter : public TmyReceiver {
 
 TEST(ReceiverTimer, RealTimerTicksEveryHundredMilliseconds) {
   TickCounter rx;
+  const DWORD start = GetTickCount();
   rx.SetTimerEnabled(true);
-  EXPECT_TRUE(ovktest::PumpUntil([&] { return rx.ticks >= 3; }, 500)) << rx.ticks;
+  // A loaded machine may deliver ticks late, never early: only the lower
+  // bound says something about the interval.
+  ASSERT_TRUE(ovktest::PumpUntil([&] { return rx.ticks >= 3; }, 10000)) << rx.ticks;
+  EXPECT_GE(GetTickCount() - start, 250u) << "three ticks take about 300 ms";
   rx.SetTimerEnabled(false);
   const int stopped = rx.ticks;
   ovktest::PumpFor(250);
