@@ -44,7 +44,9 @@ TmyCustomQLXserver::TmyCustomQLXserver(TComponent* AOwner)
 
 TmyCustomQLXserver::~TmyCustomQLXserver() {
   UnloadPlugins();
-  FPlugins.clear();
+  // Plug-ins loaded after the process's one unload still run: freeing their
+  // libraries unasked would leave their windows and threads in unmapped code.
+  CloseAndFreeAll();
   {
     std::lock_guard<std::mutex> guard(hostsLock);
     std::erase(*hosts, this);
@@ -202,6 +204,10 @@ void TmyCustomQLXserver::WaitUntilStopped(const QLXplugin& Plugin) {
 
 void TmyCustomQLXserver::UnloadPlugins() {
   if (unloaded.exchange(true)) return;
+  CloseAndFreeAll();
+}
+
+void TmyCustomQLXserver::CloseAndFreeAll() {
   FUnloading = true;
   while (!FPlugins.empty()) {
     QLXplugin& p = *FPlugins.front();

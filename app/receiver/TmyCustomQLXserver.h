@@ -120,6 +120,7 @@ class TmyCustomQLXserver : public TComponent {
   // Set while UnloadPlugins stops and frees the libraries: no plug-in may be
   // started then, or its library would be freed while it runs.
   bool FUnloading = false;
+  void CloseAndFreeAll();
   int FHostHandle = 0;
   RADIODEVCAPS* FCaps = nullptr;
 };

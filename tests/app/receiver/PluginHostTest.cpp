@@ -414,6 +414,19 @@ TEST_F(PluginHost, DoneIsCalledOncePerPlugin) {
   EXPECT_FALSE(a.Loaded());
 }
 
+TEST_F(PluginHost, AHostDestroyedAfterTheOneUnloadStillClosesItsPlugins) {
+  host->UnloadPlugins();  // the process's one unload is spent
+  FakePlug a = folder.Add("p1.qlx", Cfg("Alpha", 0x100, "handle=82\n"));
+  Load();
+  host->StartPlugin("Alpha");
+  HMODULE keep = LoadLibraryA(a.path().c_str());
+  host.reset();
+  EXPECT_NE(a.Log().find("closing"), std::string::npos) << a.Log();
+  EXPECT_EQ(a.Lines("done").size(), 1u);
+  FreeLibrary(keep);
+  EXPECT_FALSE(a.Loaded());
+}
+
 TEST_F(PluginHost, NonPluginFileLeavesATraceLine) {
   const std::string log = "c:\\debug.log";
   const std::string before = ovktest::ReadFileBytes(log);
