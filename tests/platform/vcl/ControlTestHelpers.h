@@ -104,6 +104,16 @@ protected:
     ShowWindow(host->Handle(), SW_SHOWNOACTIVATE);
   }
   void TearDown() override { delete host; }
+
+  // A control owned by the host, placed on `parent` at the given bounds.
+  template <class T>
+  T* Place(TWinControl* parent, int left, int top, int width, int height) {
+    auto* control = new T(host);
+    control->SetParent(parent);
+    control->SetBounds(left, top, width, height);
+    return control;
+  }
+
   THost* host = nullptr;
 };
 

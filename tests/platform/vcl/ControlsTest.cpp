@@ -17,9 +17,7 @@ LPARAM At(int x, int y) { return MAKELPARAM(x, y); }
 using ControlsTest = vcltest::HostTest;
 
 TEST_F(ControlsTest, WindowlessChildPaintsThroughTheParentClippedAndMoved) {
-  auto* box = new TBox(host);
-  box->SetParent(host);
-  box->SetBounds(10, 20, 30, 15);
+  auto* box = Place<TBox>(host, 10, 20, 30, 15);
   box->SetColor(clRed);
   DibSurface surface(120, 80);
   host->PaintTo(surface.dc(), 0, 0);
@@ -43,12 +41,8 @@ TEST_F(ControlsTest, WindowlessChildPaintsThroughTheParentClippedAndMoved) {
 }
 
 TEST_F(ControlsTest, ParentRoutesMouseToTheTopmostEnabledChildAndKeepsItWhileCaptured) {
-  auto* under = new TBox(host);
-  under->SetParent(host);
-  under->SetBounds(10, 10, 40, 40);
-  auto* box = new TBox(host);
-  box->SetParent(host);
-  box->SetBounds(20, 20, 20, 20);
+  auto* under = Place<TBox>(host, 10, 10, 40, 40);
+  auto* box = Place<TBox>(host, 20, 20, 20, 20);
   HWND wnd = host->Handle();
 
   SendMessageA(wnd, WM_MOUSEMOVE, 0, At(25, 26));
@@ -85,12 +79,8 @@ TEST_F(ControlsTest, ParentRoutesMouseToTheTopmostEnabledChildAndKeepsItWhileCap
 }
 
 TEST_F(ControlsTest, EnterAndLeaveFollowThePointer) {
-  auto* a = new TBox(host);
-  a->SetParent(host);
-  a->SetBounds(0, 0, 20, 20);
-  auto* b = new TBox(host);
-  b->SetParent(host);
-  b->SetBounds(40, 0, 20, 20);
+  auto* a = Place<TBox>(host, 0, 0, 20, 20);
+  auto* b = Place<TBox>(host, 40, 0, 20, 20);
   HWND wnd = host->Handle();
   auto kinds = [](const TBox* box) {
     std::string s;
@@ -147,9 +137,7 @@ TEST_F(ControlsTest, ComponentMessagesFollowPropertyChanges) {
 }
 
 TEST_F(ControlsTest, RecreateWndKeepsTextBoundsAndChildren) {
-  auto* panel = new THost(host);
-  panel->SetParent(host);
-  panel->SetBounds(5, 5, 100, 60);
+  auto* panel = Place<THost>(host, 5, 5, 100, 60);
   auto* edit = new TTestEdit(host);
   edit->SetParent(panel);
   edit->SetBounds(4, 4, 80, 22);

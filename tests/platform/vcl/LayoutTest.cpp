@@ -44,16 +44,10 @@ TEST_F(LayoutTest, AlignedChildrenShareTheAdjustedClientArea) {
 }
 
 TEST_F(LayoutTest, AnchorsFollowTheParentsSizeAndConstraintsLimit) {
-  auto* panel = new THost(host);
-  panel->SetParent(host);
-  panel->SetBounds(0, 0, 100, 80);
-  auto* stretch = new TBox(host);
-  stretch->SetParent(panel);
-  stretch->SetBounds(10, 10, 50, 20);
+  auto* panel = Place<THost>(host, 0, 0, 100, 80);
+  auto* stretch = Place<TBox>(panel, 10, 10, 50, 20);
   stretch->SetAnchors(akLeft | akTop | akRight);
-  auto* corner = new TBox(host);
-  corner->SetParent(panel);
-  corner->SetBounds(70, 60, 20, 10);
+  auto* corner = Place<TBox>(panel, 70, 60, 20, 10);
   corner->SetAnchors(akRight | akBottom);
   panel->SetBounds(0, 0, 130, 100);
   EXPECT_EQ(stretch->BoundsRect(), Rect(10, 10, 90, 30));
@@ -67,9 +61,7 @@ TEST_F(LayoutTest, AnchorsFollowTheParentsSizeAndConstraintsLimit) {
 }
 
 TEST_F(LayoutTest, CursorOfTheControlUnderThePointerIsShown) {
-  auto* box = new TBox(host);
-  box->SetParent(host);
-  box->SetBounds(0, 0, 200, 150);
+  auto* box = Place<TBox>(host, 0, 0, 200, 150);
   box->SetCursor(crSizeNS);
   HCURSOR mine = CreateCursor(GetModuleHandleA(nullptr), 0, 0, 32, 32, std::vector<BYTE>(128, 0xFF).data(),
                               std::vector<BYTE>(128, 0).data());
@@ -98,9 +90,7 @@ TEST_F(LayoutTest, CursorOfTheControlUnderThePointerIsShown) {
 TEST_F(LayoutTest, AnExceptionFromAClickHandlerIsShownAndTheWindowLives) {
   vcltest::MessageBoxResponder boxes;
   boxes.Answer(IDOK);
-  auto* box = new TBox(host);
-  box->SetParent(host);
-  box->SetBounds(0, 0, 50, 50);
+  auto* box = Place<TBox>(host, 0, 0, 50, 50);
   box->OnClick = [](TObject*) { throw EConvertError("'x' is not a valid integer value"); };
   SendMessageA(host->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
   SendMessageA(host->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
