@@ -10,13 +10,14 @@
 
 #define OVK7510API_BUILD
 #include "ovk7510api.h"
+#include "../FakeCallLog.h"
 
 #define FAKE_EXPORT extern "C" __declspec(dllexport)
 
 namespace {
 
 std::mutex lock;
-std::string logText;
+FakeCallLog callLog;
 std::map<std::string, int> results;
 RADIO_INFO info{};
 OV_K7_EEPROM eeprom{};
@@ -29,9 +30,8 @@ int Result(const char* name, int fallback) {
 
 void Log(const char* name, long long a = 0, long long b = 0) {
   char line[128];
-  std::snprintf(line, sizeof line, "%s %lld %lld\n", name, a, b);
-  std::lock_guard<std::mutex> guard(lock);
-  logText += line;
+  std::snprintf(line, sizeof line, "%s %lld %lld", name, a, b);
+  callLog.Append(line);
 }
 
 }  // namespace
@@ -39,8 +39,8 @@ void Log(const char* name, long long a = 0, long long b = 0) {
 // --- Control ---
 
 FAKE_EXPORT void __stdcall fakeReset() {
+  callLog.Clear();
   std::lock_guard<std::mutex> guard(lock);
-  logText.clear();
   results.clear();
   std::memset(&info, 0, sizeof info);
   std::memset(&eeprom, 0, sizeof eeprom);
@@ -54,14 +54,7 @@ FAKE_EXPORT void __stdcall fakeSetResult(const char* name, int value) {
 FAKE_EXPORT void __stdcall fakeSetInfo(const RADIO_INFO* value) { info = *value; }
 FAKE_EXPORT void __stdcall fakeSetEeprom(const OV_K7_EEPROM* value) { eeprom = *value; }
 
-FAKE_EXPORT int __stdcall fakeGetLog(char* buffer, int size) {
-  std::lock_guard<std::mutex> guard(lock);
-  if (buffer && size > 0) {
-    std::strncpy(buffer, logText.c_str(), size);
-    buffer[size - 1] = '\0';
-  }
-  return static_cast<int>(logText.size());
-}
+FAKE_EXPORT int __stdcall fakeGetLog(char* buffer, int size) { return callLog.CopyTo(buffer, size); }
 
 // --- Opening, listing, closing ---
 

@@ -15,14 +15,14 @@
 #include <thread>
 
 #include "qlx.h"
+#include "../FakeCallLog.h"
 
 #define FAKE_EXPORT extern "C" __declspec(dllexport)
 
 namespace {
 
 HINSTANCE self = nullptr;
-std::mutex logLock;
-std::string logText;
+FakeCallLog callLog;
 
 struct Config {
   std::string name = "Fake";
@@ -44,9 +44,7 @@ void Log(const char* fmt, ...) {
   va_start(args, fmt);
   std::vsnprintf(line, sizeof line, fmt, args);
   va_end(args);
-  std::lock_guard<std::mutex> guard(logLock);
-  logText += line;
-  logText += '\n';
+  callLog.Append(line);
 }
 
 void ReadConfig() {
@@ -173,19 +171,9 @@ FAKE_EXPORT void __stdcall qlxPluginDone() {
 
 // --- Control exports for the tests ---
 
-FAKE_EXPORT int32_t __stdcall fakeGetLog(char* buffer, int32_t size) {
-  std::lock_guard<std::mutex> guard(logLock);
-  if (buffer && size > 0) {
-    std::strncpy(buffer, logText.c_str(), size);
-    buffer[size - 1] = '\0';
-  }
-  return static_cast<int32_t>(logText.size());
-}
+FAKE_EXPORT int32_t __stdcall fakeGetLog(char* buffer, int32_t size) { return callLog.CopyTo(buffer, size); }
 
-FAKE_EXPORT void __stdcall fakeClearLog() {
-  std::lock_guard<std::mutex> guard(logLock);
-  logText.clear();
-}
+FAKE_EXPORT void __stdcall fakeClearLog() { callLog.Clear(); }
 
 FAKE_EXPORT int32_t __stdcall fakeSend(int32_t cmd, uint32_t value, int32_t size, void* data) {
   return Send(cmd, value, size, data);
