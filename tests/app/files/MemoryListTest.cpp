@@ -1,0 +1,186 @@
+// The memory file's two layouts, renumbering and hotkeys; search and sort of
+// the memory and exclusion lists.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "ExclusionList.h"
+#include "ListFileFixture.h"
+#include "MemoryList.h"
+
+using namespace filestest;
+using ovktest::ReadFileBytes;
+using ovktest::WriteFileBytes;
+
+namespace {
+
+TMemoryRecord Channel(int number, int32_t hotkey = 0) {
+  TMemoryRecord r;
+  InitMemoryRecord(r);
+  r.Number = number;
+  r.Frequency = 7000000 + number;
+  r.Hotkey = hotkey;
+  r.Mode = 5;
+  std::strcpy(r.Comment, "net");
+  return r;
+}
+
+std::string Records(const std::vector<TMemoryRecord>& records) {
+  std::string bytes;
+  for (const TMemoryRecord& r : records) bytes += WithSums(r);
+  return bytes;
+}
+
+// A record of the older files: 84 bytes, the sum word over the 20 words
+// in front of it.
+std::string OldRecord(const TMemoryRecord& r) {
+  char old[84];
+  std::memcpy(old, &r, sizeof old);
+  StoreRecordSum(old, sizeof old, 80);
+  return std::string(old, sizeof old);
+}
+
+class MemoryFileTest : public ::testing::Test {
+protected:
+  ovktest::TempDir dir;
+  std::string file = dir.file("K7memory.k7m");
+  OwnedList<TMemoryRecord> loaded;
+  THotkeyInUse hotkeys{};
+
+  void Load(const std::string& bytes) {
+    ASSERT_TRUE(WriteFileBytes(file, bytes));
+    LoadMemories(file, loaded.list, hotkeys);
+  }
+  std::vector<int> Numbers() const {
+    std::vector<int> numbers;
+    for (int i = 0; i < loaded.Count(); ++i) numbers.push_back(loaded[i].Number);
+    return numbers;
+  }
+};
+
+TEST_F(MemoryFileTest, OldRecordsLoadWholeAndAreSavedInTheNewLayout) {
+  TMemoryRecord a = Channel(1), b = Channel(2);
+  a.IFShift = 700;  // beyond the old record: never read
+  std::strcpy(b.Callsign, "PA0XYZ");
+  Load(OldRecord(a) + OldRecord(b));
+
+  ASSERT_EQ(loaded.Count(), 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(loaded[i].IFShift, 0);
+    EXPECT_EQ(loaded[i].Bandwidth, 10000);
+    EXPECT_EQ(std::memcmp(&loaded[i], i == 0 ? &a : &b, 80), 0);
+  }
+  ASSERT_TRUE(SaveMemories(file, loaded.list));
+  EXPECT_EQ(ReadFileBytes(file).size(), 2 * sizeof(TMemoryRecord));
+}
+
+TEST_F(MemoryFileTest, RecordThatPassesBothLayoutsIsTakenOnce) {
+  // With IF shift + bandwidth = 0 a record's sum also fits the old rule.
+  // The layouts meet again at byte 1932, the 22nd new record.
+  std::vector<TMemoryRecord> records;
+  for (int n = 1; n <= 24; ++n) {
+    records.push_back(Channel(n));
+    records.back().IFShift = n % 2 ? -3000 : 0;
+    records.back().Bandwidth = n % 2 ? 3000 : 0;
+  }
+  Load(Records(records));
+  EXPECT_EQ(RecordBytes<TMemoryRecord>(loaded.list), Records(records));
+}
+
+TEST_F(MemoryFileTest, TakenNumbersAreRenumberedToFreeOnes) {
+  Load(Records({Channel(5), Channel(5), Channel(6), Channel(9999), Channel(9999), Channel(7), Channel(1)}));
+  // In file order: the second 5 takes 6, the 6 then takes 7, the second 9999
+  // finds nothing free above it and takes 1, the 7 takes 8, the 1 takes 2.
+  EXPECT_EQ(Numbers(), (std::vector<int>{5, 6, 7, 9999, 1, 8, 2}));
+  // The frequencies show which record got which number.
+  EXPECT_EQ(loaded[1].Frequency, 7000005);
+  EXPECT_EQ(loaded[6].Frequency, 7000001);
+}
+
+TEST_F(MemoryFileTest, LoadingIntoAListKeepsItsNumbersUnique) {
+  loaded.list.Add(new TMemoryRecord(Channel(3)));
+  Load(Records({Channel(3), Channel(4)}));
+  const std::vector<int> numbers = Numbers();
+  EXPECT_EQ(std::set<int>(numbers.begin(), numbers.end()).size(), numbers.size());
+  EXPECT_EQ(numbers, (std::vector<int>{3, 4, 5}));
+}
+
+TEST_F(MemoryFileTest, HotkeysOutsideF2ToF12BecomeNone) {
+  hotkeys.fill(true);
+  Load(Records({Channel(1, 0), Channel(2, 1), Channel(3, 13), Channel(4, 12), Channel(5, 2), Channel(6, -1)}));
+  std::vector<int> keys;
+  for (int i = 0; i < loaded.Count(); ++i) keys.push_back(loaded[i].Hotkey);
+  EXPECT_EQ(keys, (std::vector<int>{0, 0, 0, 12, 2, 0}));
+  for (int h = 0; h <= 12; ++h) EXPECT_EQ(hotkeys[h], h == 2 || h == 12) << h;
+}
+
+TEST_F(MemoryFileTest, EmptyFileGivesAnEmptyListAndClearHotkeys) {
+  hotkeys.fill(true);
+  Load("");
+  EXPECT_EQ(loaded.Count(), 0);
+  for (bool used : hotkeys) EXPECT_FALSE(used);
+}
+
+TEST_F(MemoryFileTest, TextsWithoutTerminatorAreCutAtTheirField) {
+  TMemoryRecord r = Channel(1);
+  std::memset(r.Callsign, 'C', sizeof r.Callsign);
+  std::memset(r.Comment, 'M', sizeof r.Comment);
+  Load(WithSums(r));
+  ASSERT_EQ(loaded.Count(), 1);
+  EXPECT_EQ(std::strlen(loaded[0].Callsign), 11u);
+  EXPECT_EQ(std::strlen(loaded[0].Comment), 31u);
+}
+
+TEST(MemoryListTest, FindMemoryTakesTheFirstMatchInAnyOrder) {
+  OwnedList<TMemoryRecord> list;
+  for (int n : {9, 4, 7, 4}) list.list.Add(new TMemoryRecord(Channel(n)));
+  EXPECT_EQ(FindMemory(list.list, 4), 1);
+  EXPECT_EQ(FindMemory(list.list, 9), 0);
+  EXPECT_EQ(FindMemory(list.list, 5), -1);
+}
+
+TEST(MemoryListTest, IndexOfMemorySearchesTheSortedList) {
+  OwnedList<TMemoryRecord> list;
+  EXPECT_EQ(IndexOfMemory(list.list, 1), -1);
+  const std::vector<int> numbers = {1, 4, 7, 9, 12, 30};
+  for (int n : numbers) {
+    list.list.Add(new TMemoryRecord(Channel(n)));
+    // Every number of every list length is found where it is.
+    for (int i = 0; i < list.Count(); ++i) EXPECT_EQ(IndexOfMemory(list.list, numbers[i]), i);
+    for (int missing : {0, 2, 5, 8, 10, 13, 31}) EXPECT_EQ(IndexOfMemory(list.list, missing), -1) << missing;
+  }
+  EXPECT_EQ(IndexOfMemory(list.list, 9, 0, 2), -1);  // outside first..last
+  EXPECT_EQ(IndexOfMemory(list.list, 9, 3, 3), 3);
+}
+
+TEST(MemoryListTest, SortKeepsTheOrderOfEqualNumbers) {
+  OwnedList<TMemoryRecord> list;
+  for (int n : {3, 1, 3, 2, 1}) {
+    list.list.Add(new TMemoryRecord(Channel(n)));
+    list[list.Count() - 1].Frequency = list.Count();  // position in the file
+  }
+  SortMemories(list.list);
+  std::vector<std::pair<int, int64_t>> order;
+  for (int i = 0; i < list.Count(); ++i) order.push_back({list[i].Number, list[i].Frequency});
+  EXPECT_EQ(order, (std::vector<std::pair<int, int64_t>>{{1, 2}, {1, 5}, {2, 4}, {3, 1}, {3, 3}}));
+}
+
+TEST(ExclusionListTest, SortComparesFromFrequenciesUnsigned) {
+  OwnedList<TExclusionRecord> list;
+  for (int64_t from : {5000000LL, -1LL, 1000000LL, 3000000000LL, 1000000LL}) {
+    auto* r = new TExclusionRecord;
+    InitExclusionRecord(*r);
+    r->From = from;
+    r->To = list.Count();  // position before sorting
+    list.list.Add(r);
+  }
+  SortExclusions(list.list);
+  std::vector<std::pair<int64_t, int64_t>> order;
+  for (int i = 0; i < list.Count(); ++i) order.push_back({list[i].From, list[i].To});
+  EXPECT_EQ(order, (std::vector<std::pair<int64_t, int64_t>>{
+                       {1000000, 2}, {1000000, 4}, {5000000, 0}, {3000000000LL, 3}, {-1, 1}}));
+}
+
+}  // namespace
