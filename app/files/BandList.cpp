@@ -24,7 +24,7 @@ private:
 };
 
 // MHz to whole Hz, truncated; a product that binary rounding left a hair
-// below a whole number (7.3 MHz gives 7299999.9999999991) counts as that
+// below a whole number (1.001 MHz gives 1000999.9999999999) counts as that
 // number, so the band's edge stays on the frequency the file names.
 int64_t MHzToHz(double mhz) {
   const double hz = mhz * 1e6;

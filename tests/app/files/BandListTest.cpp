@@ -31,7 +31,7 @@ TEST_F(BandListTest, LinesGiveBandsInFileOrder) {
   };
   const Case cases[] = {
       {"0.5,1.6,\"Medium wave\"", 500000, 1600000, "Medium wave"},
-      {"7.0,7.3,40 m", 7000000, 7300000, "40 m"},          // 7.3 x 1e6 lies a hair below in binary
+      {"1.001,1.003,odd", 1001000, 1003000, "odd"},       // 1.001 x 1e6 lies a hair below in binary
       {"0.0000005,1e-6,tiny", 0, 1, "tiny"},               // 0.5 Hz is cut to 0
       {"x,2,Not a number", 0, 0, "Not a number"},          // both limits 0
       {"1,2", 1000000, 2000000, ""},                       // no name
