@@ -124,7 +124,7 @@ int IndexOfMemory(const TList& list, int number, int first, int last) {
 }
 
 void SortMemories(TList& list) {
-  StableSortList<TMemoryRecord>(list, [](const TMemoryRecord& a, const TMemoryRecord& b) { return a.Number < b.Number; });
+  StableSortList<TMemoryRecord>(list,
+                                [](const TMemoryRecord& a, const TMemoryRecord& b) { return a.Number < b.Number; });
 }
 
-int FreeMemoryNumber(const TList& list, int taken) { return FreeNumber(NumbersOf(list), taken); }

@@ -13,7 +13,9 @@ using THotkeyInUse = std::array<bool, 13>;
 // Appends the channels of the file (92-byte records, or the older 84-byte
 // ones) to the list and rebuilds the hotkey table from the whole list. A
 // file that cannot be opened leaves the list as it was. A channel whose
-// number the list already holds gets a free one (see FreeMemoryNumber).
+// number the list already holds gets the next free number above it within
+// 1..9999, else the first free one from 1 (above 9999 only when all are
+// taken), so numbers stay unique.
 void LoadMemories(const AnsiString& fileName, TList& list, THotkeyInUse& hotkeys);
 // Writes the whole list in 92-byte records; stops at the first record that
 // cannot be written. True when every record was written and the file closed.
@@ -35,7 +37,3 @@ inline int IndexOfMemory(const TList& list, int number) {
 // Orders the list by number; channels with equal numbers keep their order.
 void SortMemories(TList& list);
 
-// The number a channel numbered `taken` gets when the list already holds
-// that number: the next free number above it within 1..9999, else the first
-// free one from 1, else the next free one above 9999.
-int FreeMemoryNumber(const TList& list, int taken);
