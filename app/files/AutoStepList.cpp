@@ -15,11 +15,11 @@ constexpr size_t OLD_DESCRIPTION_OFFSET = 36;
 enum class Kind { None, Current, Old };
 
 Kind KindAt(const std::string& bytes, size_t pos) {
-  const char* p = bytes.data() + pos;
-  if (pos + sizeof(TAutoStepRecord) <= bytes.size() &&
-      RecordSumMatches(p, sizeof(TAutoStepRecord), TAutoStepRecord::SumOffset))
-    return Kind::Current;
-  if (pos + OLD_SIZE <= bytes.size() && RecordSumMatches(p, OLD_SIZE, OLD_SUM_OFFSET)) return Kind::Old;
+  auto passes = [&](size_t size, size_t sumOffset) {
+    return pos + size <= bytes.size() && RecordSumMatches(bytes.data() + pos, size, sumOffset);
+  };
+  if (passes(sizeof(TAutoStepRecord), TAutoStepRecord::SumOffset)) return Kind::Current;
+  if (passes(OLD_SIZE, OLD_SUM_OFFSET)) return Kind::Old;
   return Kind::None;
 }
 
