@@ -6,6 +6,10 @@
 // re^2 + im^2 of the windowed, un-normalised transform: a full-scale sine
 // (amplitude 32767) centred on a bin gives (32767 * length / 2 * g)^2 there,
 // g being the window's coherent gain.
+//
+// Sign convention: X[k] = sum x[n] e^(-2 pi i n k / length). A cosine centred
+// on bin k gives re > 0 and im = 0 there, a sine re = 0 and im < 0, so the Re/Im
+// phase of a signal is its phase relative to a cosine.
 #include <cstdint>
 
 #include "ovk751rt.h"
@@ -38,6 +42,9 @@ OVKRT void KQFFT_WindowType(KQFFT2Float* fft, int32_t type);
 // Transforms count samples (fewer than the length are padded with zeros,
 // more are cut) into the bin arrays.
 OVKRT void KQFFT2Float_Process_16(KQFFT2Float* fft, const int16_t* samples, uint32_t count);
+OVKRT void KQFFT2Float_Process_32(KQFFT2Float* fft, const int32_t* samples, uint32_t count);
 // The same for a range of bins; fills at least firstBin .. lastBin.
 OVKRT void KQFFT2Float_ProcessBins_16(KQFFT2Float* fft, const int16_t* samples, uint32_t count,
-                                                uint32_t firstBin, uint32_t lastBin);
+                                      uint32_t firstBin, uint32_t lastBin);
+OVKRT void KQFFT2Float_ProcessBins_32(KQFFT2Float* fft, const int32_t* samples, uint32_t count,
+                                      uint32_t firstBin, uint32_t lastBin);

@@ -84,7 +84,10 @@ void KQFFT_WindowType(KQFFT2Float* fft, int32_t type) {
   Rebuild(fft);
 }
 
-void KQFFT2Float_Process_16(KQFFT2Float* fft, const int16_t* samples, uint32_t count) {
+namespace {
+
+template <typename Sample>
+void Process(KQFFT2Float* fft, const Sample* samples, uint32_t count) {
   if (!fft || !samples) return;
   FftState& s = *State(fft);
   const size_t used = std::min<size_t>(count, fft->length);
@@ -98,7 +101,23 @@ void KQFFT2Float_Process_16(KQFFT2Float* fft, const int16_t* samples, uint32_t c
   }
 }
 
+}  // namespace
+
+void KQFFT2Float_Process_16(KQFFT2Float* fft, const int16_t* samples, uint32_t count) {
+  Process(fft, samples, count);
+}
+
+void KQFFT2Float_Process_32(KQFFT2Float* fft, const int32_t* samples, uint32_t count) {
+  Process(fft, samples, count);
+}
+
+// The full transform fills every bin, so it serves any range.
 void KQFFT2Float_ProcessBins_16(KQFFT2Float* fft, const int16_t* samples, uint32_t count,
-                                          uint32_t /*firstBin*/, uint32_t /*lastBin*/) {
-  KQFFT2Float_Process_16(fft, samples, count);
+                                uint32_t /*firstBin*/, uint32_t /*lastBin*/) {
+  Process(fft, samples, count);
+}
+
+void KQFFT2Float_ProcessBins_32(KQFFT2Float* fft, const int32_t* samples, uint32_t count,
+                                uint32_t /*firstBin*/, uint32_t /*lastBin*/) {
+  Process(fft, samples, count);
 }

@@ -1,21 +1,38 @@
-// The runtime's FIR filter objects: their settings and their taps.
+// The runtime's FIR filter objects: their settings, their taps (16 or 32 bits
+// wide) and the filtering of sample blocks.
 #include "KQFIR.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "FirDesign.h"
 
 namespace {
 
-int16_t ToQ15(double v) {
-  return static_cast<int16_t>(std::lround(std::clamp(v, -1.0, 32767.0 / 32768.0) * 32768.0));
+struct FirState {
+  std::vector<int16_t> samples;  // the last tapsNum - 1 inputs, then the block
+  uint32_t phase = 0;            // inputs since the last kept output, modulo decimation
+};
+
+FirState* State(KQFIR* fir) { return static_cast<FirState*>(fir->state); }
+
+// Fixed point of a gain with full scale 1.0 = 2^(bits - 1), clamped.
+int32_t ToFixed(double v, uint32_t bits) {
+  const double scale = std::ldexp(1.0, static_cast<int>(bits) - 1);
+  return static_cast<int32_t>(std::llround(std::clamp(v, -1.0, (scale - 1.0) / scale) * scale));
+}
+
+void SetTap(KQFIR* fir, uint32_t n, double v) {
+  if (fir->tapBits == 32) fir->taps32[n] = ToFixed(v, 32);
+  else fir->taps16[n] = static_cast<int16_t>(ToFixed(v, 16));
 }
 
 void Redesign(KQFIR* fir) {
   if (fir->firType == KQFIR_NONE) return;
   const auto h = ovkrt::DesignFir(fir->firType, fir->cutOffLow, fir->cutOffHigh, fir->samplingRate, fir->tapsNum);
-  for (uint32_t n = 0; n < fir->tapsNum; ++n) fir->taps16[n] = ToQ15(h[n]);
+  for (uint32_t n = 0; n < fir->tapsNum; ++n) SetTap(fir, n, h[n]);
 }
 
 float ClampCutOff(const KQFIR* fir, float hz) {
@@ -23,28 +40,91 @@ float ClampCutOff(const KQFIR* fir, float hz) {
   return std::min(hz, fir->samplingRate / 2.0f);
 }
 
-}  // namespace
+void AllocateTaps(KQFIR* fir, uint32_t taps) {
+  if (fir->tapBits == 32) fir->taps32 = new int32_t[taps]();
+  else fir->taps16 = new int16_t[taps]();
+}
 
-KQFIR* KQFIR1616_Construct(KQFIR* fir) {
+void FreeTaps(KQFIR* fir) {
+  if (fir->tapBits == 32) delete[] fir->taps32;
+  else delete[] fir->taps16;
+}
+
+void ForgetSamples(KQFIR* fir) {
+  FirState& s = *State(fir);
+  s.samples.assign(fir->tapsNum - 1, 0);
+  s.samples.reserve(fir->tapsNum - 1 + fir->bufferSize);
+  s.phase = 0;
+}
+
+KQFIR* Construct(KQFIR* fir, uint32_t bits) {
   if (!fir) fir = new KQFIR;
   *fir = KQFIR{};
   fir->samplingRate = 48000.0f;
   fir->tapsNum = 256;
   fir->bufferSize = 1;
-  fir->tapBits = 16;
-  fir->taps16 = new int16_t[fir->tapsNum]();
+  fir->tapBits = bits;
+  AllocateTaps(fir, fir->tapsNum);
+  fir->state = new FirState;
+  ForgetSamples(fir);
   return fir;
 }
 
+// Taps at full scale 2^shift; the sum of tap x sample fits 64 bits for any
+// tap count a caller uses (2^46 per product).
+template <typename Tap>
+uint32_t Filter(KQFIR* fir, const Tap* taps, int shift, int16_t* out, const int16_t* in, uint32_t count,
+                uint32_t step, uint32_t decimation) {
+  if (!in || !out) return 0;
+  step = std::max<uint32_t>(step, 1);
+  decimation = std::max<uint32_t>(decimation, 1);
+  FirState& s = *State(fir);
+  const uint32_t history = fir->tapsNum - 1;
+  const uint32_t frames = count / step;
+  // The whole block is copied before the first output is written, so out
+  // may overwrite in.
+  s.samples.resize(history + frames);
+  for (uint32_t j = 0; j < frames; ++j) s.samples[history + j] = in[size_t(j) * step];
+  uint32_t written = 0;
+  const int64_t half = int64_t{1} << (shift - 1);
+  for (uint32_t j = 0; j < frames; ++j) {
+    const bool keep = s.phase == 0;
+    s.phase = (s.phase + 1) % decimation;
+    if (!keep) continue;
+    const int16_t* newest = s.samples.data() + history + j;
+    int64_t acc = 0;
+    for (uint32_t k = 0; k <= history; ++k) acc += int64_t{taps[k]} * newest[-static_cast<ptrdiff_t>(k)];
+    const int64_t y = (acc + half) >> shift;
+    out[written++] = static_cast<int16_t>(std::clamp<int64_t>(y, INT16_MIN, INT16_MAX));
+  }
+  s.samples.erase(s.samples.begin(), s.samples.begin() + frames);
+  return written;
+}
+
+uint32_t Process(KQFIR* fir, int16_t* out, const int16_t* in, uint32_t count, uint32_t step, uint32_t decimation) {
+  if (!fir) return 0;
+  if (fir->tapBits == 32) return Filter(fir, fir->taps32, 31, out, in, count, step, decimation);
+  return Filter(fir, fir->taps16, 15, out, in, count, step, decimation);
+}
+
+}  // namespace
+
+KQFIR* KQFIR1616_Construct(KQFIR* fir) { return Construct(fir, 16); }
+
+KQFIR* KQFIR3232_Construct(KQFIR* fir) { return Construct(fir, 32); }
+
 void KQFIR_Destruct(KQFIR* fir, int freeIt) {
   if (!fir) return;
-  delete[] fir->taps16;
+  FreeTaps(fir);
+  delete State(fir);
   *fir = KQFIR{};
   if (freeIt) delete fir;
 }
 
 void KQFIR_BufferSize(KQFIR* fir, uint32_t samples) {
-  if (fir) fir->bufferSize = std::max<uint32_t>(samples, 1);
+  if (!fir) return;
+  fir->bufferSize = std::max<uint32_t>(samples, 1);
+  State(fir)->samples.reserve(fir->tapsNum - 1 + fir->bufferSize);
 }
 
 void KQFIR_FIRType(KQFIR* fir, int32_t type) {
@@ -65,11 +145,13 @@ void KQFIR_TapsNum(KQFIR* fir, uint32_t taps) {
   if (!fir) return;
   taps = std::max<uint32_t>(taps, 1);
   if (taps != fir->tapsNum) {
-    auto* fresh = new int16_t[taps]();
-    std::copy_n(fir->taps16, std::min(taps, fir->tapsNum), fresh);
-    delete[] fir->taps16;
-    fir->taps16 = fresh;
+    KQFIR old = *fir;
+    AllocateTaps(fir, taps);
+    if (fir->tapBits == 32) std::copy_n(old.taps32, std::min(taps, old.tapsNum), fir->taps32);
+    else std::copy_n(old.taps16, std::min(taps, old.tapsNum), fir->taps16);
+    FreeTaps(&old);
     fir->tapsNum = taps;
+    ForgetSamples(fir);
   }
   Redesign(fir);
 }
@@ -88,5 +170,15 @@ void KQFIR_CutOffHigh(KQFIR* fir, float hz) {
 
 void KQFIR_LoadTaps(KQFIR* fir, const float* taps) {
   if (!fir || !taps) return;
-  for (uint32_t n = 0; n < fir->tapsNum; ++n) fir->taps16[n] = ToQ15(taps[n]);
+  for (uint32_t n = 0; n < fir->tapsNum; ++n) SetTap(fir, n, taps[n]);
+}
+
+uint32_t KQFIR1616_Process_16_16(KQFIR* fir, int16_t* out, const int16_t* in, uint32_t count, uint32_t step,
+                                 uint32_t decimation) {
+  return Process(fir, out, in, count, step, decimation);
+}
+
+uint32_t KQFIR3232_Process_16_16(KQFIR* fir, int16_t* out, const int16_t* in, uint32_t count, uint32_t step,
+                                 uint32_t decimation) {
+  return Process(fir, out, in, count, step, decimation);
 }

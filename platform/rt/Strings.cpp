@@ -1,5 +1,7 @@
-#include <cstdlib>
+#include <charconv>
+#include <cmath>
 #include <cstring>
+#include <string>
 
 #include "ovk751rt.h"
 
@@ -30,4 +32,52 @@ int StringCompareI(const char* a, const char* b) {
   }
 }
 
-double StringToDouble(const char* s) { return s ? std::strtod(s, nullptr) : 0.0; }
+namespace {
+
+// The thread locale's decimal separator: the numeric fields of the plug-in
+// write it, so the parser must take it back.
+char LocaleDecimalSeparator() {
+  char sep[8] = {};
+  if (GetLocaleInfoA(GetThreadLocale(), LOCALE_SDECIMAL, sep, sizeof sep) < 2) return '.';
+  return sep[0];
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+// The accepted part is copied in the C form ('.' as separator) and converted
+// without any locale, so neither the thread's nor the C runtime's locale can
+// change the result.
+double StringToDouble(const char* s) {
+  if (!s) return 0.0;
+  const char localeSep = LocaleDecimalSeparator();
+  while (*s == ' ' || *s == '\t') ++s;
+  std::string c;
+  if (*s == '-' || *s == '+') c += *s++;
+  bool digits = false;
+  for (; IsDigit(*s); ++s, digits = true) c += *s;
+  if (*s == '.' || *s == localeSep) {
+    c += '.';
+    for (++s; IsDigit(*s); ++s, digits = true) c += *s;
+  }
+  if (!digits) return 0.0;
+  if (*s == 'e' || *s == 'E') {
+    const char* e = s + 1;
+    std::string exp = "e";
+    if (*e == '-' || *e == '+') exp += *e++;
+    if (IsDigit(*e)) {
+      for (; IsDigit(*e); ++e) exp += *e;
+      c += exp;
+    }
+  }
+  double value = 0.0;
+  const char* first = c.data() + (c[0] == '+' ? 1 : 0);
+  if (std::from_chars(first, c.data() + c.size(), value).ec == std::errc::result_out_of_range) {
+    // Too large or too small for a double: the limit it ran into.
+    const bool tiny = c.find("e-") != std::string::npos;
+    value = tiny ? 0.0 : HUGE_VAL;
+    if (c[0] == '-') value = -value;
+  }
+  return value;
+}

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <complex>
+#include <algorithm>
 #include <cstdint>
+#include <string>
 #include <numbers>
 #include <numeric>
 #include <random>
@@ -10,6 +12,7 @@
 
 #include "KQFFT2Float.h"
 #include "KQFIR.h"
+#include "Tones.h"
 
 namespace {
 
@@ -93,8 +96,80 @@ TEST(KQFFT2Float, CallerStorageAndResultingLength) {
   EXPECT_EQ(own.power, nullptr);
 }
 
+// The plug-in's spectra: a 12 kHz tone at 48 kHz, through the 16-bit and the
+// 32-bit feeding, peaks where the display and the audio spectrum look for it.
+TEST(KQFFT2Float, ToneAtAQuarterOfTheRatePeaksAtItsBin) {
+  struct Case {
+    uint32_t n, bin;
+    bool wide;
+  } cases[] = {{3072, 768, false}, {512, 128, false}, {3072, 768, true}, {4096, 1024, true}};
+  for (const Case& c : cases) {
+    const auto tone = rttest::Tone(c.n, 12000, 48000, 20000);
+    Fft fft(c.n, KQFFT_WINDOW_HANN);
+    if (c.wide) {
+      const std::vector<int32_t> wide(tone.begin(), tone.end());
+      KQFFT2Float_Process_32(fft.f, wide.data(), c.n);
+    } else {
+      KQFFT2Float_Process_16(fft.f, tone.data(), c.n);
+    }
+    const float* p = fft.f->power;
+    EXPECT_EQ(std::max_element(p, p + c.n / 2) - p, c.bin) << c.n;
+  }
+}
+
+// A full-scale sine centred on a bin reads the window's coherent gain.
+TEST(KQFFT2Float, BinCentredSineReadsTheCoherentGainOfEachWindow) {
+  struct Case {
+    int32_t window;
+    double db;
+  } cases[] = {
+      {KQFFT_WINDOW_RECTANGULAR, 0.0},       {KQFFT_WINDOW_HAMMING, 20 * std::log10(0.54)},
+      {KQFFT_WINDOW_BLACKMAN, 20 * std::log10(0.42)}, {KQFFT_WINDOW_BLACKMAN_HARRIS, 20 * std::log10(0.35875)},
+      {KQFFT_WINDOW_HANN, -6.02},
+  };
+  const uint32_t n = 3072;
+  const auto sine = Sine(n, 96.0 / n, 32767);
+  for (const Case& c : cases) {
+    Fft fft(n, c.window);
+    KQFFT2Float_Process_16(fft.f, sine.data(), n);
+    const double level = 10 * std::log10(fft.f->power[96]) - 20 * std::log10(32767.0 * n / 2);
+    EXPECT_NEAR(level, c.db, 0.1) << "window " << c.window;
+  }
+}
+
+// Re/Im follow e^(-i w n): a cosine is real and positive, a sine a quarter
+// turn behind it (negative imaginary), through any window.
+TEST(KQFFT2Float, CosineAndSineDifferByAQuarterTurn) {
+  const uint32_t n = 512, bin = 40;
+  for (int32_t window : {KQFFT_WINDOW_RECTANGULAR, KQFFT_WINDOW_HANN}) {
+    Fft fft(n, window);
+    const auto cosine = rttest::Tone(n, bin, n, 10000, kPi / 2);
+    KQFFT2Float_Process_16(fft.f, cosine.data(), n);
+    const double cosPhase = std::atan2(fft.f->im[bin], fft.f->re[bin]);
+    EXPECT_GT(fft.f->re[bin], 0.0f);
+    const auto sine = rttest::Tone(n, bin, n, 10000);
+    KQFFT2Float_Process_16(fft.f, sine.data(), n);
+    const double sinPhase = std::atan2(fft.f->im[bin], fft.f->re[bin]);
+    EXPECT_LT(fft.f->im[bin], 0.0f);
+    EXPECT_NEAR((cosPhase - sinPhase) * 180 / kPi, 90.0, 0.1) << "window " << window;
+  }
+}
+
+// The same samples through both feedings differ only by their scale.
+TEST(KQFFT2Float, WideSamplesTransformLikeNarrowOnes) {
+  const auto tone = rttest::Tone(1000, 1234, 16000, 5000);
+  std::vector<int32_t> wide(tone.size());
+  for (size_t i = 0; i < tone.size(); ++i) wide[i] = tone[i] * 65536;
+  Fft narrowFft(1000), wideFft(1000);
+  KQFFT2Float_Process_16(narrowFft.f, tone.data(), 1000);
+  KQFFT2Float_ProcessBins_32(wideFft.f, wide.data(), 1000, 70, 80);
+  for (uint32_t k = 0; k < 500; k += 7)
+    ASSERT_NEAR(wideFft.f->power[k] / 4294967296.0, narrowFft.f->power[k], narrowFft.f->power[k] * 1e-5 + 1e-3) << k;
+}
+
 struct Fir {
-  Fir(int32_t type, float low, float high, float rate, uint32_t taps) : f(KQFIR1616_Construct(nullptr)) {
+  Fir(int32_t type, float low, float high, float rate, uint32_t taps, bool wide = false)
+      : f(wide ? KQFIR3232_Construct(nullptr) : KQFIR1616_Construct(nullptr)) {
     KQFIR_BufferSize(f, 1);
     KQFIR_SamplingRate(f, rate);
     KQFIR_TapsNum(f, taps);
@@ -106,8 +181,24 @@ struct Fir {
   // Gain in dB of the Q15 taps at a frequency.
   double GainDb(double hz) const {
     std::complex<double> h;
-    for (uint32_t n = 0; n < f->tapsNum; ++n) h += f->taps16[n] / 32768.0 * std::polar(1.0, -2 * kPi * hz / f->samplingRate * n);
+    for (uint32_t n = 0; n < f->tapsNum; ++n) h += Tap(n) * std::polar(1.0, -2 * kPi * hz / f->samplingRate * n);
     return 20 * std::log10(std::abs(h) + 1e-12);
+  }
+  double Tap(uint32_t n) const { return f->tapBits == 32 ? f->taps32[n] / 2147483648.0 : f->taps16[n] / 32768.0; }
+  // Amplitude of a tone after the filter has settled, fed in blocks.
+  double Through(double hz, uint32_t block = 256, uint32_t step = 1, uint32_t decimation = 1) {
+    const uint32_t frames = 8 * f->tapsNum + 4096;
+    const auto tone = rttest::Tone(frames, hz, f->samplingRate, 10000);
+    std::vector<int16_t> in(size_t(frames) * step, 0), out;
+    for (uint32_t i = 0; i < frames; ++i) in[size_t(i) * step] = tone[i];
+    std::vector<int16_t> buffer(block);
+    for (size_t at = 0; at < in.size(); at += block) {
+      const uint32_t n = static_cast<uint32_t>(std::min<size_t>(block, in.size() - at));
+      const uint32_t made = KQFIR1616_Process_16_16(f, buffer.data(), in.data() + at, n, step, decimation);
+      out.insert(out.end(), buffer.begin(), buffer.begin() + made);
+    }
+    EXPECT_NEAR(double(out.size()), double(frames) / decimation, 1.0);
+    return rttest::AmplitudeAt(out, hz, f->samplingRate / decimation, 2 * f->tapsNum / decimation) / 10000;
   }
   KQFIR* f;
 };
@@ -168,6 +259,100 @@ TEST(KQFIR, TypeNoneKeepsTapsAndSettingATypeAgainRedesigns) {
   EXPECT_GT(fir->taps16[127], 4000);  // centre tap of a 4 kHz low pass at 48 kHz
   EXPECT_NE(fir->taps16[0], 32767);
   KQFIR_Destruct(fir, 1);
+}
+
+// The plug-in's filters: linear phase about their centre tap, pass bands
+// passed and stop bands cut when tones go through the filter itself.
+TEST(KQFIR, PluginFiltersAreCentredAndPassAndStopTheirBands) {
+  struct Case {
+    const char* name;
+    int32_t type;
+    float low, high, rate;
+    uint32_t taps;
+    std::vector<double> pass, stop;  // Hz
+  } cases[] = {
+      {"IF", KQFIR_LOW_PASS, 0, 3000, 48000, 383, {500, 2500}, {4000, 12000}},
+      {"audio", KQFIR_LOW_PASS, 0, 3000, 16000, 255, {300, 2000}, {4500, 7000}},
+      {"playback high-pass", KQFIR_HIGH_PASS, 4000, 0, 64000, 63, {10000, 16000, 24000}, {300, 800}},
+      {"playback low-pass", KQFIR_LOW_PASS, 0, 24000, 192000, 255, {1000, 12000, 20000}, {30000, 60000}},
+      {"band-pass", KQFIR_BAND_PASS, 300, 3000, 16000, 255, {1000, 2500}, {50, 5000}},
+      {"band-stop", KQFIR_BAND_STOP, 1000, 3000, 16000, 255, {300, 5000}, {2000}},
+  };
+  for (const Case& c : cases) {
+    for (bool wide : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (wide ? " 32-bit" : " 16-bit"));
+      Fir fir(c.type, c.low, c.high, c.rate, c.taps, wide);
+      const uint32_t centre = (c.taps - 1) / 2;
+      double peak = 0.0;
+      for (uint32_t n = 0; n < c.taps; ++n) {
+        peak = std::max(peak, std::abs(fir.Tap(n)));
+        ASSERT_NEAR(fir.Tap(n), fir.Tap(c.taps - 1 - n), 1.0 / 32768) << n;
+      }
+      EXPECT_EQ(std::abs(fir.Tap(centre)), peak);
+      for (double hz : c.pass) EXPECT_NEAR(rttest::Db(fir.Through(hz)), 0.0, 0.2) << hz << " Hz";
+      for (double hz : c.stop) EXPECT_LT(rttest::Db(fir.Through(hz)), -45.0) << hz << " Hz";
+    }
+  }
+}
+
+// The 64 kHz playback chain's last stage: 3,072 samples at 192 kHz become 768
+// at 48 kHz; the decimation phase carries over between blocks of any size.
+TEST(KQFIR, ProcessesByStepAndDecimationAcrossBlocks) {
+  Fir low(KQFIR_LOW_PASS, 0, 24000, 192000, 255);
+  KQFIR_BufferSize(low.f, 768);
+  std::vector<int16_t> in(3072, 1000), out(768);
+  EXPECT_EQ(KQFIR1616_Process_16_16(low.f, out.data(), in.data(), 3072, 1, 4), 768u);
+  EXPECT_NEAR(out.back(), 1000, 2);
+  EXPECT_NEAR(rttest::Db(low.Through(10000, 3072, 1, 4)), 0.0, 0.2);
+  EXPECT_NEAR(rttest::Db(low.Through(10000, 1001, 1, 4)), 0.0, 0.2);
+
+  // Every second sample is the filtered channel; the other carries a tone
+  // that must not leak in.
+  Fir audio(KQFIR_LOW_PASS, 0, 3000, 16000, 255);
+  EXPECT_NEAR(rttest::Db(audio.Through(1000, 512, 2)), 0.0, 0.2);
+  Fir fresh(KQFIR_LOW_PASS, 0, 3000, 16000, 255);
+  std::vector<int16_t> stereo(4096);
+  for (size_t i = 0; i < stereo.size(); ++i) stereo[i] = i % 2 ? int16_t(20000 * ((i / 2) % 2 ? 1 : -1)) : int16_t(0);
+  std::vector<int16_t> left(2048, 1);
+  EXPECT_EQ(KQFIR1616_Process_16_16(fresh.f, left.data(), stereo.data(), 4096, 2, 1), 2048u);
+  for (int16_t v : left) ASSERT_EQ(v, 0);
+
+  // In place, and split blocks give the same samples as one block.
+  const auto tone = rttest::Tone(1000, 700, 16000, 9000);
+  Fir whole(KQFIR_LOW_PASS, 0, 3000, 16000, 63), split(KQFIR_LOW_PASS, 0, 3000, 16000, 63);
+  std::vector<int16_t> a(1000), b = tone;
+  KQFIR1616_Process_16_16(whole.f, a.data(), tone.data(), 1000, 1, 1);
+  KQFIR1616_Process_16_16(split.f, b.data(), b.data(), 333, 1, 1);
+  KQFIR1616_Process_16_16(split.f, b.data() + 333, b.data() + 333, 667, 1, 1);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(KQFIR1616_Process_16_16(whole.f, a.data(), tone.data(), 1, 2, 1), 0u);  // less than a frame
+}
+
+// 32-bit taps on the same record: the design agrees with the 16-bit one, loads
+// float taps at their own full scale, and full-scale input saturates cleanly.
+TEST(KQFIR, ThirtyTwoBitTapsShareTheRecordAndTheDesign) {
+  Fir narrow(KQFIR_LOW_PASS, 0, 2500, 16000, 255), wide(KQFIR_LOW_PASS, 0, 2500, 16000, 255, true);
+  EXPECT_EQ(wide.f->tapBits, 32u);
+  for (uint32_t n = 0; n < 255; ++n) ASSERT_NEAR(wide.f->taps32[n] / 65536.0, narrow.f->taps16[n], 0.5001) << n;
+  std::vector<float> taps(255, 0.0f);
+  taps[0] = 1.0f;
+  taps[1] = -1.0f;
+  taps[2] = 0.25f;
+  KQFIR_FIRType(wide.f, KQFIR_NONE);
+  KQFIR_LoadTaps(wide.f, taps.data());
+  EXPECT_EQ(wide.f->taps32[0], INT32_MAX);
+  EXPECT_EQ(wide.f->taps32[1], INT32_MIN);
+  EXPECT_EQ(wide.f->taps32[2], 1 << 29);
+  // Taps 1.0 and 0.25 in a row: a full-scale step overshoots and is held at
+  // the limit.
+  taps[1] = 0.25f;
+  KQFIR_LoadTaps(wide.f, taps.data());
+  std::vector<int16_t> in(4, 32767), out(4);
+  EXPECT_EQ(KQFIR3232_Process_16_16(wide.f, out.data(), in.data(), 4, 1, 1), 4u);
+  EXPECT_EQ(out, (std::vector<int16_t>{32767, 32767, 32767, 32767}));
+  std::fill(in.begin(), in.end(), -32768);
+  KQFIR3232_Process_16_16(wide.f, out.data(), in.data(), 4, 1, 1);
+  EXPECT_EQ(out[3], -32768);
 }
 
 }  // namespace
