@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <vector>
 
 #include "FirDesign.h"
+#include "SampleHistory.h"
 
 namespace {
 
 struct FirState {
-  std::vector<int16_t> samples;  // the last tapsNum - 1 inputs, then the block
+  ovkrt::SampleHistory samples;  // the last tapsNum - 1 inputs, then the block
   uint32_t phase = 0;            // inputs since the last kept output, modulo decimation
 };
 
@@ -52,8 +52,7 @@ void FreeTaps(KQFIR* fir) {
 
 void ForgetSamples(KQFIR* fir) {
   FirState& s = *State(fir);
-  s.samples.assign(fir->tapsNum - 1, 0);
-  s.samples.reserve(fir->tapsNum - 1 + fir->bufferSize);
+  s.samples.Reset(fir->tapsNum - 1, fir->bufferSize);
   s.phase = 0;
 }
 
@@ -80,24 +79,20 @@ uint32_t Filter(KQFIR* fir, const Tap* taps, int shift, int16_t* out, const int1
   decimation = std::max<uint32_t>(decimation, 1);
   FirState& s = *State(fir);
   const uint32_t history = fir->tapsNum - 1;
-  const uint32_t frames = count / step;
-  // The whole block is copied before the first output is written, so out
-  // may overwrite in.
-  s.samples.resize(history + frames);
-  for (uint32_t j = 0; j < frames; ++j) s.samples[history + j] = in[size_t(j) * step];
+  const uint32_t frames = s.samples.Append(in, count, step);
   uint32_t written = 0;
   const int64_t half = int64_t{1} << (shift - 1);
   for (uint32_t j = 0; j < frames; ++j) {
     const bool keep = s.phase == 0;
     s.phase = (s.phase + 1) % decimation;
     if (!keep) continue;
-    const int16_t* newest = s.samples.data() + history + j;
+    const int16_t* newest = s.samples.At(j);
     int64_t acc = 0;
     for (uint32_t k = 0; k <= history; ++k) acc += int64_t{taps[k]} * newest[-static_cast<ptrdiff_t>(k)];
     const int64_t y = (acc + half) >> shift;
     out[written++] = static_cast<int16_t>(std::clamp<int64_t>(y, INT16_MIN, INT16_MAX));
   }
-  s.samples.erase(s.samples.begin(), s.samples.begin() + frames);
+  s.samples.Keep();
   return written;
 }
 
@@ -124,7 +119,7 @@ void KQFIR_Destruct(KQFIR* fir, int freeIt) {
 void KQFIR_BufferSize(KQFIR* fir, uint32_t samples) {
   if (!fir) return;
   fir->bufferSize = std::max<uint32_t>(samples, 1);
-  State(fir)->samples.reserve(fir->tapsNum - 1 + fir->bufferSize);
+  State(fir)->samples.Reserve(fir->bufferSize);
 }
 
 void KQFIR_FIRType(KQFIR* fir, int32_t type) {

@@ -7,13 +7,15 @@
 #include <numbers>
 #include <vector>
 
+#include "SampleHistory.h"
+
 namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 struct ShiftState {
   std::vector<double> hilbert;   // odd-offset taps only are non-zero
-  std::vector<int16_t> samples;  // the last tapsNum - 1 inputs, then the block
+  ovkrt::SampleHistory samples;  // the last tapsNum - 1 inputs, then the block
   double phase = 0.0;
 };
 
@@ -32,8 +34,7 @@ void Design(KQPitchShift1616* p) {
     const double window = 0.42 - 0.5 * std::cos(x) + 0.08 * std::cos(2 * x);
     s.hilbert[k] = 2.0 / (std::numbers::pi * m) * window;
   }
-  s.samples.assign(n - 1, 0);
-  s.samples.reserve(n - 1 + p->bufferSize);
+  s.samples.Reset(n - 1, p->bufferSize);
 }
 
 }  // namespace
@@ -54,7 +55,7 @@ void KQPitchShift1616_Destruct(KQPitchShift1616* p, int freeIt) {
 
 void KQPitchShift1616_BufferSize(KQPitchShift1616* p, uint32_t samples) {
   p->bufferSize = std::max<uint32_t>(samples, 1);
-  State(p)->samples.reserve(p->tapsNum - 1 + p->bufferSize);
+  State(p)->samples.Reserve(p->bufferSize);
 }
 
 void KQPitchShift1616_SamplingRate(KQPitchShift1616* p, float hz) {
@@ -75,13 +76,12 @@ uint32_t KQPitchShift1616_Process_16_16(KQPitchShift1616* p, const int16_t* in, 
   if (!p || !in || !out) return 0;
   ShiftState& s = *State(p);
   step = std::max<uint32_t>(step, 1);
-  const uint32_t history = p->tapsNum - 1, centre = history / 2, frames = count / step;
-  s.samples.resize(history + frames);
-  for (uint32_t j = 0; j < frames; ++j) s.samples[history + j] = in[size_t(j) * step];
+  const uint32_t history = p->tapsNum - 1, centre = history / 2;
+  const uint32_t frames = s.samples.Append(in, count, step);
   const uint32_t firstTap = (centre + 1) % 2;  // the taps at odd distances from the centre
   const double increment = p->samplingRate > 0.0f ? kTwoPi * p->shift / p->samplingRate : 0.0;
   for (uint32_t j = 0; j < frames; ++j) {
-    const int16_t* newest = s.samples.data() + history + j;
+    const int16_t* newest = s.samples.At(j);
     double h = 0.0;
     for (uint32_t k = firstTap; k <= history; k += 2) h += s.hilbert[k] * newest[-static_cast<ptrdiff_t>(k)];
     const double x = newest[-static_cast<ptrdiff_t>(centre)];
@@ -89,6 +89,6 @@ uint32_t KQPitchShift1616_Process_16_16(KQPitchShift1616* p, const int16_t* in, 
     out[j] = static_cast<int16_t>(std::clamp(std::lround(y), -32768L, 32767L));
     s.phase = std::remainder(s.phase + increment, kTwoPi);
   }
-  s.samples.erase(s.samples.begin(), s.samples.begin() + frames);
+  s.samples.Keep();
   return frames;
 }
