@@ -1,0 +1,5 @@
+#include "TqdEdit.h"
+
+#include "vcl/Registration.h"
+
+void qdEdit::Register() { RegisterComponents("QDComponents", {"TqdEdit"}); }
