@@ -137,6 +137,11 @@ TEST_F(FrequencyEditTest, NotANumberKeepsTheStoredValue) {
   Press(edit, VK_RETURN);
   EXPECT_EQ(edit->Value(), 7050000);
   EXPECT_EQ(edit->Text(), "7.05");
+  // Too large for 64 bits: saturates, then meets Max.
+  edit->SetMax(1000000000);
+  edit->SetText("1e30");
+  Press(edit, VK_RETURN);
+  EXPECT_EQ(edit->Value(), 1000000000);
 }
 
 TEST_F(FrequencyEditTest, EnterEscAndLeavingCommitOrRestore) {

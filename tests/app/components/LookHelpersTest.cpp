@@ -148,6 +148,7 @@ TEST_F(EditBaseTest, ShadedBorderIsDarkerInwardOnTheLeftAndTopAndLighterOnTheRig
       {w - 1, 0, shade(2, 1)},       {w - 2, 1, shade(2, 2)},
       {0, h - 1, shade(2, 1)},       {1, h - 2, shade(2, 2)},
       {0, 0, shade(-2, 1)},          {1, 1, shade(-2, 2)},
+      {w - 1, h - 1, shade(2, 1)},   {w - 2, h - 2, shade(2, 2)},
   };
   for (const Probe& p : probes) EXPECT_EQ(s.at(p.x, p.y), p.expected) << p.x << "," << p.y;
   EXPECT_LT(GetRValue(shade(-2, 2)), GetRValue(shade(-2, 1)));
