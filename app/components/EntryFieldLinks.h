@@ -4,6 +4,25 @@
 // a linked up/down spinner.
 #include "vcl/WinControl.h"
 
+// A field's reference to another control (the exit control, the spinner):
+// the holder asks to be told when that control is freed and forgets it then.
+class TControlRef {
+public:
+  TWinControl* Get() const { return control_; }
+  void Set(TComponent* Holder, TWinControl* Value) {
+    control_ = Value;
+    if (Value) Value->FreeNotification(Holder);
+  }
+  // For the holder's Notification: drops the reference when Gone is it.
+  void Forget(TComponent* Gone, TOperation Operation) {
+    if (Operation == opRemove && Gone == control_) control_ = nullptr;
+  }
+  TWinControl*& Slot() { return control_; }
+
+private:
+  TWinControl* control_ = nullptr;
+};
+
 // With both limits 0 nothing is clamped, and the undefined value passes when
 // its text is displayed; otherwise Max first, then Min, so Min wins when the
 // two cross.

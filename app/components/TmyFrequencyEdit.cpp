@@ -3,19 +3,16 @@
 #include "EntryFieldLinks.h"
 #include "vcl/Registration.h"
 
-void TmyFrequencyEdit::SetUpDownControl(TWinControl* Value) {
-  upDownControl_ = Value;
-  if (Value) Value->FreeNotification(this);
-}
+void TmyFrequencyEdit::SetUpDownControl(TWinControl* Value) { upDownControl_.Set(this, Value); }
 
 void TmyFrequencyEdit::Notification(TComponent* AComponent, TOperation Operation) {
   TqdFrequencyEdit::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == upDownControl_) upDownControl_ = nullptr;
+  upDownControl_.Forget(AComponent, Operation);
 }
 
 void TmyFrequencyEdit::WndProc(TMessage& Message) {
   TqdFrequencyEdit::WndProc(Message);
-  ForwardWheel(Message, upDownControl_, ExitControlSlot());
+  ForwardWheel(Message, upDownControl_.Get(), ExitControlSlot());
 }
 
 void myFrequencyEdit::Register() { RegisterComponents("QDComponents", {"TmyFrequencyEdit"}); }

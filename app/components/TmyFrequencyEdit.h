@@ -7,7 +7,7 @@ class TmyFrequencyEdit : public TqdFrequencyEdit {
 public:
   using TqdFrequencyEdit::TqdFrequencyEdit;
 
-  TWinControl* UpDownControl() const { return upDownControl_; }
+  TWinControl* UpDownControl() const { return upDownControl_.Get(); }
   void SetUpDownControl(TWinControl* Value);
 
   void WndProc(TMessage& Message) override;
@@ -16,7 +16,7 @@ protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
-  TWinControl* upDownControl_ = nullptr;
+  TControlRef upDownControl_;
 };
 
 namespace myFrequencyEdit {

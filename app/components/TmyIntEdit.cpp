@@ -6,10 +6,7 @@
 
 TmyIntEdit::TmyIntEdit(TComponent* AOwner) : TqdIntEdit(AOwner) { SetDoubleBuffered(true); }
 
-void TmyIntEdit::SetUpDownControl(TWinControl* Value) {
-  upDownControl_ = Value;
-  if (Value) Value->FreeNotification(this);
-}
+void TmyIntEdit::SetUpDownControl(TWinControl* Value) { upDownControl_.Set(this, Value); }
 
 void TmyIntEdit::SetUnit(const AnsiString& Value) {
   if (Value == unit_) return;
@@ -19,7 +16,7 @@ void TmyIntEdit::SetUnit(const AnsiString& Value) {
 
 void TmyIntEdit::Notification(TComponent* AComponent, TOperation Operation) {
   TqdIntEdit::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == upDownControl_) upDownControl_ = nullptr;
+  upDownControl_.Forget(AComponent, Operation);
 }
 
 void TmyIntEdit::WndProc(TMessage& Message) {
@@ -32,7 +29,7 @@ void TmyIntEdit::WndProc(TMessage& Message) {
     RestoreDC(dc, saved);
     DrawUnit(dc);
   }
-  ForwardWheel(Message, upDownControl_, ExitControlSlot());
+  ForwardWheel(Message, upDownControl_.Get(), ExitControlSlot());
 }
 
 void TmyIntEdit::DrawUnit(HDC DC) {

@@ -8,7 +8,7 @@ class TmyIntEdit : public TqdIntEdit {
 public:
   explicit TmyIntEdit(TComponent* AOwner);
 
-  TWinControl* UpDownControl() const { return upDownControl_; }
+  TWinControl* UpDownControl() const { return upDownControl_.Get(); }
   void SetUpDownControl(TWinControl* Value);
   const AnsiString& Unit() const { return unit_; }
   void SetUnit(const AnsiString& Value);
@@ -21,7 +21,7 @@ protected:
 private:
   void DrawUnit(HDC DC);
 
-  TWinControl* upDownControl_ = nullptr;
+  TControlRef upDownControl_;
   AnsiString unit_;
 };
 

@@ -20,7 +20,7 @@ void TqdFrequencyEdit::SetValue(int64_t Value) {
   value_ = Value;
   SetText();
   if (changed) OnValueChange(this);
-  HandFocusOn(this, exitControl_);
+  HandFocusOn(this, exitControl_.Get());
 }
 
 void TqdFrequencyEdit::SetMax(int64_t Value) {
@@ -91,14 +91,11 @@ void TqdFrequencyEdit::SetUndefValueText(const AnsiString& Value) {
   if (value_ == undefValue_) Reformat();
 }
 
-void TqdFrequencyEdit::SetExitControl(TWinControl* Value) {
-  exitControl_ = Value;
-  if (Value) Value->FreeNotification(this);
-}
+void TqdFrequencyEdit::SetExitControl(TWinControl* Value) { exitControl_.Set(this, Value); }
 
 void TqdFrequencyEdit::Notification(TComponent* AComponent, TOperation Operation) {
   TqdAlignEdit::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == exitControl_) exitControl_ = nullptr;
+  exitControl_.Forget(AComponent, Operation);
 }
 
 void TqdFrequencyEdit::Reformat() { SetText(); }

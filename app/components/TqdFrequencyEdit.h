@@ -7,6 +7,7 @@
 // digits optionally smaller and in another colour.
 #include <cstdint>
 
+#include "EntryFieldLinks.h"
 #include "FrequencyFormat.h"
 #include "TqdAlignEdit.h"
 #include "vcl/Canvas.h"
@@ -43,7 +44,7 @@ public:
   const AnsiString& UndefValueText() const { return undefValueText_; }
   void SetUndefValueText(const AnsiString& Value);
   // Takes the focus after a value was set while the field had it.
-  TWinControl* ExitControl() const { return exitControl_; }
+  TWinControl* ExitControl() const { return exitControl_.Get(); }
   void SetExitControl(TWinControl* Value);
   // Leaving the field commits the typed number (else restores the text).
   bool UpdateOnExit() const { return updateOnExit_; }
@@ -82,7 +83,7 @@ protected:
   // The edit's own text shows only while focused: without the focus its
   // formatting rectangle lies left of the window.
   void SetEditRect();
-  TWinControl*& ExitControlSlot() { return exitControl_; }
+  TWinControl*& ExitControlSlot() { return exitControl_.Slot(); }
 
 private:
   bool UndefinedShows(int64_t Value) const { return Value == undefValue_ && displayUndefValueText_; }
@@ -107,7 +108,7 @@ private:
   int64_t undefValue_ = 0;
   bool displayUndefValueText_ = false;
   AnsiString undefValueText_;
-  TWinControl* exitControl_ = nullptr;
+  TControlRef exitControl_;
   bool updateOnExit_ = true;
 
   TFrequencyUnit unit_ = fuHz;

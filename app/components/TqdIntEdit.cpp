@@ -32,7 +32,7 @@ void TqdIntEdit::SetValue(int Value) {
     value_ = Value;
     OnValueChange(this);
   }
-  HandFocusOn(this, exitControl_);
+  HandFocusOn(this, exitControl_.Get());
 }
 
 void TqdIntEdit::SetMax(int Value) {
@@ -78,14 +78,11 @@ void TqdIntEdit::SetAlignment(TAlignment Value) {
   RecreateWnd();
 }
 
-void TqdIntEdit::SetExitControl(TWinControl* Value) {
-  exitControl_ = Value;
-  if (Value) Value->FreeNotification(this);
-}
+void TqdIntEdit::SetExitControl(TWinControl* Value) { exitControl_.Set(this, Value); }
 
 void TqdIntEdit::Notification(TComponent* AComponent, TOperation Operation) {
   TqdCustomEdit::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == exitControl_) exitControl_ = nullptr;
+  exitControl_.Forget(AComponent, Operation);
 }
 
 void TqdIntEdit::CreateParams(TCreateParams& Params) {

@@ -2,6 +2,7 @@
 // Unit qdIntEdit: a one-line field for a 32-bit integer, decimal or
 // hexadecimal, with limits, a text for an undefined value, commit on Enter or
 // on leaving the field, restore on Esc, and a change the owner may veto.
+#include "EntryFieldLinks.h"
 #include "TqdCustomEdit.h"
 
 using TOnChanging = TClosure<void(TObject* Sender, int Value, bool& Allow)>;
@@ -31,7 +32,7 @@ public:
   void SetHexadecimal(bool Value);
   TAlignment Alignment() const { return alignment_; }
   void SetAlignment(TAlignment Value);
-  TWinControl* ExitControl() const { return exitControl_; }
+  TWinControl* ExitControl() const { return exitControl_.Get(); }
   void SetExitControl(TWinControl* Value);
   bool UpdateOnExit() const { return updateOnExit_; }
   void SetUpdateOnExit(bool Value) { updateOnExit_ = Value; }
@@ -50,7 +51,7 @@ protected:
 
   // Whether the undefined text shows for Value.
   bool UndefinedShows(int Value) const { return Value == undefValue_ && displayUndefValueText_; }
-  TWinControl*& ExitControlSlot() { return exitControl_; }
+  TWinControl*& ExitControlSlot() { return exitControl_.Slot(); }
 
 private:
   void ShowText(int Value);
@@ -64,7 +65,7 @@ private:
   AnsiString undefValueText_;
   bool hexadecimal_ = false;
   TAlignment alignment_ = taRightJustify;
-  TWinControl* exitControl_ = nullptr;
+  TControlRef exitControl_;
   bool updateOnExit_ = true;
 };
 
