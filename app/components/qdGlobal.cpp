@@ -18,6 +18,10 @@ int HueToValue(int p, int q, int h) {
   return p;
 }
 
+// The rounding of the shading arithmetic: to the nearest integer, halves to
+// even.
+int RoundNearest(double Value) { return static_cast<int>(std::nearbyint(Value)); }
+
 BYTE ToByte(int v) { return static_cast<BYTE>(std::clamp(v, 0, 255)); }
 
 // A pen of one colour selected into a DC for one line, then deleted.
@@ -44,8 +48,6 @@ void Line(HDC dc, TColor color, int x0, int y0, int x1, int y1) {
 }
 
 }  // namespace
-
-int RoundNearest(double Value) { return static_cast<int>(std::nearbyint(Value)); }
 
 void RgbToHls(BYTE R, BYTE G, BYTE B, int& H, int& L, int& S) {
   const int max = std::max({R, G, B});

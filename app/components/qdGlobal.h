@@ -18,7 +18,3 @@ TColor GetColorShadow(TColor Color, int Offset, int Count, int Index);
 // the innermost line darkest on the left and top, lightest on the right and
 // bottom.
 void DrawNC(HWND Wnd, TColor Color, int Offset);
-
-// The rounding of the shading arithmetic: to the nearest integer, halves to
-// even.
-int RoundNearest(double Value);
