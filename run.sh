@@ -1,48 +1,46 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and starts the application on the
-# demo receiver. Without a display it runs under a virtual one, saves a
-# screenshot of the main window and ends the application.
+# demo receiver: the shipped 32-bit build where this machine runs 32-bit code,
+# the 64-bit build otherwise. Without a display it runs under a virtual one,
+# saves a picture of the main window and ends the application.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
 scripts/build.sh
+source scripts/host32.sh
 
-bin="$PWD/build/win64/bin"
+why=$(ovk_no32_reason)
+if [ -z "$why" ]; then tree=win32 bits=32; else tree=win64 bits=64; fi
+bin="$PWD/build/$tree/bin"
 app="$bin/OVK7510.exe"
 if [ ! -f "$app" ]; then
   echo "Built everything (deliverables in build/win32/bin). The application OVK7510.exe is not built yet, so nothing was started."
   exit 0
 fi
+if [ $bits = 32 ]; then
+  echo "Starting the shipped 32-bit build: build/win32/bin/OVK7510.exe"
+else
+  echo "Starting the 64-bit build build/win64/bin/OVK7510.exe (the shipped 32-bit build does not run here: $why)"
+fi
 
-prefix="$PWD/build/win64/wineprefix-x"
-scripts/wineprefix.sh "$prefix" x11
+prefix="$PWD/build/$tree/wineprefix-x"
+scripts/wineprefix.sh "$prefix" x11 $bits
+OVK_WINE_BITS=$bits
 source scripts/wineenv.sh
 export WINEPREFIX="$prefix"
-export QLX_PLUGIN_PATH="$(wine winepath -w "$bin" 2>/dev/null | tr -d '\r')"
+# The plug-ins are found beside the program, as installed.
+QLX_PLUGIN_PATH="$(wine winepath -w "$bin" 2>/dev/null | tr -d '\r')"
+export QLX_PLUGIN_PATH
 shot="$PWD/build/screenshot.png"
+log="$PWD/build/run.log"
 rm -f "$shot"
+# The main window's caption begins with the application title.
+title="Orvantis K751"
 
 if [ -n "${DISPLAY:-}" ]; then
-  wine "$app" "/#demo" &
-  pid=$!
-  sleep 8
-  import -window root "$shot" 2>/dev/null && echo "Screenshot of the main window: $shot"
-  echo "The application runs on $DISPLAY with the demo receiver; close its window to end."
-  wait $pid || true
-else
-  # A wineserver started without a display keeps windows from opening later.
-  wineserver -k 2>/dev/null || true
-  xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
-    "$WINELOADER" "$1" "/#demo" &
-    pid=$!
-    sleep 12
-    import -window root "$2"
-    "$WINESERVER" -k
-    wait $pid 2>/dev/null || true
-  ' _ "$app" "$shot" >/dev/null 2>&1 || true
-  if [ -f "$shot" ]; then
-    echo "Started OVK7510.exe on the demo receiver under a virtual display; screenshot of the main window: $shot"
-  else
-    echo "Started OVK7510.exe under a virtual display, but no screenshot could be taken."
-  fi
+  exec scripts/showapp.sh "$app" "$title" "$shot" "$log" stay "/#demo"
 fi
+# A wineserver started without a display keeps windows from opening later.
+wineserver -k 2>/dev/null || true
+echo "No display: the application runs under a virtual one and is ended after the picture."
+exec xvfb-run -a -s "-screen 0 1280x1024x24" scripts/showapp.sh "$app" "$title" "$shot" "$log" end "/#demo"

@@ -1,25 +1,34 @@
 #!/usr/bin/env bash
 # Configures and builds both trees:
-#   build/win32  the deliverables: 32-bit Windows binaries, as shipped
-#   build/win64  the same sources for 64-bit Windows, which is what runs here
-#                (tests and the demo run use it)
+#   build/win32  the deliverables: 32-bit Windows binaries, as shipped; with
+#                the test programs too where this machine runs 32-bit code
+#   build/win64  the same sources for 64-bit Windows, with the test programs
+# Prints one line per tree; compiler warnings and errors still show.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/host32.sh
 # Paths inside the tree are hashed relative to it, so every clone (CI makes a
 # fresh one in a new folder each run) shares one compiler cache.
 export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=true
+tests32=ON
+[ -z "$(ovk_no32_reason)" ] || tests32=OFF
 for arch in win32 win64; do
+  args=(-DCMAKE_BUILD_TYPE=Release)
   case $arch in
-    win32) toolchain=cmake/i686-w64-mingw32.cmake; tests=OFF ;;
-    win64) toolchain=cmake/x86_64-w64-mingw32.cmake; tests=ON ;;
+    win32) toolchain=cmake/i686-w64-mingw32.cmake
+           args+=("-DOVK_BUILD_TESTS=$tests32") ;;
+    win64) toolchain=cmake/x86_64-w64-mingw32.cmake
+           args+=(-DOVK_BUILD_TESTS=ON -DOVK_DELIVERABLES_DIR="$PWD/build/win32/bin") ;;
   esac
+  # The generator and toolchain are chosen once, by the first configure.
+  [ -f build/$arch/CMakeCache.txt ] || args+=(-G Ninja "-DCMAKE_TOOLCHAIN_FILE=$toolchain")
   # Configured on every run: folders join the build when their first code
   # arrives, which only a configure step sees.
-  cmake -S . -B build/$arch -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE=$toolchain \
-    -DCMAKE_BUILD_TYPE=Release \
-    -DOVK_BUILD_TESTS=$tests \
-    -DOVK_DELIVERABLES_DIR="$PWD/build/win32/bin" >/dev/null
-  cmake --build build/$arch
+  cmake -S . -B build/$arch "${args[@]}" >/dev/null
+  cmake --build build/$arch -- --quiet
+  what="the shipped binaries"
+  [ $arch = win64 ] && what="the 64-bit build with the test programs"
+  [ $arch = win32 ] && [ $tests32 = ON ] && what="$what with the test programs"
+  echo "build: build/$arch ready ($what)"
 done
