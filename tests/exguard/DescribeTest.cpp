@@ -91,7 +91,7 @@ TEST(ExguardDescribe, CoffSymbolsNameSourceFileAndFunction) {
   EXPECT_TRUE(text.starts_with("exguard_test.exe file: ")) << text;
   // The linker keeps the first 14 characters of a source file's name.
   EXPECT_NE(text.find("file: DescribeTest.c"), std::string::npos) << text;
-  EXPECT_TRUE(text.ends_with(" fnc: ExgCoffProbe ")) << text;
+  EXPECT_TRUE(text.ends_with(" fnc: " + CSymbol("ExgCoffProbe") + " ")) << text;
 }
 
 TEST(ExguardDescribe, MemoryOutsideModulesIsNotDescribed) {

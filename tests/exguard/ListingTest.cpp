@@ -65,7 +65,7 @@ TEST(ExguardListing, BranchTargetsAreAnnotated) {
   std::string call = Line(page, 14, fp);
   EXPECT_EQ(call.substr(0, call.find('[') + 1), Head(page, 14, "ff55f8                  ") + "call     dword ptr [");
   EXPECT_NE(call.find("] [" + Ptr(frame[0]) + "=exguard_test.exe "), std::string::npos) << call;
-  EXPECT_NE(call.find("fnc: ExgListingTarget ]\n"), std::string::npos) << call;
+  EXPECT_NE(call.find("fnc: " + CSymbol("ExgListingTarget") + " ]\n"), std::string::npos) << call;
   // A short conditional jump gets its target alone.
   std::string jump = Line(page, 17);
   EXPECT_EQ(jump.substr(0, jump.find("rel ") + 4), Head(page, 17, "7405                    ") + "jz       signed byte rel ");

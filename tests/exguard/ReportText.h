@@ -23,3 +23,7 @@ inline size_t Count(const std::string& text, const std::string& part) {
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
   return n;
 }
+
+// A C function's name as the COFF symbol table holds it: 32-bit names carry
+// a leading underscore, 64-bit names none.
+inline std::string CSymbol(const std::string& name) { return (sizeof(void*) == 4 ? "_" : "") + name; }

@@ -205,7 +205,15 @@ TEST_F(PluginHost, PublishedCapabilitiesReplaceTheHostBlock) {
                 static_cast<void*>(block.data()));
   EXPECT_EQ(b.Lines("notify 0 4005"), std::vector<std::string>{std::string(expected) + " tid=" +
                                                                  std::to_string(GetCurrentThreadId())});
-  EXPECT_EQ(a.Send(QLX_CMD_GET_SETTING, QLX_GET_CAPABILITIES), static_cast<int>(reinterpret_cast<uintptr_t>(copy)));
+  const int answer = a.Send(QLX_CMD_GET_SETTING, QLX_GET_CAPABILITIES);
+  EXPECT_EQ(answer, static_cast<int>(reinterpret_cast<uintptr_t>(copy)));
+#ifndef _WIN64
+  // The protocol's 32-bit field holds a whole address only in the 32-bit
+  // build: there the plug-in reads the host's block through the answer.
+  const auto* seen = reinterpret_cast<const RADIODEVCAPS*>(static_cast<uintptr_t>(static_cast<uint32_t>(answer)));
+  EXPECT_EQ(seen, copy);
+  EXPECT_EQ(seen->Modes[1].Mode, 8);
+#endif
 
   // Sending back the host's own block is safe.
   EXPECT_EQ(a.Send(QLX_CMD_SET_CAPABILITIES, 0, static_cast<int>(copy->Size), copy), 0);
@@ -380,23 +388,26 @@ TEST_F(PluginHost, UnloadWaitsForEachPluginToConfirm) {
 
 // A start that arrives while the host pumps messages during unload (from a
 // plug-in's window or timer) must not bring back a plug-in about to be freed.
+TmyCustomQLXserver* g_unloading = nullptr;
+int g_restarted = 0;
+
+void CALLBACK RestartWhileUnloading(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  g_restarted = g_unloading->StartPlugin("Alpha");
+}
+
 TEST_F(PluginHost, NothingStartsWhileUnloading) {
   FakePlug a = folder.Add("p1.qlx", Cfg("Alpha", 0x100, "handle=76\n"));
   Load();
   host->StartPlugin("Alpha");
-  static TmyCustomQLXserver* unloading = nullptr;
-  static int restarted = 0;
-  unloading = host.get();
-  restarted = 0;
-  const UINT_PTR timer = SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {
-    KillTimer(nullptr, id);
-    restarted = unloading->StartPlugin("Alpha");
-  });
+  g_unloading = host.get();
+  g_restarted = 0;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 0, RestartWhileUnloading);
   ASSERT_NE(timer, 0u);
   Sleep(50);  // due by the time the host pumps, right after Alpha confirmed its close
   host->UnloadPlugins();
   KillTimer(nullptr, timer);
-  EXPECT_EQ(restarted, static_cast<int>(QLX_NOT_HANDLED)) << "refused, not started again";
+  EXPECT_EQ(g_restarted, static_cast<int>(QLX_NOT_HANDLED)) << "refused, not started again";
   EXPECT_FALSE(a.Loaded());
 }
 
