@@ -32,7 +32,7 @@ run_suite() {
   wine wineboot >/dev/null 2>&1 </dev/null || { echo "test: wineboot failed in $prefix" >&2; return 1; }
   echo "test: the $bits-bit suite (build/$tree)"
   local rc=0
-  ctest --test-dir "build/$tree" --output-on-failure -j "$(nproc)" || rc=$?
+  (cd "build/$tree" && ctest --output-on-failure -j "$(nproc)") || rc=$?
   stop_wineserver
   return $rc
 }

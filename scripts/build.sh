@@ -26,7 +26,8 @@ for arch in win32 win64; do
   # Configured on every run: folders join the build when their first code
   # arrives, which only a configure step sees.
   cmake -S . -B build/$arch "${args[@]}" >/dev/null
-  cmake --build build/$arch -- --quiet
+  # Ninja still says when there was nothing to do; only the summary below does.
+  cmake --build build/$arch -- --quiet | { grep -v "^ninja: no work to do\.$" || true; }
   what="the shipped binaries"
   [ $arch = win64 ] && what="the 64-bit build with the test programs"
   [ $arch = win32 ] && [ $tests32 = ON ] && what="$what with the test programs"
