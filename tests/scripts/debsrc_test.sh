@@ -22,6 +22,11 @@ check() {
     failures=$((failures + 1))
   fi
 }
+# stanza URI SUITES [KEY]: one expected deb-src entry.
+stanza() {
+  printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main' "$1" "$2"
+  [ -z "${3:-}" ] || printf '\nSigned-By: %s' "$3"
+}
 # file NAME PATH: the sample file's text from stdin.
 file() { mkdir -p "$(dirname "$work/$1/$2")"; cat >"$work/$1/$2"; }
 
@@ -40,11 +45,7 @@ Suites: bookworm-security
 Components: main
 Signed-By: /usr/share/keyrings/archive.gpg
 T
-check deb822 0 "Types: deb-src
-URIs: http://archive.invalid/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/archive.gpg"
+check deb822 0 "$(stanza http://archive.invalid/debian "bookworm bookworm-updates" /usr/share/keyrings/archive.gpg)"
 
 # One-line entries: options, one address on two lines, other repositories.
 file oneline sources.list <<'T'
@@ -54,11 +55,7 @@ deb http://archive.invalid/debian bookworm-updates main contrib # trailing comme
 deb http://other.invalid/repo bookworm stable
 deb http://archive.invalid/debian-security bookworm-security main
 T
-check oneline 0 "Types: deb-src
-URIs: http://archive.invalid/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/a.gpg"
+check oneline 0 "$(stanza http://archive.invalid/debian "bookworm bookworm-updates" /usr/share/keyrings/a.gpg)"
 
 # Both formats, two archives: one entry each, in the order found.
 file both sources.list <<'T'
@@ -70,15 +67,9 @@ URIs: http://second.invalid/debian http://first.invalid/debian
 Suites: bookworm
 Components: main
 T
-check both 0 "Types: deb-src
-URIs: http://first.invalid/debian
-Suites: bookworm
-Components: main
+check both 0 "$(stanza http://first.invalid/debian bookworm)
 
-Types: deb-src
-URIs: http://second.invalid/debian
-Suites: bookworm
-Components: main"
+$(stanza http://second.invalid/debian bookworm)"
 
 # The machine lists the archive's sources already: nothing to add.
 file present sources.list.d/debian.sources <<'T'
