@@ -107,19 +107,38 @@ BOOL SwitchOn(RADIO_SLOT* slot, int handle, const char* calibrationFile) {
   return 1;
 }
 
+void ForgetClients(RADIO_SLOT* slot) {
+  slot->ifCallback = slot->audioCallback = nullptr;
+  slot->ifUser = slot->audioUser = nullptr;
+}
+
 BOOL SwitchOff(RADIO_SLOT* slot, int handle) {
   slot->advancedOn = 0;
   dspReset(handle, kDsp, kDsp);
   if (IsUsb(slot)) StreamingStop(handle);
   dspClose(handle, kDsp);
   DestroySignalObjects(slot);
-  slot->ifCallback = slot->audioCallback = nullptr;
-  slot->ifUser = slot->audioUser = nullptr;
+  ForgetClients(slot);
   UnloadCalibration(slot);
   return 1;
 }
 
 }  // namespace
+
+void EndAdvancedMode(RADIO_SLOT* slot, DWORD waitMs) {
+  if (!slot->advancedOn) return;
+  if (waitMs) {
+    SwitchOff(slot, HandleOf(slot));
+    return;
+  }
+  // The objects and the calibration library die with the process.
+  slot->advancedOn = 0;
+  ForgetClients(slot);
+  slot->fft = slot->ifFir = slot->audioFir = nullptr;
+  slot->levelcal = nullptr;
+  slot->getCS = nullptr;
+  slot->calibration = kNoCalibration;
+}
 
 BOOL __stdcall SetAdvancedMode(int handle, BOOL on, const char* calibrationFile) {
   RADIO_SLOT* slot = SlotFromHandle(handle);

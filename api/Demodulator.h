@@ -22,6 +22,11 @@ void __stdcall DemodStreamCallback(void* user);
 // spectrum peak, IF and audio callbacks (audio: 512 values), measurements.
 void ProcessDemodBlock(RADIO_SLOT* slot, int handle, const int16_t* audio);
 
+// The last release of the slot switches the demodulator off. waitMs bounds
+// the waits for its threads; 0 means the process is ending: its threads and
+// perhaps its libraries are gone, so the slot only forgets what was there.
+void EndAdvancedMode(RADIO_SLOT* slot, DWORD waitMs);
+
 // The calibrated level while the demodulator runs with a calibration loaded;
 // leaves level alone and answers false otherwise. Called with the slot lock held.
 bool CalibrateLevel(RADIO_SLOT* slot, int32_t* level);

@@ -169,8 +169,10 @@ uint32_t __stdcall dspOpen(int handle, uint32_t mask, DSP_CALLBACK callback, voi
 }
 
 BOOL __stdcall dspClose(int handle, uint32_t mask) {
-  RADIO_SLOT* slot = HardwareSlot(handle);
-  if (!slot) return 0;
+  RADIO_SLOT* slot = SlotFromHandle(handle);
+  // A removed receiver is cleaned up on the library's side, without the
+  // driver, so that it comes back with no DSP counted as open.
+  if (!slot || (!HasHardware(slot) && !IsRemoved(slot))) return 0;
   slot->dspMask &= ~mask;
   for (int i = 0; i < kDspCount; ++i) {
     if (!(mask & (1u << i))) continue;

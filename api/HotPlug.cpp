@@ -69,9 +69,11 @@ void RestoreHeldReceiver(RADIO_SLOT* slot) {
 }
 
 // A new receiver takes the first free slot and is read at once, so that its
-// identity is in the table before anyone looks for it.
+// identity is in the table before anyone looks for it. Every process hears
+// the arrival: the first to get the mutex enters it, the others find it there.
 void EnterNewReceiver(const char* path) {
   ExclusionGuard exclusion;
+  if (SlotWithPath(path)) return;
   for (RADIO_SLOT& slot : Table()->slots) {
     if (!(slot.noHardware & 1) || IsRemoved(&slot) || slot.openCount != 0) continue;
     lstrcpynA(slot.path, path, sizeof slot.path);

@@ -59,6 +59,9 @@ int __stdcall K7Open(const char* serial) {
 
 int __stdcall OpenRadioDevice(int n) {
   if (n < 0 || n > K7_MAX_RECEIVERS) return 0;
+  // The choice of the first free receiver and its open are one step for
+  // every other process.
+  ExclusionGuard exclusion;
   RADIO_SLOT* slot = nullptr;
   if (n == 0) {
     for (RADIO_SLOT& s : Table()->slots)

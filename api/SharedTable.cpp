@@ -8,7 +8,6 @@
 #include "HotPlugWindow.h"
 #include "ProcessState.h"
 #include "SlotLifecycle.h"
-#include "Streams.h"
 #include "VectorAcquisition.h"
 
 ProcessState& Process() {
@@ -102,11 +101,6 @@ void DetachSharedTable(bool processExit) {
   StopVectorDeliveryThreads(static_cast<DWORD>(wait));
   for (RADIO_SLOT& slot : p.table->slots) {
     if (slot.ownerPid != self || slot.openCount <= 0) continue;
-    if (!processExit) {
-      StopStream1(&slot, static_cast<DWORD>(wait));
-      StopStream2(&slot, static_cast<DWORD>(wait));
-    }
-    slot.stream1Running = slot.stream2Running = 0;
     if (processExit) KQThreadExclusion_Construct(&slot.lock);
     slot.openCount = 1;
     CloseSlot(&slot, wait);

@@ -4,10 +4,12 @@
 #include <cstring>
 
 #include "BlockScan.h"
+#include "Demodulator.h"
 #include "DeviceAccess.h"
 #include "Driver.h"
 #include "DspAccess.h"
 #include "ProcessState.h"
+#include "Streams.h"
 #include "k7ioctl.h"
 
 namespace {
@@ -81,6 +83,10 @@ bool OpenSlot(RADIO_SLOT* slot) {
 
 void ReleaseSlot(RADIO_SLOT* slot, ThreadWait wait) {
   DropOpen(slot, [&] {
+    // What runs for this process ends here: the next owner, maybe another
+    // process, must find no demodulator, stream or thread of ours in the slot.
+    EndAdvancedMode(slot, static_cast<DWORD>(wait));
+    EndStreams(slot, static_cast<DWORD>(wait));
     StopScanThread(slot, static_cast<DWORD>(wait));
     ReleaseDsps(slot, static_cast<DWORD>(wait));
     CloseDevice(slot);
@@ -95,7 +101,10 @@ void ReleaseSlot(RADIO_SLOT* slot, ThreadWait wait) {
 
 void CloseSlot(RADIO_SLOT* slot, ThreadWait wait) {
   if (!HasHardware(slot) && !IsRemoved(slot)) {  // a demo slot
-    DropOpen(slot, [&] { CloseSlotEvent(slot); });
+    DropOpen(slot, [&] {
+      StopScanThread(slot, static_cast<DWORD>(wait));  // a finished scan still has its handle
+      CloseSlotEvent(slot);
+    });
     return;
   }
   ReleaseSlot(slot, wait);

@@ -2,6 +2,8 @@
 // driver's signal and calls the client, and reads from the driver's ring.
 #include "Streams.h"
 
+#include <algorithm>
+
 #include "Driver.h"
 #include "ProcessState.h"
 #include "StreamRing.h"
@@ -34,11 +36,12 @@ void RunStream(RADIO_SLOT* slot, StreamState* s, bool locked) {
       if (s->callback) s->callback(s->user);
     } else {
       if (s->callback) s->callback(s->user);
-      if (s->stop) break;
     }
+    if (s->stop) break;
   }
-  CloseHandle(event);
-  InterlockedCompareExchangePointer(&s->event, nullptr, event);
+  // The event is closed by whoever takes it out of the slot: this thread, or
+  // a stop that signals it first (EndThread).
+  if (event && InterlockedCompareExchangePointer(&s->event, nullptr, event) == event) CloseHandle(event);
 }
 
 DWORD WINAPI Stream1Thread(void* param) {
@@ -58,26 +61,37 @@ bool StartThread(RADIO_SLOT* slot, StreamState* s, LPTHREAD_START_ROUTINE proc, 
                  void* user) {
   s->callback = callback;
   s->user = user;
-  SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
-  s->event = CreateEventA(&inheritable, FALSE, FALSE, nullptr);
   s->stop = 0;
+  SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+  HANDLE event = CreateEventA(&inheritable, FALSE, FALSE, nullptr);
+  if (!event) return false;
+  s->event = event;
   s->thread = CreateThread(nullptr, 0, proc, slot, CREATE_SUSPENDED, &s->threadId);
-  if (!s->event || !s->thread) return false;
+  if (!s->thread) {
+    s->event = nullptr;
+    CloseHandle(event);
+    return false;
+  }
   ResumeThread(s->thread);
   SetThreadPriority(s->thread, THREAD_PRIORITY_HIGHEST);
   return true;
 }
 
 // Ends the stream's thread. Called on that thread itself (a stop from inside
-// the callback), it does not wait: the thread leaves after the callback.
+// the callback), it does not wait: the thread leaves after the callback. The
+// event taken from the slot is this call's to close; a thread still inside a
+// callback after the wait sees the stop flag and never waits on it again.
 void EndThread(StreamState* s, DWORD waitMs) {
   s->stop = 1;
   HANDLE thread = s->thread;
   s->thread = nullptr;
-  if (!thread) return;
-  if (s->event) SetEvent(s->event);
-  if (GetCurrentThreadId() != s->threadId) WaitForSingleObject(thread, waitMs);
-  CloseHandle(thread);
+  HANDLE event = InterlockedExchangePointer(&s->event, nullptr);
+  if (event) SetEvent(event);
+  if (thread) {
+    if (GetCurrentThreadId() != s->threadId) WaitForSingleObject(thread, waitMs);
+    CloseHandle(thread);
+  }
+  if (event) CloseHandle(event);
 }
 
 // A started stream keeps the ring that the driver mapped; the start's result.
@@ -117,6 +131,21 @@ bool StopStream2(RADIO_SLOT* slot, DWORD waitMs) {
     accepted = DriverSet(slot, IOCTL_K7_STREAM2_STOP, reinterpret_cast<uintptr_t>(slot->stream2.event));
   EndThread(&slot->stream2, waitMs);
   return accepted;
+}
+
+void EndStreams(RADIO_SLOT* slot, DWORD waitMs) {
+  if (waitMs) {
+    StopStream1(slot, std::min(waitMs, kStreamStopWaitMs));
+    StopStream2(slot, std::min(waitMs, kStreamStopWaitMs));
+    return;
+  }
+  for (StreamState* s : {&slot->stream1, &slot->stream2}) {
+    s->thread = s->event = nullptr;
+    s->threadId = 0;
+    s->stop = 0;
+  }
+  slot->stream1Running &= ~1u;
+  slot->stream2Running &= ~1u;
 }
 
 int __stdcall StreamingStart(int handle, STREAM_CALLBACK callback, void* user) {

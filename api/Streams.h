@@ -7,3 +7,7 @@
 // exports, the hot-plug removal and the unload.
 bool StopStream1(RADIO_SLOT* slot, DWORD waitMs);
 bool StopStream2(RADIO_SLOT* slot, DWORD waitMs);
+
+// The last release of the slot stops both streams; with waitMs 0 (the process
+// is ending, its threads are gone) the slot only forgets them.
+void EndStreams(RADIO_SLOT* slot, DWORD waitMs);

@@ -16,8 +16,8 @@
 #define OVKAPI extern "C"
 #endif
 
-// Decisions on points that the receiver's documentation leaves open, made once
-// for the library, the simulator, the application and the plug-in:
+// Values and behaviours that the library, the simulator, the application and
+// the plug-in all rely on, fixed here in one place:
 //  - Calibration guard words (K7WrCalib, K7WrCalib2): the two constants below.
 //    The older one also guards the first-IF calibration of K7WrCalib2.
 //  - FFT output of the runtime library: non-negative power per bin (squared

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 
+#include "ChildProcess.h"
 #include "DspFixture.h"
 #include "DspImages.h"
 #include "TempDir.h"
@@ -517,6 +518,46 @@ TEST_F(CalibratedLevel, SwitchingOffUnloadsTheCalibrationAndFreesTheLibrary) {
   EXPECT_EQ(getCS(mine - 1, "OV-K751", -1, 0, &rec), 0) << "unloaded";
   EXPECT_EQ(getCS(mine, "OV-K751", -1, 0, &rec), LEVELCAL_FILLED);
   FreeLibrary(held);
+}
+
+// Switches the demodulator on with a calibration file, then lets the receiver
+// go by closing it, unloading the library or ending the process.
+OVK_CHILD(calibrated_then_leave) {
+  const size_t bar = arg.find('|');
+  const std::string how = arg.substr(0, bar);
+  ApiLibrary api;
+  const int h = API_FN(api, K7Open)(SerialOf(0).c_str());
+  if (!h) return 1;
+  if (API_FN(api, SetAdvancedMode)(h, 1, arg.substr(bar + 1).c_str()) != 1) return 2;
+  if (!GetModuleHandleA("levelcal.dll")) return 3;
+  if (how == "close") return API_FN(api, CloseRadioDevice)(h) ? 0 : 4;
+  if (how == "exit") ExitProcess(0);
+  api.Unload();
+  return GetModuleHandleA("levelcal.dll") ? 5 : 0;
+}
+
+// Opens the receiver after another process and measures: a fault here would
+// be a call through that process's calibration entry.
+OVK_CHILD(open_and_measure) {
+  ApiLibrary api;
+  const int h = API_FN(api, K7Open)(SerialOf(0).c_str());
+  if (!h) return 1;
+  if (API_FN(api, GetAdvancedMode)(h) != 0) return 2;
+  if (API_FN(api, GetSignalStrengthdBm)(h) != SimRegs(0)->level) return 3;
+  if (API_FN(api, SetAdvancedMode)(h, 0, nullptr) != 0) return 4;
+  if (API_FN(api, SetAdvancedMode)(h, 1, nullptr) != 1) return 5;
+  if (API_FN(api, SetAdvancedMode)(h, 0, nullptr) != 1) return 6;
+  return API_FN(api, CloseRadioDevice)(h) ? 0 : 7;
+}
+
+TEST_F(CalibratedLevel, TheNextProcessFindsTheDemodulatorOffWhereverTheLastOneLeft) {
+  ASSERT_TRUE(ovktest::WriteFileBytes(dir_.file("flat.cal"), "[OV-K751]\n0 100000000 0\n"));
+  SimRegs(0)->level = -777;
+  for (const char* how : {"close", "unload", "exit"}) {
+    SCOPED_TRACE(how);
+    EXPECT_EQ(ovktest::RunChild("calibrated_then_leave", std::string(how) + "|" + dir_.file("flat.cal")), 0);
+    EXPECT_EQ(ovktest::RunChild("open_and_measure"), 0);
+  }
 }
 
 TEST(ApiExports, ExactlyTheNinetyFiveUndecoratedNames) {

@@ -94,6 +94,20 @@ TEST_F(BlockScan, WithoutElementsOrHardwareOnlyTheEndIsPosted) {
   EXPECT_FALSE(API_FN(api(), K7BlockScan)(0, f.data(), 2, 256, 1000, sink_.window(), ScanSink::kMessage));
 }
 
+TEST_F(BlockScan, ADemoCloseLetsGoOfItsFinishedScanThread) {
+  std::vector<uint32_t> f = {1000000};
+  RawTable raw;
+  for (int round = 1; round <= 2; ++round) {
+    const int demo = API_FN(api(), K7Open)(nullptr);
+    ASSERT_EQ(demo, 2);
+    ASSERT_TRUE(API_FN(api(), K7BlockScan)(demo, f.data(), 1, 256, 1000, sink_.window(), ScanSink::kMessage));
+    ASSERT_TRUE(sink_.WaitForEnds(round));
+    EXPECT_NE(raw.scanThread(1), 0u) << "the ended thread is still known";
+    ASSERT_TRUE(API_FN(api(), CloseRadioDevice)(demo));
+    EXPECT_EQ(raw.scanThread(1), 0u) << "its handle went with the close";
+  }
+}
+
 TEST_F(BlockScan, APausedScanRunsLowAndMeasurementsQueryOnce) {
   std::vector<uint32_t> f = Frequencies({-800, -800, -800, -800});
   SimSetMeasureDelay(20);

@@ -186,6 +186,26 @@ TEST_F(DspAccess, LastReleaseOfTheReceiverStopsTheInterruptThread) {
   DSP_FN(dspClose)(again, 1);
 }
 
+TEST_F(DspAccess, ARemovedReceiverClosesItsDspsWithoutTheDriverAndReopensThemOnReturn) {
+  const int h = Open(0);
+  ASSERT_EQ(DSP_FN(dspOpen)(h, 1, Record<0>, nullptr), 1u);
+  ASSERT_TRUE(InterruptsReady(0));
+  SimDspInterrupt(0, 0);
+  ASSERT_TRUE(log_.WaitFor(1));
+  SimUnplug(0);
+  SimClearLog();
+  EXPECT_EQ(DSP_FN(dspClose)(h, 1), 1);
+  EXPECT_EQ(SimCalls(IOCTL_K7_DSP_CLOSE), 0);
+  EXPECT_TRUE(ThreadEnded(log_.threads[0]));
+  SimPlug(0);
+  ASSERT_EQ(DSP_FN(dspOpen)(h, 1, Record<1>, nullptr), 1u);
+  ASSERT_TRUE(InterruptsReady(0)) << "a new interrupt thread";
+  SimDspInterrupt(0, 0);
+  ASSERT_TRUE(log_.WaitFor(2));
+  EXPECT_EQ(log_.tags.back(), 1);
+  DSP_FN(dspClose)(h, 1);
+}
+
 TEST_F(DspAccess, PciTransferSelectsTheAddressThenMovesTheWordsThroughTheDataRegister) {
   const int h = Open(0);
   DSP_FN(dspOpen)(h, 0xF, Nothing, nullptr);

@@ -1,4 +1,5 @@
-// Every export answers as specified on the demo receiver and for bad handles.
+// Every export's answer on the demo receiver and for bad handles, checked
+// against the table of expected answers in ExportAnswers.cpp.
 #include <gtest/gtest.h>
 
 #include "ChildProcess.h"

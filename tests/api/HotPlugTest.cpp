@@ -1,7 +1,10 @@
 // Receivers that are unplugged and plugged in while clients run.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "ChildProcess.h"
+#include "ContendingChildren.h"
 #include "MessagePump.h"
 #include "ReceiverFixture.h"
 #include "ScanSink.h"
@@ -169,6 +172,30 @@ TEST(Unload, ProcessExitWithAScanAndAStreamRunningFreesTheReceiver) {
   EXPECT_EQ(ovktest::RunChild("tune_first_receiver", {}, 10000), 0);
   EXPECT_EQ(API_FN(api, OpenRadioDevice)(1), 1);
   SimSetMeasureDelay(0);
+  api.Unload();
+  SimReset();
+}
+
+OVK_CHILD(hear_arrival) {
+  ApiLibrary api;
+  if (!ContendNow(arg)) return 100;
+  SimPlug(1);  // both hear the arrival of device 1
+  HoldUntilBothDone(arg);
+  return 0;
+}
+
+TEST(HotPlugProcesses, AnArrivalHeardByTwoProcessesAtOnceTakesOneSlot) {
+  SimReset();
+  SimAddDevice(SerialOf(0).c_str(), FALSE);
+  ApiLibrary api;
+  SimAddDevice(SerialOf(1).c_str(), FALSE);  // arrives after discovery
+  EXPECT_EQ(RunContendingChildren("hear_arrival"), (std::array<int, 2>{0, 0}));
+  RawTable raw;
+  int slots = 0;
+  for (int s = 0; s < 16; ++s) slots += raw.path(s) == PathOf(1);
+  EXPECT_EQ(slots, 1);
+  uint32_t recordSize = 0;
+  EXPECT_EQ(API_FN(api, K7GetRadioList2)(nullptr, 0, &recordSize), 2);
   api.Unload();
   SimReset();
 }

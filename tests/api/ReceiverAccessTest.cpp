@@ -1,6 +1,8 @@
 // Opening, listing and closing receivers; the demo receiver's identity.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -9,6 +11,7 @@
 
 #include "ApiLibrary.h"
 #include "ChildProcess.h"
+#include "ContendingChildren.h"
 #include "SimFixture.h"
 #include "TableLayout.h"
 #include "k7ioctl.h"
@@ -304,4 +307,20 @@ TEST_F(ReceiverAccess, ADemoClaimedWhereAReceiverWasReportsTheDemo) {
   EXPECT_FALSE(RawTable().usb(0));
   UnmapViewOfFile(table);
   CloseHandle(m);
+}
+
+OVK_CHILD(open_first_free) {
+  ApiLibrary api;
+  if (!ContendNow(arg)) return 100;
+  const int h = API_FN(api, OpenRadioDevice)(0);
+  HoldUntilBothDone(arg);
+  return h;
+}
+
+TEST_F(ReceiverAccess, TwoProcessesOpeningTheFirstFreeReceiverAtOnceGetOneEach) {
+  AddDevices(2);
+  ApiLibrary api;
+  std::array<int, 2> handles = RunContendingChildren("open_first_free");
+  std::sort(handles.begin(), handles.end());
+  EXPECT_EQ(handles, (std::array<int, 2>{1, 2}));
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "ChildProcess.h"
 #include "MessagePump.h"
 #include "ReceiverFixture.h"
 #include "k7ioctl.h"
@@ -154,4 +155,31 @@ TEST_F(Streams, ARefusedStartLeavesNoThread) {
   const int demo = API_FN(api(), K7Open)(nullptr);
   EXPECT_EQ(API_FN(api(), StreamingStart)(demo, CountCall, nullptr), 0) << "no stream without hardware";
   EXPECT_EQ(API_FN(api(), Streaming2Start)(demo, 1, 2, 3, CountCall, nullptr), 0);
+}
+
+OVK_CHILD(stream_then_close) {
+  ApiLibrary api;
+  const int h = API_FN(api, OpenRadioDevice)(1);
+  if (h != 1) return 1;
+  if (API_FN(api, StreamingStart)(h, nullptr, nullptr) != -1) return 2;
+  if (API_FN(api, Streaming2Start)(h, 1, 2, 3, nullptr, nullptr) != -1) return 3;
+  return API_FN(api, CloseRadioDevice)(h) ? 0 : 4;
+}
+
+TEST(StreamsAcrossProcesses, AReceiverClosedWithStreamsRunningStreamsForTheNextProcess) {
+  SimReset();
+  SimAddDevice(SerialOf(0).c_str(), FALSE);
+  ApiLibrary api;
+  ASSERT_EQ(ovktest::RunChild("stream_then_close"), 0);
+  EXPECT_EQ(SimCalls(IOCTL_K7_STREAM_STOP), 1) << "the close stopped the streams";
+  EXPECT_EQ(SimCalls(IOCTL_K7_STREAM2_STOP), 1);
+  const int h = API_FN(api, OpenRadioDevice)(1);
+  ASSERT_EQ(h, 1);
+  EXPECT_EQ(API_FN(api, StreamingStart)(h, nullptr, nullptr), -1);
+  EXPECT_EQ(API_FN(api, Streaming2Start)(h, 1, 2, 3, nullptr, nullptr), -1);
+  EXPECT_TRUE(API_FN(api, StreamingStop)(h));
+  EXPECT_TRUE(API_FN(api, Streaming2Stop)(h));
+  EXPECT_TRUE(API_FN(api, CloseRadioDevice)(h));
+  api.Unload();
+  SimReset();
 }
