@@ -19,8 +19,8 @@ void CreateSignalObjects(RADIO_SLOT* slot) {
   auto* fft = KQFFT2Float_Construct(nullptr);
   KQFFT2Float_BufferSize(fft, kFftLength);
   KQFFT_WindowType(fft, kFftWindow);
-  slot->fft = fft;
-  slot->sampleIndex = 0;
+  slot->demod.fft = fft;
+  slot->demod.sampleIndex = 0;
   auto makeFir = [](float rate, uint32_t taps) {
     KQFIR* fir = KQFIR1616_Construct(nullptr);
     KQFIR_BufferSize(fir, 1);
@@ -29,15 +29,15 @@ void CreateSignalObjects(RADIO_SLOT* slot) {
     KQFIR_TapsNum(fir, taps);
     return fir;
   };
-  slot->ifFir = makeFir(kIfRate, kIfFirTaps);
-  slot->audioFir = makeFir(kAudioRate, kAudioFirTaps);
+  slot->demod.ifFir = makeFir(kIfRate, kIfFirTaps);
+  slot->demod.audioFir = makeFir(kAudioRate, kAudioFirTaps);
 }
 
 void DestroySignalObjects(RADIO_SLOT* slot) {
-  if (slot->fft) KQFFT_Destruct(static_cast<KQFFT2Float*>(slot->fft), 1);
-  if (slot->ifFir) KQFIR_Destruct(static_cast<KQFIR*>(slot->ifFir), 1);
-  if (slot->audioFir) KQFIR_Destruct(static_cast<KQFIR*>(slot->audioFir), 1);
-  slot->fft = slot->ifFir = slot->audioFir = nullptr;
+  if (slot->demod.fft) KQFFT_Destruct(static_cast<KQFFT2Float*>(slot->demod.fft), 1);
+  if (slot->demod.ifFir) KQFIR_Destruct(static_cast<KQFIR*>(slot->demod.ifFir), 1);
+  if (slot->demod.audioFir) KQFIR_Destruct(static_cast<KQFIR*>(slot->demod.audioFir), 1);
+  slot->demod.fft = slot->demod.ifFir = slot->demod.audioFir = nullptr;
 }
 
 void ApplyDefaults(RADIO_SLOT* slot, int handle) {
@@ -51,14 +51,14 @@ void ApplyDefaults(RADIO_SLOT* slot, int handle) {
   SetISBAudioChannel(handle, 0);
   SetNotchFilter(handle, 0, 0, 0);
   SetNoiseBlanker(handle, 0, 100);
-  SetSoftAGC(handle, &slot->softAgc);
+  SetSoftAGC(handle, &slot->demod.softAgc);
   SetVolume(handle, 15);
 }
 
 // A calibration file brings in the calibration library; whatever fails here
 // leaves the demodulator running without calibrated levels.
 void LoadCalibration(RADIO_SLOT* slot, const char* file) {
-  slot->calibration = kNoCalibration;
+  slot->demod.calibration = kNoCalibration;
   if (!file) return;
   HMODULE lib = LoadLibraryA("LevelCal");
   if (!lib) return;
@@ -68,30 +68,30 @@ void LoadCalibration(RADIO_SLOT* slot, const char* file) {
     FreeLibrary(lib);
     return;
   }
-  slot->levelcal = lib;
-  slot->getCS = getCS;
-  slot->calibration = load(file);
+  slot->demod.levelcal = lib;
+  slot->demod.getCS = getCS;
+  slot->demod.calibration = load(file);
 }
 
 void UnloadCalibration(RADIO_SLOT* slot) {
-  if (!slot->levelcal) return;
-  if (auto unload = reinterpret_cast<UnloadFn>(GetProcAddress(slot->levelcal, "Unload")))
-    unload(slot->calibration);
-  slot->calibration = kNoCalibration;
-  slot->getCS = nullptr;
-  FreeLibrary(slot->levelcal);
-  slot->levelcal = nullptr;
+  if (!slot->demod.levelcal) return;
+  if (auto unload = reinterpret_cast<UnloadFn>(GetProcAddress(slot->demod.levelcal, "Unload")))
+    unload(slot->demod.calibration);
+  slot->demod.calibration = kNoCalibration;
+  slot->demod.getCS = nullptr;
+  FreeLibrary(slot->demod.levelcal);
+  slot->demod.levelcal = nullptr;
 }
 
 bool BootDemodulator(RADIO_SLOT* slot, int handle) {
-  if (IsUsb(slot)) return StartUsbDemodulator(slot, handle);
+  if (IsUsb(slot)) return StartUsbDemodulator(slot);
   const auto image = DemodPciProgram();
   dspBoot(handle, kDsp, kDsp, image.data(), static_cast<uint32_t>(image.size()));
   return true;
 }
 
 BOOL SwitchOn(RADIO_SLOT* slot, int handle, const char* calibrationFile) {
-  if (!dspOpen(handle, kDsp, DemodDspCallback, reinterpret_cast<void*>(static_cast<intptr_t>(handle)))) return 0;
+  if (!dspOpen(handle, kDsp, DemodDspCallback, HandleAsUser(handle))) return 0;
   dspReset(handle, kDsp, kDsp);
   if (!BootDemodulator(slot, handle)) {
     dspReset(handle, kDsp, kDsp);
@@ -101,15 +101,15 @@ BOOL SwitchOn(RADIO_SLOT* slot, int handle, const char* calibrationFile) {
   CreateSignalObjects(slot);
   slot->advancedOn = 1;
   ApplyDefaults(slot, handle);
-  WriteWord(handle, kControl, kControlRunning);
-  WriteWord(handle, kReady, static_cast<uint16_t>(kFftLength));
+  WriteWord(slot, kControl, kControlRunning);
+  WriteWord(slot, kReady, static_cast<uint16_t>(kFftLength));
   LoadCalibration(slot, calibrationFile);
   return 1;
 }
 
 void ForgetClients(RADIO_SLOT* slot) {
-  slot->ifCallback = slot->audioCallback = nullptr;
-  slot->ifUser = slot->audioUser = nullptr;
+  slot->demod.ifCallback = slot->demod.audioCallback = nullptr;
+  slot->demod.ifUser = slot->demod.audioUser = nullptr;
 }
 
 BOOL SwitchOff(RADIO_SLOT* slot, int handle) {
@@ -134,10 +134,10 @@ void EndAdvancedMode(RADIO_SLOT* slot, DWORD waitMs) {
   // The objects and the calibration library die with the process.
   slot->advancedOn = 0;
   ForgetClients(slot);
-  slot->fft = slot->ifFir = slot->audioFir = nullptr;
-  slot->levelcal = nullptr;
-  slot->getCS = nullptr;
-  slot->calibration = kNoCalibration;
+  slot->demod.fft = slot->demod.ifFir = slot->demod.audioFir = nullptr;
+  slot->demod.levelcal = nullptr;
+  slot->demod.getCS = nullptr;
+  slot->demod.calibration = kNoCalibration;
 }
 
 BOOL __stdcall SetAdvancedMode(int handle, BOOL on, const char* calibrationFile) {
@@ -155,9 +155,9 @@ BOOL __stdcall SetupStreams(int handle, DEMOD_STREAM_CALLBACK ifCallback, void* 
                             DEMOD_STREAM_CALLBACK audioCallback, void* audioUser) {
   RADIO_SLOT* slot = DemodSlot(handle);
   if (!slot) return 0;
-  slot->ifUser = ifUser;
-  slot->ifCallback = ifCallback;
-  slot->audioUser = audioUser;
-  slot->audioCallback = audioCallback;
+  slot->demod.ifUser = ifUser;
+  slot->demod.ifCallback = ifCallback;
+  slot->demod.audioUser = audioUser;
+  slot->demod.audioCallback = audioCallback;
   return 1;
 }

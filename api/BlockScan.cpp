@@ -5,16 +5,17 @@
 #include <cstdlib>
 
 #include "Driver.h"
+#include "OwnedHandle.h"
 #include "ProcessState.h"
 #include "SignalLevel.h"
 #include "k7ioctl.h"
 
 namespace {
 
-bool Stopping(const RADIO_SLOT* slot) { return slot->scanThread == nullptr; }
+bool Stopping(const RADIO_SLOT* slot) { return slot->scan.thread == nullptr; }
 
 void PostBatch(const RADIO_SLOT* slot, uint32_t first, uint32_t end) {
-  PostMessageA(slot->scanWindow, slot->scanMessage, reinterpret_cast<WPARAM>(slot->scanFrequencies + first),
+  PostMessageA(slot->scan.window, slot->scan.message, reinterpret_cast<WPARAM>(slot->scan.frequencies + first),
                static_cast<LPARAM>(end - first));
 }
 
@@ -22,8 +23,8 @@ void PostBatch(const RADIO_SLOT* slot, uint32_t first, uint32_t end) {
 // threshold, a request fails, or the scan is stopped; b is the first element
 // not posted yet, T the tick count of the last post.
 void ScanElements(RADIO_SLOT* slot, uint32_t& i, uint32_t& b) {
-  uint32_t* freqs = slot->scanFrequencies;
-  const uint32_t count = slot->scanCount;
+  uint32_t* freqs = slot->scan.frequencies;
+  const uint32_t count = slot->scan.count;
   DWORD lastPost = GetTickCount();
   while (i < count && !Stopping(slot)) {
     {
@@ -36,39 +37,38 @@ void ScanElements(RADIO_SLOT* slot, uint32_t& i, uint32_t& b) {
       if (!DriverTuneAndMeasure(slot, freqs[next], 0, &level) || Stopping(slot) || level == 0) return;
       const int raw = DbmToRaw(static_cast<int32_t>(level));
       freqs[i++] = static_cast<uint32_t>(raw);
-      if (raw >= slot->scanThreshold) return;
+      if (raw >= slot->scan.threshold) return;
       const DWORD now = GetTickCount();
-      if (now - lastPost > slot->scanInterval) {
+      if (now - lastPost > slot->scan.interval) {
         PostBatch(slot, b, i);
         lastPost = now;
         b = i;
       }
     }
-    WaitForSingleObject(slot->slotEvent, INFINITE);  // the pause
+    WaitForSingleObject(slot->scan.event, INFINITE);  // the pause
   }
 }
 
 DWORD WINAPI ScanThread(void* param) {
   auto slot = static_cast<RADIO_SLOT*>(param);
   std::srand(GetTickCount());
-  slot->scanRunning |= 1;
+  slot->scan.running |= 1;
   uint32_t i = 0, b = 0;
   ScanElements(slot, i, b);
   if (b < i) PostBatch(slot, b, i);
-  PostMessageA(slot->scanWindow, slot->scanMessage, 0, 0);
-  slot->scanRunning &= ~1u;
+  PostMessageA(slot->scan.window, slot->scan.message, 0, 0);
+  slot->scan.running &= ~1u;
   return 0;
 }
 
 }  // namespace
 
 void StopScanThread(RADIO_SLOT* slot, DWORD waitMs) {
-  HANDLE thread = slot->scanThread;
+  const OwnedHandle thread(slot->scan.thread);
   if (!thread) return;
-  SetEvent(slot->slotEvent);
-  slot->scanThread = nullptr;
-  WaitForSingleObject(thread, waitMs);
-  CloseHandle(thread);
+  SetEvent(slot->scan.event);
+  slot->scan.thread = nullptr;  // the thread's stop sign
+  WaitForSingleObject(thread.get(), waitMs);
 }
 
 BOOL __stdcall K7BlockScan(int handle, uint32_t* frequencies, uint32_t count, int threshold, uint32_t intervalMs,
@@ -76,15 +76,15 @@ BOOL __stdcall K7BlockScan(int handle, uint32_t* frequencies, uint32_t count, in
   RADIO_SLOT* slot = SlotFromHandle(handle);
   if (!slot) return FALSE;
   StopScanThread(slot, INFINITE);
-  slot->scanFrequencies = frequencies;
-  slot->scanCount = count;
-  slot->scanThreshold = threshold;
-  slot->scanInterval = intervalMs;
-  slot->scanWindow = window;
-  slot->scanMessage = message;
+  slot->scan.frequencies = frequencies;
+  slot->scan.count = count;
+  slot->scan.threshold = threshold;
+  slot->scan.interval = intervalMs;
+  slot->scan.window = window;
+  slot->scan.message = message;
   HANDLE thread = CreateThread(nullptr, 0, ScanThread, slot, CREATE_SUSPENDED, nullptr);
   if (!thread) return FALSE;
-  slot->scanThread = thread;
+  slot->scan.thread = thread;
   SetThreadPriority(thread, THREAD_PRIORITY_LOWEST);
   ResumeThread(thread);
   return TRUE;
@@ -99,14 +99,14 @@ BOOL __stdcall K7StopBlockScan(int handle) {
 
 BOOL __stdcall K7PauseBlockScan(int handle) {
   RADIO_SLOT* slot = SlotFromHandle(handle);
-  if (!slot || !slot->scanThread) return FALSE;
-  ResetEvent(slot->slotEvent);
+  if (!slot || !slot->scan.thread) return FALSE;
+  ResetEvent(slot->scan.event);
   return TRUE;
 }
 
 BOOL __stdcall K7ResumeBlockScan(int handle) {
   RADIO_SLOT* slot = SlotFromHandle(handle);
-  if (!slot || !slot->scanThread) return FALSE;
-  SetEvent(slot->slotEvent);
+  if (!slot || !slot->scan.thread) return FALSE;
+  SetEvent(slot->scan.event);
   return TRUE;
 }

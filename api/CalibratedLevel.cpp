@@ -32,12 +32,12 @@ int RawLevel(const RADIO_SLOT* slot, uint32_t a) {
   }
   const float e = static_cast<float>(e1);
   const float x = static_cast<float>(std::floor(e + 0.5) / 10);
-  const float p = slot->spectrumPeak;
+  const float p = slot->demod.spectrumPeak;
   float g = p > 0 ? static_cast<float>(10 * std::log10(p) - x) : -x;
   const int32_t t = cal.dropLevel / 10 + 4;
   if (g > t) {
-    if (slot->agc == kAgcSlow) g += 0.5f;
-    if (slot->agc == kAgcFast) g -= 2.0f;
+    if (slot->cache.agc == kAgcSlow) g += 0.5f;
+    if (slot->cache.agc == kAgcFast) g -= 2.0f;
   }
   const double r = (static_cast<double>(g) + 140) * 255 / 120;
   if (!std::isfinite(r)) return 0;
@@ -47,14 +47,14 @@ int RawLevel(const RADIO_SLOT* slot, uint32_t a) {
 }  // namespace
 
 bool CalibrateLevel(RADIO_SLOT* slot, int32_t* level) {
-  if (!slot->advancedOn || !slot->levelcal || slot->calibration < 0 || !slot->getCS) return false;
+  if (!slot->advancedOn || !slot->demod.levelcal || slot->demod.calibration < 0 || !slot->demod.getCS) return false;
   uint32_t rssi = 0;
   if (!DriverInternalRssi(slot, &rssi)) return false;
   LEVEL_RECORD record{};
   record.size = sizeof record;
   record.raw = static_cast<uint8_t>(RawLevel(slot, rssi >> 16));
-  const auto getCS = reinterpret_cast<GetCSFn>(slot->getCS);
-  if (getCS(slot->calibration, kModelKey, -1, slot->frequency, &record) != LEVELCAL_FILLED) return false;
+  const auto getCS = reinterpret_cast<GetCSFn>(slot->demod.getCS);
+  if (getCS(slot->demod.calibration, kModelKey, -1, slot->cache.frequency, &record) != LEVELCAL_FILLED) return false;
   const double dbmX10 = std::trunc(10 * record.dbm);
   if (!std::isfinite(dbmX10)) return false;
   *level = static_cast<int32_t>(std::clamp(dbmX10, -2147483648.0, 2147483647.0));

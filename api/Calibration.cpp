@@ -60,7 +60,7 @@ BOOL __stdcall K7WrCalib2(int handle, uint32_t guard, uint32_t value) {
     slot->eeprom.dac[1] = gain;
     return TRUE;
   }
-  if (DriverSet(slot, IOCTL_K7_SET_IF1_GAIN, gain)) slot->if1Gain = gain;
+  if (DriverSet(slot, IOCTL_K7_SET_IF1_GAIN, gain)) slot->cache.if1Gain = gain;
   if (!DriverSet(slot, IOCTL_K7_STORE_IF1_CALIBRATION, guard, gain)) return FALSE;
   ReadEeprom(slot);
   return TRUE;

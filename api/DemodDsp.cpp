@@ -2,23 +2,29 @@
 
 #include <vector>
 
+#include "DspAccess.h"
+
 namespace demod {
 
-void WriteWord(int handle, uint32_t address, uint16_t value) { dspWrite(handle, kDsp, kDsp, address, &value, 1); }
+void WriteWord(RADIO_SLOT* slot, uint32_t address, uint16_t value) { DspStore(slot, kDsp, kDsp, address, &value, 1); }
 
-void WriteLong(int handle, uint32_t address, int32_t value) {
+void WriteLong(RADIO_SLOT* slot, uint32_t address, int32_t value) {
   const auto bits = static_cast<uint32_t>(value);
   const uint16_t words[2] = {static_cast<uint16_t>(bits), static_cast<uint16_t>(bits >> 16)};
-  dspWrite(handle, kDsp, kDsp, address, words, 2);
+  DspStore(slot, kDsp, kDsp, address, words, 2);
 }
 
-uint16_t ReadWord(int handle, uint32_t address) {
+uint16_t ReadWord(RADIO_SLOT* slot, uint32_t address) {
   uint16_t value = 0;
-  dspRead(handle, kDsp, kDsp, address, &value, 1);
+  ReadWords(slot, address, &value, 1);
   return value;
 }
 
-void WriteProgramLongs(int handle, uint32_t address, const int32_t* values, uint32_t count) {
+uint32_t ReadWords(RADIO_SLOT* slot, uint32_t address, uint16_t* words, uint32_t count) {
+  return DspFetch(slot, kDsp, kDsp, address, words, count);
+}
+
+void WriteProgramLongs(RADIO_SLOT* slot, uint32_t address, const int32_t* values, uint32_t count) {
   std::vector<uint16_t> words;
   words.reserve(count * 2);
   for (uint32_t i = 0; i < count; ++i) {
@@ -26,7 +32,7 @@ void WriteProgramLongs(int handle, uint32_t address, const int32_t* values, uint
     words.push_back(static_cast<uint16_t>(bits));
     words.push_back(static_cast<uint16_t>(bits >> 16));
   }
-  dspWrite(handle, kDsp, kDsp, address, words.data(), static_cast<uint32_t>(words.size()));
+  DspStore(slot, kDsp, kDsp, address, words.data(), static_cast<uint32_t>(words.size()));
 }
 
 }  // namespace demod

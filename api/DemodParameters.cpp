@@ -55,27 +55,27 @@ uint16_t SoftAgcGain(uint32_t db) {
   return static_cast<uint16_t>(Truncate(std::min(32767.0, 32767.0 * std::pow(10.0, db / 10.0))));
 }
 
-void WriteFirBank(int handle, const KQFIR* fir, uint32_t address, uint32_t count) {
+void WriteFirBank(RADIO_SLOT* slot, const KQFIR* fir, uint32_t address, uint32_t count) {
   std::vector<int32_t> values(count);
   for (uint32_t i = 0; i < count && i < fir->tapsNum; ++i) values[i] = static_cast<uint16_t>(fir->taps16[i]);
-  WriteProgramLongs(handle, address, values.data(), count);
+  WriteProgramLongs(slot, address, values.data(), count);
 }
 
-KQFIR* IfFir(RADIO_SLOT* slot) { return static_cast<KQFIR*>(slot->ifFir); }
-KQFIR* AudioFir(RADIO_SLOT* slot) { return static_cast<KQFIR*>(slot->audioFir); }
+KQFIR* IfFir(RADIO_SLOT* slot) { return static_cast<KQFIR*>(slot->demod.ifFir); }
+KQFIR* AudioFir(RADIO_SLOT* slot) { return static_cast<KQFIR*>(slot->demod.audioFir); }
 
-void WriteIfShift(RADIO_SLOT* slot, int handle) {
-  const double at = static_cast<double>(slot->passbandOffset) + slot->ifShift + kIfCentreHz;
-  WriteWord(handle, kIfShift, static_cast<uint16_t>(Truncate(at / kIfRate * 65536.0)));
+void WriteIfShift(RADIO_SLOT* slot) {
+  const double at = static_cast<double>(slot->demod.passbandOffset) + slot->demod.ifShift + kIfCentreHz;
+  WriteWord(slot, kIfShift, static_cast<uint16_t>(Truncate(at / kIfRate * 65536.0)));
 }
 
-void WriteVolume(RADIO_SLOT* slot, int handle) {
-  int32_t word = slot->volume * slot->audioGain;
-  if (slot->softAgc.maxGainDb != 0) {
-    const bool doubled = slot->modeId == 1 || slot->modeId == 8 || slot->modeId == 13;
-    word = slot->volume * (doubled ? 2 : 1);
+void WriteVolume(RADIO_SLOT* slot) {
+  int32_t word = slot->demod.volume * slot->demod.audioGain;
+  if (slot->demod.softAgc.maxGainDb != 0) {
+    const bool doubled = slot->demod.modeId == 1 || slot->demod.modeId == 8 || slot->demod.modeId == 13;
+    word = slot->demod.volume * (doubled ? 2 : 1);
   }
-  WriteWord(handle, kVolume, static_cast<uint16_t>(word));
+  WriteWord(slot, kVolume, static_cast<uint16_t>(word));
 }
 
 }  // namespace
@@ -109,24 +109,24 @@ BOOL __stdcall SetMode(int handle, int mode) {
   const DspMode* m = FindMode(mode);
   if (!m) return 0;
   return Setting(handle, [&](RADIO_SLOT* slot) {
-    slot->modeId = m->id;
-    WriteWord(handle, kModeWord, static_cast<uint16_t>(m->word));
-    WriteWord(handle, kSideband, m->id == kModeLsb ? kSidebandLsb : kSidebandOther);
-    WriteVolume(slot, handle);
+    slot->demod.modeId = m->id;
+    WriteWord(slot, kModeWord, static_cast<uint16_t>(m->word));
+    WriteWord(slot, kSideband, m->id == kModeLsb ? kSidebandLsb : kSidebandOther);
+    WriteVolume(slot);
   });
 }
 
 int __stdcall GetMode(int handle) {
   RADIO_SLOT* slot = DemodSlot(handle);
-  return slot ? slot->modeId : -1;
+  return slot ? slot->demod.modeId : -1;
 }
 
 BOOL __stdcall SetIFBandwidth(int handle, uint32_t hz) {
   return Setting(handle, [&](RADIO_SLOT* slot) {
     const uint32_t cutOff = hz / 2;
     KQFIR_CutOffHigh(IfFir(slot), static_cast<float>(cutOff));
-    WriteFirBank(handle, IfFir(slot), kIfFirCoefficients, kIfFirWritten);
-    if (slot->modeId == kModeLsb || slot->modeId == kModeUsb) WriteLong(handle, kTone, PhaseStep(cutOff));
+    WriteFirBank(slot, IfFir(slot), kIfFirCoefficients, kIfFirWritten);
+    if (slot->demod.modeId == kModeLsb || slot->demod.modeId == kModeUsb) WriteLong(slot, kTone, PhaseStep(cutOff));
   });
 }
 
@@ -136,32 +136,32 @@ uint32_t __stdcall GetIFBandwidth(int handle) {
 
 BOOL __stdcall SetIFShift(int handle, int hz) {
   return Setting(handle, [&](RADIO_SLOT* slot) {
-    slot->ifShift = hz;
-    WriteIfShift(slot, handle);
+    slot->demod.ifShift = hz;
+    WriteIfShift(slot);
   });
 }
 
 int __stdcall GetIFShift(int handle) {
-  return Reading(handle, [](RADIO_SLOT* s) { return s->ifShift; });
+  return Reading(handle, [](RADIO_SLOT* s) { return s->demod.ifShift; });
 }
 
 BOOL __stdcall SetPassbandOffset(int handle, int hz) {
   return Setting(handle, [&](RADIO_SLOT* slot) {
-    slot->passbandOffset = std::clamp(hz, -kMaxPassbandOffset, kMaxPassbandOffset);
-    WriteWord(handle, kPassband,
-              static_cast<uint16_t>(slot->passbandOffset * 65536 / static_cast<int32_t>(kAudioRate)));
-    WriteIfShift(slot, handle);
+    slot->demod.passbandOffset = std::clamp(hz, -kMaxPassbandOffset, kMaxPassbandOffset);
+    WriteWord(slot, kPassband,
+              static_cast<uint16_t>(slot->demod.passbandOffset * 65536 / static_cast<int32_t>(kAudioRate)));
+    WriteIfShift(slot);
   });
 }
 
 int __stdcall GetPassbandOffset(int handle) {
-  return Reading(handle, [](RADIO_SLOT* s) { return s->passbandOffset; });
+  return Reading(handle, [](RADIO_SLOT* s) { return s->demod.passbandOffset; });
 }
 
 BOOL __stdcall SetAudioBandwidth(int handle, uint32_t hz) {
   return Setting(handle, [&](RADIO_SLOT* slot) {
     KQFIR_CutOffHigh(AudioFir(slot), static_cast<float>(hz));
-    WriteFirBank(handle, AudioFir(slot), kAudioFirCoefficients, kAudioFirWritten);
+    WriteFirBank(slot, AudioFir(slot), kAudioFirCoefficients, kAudioFirWritten);
   });
 }
 
@@ -171,24 +171,24 @@ uint32_t __stdcall GetAudioBandwidth(int handle) {
 
 BOOL __stdcall SetVolume(int handle, uint32_t volume) {
   return Setting(handle, [&](RADIO_SLOT* slot) {
-    slot->volume = static_cast<int32_t>(std::min(volume, kMaxVolume));
-    WriteVolume(slot, handle);
+    slot->demod.volume = static_cast<int32_t>(std::min(volume, kMaxVolume));
+    WriteVolume(slot);
   });
 }
 
 uint32_t __stdcall GetVolume(int handle) {
-  return Reading(handle, [](RADIO_SLOT* s) { return static_cast<uint32_t>(s->volume); });
+  return Reading(handle, [](RADIO_SLOT* s) { return static_cast<uint32_t>(s->demod.volume); });
 }
 
 BOOL __stdcall SetAudioGain(int handle, int gain) {
   return Setting(handle, [&](RADIO_SLOT* slot) {
-    slot->audioGain = gain ? gain : 1;
-    WriteVolume(slot, handle);
+    slot->demod.audioGain = gain ? gain : 1;
+    WriteVolume(slot);
   });
 }
 
 int __stdcall GetAudioGain(int handle) {
-  return Reading(handle, [](RADIO_SLOT* s) { return s->audioGain; });
+  return Reading(handle, [](RADIO_SLOT* s) { return s->demod.audioGain; });
 }
 
 BOOL __stdcall SetSoftAGC(int handle, SOFT_AGC_PARAMS* params) {
@@ -199,28 +199,28 @@ BOOL __stdcall SetSoftAGC(int handle, SOFT_AGC_PARAMS* params) {
     const uint32_t size = std::min<uint32_t>(params->size, sizeof kept);
     std::memcpy(&kept, params, size);
     kept.size = size;
-    slot->softAgc = kept;
-    WriteLong(handle, kSoftAgcAttack, TimeConstant(kept.attackMs));
-    WriteLong(handle, kSoftAgcDecay, TimeConstant(kept.decayMs));
-    WriteWord(handle, kSoftAgcGain, SoftAgcGain(kept.maxGainDb));
-    WriteVolume(slot, handle);
+    slot->demod.softAgc = kept;
+    WriteLong(slot, kSoftAgcAttack, TimeConstant(kept.attackMs));
+    WriteLong(slot, kSoftAgcDecay, TimeConstant(kept.decayMs));
+    WriteWord(slot, kSoftAgcGain, SoftAgcGain(kept.maxGainDb));
+    WriteVolume(slot);
   });
 }
 
 BOOL __stdcall GetSoftAGC(int handle, SOFT_AGC_PARAMS* params) {
   if (!params) return 0;
   return Setting(handle, [&](RADIO_SLOT* slot) {
-    const uint32_t n = std::min(params->size, slot->softAgc.size);
-    std::memcpy(params, &slot->softAgc, n);
+    const uint32_t n = std::min(params->size, slot->demod.softAgc.size);
+    std::memcpy(params, &slot->demod.softAgc, n);
     params->size = n;
   });
 }
 
 BOOL __stdcall SetNotchFilter(int handle, BOOL on, int hz, uint32_t width) {
   return Setting(handle, [&](RADIO_SLOT* slot) {
-    slot->notchOn = on;
-    slot->notchHz = hz;
-    slot->notchWidth = static_cast<int32_t>(width);
+    slot->demod.notchOn = on;
+    slot->demod.notchHz = hz;
+    slot->demod.notchWidth = static_cast<int32_t>(width);
     int32_t c[5] = {16384, 0, 0, 0, 0};  // passes everything
     if (on && hz != -static_cast<int>(kIfCentreHz) && width != 0) {
       const double r = 1.0 - 3.0 * width / kIfRate;
@@ -229,75 +229,75 @@ BOOL __stdcall SetNotchFilter(int handle, BOOL on, int hz, uint32_t width) {
       const double values[5] = {g / 2, g / 2, -d * g, -r * r / 2, d * r};
       for (int i = 0; i < 5; ++i) c[i] = Truncate(values[i] * 32768.0);
     }
-    WriteProgramLongs(handle, kNotchCoefficients, c, 5);
+    WriteProgramLongs(slot, kNotchCoefficients, c, 5);
   });
 }
 
 int __stdcall GetNotchFilter(int handle, int* hz, int* width) {
   return Reading(handle, [&](RADIO_SLOT* s) {
-    if (hz) *hz = s->notchHz;
-    if (width) *width = s->notchWidth;
-    return s->notchOn;
+    if (hz) *hz = s->demod.notchHz;
+    if (width) *width = s->demod.notchWidth;
+    return s->demod.notchOn;
   });
 }
 
 BOOL __stdcall SetNoiseBlanker(int handle, BOOL on, uint32_t level) {
   return Setting(handle, [&](RADIO_SLOT* slot) {
-    slot->blankerOn = on;
-    slot->blankerLevel = static_cast<int32_t>(level);
-    WriteWord(handle, kBlanker, static_cast<uint16_t>(on ? level * 32767 / 100 : 32767));
+    slot->demod.blankerOn = on;
+    slot->demod.blankerLevel = static_cast<int32_t>(level);
+    WriteWord(slot, kBlanker, static_cast<uint16_t>(on ? level * 32767 / 100 : 32767));
   });
 }
 
 int __stdcall GetNoiseBlanker(int handle, int* level, int* level2) {
   return Reading(handle, [&](RADIO_SLOT* s) {
-    if (level) *level = s->blankerLevel;
-    if (level2) *level2 = s->blankerLevel;
-    return s->blankerOn;
+    if (level) *level = s->demod.blankerLevel;
+    if (level2) *level2 = s->demod.blankerLevel;
+    return s->demod.blankerOn;
   });
 }
 
 BOOL __stdcall SetFMAFSquelchLevel(int handle, uint32_t level) {
   return Setting(handle, [&](RADIO_SLOT* slot) {
-    slot->fmSquelch = static_cast<int32_t>(std::min(level, kMaxSquelch));
-    WriteWord(handle, kSquelch, static_cast<uint16_t>(slot->fmSquelch));
+    slot->demod.fmSquelch = static_cast<int32_t>(std::min(level, kMaxSquelch));
+    WriteWord(slot, kSquelch, static_cast<uint16_t>(slot->demod.fmSquelch));
   });
 }
 
 uint32_t __stdcall GetFMAFSquelchLevel(int handle) {
-  return Reading(handle, [](RADIO_SLOT* s) { return static_cast<uint32_t>(s->fmSquelch); });
+  return Reading(handle, [](RADIO_SLOT* s) { return static_cast<uint32_t>(s->demod.fmSquelch); });
 }
 
 BOOL __stdcall SetISBAudioChannel(int handle, int channel) {
   return Setting(handle, [&](RADIO_SLOT* slot) {
-    slot->isbChannel = channel;
-    WriteWord(handle, kIsbChannel, static_cast<uint16_t>(channel));
+    slot->demod.isbChannel = channel;
+    WriteWord(slot, kIsbChannel, static_cast<uint16_t>(channel));
   });
 }
 
 int __stdcall GetISBAudioChannel(int handle) {
-  return Reading(handle, [](RADIO_SLOT* s) { return s->isbChannel; });
+  return Reading(handle, [](RADIO_SLOT* s) { return s->demod.isbChannel; });
 }
 
 BOOL __stdcall SetCWTone(int handle, uint32_t hz) {
   return Setting(handle, [&](RADIO_SLOT* slot) {
-    slot->cwTone = static_cast<int32_t>(hz);
-    WriteLong(handle, kTone, PhaseStep(hz));
+    slot->demod.cwTone = static_cast<int32_t>(hz);
+    WriteLong(slot, kTone, PhaseStep(hz));
   });
 }
 
 uint32_t __stdcall GetCWTone(int handle) {
-  return Reading(handle, [](RADIO_SLOT* s) { return static_cast<uint32_t>(s->cwTone); });
+  return Reading(handle, [](RADIO_SLOT* s) { return static_cast<uint32_t>(s->demod.cwTone); });
 }
 
 int __stdcall GetTuneError(int handle) {
-  return Reading(handle, [](RADIO_SLOT* s) { return s->tuneError; });
+  return Reading(handle, [](RADIO_SLOT* s) { return s->demod.tuneError; });
 }
 
 int __stdcall GetFrequencyDeviation(int handle) {
-  return Reading(handle, [](RADIO_SLOT* s) { return s->fmDeviation; });
+  return Reading(handle, [](RADIO_SLOT* s) { return s->demod.fmDeviation; });
 }
 
 int __stdcall GetAMDepth(int handle) {
-  return Reading(handle, [](RADIO_SLOT* s) { return s->amDepth; });
+  return Reading(handle, [](RADIO_SLOT* s) { return s->demod.amDepth; });
 }

@@ -11,7 +11,7 @@ RADIO_SLOT* DemodSlot(int handle);
 // The USB receiver's part of the start: boots the program, starts the first
 // stream and brings it in step; false (with the stream stopped) when the
 // DSP or the stream does not answer in time.
-bool StartUsbDemodulator(RADIO_SLOT* slot, int handle);
+bool StartUsbDemodulator(RADIO_SLOT* slot);
 
 // Block processing: on the DSP interrupt thread (PCI) and on the first
 // stream's thread (USB); the user value is the receiver handle.
@@ -20,7 +20,7 @@ void __stdcall DemodStreamCallback(void* user);
 
 // The steps after the IF samples of a block have arrived at the write index:
 // spectrum peak, IF and audio callbacks (audio: 512 values), measurements.
-void ProcessDemodBlock(RADIO_SLOT* slot, int handle, const int16_t* audio);
+void ProcessDemodBlock(RADIO_SLOT* slot, const int16_t* audio);
 
 // The last release of the slot switches the demodulator off. waitMs bounds
 // the waits for its threads; 0 means the process is ending: its threads and

@@ -1,5 +1,5 @@
 // The production device backend: the receivers' kernel driver.
-#include "DeviceAccess.h"
+#include "k7device.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "Discovery.h"
 
-#include "DeviceAccess.h"
+#include "k7device.h"
 
 namespace {
 

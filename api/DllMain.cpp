@@ -1,4 +1,4 @@
-#include "ProcessState.h"
+#include "LibraryLifecycle.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) return AttachSharedTable(instance) ? TRUE : FALSE;

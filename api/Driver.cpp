@@ -1,6 +1,6 @@
 #include "Driver.h"
 
-#include "DeviceAccess.h"
+#include "k7device.h"
 #include "k7ioctl.h"
 
 bool DriverRequest(RADIO_SLOT* slot, uint32_t code, void* in, uint32_t inSize, void* out,

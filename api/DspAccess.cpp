@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <bit>
 
-#include "DeviceAccess.h"
 #include "Driver.h"
 #include "ExclusionScope.h"
+#include "OwnedHandle.h"
 #include "ProcessState.h"
+#include "ThreadStop.h"
+#include "k7device.h"
 #include "k7ioctl.h"
 
 namespace {
@@ -20,26 +22,26 @@ constexpr uintptr_t kAddressRegister = 16;   // above each pair's data register
 constexpr uint32_t kAddressHighFlag = 0x8000;
 constexpr uint16_t kEndOfImage = 0xFFFF;
 constexpr uint16_t kLongAddressFlag = 0x8000;
-constexpr DWORD kThreadStopWaitMs = 1000;
 
 void* AsPointer(uintptr_t value) { return reinterpret_cast<void*>(value); }
 
-volatile LONG* ThreadIdOf(RADIO_SLOT* slot) { return reinterpret_cast<volatile LONG*>(&slot->dspThreadId); }
+volatile LONG* ThreadIdOf(RADIO_SLOT* slot) { return reinterpret_cast<volatile LONG*>(&slot->dsp.threadId); }
 
 RADIO_SLOT* HardwareSlot(int handle) {
   RADIO_SLOT* slot = SlotFromHandle(handle);
   return slot && HasHardware(slot) ? slot : nullptr;
 }
 
-// A transfer addresses opened DSPs of one pair only. Requiring every selected
-// DSP to be open also keeps a transfer away from a host port never handed out.
+// A transfer addresses opened DSPs of one pair of a receiver with hardware.
+// Requiring every selected DSP to be open also keeps a transfer away from a
+// host port never handed out.
 bool Refused(const RADIO_SLOT* slot, uint32_t selection) {
-  return !slot || selection == 0 || (selection & ~slot->dspMask) != 0 ||
+  return !slot || !HasHardware(slot) || selection == 0 || (selection & ~slot->dspMask) != 0 ||
          ((selection & kFirstPair) && (selection & kSecondPair));
 }
 
 uintptr_t DataRegister(const RADIO_SLOT* slot, uint32_t selection) {
-  return slot->hostPort + ((selection & kSecondPair) ? kSecondPairData : 0);
+  return slot->dsp.hostPort + ((selection & kSecondPair) ? kSecondPairData : 0);
 }
 
 void SelectAddress(uintptr_t data, uint32_t address) {
@@ -56,11 +58,11 @@ uint32_t UsbTransfer(RADIO_SLOT* slot, uint32_t code, uint32_t mask, uint32_t se
 }
 
 bool Stopping(RADIO_SLOT* slot, DWORD self) {
-  return slot->dspStop || static_cast<DWORD>(*ThreadIdOf(slot)) != self;
+  return slot->dsp.stop || static_cast<DWORD>(*ThreadIdOf(slot)) != self;
 }
 
 void CallDspClients(RADIO_SLOT* slot) {
-  for (DspClient& client : slot->dsp) {
+  for (DspClient& client : slot->dsp.clients) {
     // The user value is read first: a close clears the callback first.
     void* user = *static_cast<void* volatile*>(&client.user);
     MemoryBarrier();
@@ -70,21 +72,17 @@ void CallDspClients(RADIO_SLOT* slot) {
 }
 
 DWORD WINAPI DspInterruptThread(void* parameter) {
-  RADIO_SLOT* slot = &Table()->slots[reinterpret_cast<intptr_t>(parameter) - 1];
+  RADIO_SLOT* slot = &Table()->slots[HandleFromUser(parameter) - 1];
   const DWORD self = GetCurrentThreadId();
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
-  HANDLE event = CreateEventA(&inheritable, FALSE, FALSE, nullptr);
-  if (!event) return 0;
-  if (!DriverRequest(slot, IOCTL_K7_DSP_SET_EVENT, event, 0, nullptr, 0)) {
-    CloseHandle(event);
-    return 0;
-  }
-  InterlockedExchangePointer(&slot->dspEvent, event);
+  const OwnedHandle event(CreateEventA(&inheritable, FALSE, FALSE, nullptr));
+  if (!event || !DriverRequest(slot, IOCTL_K7_DSP_SET_EVENT, event.get(), 0, nullptr, 0)) return 0;
+  InterlockedExchangePointer(&slot->dsp.event, event.get());
   while (!Stopping(slot, self)) {
-    const DWORD wait = WaitForSingleObject(event, INFINITE);
+    const DWORD wait = WaitForSingleObject(event.get(), INFINITE);
     if (Stopping(slot, self)) break;
     if (wait != WAIT_OBJECT_0) {
-      InterlockedExchange(&slot->dspStop, 1);
+      InterlockedExchange(&slot->dsp.stop, 1);
       break;
     }
     CallDspClients(slot);
@@ -92,10 +90,9 @@ DWORD WINAPI DspInterruptThread(void* parameter) {
   // A thread that a newer one replaced leaves the slot's fields to it.
   if (InterlockedCompareExchange(ThreadIdOf(slot), 0, static_cast<LONG>(self)) == static_cast<LONG>(self)) {
     DriverRequest(slot, IOCTL_K7_DSP_SET_EVENT, nullptr, 0, nullptr, 0);
-    InterlockedExchangePointer(&slot->dspEvent, nullptr);
-    InterlockedExchange(&slot->dspStop, 0);
+    InterlockedExchangePointer(&slot->dsp.event, nullptr);
+    InterlockedExchange(&slot->dsp.stop, 0);
   }
-  CloseHandle(event);
   return 0;
 }
 
@@ -113,12 +110,11 @@ void WaitForLeavingThread(RADIO_SLOT* slot) {
 
 void StartDspInterruptThread(RADIO_SLOT* slot) {
   WaitForLeavingThread(slot);
-  InterlockedExchange(&slot->dspStop, 0);
+  InterlockedExchange(&slot->dsp.stop, 0);
   DWORD id = 0;
-  HANDLE thread = CreateThread(nullptr, 0, DspInterruptThread, AsPointer(static_cast<uintptr_t>(HandleOf(slot))),
-                               CREATE_SUSPENDED, &id);
+  HANDLE thread = CreateThread(nullptr, 0, DspInterruptThread, HandleAsUser(HandleOf(slot)), CREATE_SUSPENDED, &id);
   if (!thread) return;
-  slot->dspThread = thread;
+  slot->dsp.thread = thread;  // closed by StopDspInterruptThread
   InterlockedExchange(ThreadIdOf(slot), static_cast<LONG>(id));
   ResumeThread(thread);
   SetThreadPriority(thread, THREAD_PRIORITY_HIGHEST);
@@ -127,20 +123,18 @@ void StartDspInterruptThread(RADIO_SLOT* slot) {
 }  // namespace
 
 void StopDspInterruptThread(RADIO_SLOT* slot, DWORD waitMs) {
-  HANDLE thread = slot->dspThread;
+  const OwnedHandle thread = OwnedHandle::Take(slot->dsp.thread);
   if (!thread) return;
-  InterlockedExchange(&slot->dspStop, 1);
-  if (HANDLE event = slot->dspEvent) SetEvent(event);
-  slot->dspThread = nullptr;
+  InterlockedExchange(&slot->dsp.stop, 1);
+  if (HANDLE event = slot->dsp.event) SetEvent(event);
   // Called from one of its own callbacks: the thread ends itself on return.
   if (static_cast<DWORD>(*ThreadIdOf(slot)) != GetCurrentThreadId() && waitMs)
-    WaitForSingleObject(thread, waitMs);
-  CloseHandle(thread);
+    WaitForSingleObject(thread.get(), waitMs);
 }
 
 void ReleaseDsps(RADIO_SLOT* slot, DWORD waitMs) {
   slot->dspMask = 0;
-  for (DspClient& client : slot->dsp) {
+  for (DspClient& client : slot->dsp.clients) {
     client.callback = nullptr;
     MemoryBarrier();
     client.user = nullptr;
@@ -156,12 +150,12 @@ uint32_t __stdcall dspOpen(int handle, uint32_t mask, DSP_CALLBACK callback, voi
   if (!slot || (mask & kDspBits) == 0) return 0;
   DWORD token = 0;
   if (!DriverRequest(slot, IOCTL_K7_DSP_OPEN, AsPointer(mask), 0, nullptr, 0, &token) || token == 0) return 0;
-  if (!IsUsb(slot)) slot->hostPort = token;
-  DspClient& client = slot->dsp[std::countr_zero(mask & kDspBits)];
+  if (!IsUsb(slot)) slot->dsp.hostPort = token;
+  DspClient& client = slot->dsp.clients[std::countr_zero(mask & kDspBits)];
   client.user = user;
   client.callback = callback;
   if ((slot->dspMask & kDspBits) == 0) {
-    KQThreadExclusion_Construct(&slot->dspLock);
+    KQThreadExclusion_Construct(&slot->dsp.lock);
     if (!IsUsb(slot)) StartDspInterruptThread(slot);
   }
   slot->dspMask |= mask;
@@ -176,13 +170,13 @@ BOOL __stdcall dspClose(int handle, uint32_t mask) {
   slot->dspMask &= ~mask;
   for (int i = 0; i < kDspCount; ++i) {
     if (!(mask & (1u << i))) continue;
-    slot->dsp[i].callback = nullptr;
+    slot->dsp.clients[i].callback = nullptr;
     MemoryBarrier();
-    slot->dsp[i].user = nullptr;
+    slot->dsp.clients[i].user = nullptr;
   }
   if ((slot->dspMask & kDspBits) == 0) {
     StopDspInterruptThread(slot, kThreadStopWaitMs);
-    KQThreadExclusion_Destruct(&slot->dspLock, 0);
+    KQThreadExclusion_Destruct(&slot->dsp.lock, 0);
   }
   if (!IsRemoved(slot)) DriverRequest(slot, IOCTL_K7_DSP_CLOSE, AsPointer(mask), 0, nullptr, 0);
   return 1;
@@ -191,41 +185,50 @@ BOOL __stdcall dspClose(int handle, uint32_t mask) {
 uint32_t __stdcall dspReset(int handle, uint32_t first, uint32_t second) {
   RADIO_SLOT* slot = HardwareSlot(handle);
   if (!slot) return 0;
-  ExclusionScope lock(&slot->dspLock);
+  ExclusionScope lock(&slot->dsp.lock);
   DWORD bytes = 0;
   if (!DriverRequest(slot, IOCTL_K7_DSP_RESET, AsPointer(first), 0, AsPointer(second), 0, &bytes)) return 0;
   return bytes;
 }
 
-uint32_t __stdcall dspWrite(int handle, uint32_t mask, uint32_t mask2, uint32_t address, const uint16_t* words,
-                            uint32_t count) {
-  RADIO_SLOT* slot = HardwareSlot(handle);
+uint32_t DspStore(RADIO_SLOT* slot, uint32_t mask, uint32_t mask2, uint32_t address, const uint16_t* words,
+                  uint32_t count) {
   const uint32_t selection = mask & mask2;
   if (Refused(slot, selection) || (!words && count)) return 0;
   if (IsUsb(slot))
     return UsbTransfer(slot, IOCTL_K7_DSP_STORE, mask, selection, address, const_cast<uint16_t*>(words), count);
   const uintptr_t data = DataRegister(slot, selection);
-  ExclusionScope lock(&slot->dspLock);
+  ExclusionScope lock(&slot->dsp.lock);
   SelectAddress(data, address);
   for (uint32_t i = 0; i < count; ++i) K7Dev_HostPortStore32(data, words[i]);
   return count;
 }
 
-uint32_t __stdcall dspRead(int handle, uint32_t mask, uint32_t mask2, uint32_t address, uint16_t* words,
-                           uint32_t count) {
-  RADIO_SLOT* slot = HardwareSlot(handle);
+uint32_t DspFetch(RADIO_SLOT* slot, uint32_t mask, uint32_t mask2, uint32_t address, uint16_t* words,
+                  uint32_t count) {
   const uint32_t selection = mask & mask2;
   if (Refused(slot, selection) || (!words && count)) return 0;
   if (IsUsb(slot)) return UsbTransfer(slot, IOCTL_K7_DSP_READ, mask, selection, address, words, count);
   const uintptr_t data = DataRegister(slot, selection);
-  ExclusionScope lock(&slot->dspLock);
+  ExclusionScope lock(&slot->dsp.lock);
   SelectAddress(data, address);
   K7Dev_HostPortReadWords(words, data, count);
   return count;
 }
 
+uint32_t __stdcall dspWrite(int handle, uint32_t mask, uint32_t mask2, uint32_t address, const uint16_t* words,
+                            uint32_t count) {
+  return DspStore(SlotFromHandle(handle), mask, mask2, address, words, count);
+}
+
+uint32_t __stdcall dspRead(int handle, uint32_t mask, uint32_t mask2, uint32_t address, uint16_t* words,
+                           uint32_t count) {
+  return DspFetch(SlotFromHandle(handle), mask, mask2, address, words, count);
+}
+
 BOOL __stdcall dspBoot(int handle, uint32_t mask, uint32_t mask2, const uint16_t* image, uint32_t words) {
-  if (Refused(HardwareSlot(handle), mask2) || (!image && words)) return 0;
+  RADIO_SLOT* slot = SlotFromHandle(handle);
+  if (Refused(slot, mask2) || (!image && words)) return 0;
   uint32_t at = 0;
   while (at < words && image[at] != kEndOfImage) {
     const uint32_t count = image[at];
@@ -240,7 +243,7 @@ BOOL __stdcall dspBoot(int handle, uint32_t mask, uint32_t mask2, const uint16_t
       header = 3;
     }
     if (count > left - header) break;
-    dspWrite(handle, mask, mask2, address, image + at + header, count);
+    DspStore(slot, mask, mask2, address, image + at + header, count);
     at += header + count;
   }
   return 1;

@@ -8,6 +8,14 @@
 // DSP 0-3 bits of a DSP mask.
 inline constexpr uint32_t kDspBits = 0xF;
 
+// Word transfers on a slot with the checks of dspWrite and dspRead: a slot
+// with hardware, a selection (mask AND mask2) of open DSPs of one pair.
+// count, or 0 when refused.
+uint32_t DspStore(RADIO_SLOT* slot, uint32_t mask, uint32_t mask2, uint32_t address, const uint16_t* words,
+                  uint32_t count);
+uint32_t DspFetch(RADIO_SLOT* slot, uint32_t mask, uint32_t mask2, uint32_t address, uint16_t* words,
+                  uint32_t count);
+
 // Stops a slot's DSP interrupt thread, waiting at most waitMs for it (0 when
 // the process is ending and threads no longer run).
 void StopDspInterruptThread(RADIO_SLOT* slot, DWORD waitMs);

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr uint8_t kAttenuatorBit = 1, kPowerBit = 2;
 constexpr int kDemoLockStatus = 255;
 constexpr int kDemoRefClockHz = 20000000;
 
@@ -22,13 +21,9 @@ BOOL SetCached(int handle, uint32_t code, uintptr_t value, Store store) {
   return TRUE;
 }
 
-void SetBit(RADIO_SLOT* slot, uint8_t bit, bool on) {
-  slot->frontEnd = static_cast<uint8_t>(on ? slot->frontEnd | bit : slot->frontEnd & ~bit);
-}
-
 int BitAsBool(int handle, uint8_t bit) {
   RADIO_SLOT* slot = SlotFromHandle(handle);
-  return slot && (slot->frontEnd & bit) ? -1 : 0;
+  return slot && FrontEndBit(slot, bit) ? -1 : 0;
 }
 
 bool RequestRefClock(RADIO_SLOT* slot, uint32_t code, REFCLOCK_REQUEST* request) {
@@ -39,37 +34,37 @@ bool RequestRefClock(RADIO_SLOT* slot, uint32_t code, REFCLOCK_REQUEST* request)
 
 BOOL __stdcall SetAtten(int handle, BOOL on) {
   return SetCached(handle, IOCTL_K7_SET_ATTENUATOR, static_cast<uint32_t>(on),
-                   [&](RADIO_SLOT* s) { SetBit(s, kAttenuatorBit, on != 0); });
+                   [&](RADIO_SLOT* s) { SetFrontEndBit(s, kAttenuatorBit, on != 0); });
 }
 
 BOOL __stdcall SetPower(int handle, BOOL on) {
   return SetCached(handle, IOCTL_K7_SET_POWER, static_cast<uint32_t>(on),
-                   [&](RADIO_SLOT* s) { SetBit(s, kPowerBit, on != 0); });
+                   [&](RADIO_SLOT* s) { SetFrontEndBit(s, kPowerBit, on != 0); });
 }
 
 BOOL __stdcall SetAGC(int handle, int agc) {
   RADIO_SLOT* slot = SlotFromHandle(handle);
-  if (slot && slot->agc == agc) return TRUE;
-  return SetCached(handle, IOCTL_K7_SET_AGC, static_cast<uint32_t>(agc), [&](RADIO_SLOT* s) { s->agc = agc; });
+  if (slot && slot->cache.agc == agc) return TRUE;
+  return SetCached(handle, IOCTL_K7_SET_AGC, static_cast<uint32_t>(agc), [&](RADIO_SLOT* s) { s->cache.agc = agc; });
 }
 
 BOOL __stdcall SetIFGain(int handle, int gain) {
   return SetCached(handle, IOCTL_K7_SET_IF_GAIN, static_cast<uint32_t>(gain),
-                   [&](RADIO_SLOT* s) { s->ifGain = gain; });
+                   [&](RADIO_SLOT* s) { s->cache.ifGain = gain; });
 }
 
 BOOL __stdcall SetIF1ManGain(int handle, int gain) {
   return SetCached(handle, IOCTL_K7_SET_IF1_GAIN, static_cast<uint32_t>(gain),
-                   [&](RADIO_SLOT* s) { s->if1Gain = gain; });
+                   [&](RADIO_SLOT* s) { s->cache.if1Gain = gain; });
 }
 
 BOOL __stdcall SetIF2Frequency(int handle, uint32_t hz) {
-  return SetCached(handle, IOCTL_K7_SET_IF2_FREQUENCY, hz, [&](RADIO_SLOT* s) { s->if2Frequency = hz; });
+  return SetCached(handle, IOCTL_K7_SET_IF2_FREQUENCY, hz, [&](RADIO_SLOT* s) { s->cache.if2Frequency = hz; });
 }
 
 uint32_t __stdcall GetFrequency(int handle) {
   RADIO_SLOT* slot = SlotFromHandle(handle);
-  return slot ? static_cast<uint32_t>(slot->frequency) : 0;
+  return slot ? static_cast<uint32_t>(slot->cache.frequency) : 0;
 }
 
 int __stdcall GetAtten(int handle) { return BitAsBool(handle, kAttenuatorBit); }
@@ -78,17 +73,17 @@ int __stdcall GetPower(int handle) { return BitAsBool(handle, kPowerBit); }
 
 int __stdcall GetAGC(int handle) {
   RADIO_SLOT* slot = SlotFromHandle(handle);
-  return slot ? slot->agc : -1;
+  return slot ? slot->cache.agc : -1;
 }
 
 int __stdcall GetIFGain(int handle) {
   RADIO_SLOT* slot = SlotFromHandle(handle);
-  return slot ? slot->ifGain : -1;
+  return slot ? slot->cache.ifGain : -1;
 }
 
 uint32_t __stdcall GetIF2Frequency(int handle) {
   RADIO_SLOT* slot = SlotFromHandle(handle);
-  return slot ? slot->if2Frequency : 0;
+  return slot ? slot->cache.if2Frequency : 0;
 }
 
 int __stdcall GetIF1ManGain(int handle) {
@@ -97,9 +92,9 @@ int __stdcall GetIF1ManGain(int handle) {
   SlotLock lock(slot);
   if (HasHardware(slot)) {
     DWORD value = 0;
-    slot->if1Gain = DriverGet(slot, IOCTL_K7_GET_IF1_GAIN, &value) ? static_cast<int32_t>(value) : 0;
+    slot->cache.if1Gain = DriverGet(slot, IOCTL_K7_GET_IF1_GAIN, &value) ? static_cast<int32_t>(value) : 0;
   }
-  return slot->if1Gain;
+  return slot->cache.if1Gain;
 }
 
 int __stdcall K7GetLock(int handle, BOOL flag) {

@@ -8,10 +8,9 @@
 #include "HotPlugWindow.h"
 #include "SlotLifecycle.h"
 #include "Streams.h"
+#include "ThreadStop.h"
 
 namespace {
-
-constexpr DWORD kStreamStopWaitMs = 1000;
 
 RADIO_SLOT* SlotWithPath(const char* path) {
   for (RADIO_SLOT& slot : Table()->slots)
@@ -27,8 +26,8 @@ bool HeldHere(const RADIO_SLOT* slot) {
 // stopped before the slot lock is taken: the scan thread may be waiting for it.
 void RemoveHeldReceiver(RADIO_SLOT* slot) {
   slot->removed |= 1;
-  StopStream1(slot, kStreamStopWaitMs);
-  StopStream2(slot, kStreamStopWaitMs);
+  StopStream1(slot, kThreadStopWaitMs);
+  StopStream2(slot, kThreadStopWaitMs);
   StopScanThread(slot, INFINITE);
   SlotLock lock(slot);
   CloseDevice(slot);
@@ -57,15 +56,15 @@ void RestoreHeldReceiver(RADIO_SLOT* slot) {
   }
   slot->removed &= ~1u;
   const int h = HandleOf(slot);
-  SetPower(h, (slot->frontEnd & 2) ? -1 : 0);
-  const uint32_t hz = static_cast<uint32_t>(slot->frequency);
-  slot->frequency = 0;
+  SetPower(h, FrontEndBit(slot, kPowerBit) ? -1 : 0);
+  const uint32_t hz = static_cast<uint32_t>(slot->cache.frequency);
+  slot->cache.frequency = 0;
   SetFrequency(h, hz);
-  SetAtten(h, (slot->frontEnd & 1) ? -1 : 0);
-  const int agc = slot->agc;
-  slot->agc = -1;
+  SetAtten(h, FrontEndBit(slot, kAttenuatorBit) ? -1 : 0);
+  const int agc = slot->cache.agc;
+  slot->cache.agc = -1;
   SetAGC(h, agc);
-  SetIFGain(h, slot->ifGain);
+  SetIFGain(h, slot->cache.ifGain);
 }
 
 // A new receiver takes the first free slot and is read at once, so that its
@@ -75,7 +74,7 @@ void EnterNewReceiver(const char* path) {
   ExclusionGuard exclusion;
   if (SlotWithPath(path)) return;
   for (RADIO_SLOT& slot : Table()->slots) {
-    if (!(slot.noHardware & 1) || IsRemoved(&slot) || slot.openCount != 0) continue;
+    if (HasHardware(&slot) || IsRemoved(&slot) || slot.openCount != 0) continue;
     lstrcpynA(slot.path, path, sizeof slot.path);
     slot.noHardware &= ~1u;
     if (OpenSlot(&slot)) ReleaseSlot(&slot);

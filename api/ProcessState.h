@@ -17,10 +17,6 @@ struct ProcessState {
 
 ProcessState& Process();
 
-// Load and unload steps of the library (run from its entry point).
-bool AttachSharedTable(HINSTANCE instance);
-void DetachSharedTable(bool processExit);
-
 // Holds the named mutex that serialises attach, detach and every slot claim
 // across all processes. The mutex is recursive for its holder thread.
 class ExclusionGuard {

@@ -1,18 +1,18 @@
 // Opening, listing and closing receivers.
 #include <cstring>
 
-#include "DefaultEeprom.h"
 #include "ProcessState.h"
 #include "SlotLifecycle.h"
+#include "k7eeprom.h"
 
 namespace {
 
 RADIO_SLOT* ClaimDemoSlot() {
   ExclusionGuard exclusion;
   for (RADIO_SLOT& slot : Table()->slots) {
-    if (!(slot.noHardware & 1) || slot.openCount != 0) continue;
-    slot.slotEvent = CreateEventA(nullptr, TRUE, TRUE, nullptr);
-    slot.scanThread = nullptr;
+    if (HasHardware(&slot) || slot.openCount != 0) continue;
+    slot.scan.event = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+    slot.scan.thread = nullptr;
     slot.openCount = 1;
     slot.ownerPid = GetCurrentProcessId();
     // The demo is always the built-in receiver, whatever used the slot before.

@@ -33,10 +33,10 @@ int MeasureSignalStrength(RADIO_SLOT* slot) {
   } else {
     if (!QueryLevel(slot, K7_LEVEL_SELECTOR, &level)) return 0;
     int32_t unused;
-    if (!(slot->scanRunning & 1)) QueryLevel(slot, K7_LEVEL_SELECTOR_AUX, &unused);
+    if (!(slot->scan.running & 1)) QueryLevel(slot, K7_LEVEL_SELECTOR_AUX, &unused);
     CalibrateLevel(slot, &level);
   }
-  slot->lastLevel = level;
+  slot->cache.lastLevel = level;
   return level;
 }
 
@@ -56,10 +56,10 @@ int __stdcall GetRawSignalStrength(int handle) {
 
 int __stdcall K7GetLastSSdBm(int handle) {
   RADIO_SLOT* slot = SlotFromHandle(handle);
-  return slot ? slot->lastLevel : -1;
+  return slot ? slot->cache.lastLevel : -1;
 }
 
 int __stdcall K7GetLastRawSS(int handle) {
   RADIO_SLOT* slot = SlotFromHandle(handle);
-  return slot ? DbmToRaw(slot->lastLevel) : -1;
+  return slot ? DbmToRaw(slot->cache.lastLevel) : -1;
 }

@@ -2,22 +2,21 @@
 #include "SlotLifecycle.h"
 
 #include <cstring>
+#include <utility>
 
 #include "BlockScan.h"
 #include "Demodulator.h"
-#include "DeviceAccess.h"
 #include "Driver.h"
 #include "DspAccess.h"
+#include "OwnedHandle.h"
 #include "ProcessState.h"
 #include "Streams.h"
+#include "k7device.h"
 #include "k7ioctl.h"
 
 namespace {
 
-void CloseSlotEvent(RADIO_SLOT* slot) {
-  if (slot->slotEvent) CloseHandle(slot->slotEvent);
-  slot->slotEvent = nullptr;
-}
+void CloseSlotEvent(RADIO_SLOT* slot) { OwnedHandle::Take(slot->scan.event).reset(); }
 
 void ResetReferenceClock(RADIO_SLOT* slot, uint32_t hz) {
   REFCLOCK_REQUEST request{1, K7_REFCLOCK_INTERNAL, hz};
@@ -27,13 +26,13 @@ void ResetReferenceClock(RADIO_SLOT* slot, uint32_t hz) {
 void ReadBackSettings(RADIO_SLOT* slot) {
   DWORD value = 0;
   if (DriverGet(slot, IOCTL_K7_GET_POWER, &value))
-    slot->frontEnd = static_cast<uint8_t>((slot->frontEnd & ~2u) | ((value & 1) << 1));
-  if (DriverGet(slot, IOCTL_K7_GET_FREQUENCY, &value)) slot->frequency = value;
+    SetFrontEndBit(slot, kPowerBit, value & 1);
+  if (DriverGet(slot, IOCTL_K7_GET_FREQUENCY, &value)) slot->cache.frequency = value;
   if (DriverGet(slot, IOCTL_K7_GET_ATTENUATOR, &value))
-    slot->frontEnd = static_cast<uint8_t>((slot->frontEnd & ~1u) | (value & 1));
-  if (DriverGet(slot, IOCTL_K7_GET_AGC, &value)) slot->agc = static_cast<int32_t>(value);
-  if (DriverGet(slot, IOCTL_K7_GET_IF_GAIN, &value)) slot->ifGain = static_cast<int32_t>(value);
-  if (DriverGet(slot, IOCTL_K7_GET_IF2_FREQUENCY, &value)) slot->if2Frequency = value;
+    SetFrontEndBit(slot, kAttenuatorBit, value & 1);
+  if (DriverGet(slot, IOCTL_K7_GET_AGC, &value)) slot->cache.agc = static_cast<int32_t>(value);
+  if (DriverGet(slot, IOCTL_K7_GET_IF_GAIN, &value)) slot->cache.ifGain = static_cast<int32_t>(value);
+  if (DriverGet(slot, IOCTL_K7_GET_IF2_FREQUENCY, &value)) slot->cache.if2Frequency = value;
 }
 
 // Drops one open under the named mutex; the last one first lets go of what
@@ -68,15 +67,15 @@ bool OpenSlot(RADIO_SLOT* slot) {
   slot->ownerPid = GetCurrentProcessId();
   // A receiver re-opened after its removal still has its earlier event here.
   if (IsRemoved(slot)) CloseSlotEvent(slot);
-  slot->slotEvent = CreateEventA(nullptr, TRUE, TRUE, nullptr);
-  slot->scanThread = nullptr;
+  slot->scan.event = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+  slot->scan.thread = nullptr;
 
   ReadEeprom(slot);
   ResetReferenceClock(slot, K7_REFCLOCK_OWN_VALUE);
   DriverSet(slot, IOCTL_K7_SET_IF2_FREQUENCY, kDefaultIf2Hz, 1);
 
   InterlockedIncrement(&slot->openCount);
-  slot->pendingFrequency = 0;
+  slot->cache.pendingFrequency = 0;
   if (!IsRemoved(slot)) ReadBackSettings(slot);
   return true;
 }
@@ -156,6 +155,5 @@ void ParseEeprom(RADIO_SLOT* slot) {
 void ForgetReceiver(RADIO_SLOT* slot) { std::memset(slot->info.serial, 0, sizeof slot->info.serial); }
 
 void CloseDevice(RADIO_SLOT* slot) {
-  if (slot->device != INVALID_HANDLE_VALUE) K7Dev_Close(slot->device);
-  slot->device = INVALID_HANDLE_VALUE;
+  OwnedHandle(std::exchange(slot->device, INVALID_HANDLE_VALUE), K7Dev_Close).reset();
 }

@@ -1,13 +1,10 @@
 #pragma once
 #include "SharedTable.h"
+#include "ThreadStop.h"
 
 // Opens a hardware slot (or nests an open by its owner); under the named mutex.
 bool OpenSlot(RADIO_SLOT* slot);
 
-// How long a release may wait for the slot's worker threads. Outside the
-// loader lock the waits are unbounded; at unload they are bounded, and at
-// process exit the threads are gone already.
-enum class ThreadWait : DWORD { Unbounded = INFINITE, Unload = 1000, ProcessExit = 0 };
 
 // Drops one open under the named mutex; the last one stops the scan and
 // closes device and event before the slot counts as free.

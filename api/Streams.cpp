@@ -5,13 +5,13 @@
 #include <algorithm>
 
 #include "Driver.h"
+#include "OwnedHandle.h"
 #include "ProcessState.h"
 #include "StreamRing.h"
+#include "ThreadStop.h"
 #include "k7ioctl.h"
 
 namespace {
-
-constexpr DWORD kStreamStopWaitMs = 1000;
 
 StreamRing* Ring(void* address) { return static_cast<StreamRing*>(address); }
 
@@ -19,7 +19,7 @@ StreamRing* Ring(void* address) { return static_cast<StreamRing*>(address); }
 // stream has no lock (its client reads from one thread).
 class Stream1Lock : public ExclusionScope {
  public:
-  explicit Stream1Lock(RADIO_SLOT* slot) : ExclusionScope(&slot->stream1Lock) {}
+  explicit Stream1Lock(RADIO_SLOT* slot) : ExclusionScope(&slot->stream1.lock) {}
 };
 
 void RunStream(RADIO_SLOT* slot, StreamState* s, bool locked) {
@@ -41,7 +41,7 @@ void RunStream(RADIO_SLOT* slot, StreamState* s, bool locked) {
   }
   // The event is closed by whoever takes it out of the slot: this thread, or
   // a stop that signals it first (EndThread).
-  if (event && InterlockedCompareExchangePointer(&s->event, nullptr, event) == event) CloseHandle(event);
+  OwnedHandle::TakeIfStill(s->event, event).reset();
 }
 
 DWORD WINAPI Stream1Thread(void* param) {
@@ -63,15 +63,12 @@ bool StartThread(RADIO_SLOT* slot, StreamState* s, LPTHREAD_START_ROUTINE proc, 
   s->user = user;
   s->stop = 0;
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
-  HANDLE event = CreateEventA(&inheritable, FALSE, FALSE, nullptr);
+  OwnedHandle event(CreateEventA(&inheritable, FALSE, FALSE, nullptr));
   if (!event) return false;
-  s->event = event;
-  s->thread = CreateThread(nullptr, 0, proc, slot, CREATE_SUSPENDED, &s->threadId);
-  if (!s->thread) {
-    s->event = nullptr;
-    CloseHandle(event);
-    return false;
-  }
+  OwnedHandle thread(CreateThread(nullptr, 0, proc, slot, CREATE_SUSPENDED, &s->threadId));
+  if (!thread) return false;
+  s->event = event.release();  // the thread reads it when it runs
+  s->thread = thread.release();
   ResumeThread(s->thread);
   SetThreadPriority(s->thread, THREAD_PRIORITY_HIGHEST);
   return true;
@@ -83,15 +80,10 @@ bool StartThread(RADIO_SLOT* slot, StreamState* s, LPTHREAD_START_ROUTINE proc, 
 // callback after the wait sees the stop flag and never waits on it again.
 void EndThread(StreamState* s, DWORD waitMs) {
   s->stop = 1;
-  HANDLE thread = s->thread;
-  s->thread = nullptr;
-  HANDLE event = InterlockedExchangePointer(&s->event, nullptr);
-  if (event) SetEvent(event);
-  if (thread) {
-    if (GetCurrentThreadId() != s->threadId) WaitForSingleObject(thread, waitMs);
-    CloseHandle(thread);
-  }
-  if (event) CloseHandle(event);
+  const OwnedHandle thread = OwnedHandle::Take(s->thread);
+  const OwnedHandle event = OwnedHandle::TakeShared(s->event);
+  if (event) SetEvent(event.get());
+  if (thread && GetCurrentThreadId() != s->threadId) WaitForSingleObject(thread.get(), waitMs);
 }
 
 // A started stream keeps the ring that the driver mapped; the start's result.
@@ -119,7 +111,7 @@ bool StopStream1(RADIO_SLOT* slot, DWORD waitMs) {
       accepted = DriverSet(slot, IOCTL_K7_STREAM_STOP, reinterpret_cast<uintptr_t>(slot->stream1.event));
   }
   EndThread(&slot->stream1, waitMs);
-  KQThreadExclusion_Destruct(&slot->stream1Lock, 0);
+  KQThreadExclusion_Destruct(&slot->stream1.lock, 0);
   return accepted;
 }
 
@@ -135,8 +127,8 @@ bool StopStream2(RADIO_SLOT* slot, DWORD waitMs) {
 
 void EndStreams(RADIO_SLOT* slot, DWORD waitMs) {
   if (waitMs) {
-    StopStream1(slot, std::min(waitMs, kStreamStopWaitMs));
-    StopStream2(slot, std::min(waitMs, kStreamStopWaitMs));
+    StopStream1(slot, std::min(waitMs, kThreadStopWaitMs));
+    StopStream2(slot, std::min(waitMs, kThreadStopWaitMs));
     return;
   }
   for (StreamState* s : {&slot->stream1, &slot->stream2}) {
@@ -151,33 +143,33 @@ void EndStreams(RADIO_SLOT* slot, DWORD waitMs) {
 int __stdcall StreamingStart(int handle, STREAM_CALLBACK callback, void* user) {
   RADIO_SLOT* slot = StreamSlot(handle);
   if (!slot || (slot->stream1Running & 1)) return 0;
-  KQThreadExclusion_Construct(&slot->stream1Lock);
+  KQThreadExclusion_Construct(&slot->stream1.lock);
   DWORD ring = 0;
   if (!StartThread(slot, &slot->stream1, Stream1Thread, callback, user) ||
       !DriverRequest(slot, IOCTL_K7_STREAM_START, slot->stream1.event, 0, nullptr, K7_STREAM_RING_BYTES, &ring) ||
       ring == 0) {
-    EndThread(&slot->stream1, kStreamStopWaitMs);
+    EndThread(&slot->stream1, kThreadStopWaitMs);
     return 0;
   }
-  return Started(slot->stream1Ring, slot->stream1Running, ring);
+  return Started(slot->stream1.ring, slot->stream1Running, ring);
 }
 
 BOOL __stdcall StreamingStop(int handle) {
   RADIO_SLOT* slot = StreamSlot(handle);
-  return slot && StopStream1(slot, kStreamStopWaitMs);
+  return slot && StopStream1(slot, kThreadStopWaitMs);
 }
 
 uint32_t __stdcall StreamingRead(int handle, void* buffer, uint32_t bytes) {
   RADIO_SLOT* slot = StreamSlot(handle);
   if (!slot || !buffer) return 0;
   Stream1Lock lock(slot);
-  return (slot->stream1Running & 1) ? ReadRing(Ring(slot->stream1Ring), buffer, bytes) : 0;
+  return (slot->stream1Running & 1) ? ReadRing(Ring(slot->stream1.ring), buffer, bytes) : 0;
 }
 
 uint32_t __stdcall StreamingErrors(int handle) {
   RADIO_SLOT* slot = StreamSlot(handle);
   if (!slot || !(slot->stream1Running & 1)) return 0;
-  return static_cast<uint32_t>(InterlockedExchange(&Ring(slot->stream1Ring)->overruns, 0));
+  return static_cast<uint32_t>(InterlockedExchange(&Ring(slot->stream1.ring)->overruns, 0));
 }
 
 BOOL __stdcall StreamingFlush(int handle) {
@@ -185,7 +177,7 @@ BOOL __stdcall StreamingFlush(int handle) {
   if (!slot) return FALSE;
   Stream1Lock lock(slot);
   if (!(slot->stream1Running & 1)) return FALSE;
-  FlushRing(Ring(slot->stream1Ring));
+  FlushRing(Ring(slot->stream1.ring));
   return TRUE;
 }
 
@@ -194,33 +186,33 @@ int __stdcall Streaming2Start(int handle, uint16_t v1, uint16_t v2, uint16_t v3,
   RADIO_SLOT* slot = StreamSlot(handle);
   if (!slot || (slot->stream2Running & 1)) return 0;
   if (!StartThread(slot, &slot->stream2, Stream2Thread, callback, user)) {
-    EndThread(&slot->stream2, kStreamStopWaitMs);
+    EndThread(&slot->stream2, kThreadStopWaitMs);
     return 0;
   }
   STREAM2_START_REQUEST request{reinterpret_cast<uintptr_t>(slot->stream2.event), K7_STREAM_RING_BYTES,
                                 {v1, v2, v3}, 0};
   if (!DriverRequest(slot, IOCTL_K7_STREAM2_START, &request, sizeof request, &request, sizeof request) ||
       request.ringSizeOrAddress == 0) {
-    EndThread(&slot->stream2, kStreamStopWaitMs);
+    EndThread(&slot->stream2, kThreadStopWaitMs);
     return 0;
   }
-  return Started(slot->stream2Ring, slot->stream2Running, request.ringSizeOrAddress);
+  return Started(slot->stream2.ring, slot->stream2Running, request.ringSizeOrAddress);
 }
 
 BOOL __stdcall Streaming2Stop(int handle) {
   RADIO_SLOT* slot = StreamSlot(handle);
-  return slot && StopStream2(slot, kStreamStopWaitMs);
+  return slot && StopStream2(slot, kThreadStopWaitMs);
 }
 
 uint32_t __stdcall Streaming2Read(int handle, void* buffer, uint32_t bytes) {
   RADIO_SLOT* slot = StreamSlot(handle);
   if (!slot || !buffer || bytes == 0 || !(slot->stream2Running & 1)) return 0;
-  return ReadRing(Ring(slot->stream2Ring), buffer, bytes);
+  return ReadRing(Ring(slot->stream2.ring), buffer, bytes);
 }
 
 BOOL __stdcall Streaming2Flush(int handle) {
   RADIO_SLOT* slot = StreamSlot(handle);
   if (!slot || !(slot->stream2Running & 1)) return FALSE;
-  FlushRing(Ring(slot->stream2Ring));
+  FlushRing(Ring(slot->stream2.ring));
   return TRUE;
 }

@@ -27,12 +27,12 @@ uint32_t PipelineFlags(uint32_t parameter) { return parameter << K7_TUNE_PARAMET
 BOOL __stdcall SetFrequency(int handle, uint32_t hz) {
   RADIO_SLOT* slot = SlotFromHandle(handle);
   if (!slot || !InRange(slot, hz)) return FALSE;
-  if (hz == slot->frequency) return TRUE;
+  if (hz == slot->cache.frequency) return TRUE;
   SlotLock lock(slot);
   uint32_t done = 0;
   if (HasHardware(slot) && (!RequestFrequency(slot, hz, K7_FREQ_TUNE_AND_WAIT, &done) || done == 0))
     return FALSE;
-  slot->frequency = hz;
+  slot->cache.frequency = hz;
   return TRUE;
 }
 
@@ -42,7 +42,7 @@ BOOL __stdcall K7SetFreqAsync(int handle, uint32_t hz) {
   SlotLock lock(slot);
   uint32_t reply = 0;
   if (HasHardware(slot) && !RequestFrequency(slot, hz, K7_FREQ_START, &reply)) return FALSE;
-  slot->frequency = hz;
+  slot->cache.frequency = hz;
   return TRUE;
 }
 
@@ -52,7 +52,7 @@ BOOL __stdcall K7WaitFreqAsync(int handle) {
   SlotLock lock(slot);
   if (!HasHardware(slot)) return TRUE;
   uint32_t done = 0;
-  return RequestFrequency(slot, static_cast<uint32_t>(slot->frequency), K7_FREQ_WAIT, &done) && done != 0;
+  return RequestFrequency(slot, static_cast<uint32_t>(slot->cache.frequency), K7_FREQ_WAIT, &done) && done != 0;
 }
 
 int __stdcall K7SetFreqPipelined(int handle, uint32_t hz, BOOL now, uint32_t parameter) {
@@ -61,32 +61,32 @@ int __stdcall K7SetFreqPipelined(int handle, uint32_t hz, BOOL now, uint32_t par
   if (!InRange(slot, hz)) return 1;
   SlotLock lock(slot);
   if (!now) {
-    slot->pendingFrequency = hz;
-    slot->pendingParameter = static_cast<uint8_t>(parameter);
+    slot->cache.pendingFrequency = hz;
+    slot->cache.pendingParameter = static_cast<uint8_t>(parameter);
     return 0;
   }
   DWORD unused = 0;
   if (HasHardware(slot) && !DriverTuneAndMeasure(slot, hz, PipelineFlags(parameter) | K7_TUNE_ONLY, &unused))
     return 2;
-  slot->frequency = hz;
-  slot->pendingFrequency = 0;
+  slot->cache.frequency = hz;
+  slot->cache.pendingFrequency = 0;
   return 0;
 }
 
 int __stdcall K7GetSSPipelined(int handle, int* dbm, uint8_t* raw, int* rssiLow, int* rssiHigh) {
   RADIO_SLOT* slot = SlotFromHandle(handle);
   if (!slot) return 4;
-  const uint32_t pending = slot->pendingFrequency;
-  slot->pendingFrequency = 0;
+  const uint32_t pending = slot->cache.pendingFrequency;
+  slot->cache.pendingFrequency = 0;
   if (IsRemoved(slot)) return 3;
   if (pending == 0) return 1;
   SlotLock lock(slot);
-  slot->frequency = pending;
+  slot->cache.frequency = pending;
   int level = 0;
   if (HasHardware(slot)) {
     DWORD bytes = 0;
-    if (!DriverTuneAndMeasure(slot, pending, PipelineFlags(slot->pendingParameter), &bytes)) {
-      slot->frequency = 0;  // the next SetFrequency must reach the driver
+    if (!DriverTuneAndMeasure(slot, pending, PipelineFlags(slot->cache.pendingParameter), &bytes)) {
+      slot->cache.frequency = 0;  // the next SetFrequency must reach the driver
       return 2;
     }
     level = static_cast<int>(bytes);

@@ -19,7 +19,7 @@ constexpr uint32_t kRecordBytes = 8;
 constexpr uint32_t kBlockBytes = 256 * kRecordBytes;
 constexpr uint16_t kSyncRecord[4] = {0x55AA, 0x55AA, 0x55AA, 0};
 
-StreamRing* RingOf(RADIO_SLOT* slot) { return static_cast<StreamRing*>(slot->stream1Ring); }
+StreamRing* RingOf(RADIO_SLOT* slot) { return static_cast<StreamRing*>(slot->stream1.ring); }
 
 // Polls every 10 ms until done() or the time is up.
 template <typename Done>
@@ -58,33 +58,32 @@ uint32_t Waiting(const StreamRing* ring) {
 
 }  // namespace
 
-bool StartUsbDemodulator(RADIO_SLOT* slot, int handle) {
+bool StartUsbDemodulator(RADIO_SLOT* slot) {
+  const int handle = HandleOf(slot);
   const auto image = DemodUsbProgram();
   dspBoot(handle, kDsp, kDsp, image.data(), static_cast<uint32_t>(image.size()));
-  if (!WaitUntil([&] { return ReadWord(handle, kReady) != 0; }, kReadyWaitMs)) return false;
-  WriteWord(handle, kControl, kControlBeforeStream);
-  if (StreamingStart(handle, DemodStreamCallback, reinterpret_cast<void*>(static_cast<intptr_t>(handle))) != -1)
-    return false;
+  if (!WaitUntil([&] { return ReadWord(slot, kReady) != 0; }, kReadyWaitMs)) return false;
+  WriteWord(slot, kControl, kControlBeforeStream);
+  if (StreamingStart(handle, DemodStreamCallback, HandleAsUser(handle)) != -1) return false;
   if (Synchronise(slot)) return true;
   StreamingStop(handle);
   return false;
 }
 
 void __stdcall DemodStreamCallback(void* user) {
-  const int handle = static_cast<int>(reinterpret_cast<intptr_t>(user));
-  RADIO_SLOT* slot = DemodSlot(handle);
+  RADIO_SLOT* slot = DemodSlot(HandleFromUser(user));
   StreamRing* ring = slot ? RingOf(slot) : nullptr;
   if (!ring) return;
   // Every whole block waiting, so that a late wake-up does not leave a backlog.
   while (Waiting(ring) >= kBlockBytes) {
     uint16_t records[kBlockBytes / 2];
     ReadRing(ring, records, kBlockBytes);
-    int16_t* ifAt = slot->ifSamples + slot->sampleIndex;
+    int16_t* ifAt = slot->demod.ifSamples + slot->demod.sampleIndex;
     int16_t audio[kAudioSamples];
     for (uint32_t r = 0; r < kBlockBytes / kRecordBytes; ++r) {
       for (int i = 0; i < 3; ++i) ifAt[r * 3 + i] = static_cast<int16_t>(records[r * 4 + i]);
       audio[r * 2] = audio[r * 2 + 1] = static_cast<int16_t>(records[r * 4 + 3]);
     }
-    ProcessDemodBlock(slot, handle, audio);
+    ProcessDemodBlock(slot, audio);
   }
 }

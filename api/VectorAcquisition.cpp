@@ -8,7 +8,9 @@
 
 #include "DspImages.h"
 #include "ExclusionScope.h"
+#include "OwnedHandle.h"
 #include "ProcessState.h"
+#include "ThreadStop.h"
 
 namespace {
 
@@ -16,7 +18,6 @@ constexpr uint32_t kVectorDsps = 3;  // DSPs 0 and 1
 constexpr uint32_t kMailbox = 0x7F00;
 constexpr uint32_t kBufferBase = 0x3C00;
 constexpr uint32_t kBufferWords = 1024;
-constexpr DWORD kThreadStopWaitMs = 1000;
 // Stop flag values: stop; stop and free the context on the way out (a close
 // that could not wait for the thread); the thread has ended.
 constexpr LONG kStop = 1;
@@ -144,7 +145,8 @@ void Destroy(VECTOR_CONTEXT* c) {
 DWORD WINAPI DeliveryThread(void* parameter) {
   auto* c = static_cast<VECTOR_CONTEXT*>(parameter);
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
-  HANDLE event = CreateEventA(&inheritable, FALSE, FALSE, nullptr);
+  OwnedHandle owned(CreateEventA(&inheritable, FALSE, FALSE, nullptr));
+  HANDLE event = owned.get();
   InterlockedExchangePointer(&c->event, event);
   // Blocks completed before the event existed go out before the first wait.
   while (event && !c->stop) {
@@ -158,7 +160,7 @@ DWORD WINAPI DeliveryThread(void* parameter) {
     if (WaitForSingleObject(event, INFINITE) != WAIT_OBJECT_0) InterlockedCompareExchange(&c->stop, kStop, 0);
   }
   InterlockedExchangePointer(&c->event, nullptr);
-  if (event) CloseHandle(event);
+  owned.reset();
   if (InterlockedExchange(&c->stop, kEnded) == kStopAndFree) Destroy(c);
   return 0;
 }
@@ -257,18 +259,17 @@ VECTOR_CONTEXT* __stdcall VectorOpen(const char** serials, uint32_t count, VECTO
 void __stdcall VectorClose(VECTOR_CONTEXT* c) {
   if (!c || !Unlink(c)) return;
   ReleaseMembers(c, c->count, true);
-  HANDLE thread = c->thread;
+  OwnedHandle thread = OwnedHandle::Take(c->thread);
   if (thread && c->threadId == GetCurrentThreadId()) {
     // From the client's callback: the delivery thread frees the context when
     // the callback has returned.
     InterlockedExchange(&c->stop, kStopAndFree);
-    CloseHandle(thread);
     return;
   }
   InterlockedCompareExchange(&c->stop, kStop, 0);
   if (HANDLE event = c->event) SetEvent(event);
-  const bool ended = !thread || WaitForSingleObject(thread, kThreadStopWaitMs) == WAIT_OBJECT_0;
-  if (thread) CloseHandle(thread);
+  const bool ended = !thread || WaitForSingleObject(thread.get(), kThreadStopWaitMs) == WAIT_OBJECT_0;
+  thread.reset();
   // A thread still inside the client's callback frees the context on its way
   // out, unless it ended in the meantime.
   if (ended || InterlockedCompareExchange(&c->stop, kStopAndFree, kStop) != kStop) Destroy(c);

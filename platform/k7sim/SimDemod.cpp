@@ -5,14 +5,13 @@
 #include <mutex>
 #include <vector>
 
-#include "DemodDsp.h"
-#include "DspImages.h"
+#include "k7dspmap.h"
 #include "SimStreams.h"
 #include "k7simdsp.h"
 
 namespace {
 
-// The program's memory map is the library's.
+// The program's memory map, as the library writes and reads it.
 using demod::AudioBlock;
 using demod::IfBlock;
 using demod::kAudioSamples;

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #define K7DEV_API __declspec(dllexport)
-#include "DeviceAccess.h"
+#include "k7device.h"
 #include "SimDsp.h"
 #include "SimState.h"
 #include "SimStreams.h"

@@ -4,14 +4,14 @@
 #include "SimDsp.h"
 
 #define K7DEV_API __declspec(dllexport)
-#include "DeviceAccess.h"
+#include "k7device.h"
 
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <vector>
 
-#include "DspImages.h"
+#include "k7dspmap.h"
 #include "SimDemod.h"
 #include "k7ioctl.h"
 #include "k7simdsp.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "DefaultEeprom.h"
+#include "k7eeprom.h"
 #include "SimDsp.h"
 
 namespace {

@@ -1,10 +1,14 @@
-#include "DefaultEeprom.h"
-
+#pragma once
+// The built-in EEPROM image that every slot of the receiver table starts with
+// and the demo receiver keeps; the simulated device starts its receivers from
+// it too.
 #include <cstring>
 
-namespace {
+#include "ovk7510api.h"
 
-OV_K7_EEPROM Build() {
+namespace k7eeprom_detail {
+
+inline OV_K7_EEPROM BuildDefaultEeprom() {
   OV_K7_EEPROM e;
   std::memset(&e, 0, sizeof e);
   static const char kDescription[] = "PCI-K7 Radio receiver. 25-Sep-2002";
@@ -34,9 +38,9 @@ OV_K7_EEPROM Build() {
   return e;
 }
 
-}  // namespace
+}  // namespace k7eeprom_detail
 
-const OV_K7_EEPROM& DefaultEeprom() {
-  static const OV_K7_EEPROM image = Build();
+inline const OV_K7_EEPROM& DefaultEeprom() {
+  static const OV_K7_EEPROM image = k7eeprom_detail::BuildDefaultEeprom();
   return image;
 }

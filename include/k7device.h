@@ -1,7 +1,9 @@
 #pragma once
-// Everything the library does to a receiver device goes through these calls:
-// the production build talks to the kernel driver through Win32, the test
-// build of the library links a simulated device in their place.
+// The device-access seam between the receiver API library and a receiver
+// device: everything the library does to a device goes through these calls.
+// The production build talks to the kernel driver through Win32; the test
+// build of the library links the simulated device, which implements the same
+// calls (with K7DEV_API defined as its export).
 #include <cstddef>
 #include <cstdint>
 
