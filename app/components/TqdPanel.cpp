@@ -1,0 +1,62 @@
+#include "TqdPanel.h"
+
+#include <algorithm>
+
+#include "TextPlacement.h"
+
+TqdPanel::TqdPanel(TComponent* AOwner) : TqdCustomPanel(AOwner) {
+  SetControlStyle(ControlStyle() | csSetCaption);
+  SetDoubleBuffered(true);
+}
+
+void TqdPanel::SetAbbreviate(bool Value) {
+  if (Value == abbreviate_) return;
+  abbreviate_ = Value;
+  Invalidate();
+}
+
+void TqdPanel::SetAlignment(TAlignment Value) {
+  if (Value == alignment_) return;
+  alignment_ = Value;
+  Invalidate();
+}
+
+void TqdPanel::SetIndent(int Value) {
+  Value = std::max(Value, 0);
+  if (Value == indent_) return;
+  indent_ = Value;
+  Invalidate();
+}
+
+void TqdPanel::SetLayout(TTextLayout Value) {
+  if (Value == layout_) return;
+  layout_ = Value;
+  Invalidate();
+}
+
+void TqdPanel::SetEnabled(bool Value) {
+  TqdCustomPanel::SetEnabled(Value);
+  if (!Enable4All) return;
+  for (int i = 0; i < ControlCount(); ++i) {
+    TControl* child = Controls(i);
+    if (child->Tag() >= 0) child->SetEnabled(Value);
+  }
+}
+
+void TqdPanel::Paint() {
+  TqdCustomPanel::Paint();
+  TRect r = ContentRect(indent_);
+  if (r.IsEmpty()) return;
+  TCanvas* c = Canvas();
+  c->Brush()->SetStyle(bsClear);
+  c->Font()->Assign(Font());
+  c->DrawText(Caption(), r, CaptionTextFlags(alignment_, layout_, abbreviate_));
+}
+
+void TqdPanel::WndProc(TMessage& Message) {
+  if (Message.Msg == CM_TEXTCHANGED) {
+    Invalidate();
+    return;
+  }
+  TqdCustomPanel::WndProc(Message);
+}
