@@ -42,7 +42,7 @@ TClockPattern BuildClockPattern(const TClockFormats& F) {
 
 AnsiString TClockPattern::FormatStr() const { return JoinShown({Weekday, Time, Date}, LineBreak); }
 
-int TClockPattern::LineCount() const { return !Weekday.empty() + !Time.empty() + !Date.empty(); }
+int TClockPattern::PartCount() const { return !Weekday.empty() + !Time.empty() + !Date.empty(); }
 
 AnsiString TClockPattern::Format(TDateTime Value) const {
   return JoinShown({Weekday, Time, Date}, LineBreak,

@@ -38,8 +38,8 @@ struct TClockPattern {
 
   // The whole pattern.
   AnsiString FormatStr() const;
-  // The lines the clock needs: one per part shown.
-  int LineCount() const;
+  // The parts shown: the lines of a multi-line clock.
+  int PartCount() const;
   // Each part is formatted on its own, so that an "m" of the date is always
   // the month, even right after a time that ends with the hour.
   AnsiString Format(TDateTime Value) const;

@@ -87,7 +87,7 @@ void TqdDateTimePanel::DrawClock() {
   }
   TEXTMETRICA tm{};
   GetTextMetricsA(c->Handle(), &tm);
-  const int lines = pattern_.LineCount();
+  const int lines = pattern_.PartCount();
   const int block = tm.tmHeight * lines + tm.tmExternalLeading * std::max(0, lines - 1);
   if (layout_ == tlCenter) r.top += (r.Height() - block) / 2;
   else if (layout_ == tlBottom && block <= r.Height()) r.top = r.bottom - block;
