@@ -92,8 +92,20 @@ TEST_F(ClockPanelTest, PropertiesRebuildThePatternAndEmptySeparatorsMeanTheLocal
   EXPECT_TRUE(shown == before || shown == after) << shown;
 }
 
-TEST_F(ClockPanelTest, TheWindowRunsTheSecondTimer) {
+TEST_F(ClockPanelTest, TheSecondTimerRedrawsTheClock) {
   auto* clock = Place<TqdDateTimePanel>(host, 0, 0, 185, 41);
+  clock->SetColor(clWhite);
+  UpdateWindow(host->Handle());
+  HWND wnd = clock->Handle();
+  HDC dc = GetDC(wnd);
+  const RECT all{0, 0, 185, 41};
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  FillRect(dc, &all, red);
+  DeleteObject(red);
+  SendMessageA(wnd, WM_TIMER, 1, 0);
+  EXPECT_EQ(GetPixel(dc, 8, 20), RGB(255, 255, 255)) << "the clock's face again";
+  EXPECT_EQ(GetPixel(dc, 0, 20), RGB(255, 0, 0)) << "the bevel is left alone";
+  ReleaseDC(wnd, dc);
   // The timer exists exactly when killing it succeeds.
   EXPECT_TRUE(KillTimer(clock->Handle(), 1));
 }

@@ -29,6 +29,18 @@ TEST_F(PanelTest, TheBevelNeverTakesMoreThanHalfThePanelAndChildrenStayInsideIt)
   EXPECT_EQ(rest->BoundsRect(), TRect(0, 4, 100, 30));
 }
 
+TEST_F(PanelTest, AResizeRepaintsWithoutTheClassRedrawStyles) {
+  auto* panel = Place<TqdPanel>(host, 0, 0, 100, 30);
+  const auto style = GetClassLongPtrA(panel->Handle(), GCL_STYLE);
+  EXPECT_EQ(style & (CS_HREDRAW | CS_VREDRAW), 0u);
+  UpdateWindow(panel->Handle());
+  RECT dirty;
+  ASSERT_FALSE(GetUpdateRect(panel->Handle(), &dirty, FALSE));
+  panel->SetBounds(0, 0, 60, 30);
+  ASSERT_TRUE(GetUpdateRect(panel->Handle(), &dirty, FALSE));
+  EXPECT_EQ(TRect(dirty), TRect(0, 0, 60, 30)) << "the whole panel, bevel included";
+}
+
 TEST_F(PanelTest, GradientBevelsShadeTheirLinesOnAllFourSides) {
   const TColor color = RGB(100, 140, 180), parentColor = RGB(60, 120, 60);
   struct Case {
