@@ -1,17 +1,15 @@
 #include "TmyLabel.h"
 
+#include "StoreChanged.h"
+
 TmyLabel::TmyLabel(TComponent* AOwner) : TCustomLabel(AOwner) {}
 
 void TmyLabel::SetShowBurried(bool Value) {
-  if (Value == showBurried_) return;
-  showBurried_ = Value;
-  Invalidate();
+  if (StoreChanged(showBurried_, Value)) Invalidate();
 }
 
 void TmyLabel::SetDisabledLook(TColor& Field, TColor Value) {
-  if (Value == Field) return;
-  Field = Value;
-  if (!Enabled()) Invalidate();
+  if (StoreChanged(Field, Value) && !Enabled()) Invalidate();
 }
 
 void TmyLabel::SetDisableColor(TColor Value) { SetDisabledLook(disableColor_, Value); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "BevelLines.h"
+#include "StoreChanged.h"
 #include "qdGlobal.h"
 
 TqdCustomPanel::TqdCustomPanel(TComponent* AOwner) : TCustomControl(AOwner) {
@@ -18,37 +19,25 @@ void TqdCustomPanel::CreateParams(TCreateParams& Params) {
 }
 
 void TqdCustomPanel::SetBevelStyle(TBevelStyle Value) {
-  if (Value == bevelStyle_) return;
-  bevelStyle_ = Value;
-  Invalidate();
+  if (StoreChanged(bevelStyle_, Value)) Invalidate();
 }
 
 void TqdCustomPanel::SetBevelWidth(int Value) {
-  Value = std::max(Value, 0);
-  if (Value == bevelWidth_) return;
-  bevelWidth_ = Value;
+  if (!StoreChanged(bevelWidth_, std::max(Value, 0))) return;
   Realign();
   Invalidate();
 }
 
 void TqdCustomPanel::SetShadowOffset(int Value) {
-  Value = std::clamp(Value, 0, 360);
-  if (Value == shadowOffset_) return;
-  shadowOffset_ = Value;
-  Invalidate();
+  if (StoreChanged(shadowOffset_, std::clamp(Value, 0, 360))) Invalidate();
 }
 
 void TqdCustomPanel::SetParentShadow(bool Value) {
-  if (Value == parentShadow_) return;
-  parentShadow_ = Value;
-  Invalidate();
+  if (StoreChanged(parentShadow_, Value)) Invalidate();
 }
 
 void TqdCustomPanel::SetPenWidth(int Value) {
-  Value = std::max(Value, 0);
-  if (Value == penWidth_) return;
-  penWidth_ = Value;
-  if (bevelStyle_ == bsRound) Invalidate();
+  if (StoreChanged(penWidth_, std::max(Value, 0)) && bevelStyle_ == bsRound) Invalidate();
 }
 
 int TqdCustomPanel::AdjustBevel() {

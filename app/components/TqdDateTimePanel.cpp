@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "StoreChanged.h"
 #include "TextPlacement.h"
 #include "vcl/FormatSettings.h"
 
@@ -22,10 +23,7 @@ TqdDateTimePanel::~TqdDateTimePanel() {
 }
 
 void TqdDateTimePanel::SetSeparator(AnsiString& Field, const AnsiString& Value, char Locale) {
-  const AnsiString v = Value.empty() ? AnsiString(1, Locale) : Value;
-  if (v == Field) return;
-  Field = v;
-  UpdateFormat();
+  if (StoreChanged(Field, Value.empty() ? AnsiString(1, Locale) : Value)) UpdateFormat();
 }
 
 void TqdDateTimePanel::SetSeparatorDate(const AnsiString& Value) {
@@ -37,28 +35,19 @@ void TqdDateTimePanel::SetSeparatorTime(const AnsiString& Value) {
 }
 
 void TqdDateTimePanel::SetTimeSource(TTimeSource Value) {
-  if (Value == timeSource_) return;
-  timeSource_ = Value;
-  DrawClock();
+  if (StoreChanged(timeSource_, Value)) DrawClock();
 }
 
 void TqdDateTimePanel::SetAlignment(TAlignment Value) {
-  if (Value == alignment_) return;
-  alignment_ = Value;
-  DrawClock();
+  if (StoreChanged(alignment_, Value)) DrawClock();
 }
 
 void TqdDateTimePanel::SetIndent(int Value) {
-  Value = std::max(Value, 0);
-  if (Value == indent_) return;
-  indent_ = Value;
-  Invalidate();
+  if (StoreChanged(indent_, std::max(Value, 0))) Invalidate();
 }
 
 void TqdDateTimePanel::SetLayout(TTextLayout Value) {
-  if (Value == layout_) return;
-  layout_ = Value;
-  DrawClock();
+  if (StoreChanged(layout_, Value)) DrawClock();
 }
 
 void TqdDateTimePanel::UpdateFormat() {

@@ -3,6 +3,7 @@
 // every second from the system time (UTC or local) through a pattern built
 // from its format properties.
 #include "ClockPattern.h"
+#include "StoreChanged.h"
 #include "TqdCustomPanel.h"
 
 enum TTimeSource { tsUTC, tsLocal };
@@ -65,9 +66,7 @@ protected:
 private:
   template <class T>
   void SetFormat(T& Field, T Value) {
-    if (Value == Field) return;
-    Field = Value;
-    UpdateFormat();
+    if (StoreChanged(Field, Value)) UpdateFormat();
   }
   void SetSeparator(AnsiString& Field, const AnsiString& Value, char Locale);
 

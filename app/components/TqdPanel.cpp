@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "StoreChanged.h"
 #include "TextPlacement.h"
 
 TqdPanel::TqdPanel(TComponent* AOwner) : TqdCustomPanel(AOwner) {
@@ -10,28 +11,19 @@ TqdPanel::TqdPanel(TComponent* AOwner) : TqdCustomPanel(AOwner) {
 }
 
 void TqdPanel::SetAbbreviate(bool Value) {
-  if (Value == abbreviate_) return;
-  abbreviate_ = Value;
-  Invalidate();
+  if (StoreChanged(abbreviate_, Value)) Invalidate();
 }
 
 void TqdPanel::SetAlignment(TAlignment Value) {
-  if (Value == alignment_) return;
-  alignment_ = Value;
-  Invalidate();
+  if (StoreChanged(alignment_, Value)) Invalidate();
 }
 
 void TqdPanel::SetIndent(int Value) {
-  Value = std::max(Value, 0);
-  if (Value == indent_) return;
-  indent_ = Value;
-  Invalidate();
+  if (StoreChanged(indent_, std::max(Value, 0))) Invalidate();
 }
 
 void TqdPanel::SetLayout(TTextLayout Value) {
-  if (Value == layout_) return;
-  layout_ = Value;
-  Invalidate();
+  if (StoreChanged(layout_, Value)) Invalidate();
 }
 
 void TqdPanel::SetEnabled(bool Value) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "BevelLines.h"
+#include "StoreChanged.h"
 #include "TextPlacement.h"
 #include "qdGlobal.h"
 #include "vcl/Seams.h"
@@ -38,9 +39,7 @@ void TqdSpeedButton::SetShadowOffset(int Value) { SetAndInvalidate(shadowOffset_
 void TqdSpeedButton::SetBorderWidth(int Value) { SetAndInvalidate(borderWidth_, std::max(Value, 0)); }
 
 void TqdSpeedButton::SetStateColor(TColor& Field, TColor Value, bool Shown) {
-  if (Value == Field) return;
-  Field = Value;
-  if (Shown) Invalidate();
+  if (StoreChanged(Field, Value) && Shown) Invalidate();
 }
 
 void TqdSpeedButton::SetBitmap(TBitmap* Value) {
@@ -52,23 +51,17 @@ void TqdSpeedButton::SetBitmap(TBitmap* Value) {
 }
 
 void TqdSpeedButton::SetState(TVisualState Value) {
-  if (Value == state_) return;
-  state_ = Value;
-  Invalidate();
+  if (StoreChanged(state_, Value)) Invalidate();
 }
 
 // ---- groups -----------------------------------------------------------------
 
 void TqdSpeedButton::SetGroupIndex(int Value) {
-  if (Value == groupIndex_) return;
-  groupIndex_ = Value;
-  UpdateExclusive();
+  if (StoreChanged(groupIndex_, Value)) UpdateExclusive();
 }
 
 void TqdSpeedButton::SetAllowAllUp(bool Value) {
-  if (Value == allowAllUp_) return;
-  allowAllUp_ = Value;
-  UpdateExclusive();
+  if (StoreChanged(allowAllUp_, Value)) UpdateExclusive();
 }
 
 void TqdSpeedButton::SetDown(bool Value) {

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "SpeedButtonGlyph.h"
+#include "StoreChanged.h"
 #include "vcl/Bitmap.h"
 #include "vcl/GraphicControl.h"
 
@@ -98,9 +99,7 @@ protected:
 private:
   template <class T>
   void SetAndInvalidate(T& Field, T Value) {
-    if (Value == Field) return;
-    Field = Value;
-    Invalidate();
+    if (StoreChanged(Field, Value)) Invalidate();
   }
   void SetStateColor(TColor& Field, TColor Value, bool Shown);
   bool Pressed() const { return state_ == vsPressed || state_ == vsDown; }
