@@ -1,6 +1,7 @@
 #include "TmyLabel.h"
 
 #include "StoreChanged.h"
+#include "vcl/Registration.h"
 
 TmyLabel::TmyLabel(TComponent* AOwner) : TCustomLabel(AOwner) {}
 
@@ -33,3 +34,5 @@ void TmyLabel::DoDrawText(TRect& Rect, UINT Flags) {
   c->Font()->SetColor(disableColor_);
   c->DrawText(text, Rect, Flags);
 }
+
+void myLabel::Register() { RegisterComponents("QDcomponents", {"TmyLabel"}); }

@@ -25,3 +25,7 @@ private:
   TColor disableColor_ = 0x202020;
   TColor burriedColor_ = 0x808080;
 };
+
+namespace myLabel {
+void Register();
+}

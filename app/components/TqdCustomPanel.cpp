@@ -5,6 +5,7 @@
 #include "BevelLines.h"
 #include "StoreChanged.h"
 #include "qdGlobal.h"
+#include "vcl/Registration.h"
 
 TqdCustomPanel::TqdCustomPanel(TComponent* AOwner) : TCustomControl(AOwner) {
   SetControlStyle(csAcceptsControls | csCaptureMouse | csClickEvents | csOpaque | csDoubleClicks | csReplicatable);
@@ -124,3 +125,5 @@ void TqdCustomPanel::WndProc(TMessage& Message) {
   }
   TCustomControl::WndProc(Message);
 }
+
+void qdCustomPanel::Register() { RegisterComponents("QDComponents", {"TqdCustomPanel"}); }

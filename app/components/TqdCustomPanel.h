@@ -48,3 +48,7 @@ private:
   bool parentShadow_ = false;
   int penWidth_ = 1;
 };
+
+namespace qdCustomPanel {
+void Register();
+}

@@ -5,6 +5,7 @@
 #include "StoreChanged.h"
 #include "TextPlacement.h"
 #include "vcl/FormatSettings.h"
+#include "vcl/Registration.h"
 
 namespace {
 constexpr UINT_PTR kClockTimer = 1;
@@ -103,3 +104,5 @@ void TqdDateTimePanel::WndProc(TMessage& Message) {
   TqdCustomPanel::WndProc(Message);
   if (Message.Msg == WM_TIMER && Message.WParam == kClockTimer) DrawClock();
 }
+
+void qdDateTimePanel::Register() { RegisterComponents("QDComponents", {"TqdDateTimePanel"}); }

@@ -77,3 +77,7 @@ private:
   int indent_ = 0;
   TTextLayout layout_ = tlCenter;
 };
+
+namespace qdDateTimePanel {
+void Register();
+}

@@ -4,6 +4,7 @@
 
 #include "StoreChanged.h"
 #include "TextPlacement.h"
+#include "vcl/Registration.h"
 
 TqdPanel::TqdPanel(TComponent* AOwner) : TqdCustomPanel(AOwner) {
   SetControlStyle(ControlStyle() | csSetCaption);
@@ -52,3 +53,5 @@ void TqdPanel::WndProc(TMessage& Message) {
   }
   TqdCustomPanel::WndProc(Message);
 }
+
+void qdPanel::Register() { RegisterComponents("QDComponents", {"TqdPanel"}); }

@@ -33,3 +33,7 @@ private:
   int indent_ = 0;
   TTextLayout layout_ = tlCenter;
 };
+
+namespace qdPanel {
+void Register();
+}

@@ -7,6 +7,7 @@
 #include "StoreChanged.h"
 #include "TextPlacement.h"
 #include "qdGlobal.h"
+#include "vcl/Registration.h"
 #include "vcl/Seams.h"
 #include "vcl/UtilWindow.h"
 #include "vcl/WinControl.h"
@@ -296,3 +297,5 @@ int TqdSpeedButton::DrawKind() {
   for (const TRect& run : GlyphRuns(kind_, a, px, py)) c->FillRect(run);
   return x;
 }
+
+void qdSpeedButton::Register() { RegisterComponents("QDComponents", {"TqdSpeedButton"}); }

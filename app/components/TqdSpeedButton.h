@@ -138,3 +138,7 @@ private:
   DWORD pressTick_ = 0;
   HWND repeatWnd_ = nullptr;
 };
+
+namespace qdSpeedButton {
+void Register();
+}

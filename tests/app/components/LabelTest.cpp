@@ -2,6 +2,10 @@
 
 #include "CaptureHelpers.h"
 #include "TmyLabel.h"
+#include "TqdDateTimePanel.h"
+#include "TqdPanel.h"
+#include "TqdSpeedButton.h"
+#include "vcl/Registration.h"
 
 namespace {
 
@@ -54,6 +58,22 @@ TEST_F(LabelTest, DisabledColoursAreTheDefaults) {
   EXPECT_EQ(label->DisableColor(), 0x202020);
   EXPECT_EQ(label->BurriedColor(), 0x808080);
   EXPECT_FALSE(label->ShowBurried());
+}
+
+TEST(PaletteTest, UnitsRegisterTheirClassesOnTheirPages) {
+  for (auto reg : {qdCustomPanel::Register, qdPanel::Register, qdDateTimePanel::Register, qdSpeedButton::Register,
+                   myLabel::Register})
+    reg();
+  auto pageOf = [](const AnsiString& name) {
+    for (const TRegisteredPage& p : RegisteredComponents())
+      for (const AnsiString& c : p.ClassNames)
+        if (c == name) return p.Page;
+    return AnsiString("(none)");
+  };
+  // The label's page is spelled differently from the others.
+  EXPECT_EQ(pageOf("TmyLabel"), "QDcomponents");
+  for (const char* name : {"TqdCustomPanel", "TqdPanel", "TqdDateTimePanel", "TqdSpeedButton"})
+    EXPECT_EQ(pageOf(name), "QDComponents") << name;
 }
 
 }  // namespace
