@@ -208,10 +208,10 @@ TEST_F(SpeedButtonTest, TheRepeatTimerRunsOnItsOwnWindow) {
   auto* b = Button(20, 20);
   b->Speed = 10;
   b->Delay = 50;
-  // The system's own mouse moves while the button is held must find the
-  // pointer on it.
-  const TPoint centre = b->ClientToScreen(TPoint(5, 5));
-  SetCursorPos(centre.x, centre.y);
+  // The system's own mouse moves reach the button while the loop runs, and
+  // the pointer is shared with every other program on the desktop: the
+  // button must look pressed wherever it is.
+  b->KeepMouse = true;
   Mouse(WM_LBUTTONDOWN, MK_LBUTTON, 25, 25);
   EXPECT_TRUE(ovktest::PumpUntil([&] { return b->Repeats >= 4; }, 3000));
   Mouse(WM_LBUTTONUP, 0, 25, 25);
