@@ -83,7 +83,9 @@ void TqdSpeedButton::SetDown(bool Value) {
 
 void TqdSpeedButton::UpdateExclusive() {
   if (groupIndex_ == 0 || !Parent()) return;
-  TMessage m{CM_BUTTONPRESSED, static_cast<WPARAM>(groupIndex_), reinterpret_cast<LPARAM>(this), 0};
+  // The sender travels as a TObject, the way the receivers read it.
+  TMessage m{CM_BUTTONPRESSED, static_cast<WPARAM>(groupIndex_), reinterpret_cast<LPARAM>(static_cast<TObject*>(this)),
+             0};
   Parent()->Broadcast(m);
 }
 
