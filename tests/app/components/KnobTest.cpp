@@ -171,6 +171,25 @@ TEST_F(KnobTest, AHeldButtonRepeatsAfterTheDelayAndStopsOnRelease) {
   EXPECT_EQ(turns.size(), 4u);
 }
 
+TEST(KnobTimerTest, EachButtonAndHalfRunsItsOwnTimer) {
+  struct Case {
+    TCursor cursor;
+    TShiftState shift;
+    bool down, up;
+  };
+  const Case cases[] = {
+      {crKnobLower, ssLeft, false, true},  {crKnobUpper, ssLeft, true, false},
+      {crKnobLower, ssRight, true, false}, {crKnobUpper, ssRight, false, true},
+      {crDefault, ssLeft, false, false},   {crKnobLower, ssShift, false, false},
+      {crKnobUpper, ssMiddle, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.cursor << "/" << c.shift);
+    EXPECT_EQ(KnobTimerWanted(kKnobTimerDown, c.cursor, c.shift), c.down);
+    EXPECT_EQ(KnobTimerWanted(kKnobTimerUp, c.cursor, c.shift), c.up);
+  }
+}
+
 TEST_F(KnobTest, TheRepeatRunsOnRealTimers) {
   knob->Delay = 0;
   knob->Speed = 10;
