@@ -51,15 +51,8 @@ TmySMeter::~TmySMeter() {
 
 double TmySMeter::FractionOf(double Value) const { return smeter::Fraction(Value, min_, max_); }
 
-void TmySMeter::SetMin(double Value) {
-  min_ = Value;
-  DrawBackground();
-}
-
-void TmySMeter::SetMax(double Value) {
-  max_ = Value;
-  DrawBackground();
-}
+void TmySMeter::SetMin(double Value) { StoreAndDraw(min_, Value); }
+void TmySMeter::SetMax(double Value) { StoreAndDraw(max_, Value); }
 
 void TmySMeter::SetClampedPosition(double& Field, double Value) {
   if (std::isnan(Value)) Value = min_;
@@ -101,35 +94,13 @@ void TmySMeter::SetShowSecNeedle(bool Value) {
   Invalidate();
 }
 
-void TmySMeter::SetCurvePercent(int Value) {
-  curvePercent_ = Value;
-  DrawBackground();
-}
-
-void TmySMeter::SetNumBigTicks(int Value) {
-  numBigTicks_ = Value;
-  DrawBackground();
-}
-
-void TmySMeter::SetSmallTicksPerBig(int Value) {
-  smallTicksPerBig_ = Value;
-  DrawBackground();
-}
-
-void TmySMeter::SetSquelchColor(TColor Value) {
-  squelchColor_ = Value;
-  DrawBackground();
-}
-
-void TmySMeter::SetDefeatColor(TColor Value) {
-  defeatColor_ = Value;
-  if (defeat_) DrawBackground();
-}
-
-void TmySMeter::SetDisableColor(TColor Value) {
-  disableColor_ = Value;
-  if (!Enabled()) DrawBackground();
-}
+void TmySMeter::SetCurvePercent(int Value) { StoreAndDraw(curvePercent_, Value); }
+void TmySMeter::SetNumBigTicks(int Value) { StoreAndDraw(numBigTicks_, Value); }
+void TmySMeter::SetSmallTicksPerBig(int Value) { StoreAndDraw(smallTicksPerBig_, Value); }
+void TmySMeter::SetSquelchColor(TColor Value) { StoreAndDraw(squelchColor_, Value); }
+// These two colours show only in their state.
+void TmySMeter::SetDefeatColor(TColor Value) { StoreAndDraw(defeatColor_, Value, defeat_); }
+void TmySMeter::SetDisableColor(TColor Value) { StoreAndDraw(disableColor_, Value, !Enabled()); }
 
 void TmySMeter::SetNeedleColor(TColor Value) {
   needleColor_ = Value;

@@ -123,6 +123,11 @@ private:
   void PaintBoxPaint(TObject* Sender);
   void BigFontChanged(TObject* Sender);
   void SetScaleFlag(bool& Field, bool Value);
+  template <class T>
+  void StoreAndDraw(T& Field, T Value, bool Shown = true) {
+    Field = Value;
+    if (Shown) DrawBackground();
+  }
   void SetClampedPosition(double& Field, double Value);
 
   TPaintBox* paintBox_;

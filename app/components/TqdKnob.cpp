@@ -92,77 +92,64 @@ TqdKnob::~TqdKnob() {
 
 // ---- properties -------------------------------------------------------------
 
-void TqdKnob::Rebuild(bool Body, bool Dimple) {
-  if (Body) AdjustBmp();
-  if (Dimple) AdjustSmallKnob();
+void TqdKnob::Rebuild(unsigned Parts) {
+  if (Parts & kBody) AdjustBmp();
+  if (Parts & kDimple) AdjustSmallKnob();
+  if (Parts & kDimpleBitmap) PrepareSmallKnob();
+  if (Parts & kDimplePos) {
+    // Only the dimple's old and new squares need painting.
+    InvalidateDimple();
+    SetSmallKnobPos();
+    InvalidateDimple();
+    return;
+  }
   Invalidate();
 }
 
-void TqdKnob::SetClamped(int& Field, int Value, int Lo, int Hi, bool Body, bool Dimple) {
+void TqdKnob::SetClamped(int& Field, int Value, int Lo, int Hi, unsigned Parts) {
   Value = std::clamp(Value, Lo, Hi);
   if (Value == Field) return;
   Field = Value;
-  Rebuild(Body, Dimple);
+  Rebuild(Parts);
 }
 
 constexpr int kNoLimit = 1 << 30;
 
-void TqdKnob::SetKnobPercent(int Value) { SetClamped(knobPercent_, Value, 0, 100, true, true); }
-void TqdKnob::SetKnobBevelWidth(int Value) { SetClamped(knobBevelWidth_, Value, 0, kNoLimit, true, false); }
-void TqdKnob::SetKnobShadowOffset(int Value) { SetClamped(knobShadowOffset_, Value, 0, 360, true, false); }
-void TqdKnob::SetTickNumber(int Value) { SetClamped(tickNumber_, Value, 0, kNoLimit, true, false); }
-void TqdKnob::SetTickBevelWidth(int Value) { SetClamped(tickBevelWidth_, Value, 0, kNoLimit, true, false); }
-void TqdKnob::SetTickBevelPercent(int Value) { SetClamped(tickBevelPercent_, Value, 0, 100, true, false); }
-void TqdKnob::SetTickShadowOffset(int Value) { SetClamped(tickShadowOffset_, Value, 0, kNoLimit, true, false); }
-void TqdKnob::SetTickStartPercent(int Value) { SetClamped(tickStartPercent_, Value, 0, 100, true, false); }
-void TqdKnob::SetTickStopPercent(int Value) { SetClamped(tickStopPercent_, Value, 0, 100, true, false); }
-void TqdKnob::SetSmallKnobPercent(int Value) { SetClamped(smallKnobPercent_, Value, 0, 100, false, true); }
-
-void TqdKnob::SetSmallKnobStopPercent(int Value) {
-  Value = std::clamp(Value, 0, 100);
-  if (Value == smallKnobStopPercent_) return;
-  smallKnobStopPercent_ = Value;
-  InvalidateDimple();
-  SetSmallKnobPos();
-  InvalidateDimple();
-}
-
+void TqdKnob::SetKnobPercent(int Value) { SetClamped(knobPercent_, Value, 0, 100, kBody | kDimple); }
+void TqdKnob::SetKnobBevelWidth(int Value) { SetClamped(knobBevelWidth_, Value, 0, kNoLimit, kBody); }
+void TqdKnob::SetKnobShadowOffset(int Value) { SetClamped(knobShadowOffset_, Value, 0, 360, kBody); }
+void TqdKnob::SetTickNumber(int Value) { SetClamped(tickNumber_, Value, 0, kNoLimit, kBody); }
+void TqdKnob::SetTickBevelWidth(int Value) { SetClamped(tickBevelWidth_, Value, 0, kNoLimit, kBody); }
+void TqdKnob::SetTickBevelPercent(int Value) { SetClamped(tickBevelPercent_, Value, 0, 100, kBody); }
+void TqdKnob::SetTickShadowOffset(int Value) { SetClamped(tickShadowOffset_, Value, 0, kNoLimit, kBody); }
+void TqdKnob::SetTickStartPercent(int Value) { SetClamped(tickStartPercent_, Value, 0, 100, kBody); }
+void TqdKnob::SetTickStopPercent(int Value) { SetClamped(tickStopPercent_, Value, 0, 100, kBody); }
+void TqdKnob::SetSmallKnobPercent(int Value) { SetClamped(smallKnobPercent_, Value, 0, 100, kDimple); }
+void TqdKnob::SetSmallKnobStopPercent(int Value) { SetClamped(smallKnobStopPercent_, Value, 0, 100, kDimplePos); }
 void TqdKnob::SetSmallKnobBevelWidth(int Value) {
-  Value = std::max(Value, 0);
-  if (Value == smallKnobBevelWidth_) return;
-  smallKnobBevelWidth_ = Value;
-  PrepareSmallKnob();
-  Invalidate();
+  SetClamped(smallKnobBevelWidth_, Value, 0, kNoLimit, kDimpleBitmap);
 }
-
 void TqdKnob::SetSmallKnobShadowOffset(int Value) {
-  Value = std::clamp(Value, 0, 360);
-  if (Value == smallKnobShadowOffset_) return;
-  smallKnobShadowOffset_ = Value;
-  PrepareSmallKnob();
-  Invalidate();
+  SetClamped(smallKnobShadowOffset_, Value, 0, 360, kDimpleBitmap);
 }
 
 void TqdKnob::SetKnobColor(TColor Value) {
   if (Value == knobColor_) return;
   knobColor_ = Value;
   Canvas()->Brush()->SetColor(Value);
-  Rebuild(true, true);
+  Rebuild(kBody | kDimple);
 }
 
 void TqdKnob::SetSmallKnobColor(TColor Value) {
   if (Value == smallKnobColor_) return;
   smallKnobColor_ = Value;
-  PrepareSmallKnob();
-  Invalidate();
+  Rebuild(kDimpleBitmap);
 }
 
 void TqdKnob::SetAngle(double Value) {
   if (Value == angle_) return;
-  InvalidateDimple();
   angle_ = Value;
-  SetSmallKnobPos();
-  InvalidateDimple();
+  Rebuild(kDimplePos);
 }
 
 void TqdKnob::Step(bool Up, TShiftState Shift, bool Notify) {

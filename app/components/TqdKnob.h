@@ -101,8 +101,11 @@ private:
   void RunTimer(UINT_PTR Id, bool Wanted);
   void StopTimer(UINT_PTR Id);
   void InvalidateDimple();
-  void Rebuild(bool Body, bool Dimple);
-  void SetClamped(int& Field, int Value, int Lo, int Hi, bool Body, bool Dimple);
+  // What a property change rebuilds: the body bitmap, the dimple's size,
+  // place and bitmap, its bitmap only or its place only.
+  enum : unsigned { kBody = 1, kDimple = 2, kDimpleBitmap = 4, kDimplePos = 8 };
+  void Rebuild(unsigned Parts);
+  void SetClamped(int& Field, int Value, int Lo, int Hi, unsigned Parts);
 
   TBitmap* body_;
   TBitmap* buffer_;
