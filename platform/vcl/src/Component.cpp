@@ -123,6 +123,11 @@ void TComponent::EndLoading() {
 
 void TComponent::Loaded() { SetState(csLoading, false); }
 
+void TComponent::Free() {
+  BeforeDestruction();
+  delete this;
+}
+
 void TComponent::Destroying() {
   if (InState(csDestroying)) return;
   SetState(csDestroying, true);

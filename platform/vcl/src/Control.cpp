@@ -36,7 +36,7 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   Invalidate();
   BoundsChanged();
   RequestAlign();
-  if (resized && !InState(csLoading)) Resize();
+  if (resized && !InState(csLoading) && !InState(csDestroying)) Resize();
 }
 
 void TControl::StoreBounds(int ALeft, int ATop, int AWidth, int AHeight) {

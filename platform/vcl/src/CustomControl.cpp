@@ -4,6 +4,7 @@ TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner), canvas
 
 TCustomControl::~TCustomControl() {
   // The window goes before the canvas: its last messages may still paint.
+  Destroying();
   DestroyHandle();
   delete canvas_;
 }

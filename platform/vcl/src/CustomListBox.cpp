@@ -12,6 +12,8 @@ TCustomListBox::TCustomListBox(TComponent* AOwner)
 }
 
 TCustomListBox::~TCustomListBox() {
+  // Its DestroyWnd override reads the window: it must run while we exist.
+  Destroying();
   DestroyHandle();
   delete canvas_;
   delete items_;

@@ -1,14 +1,11 @@
 #include "vcl/WinControl.h"
 
-#include <windowsx.h>
-
 #include <algorithm>
 
 #include "ControlCanvasList.h"
 #include "WindowClasses.h"
 #include "vcl/Application.h"
 #include "vcl/ModuleInstance.h"
-#include "vcl/Screen.h"
 
 namespace {
 // The control whose window is being created on this thread: its first
@@ -48,6 +45,11 @@ TWinControl::~TWinControl() {
   if (Application->MainForm() == this) Application->SetMainForm(nullptr);
   if (Parent()) Parent()->RemoveControl(this);
   delete brush_;
+}
+
+void TWinControl::BeforeDestruction() {
+  TControl::BeforeDestruction();
+  DestroyHandle();
 }
 
 TWinControl* TWinControl::FindControl(HWND Wnd) { return vcl::detail::LinkedControl(Wnd); }
@@ -268,7 +270,7 @@ void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   const bool resized = AWidth != Width() || AHeight != Height();
   StoreBounds(ALeft, ATop, AWidth, AHeight);
   RequestAlign();
-  if (resized && !InState(csLoading)) Resize();
+  if (resized && !InState(csLoading) && !InState(csDestroying)) Resize();
 }
 
 void TWinControl::BoundsChanged() {}
@@ -339,88 +341,6 @@ void TWinControl::AnchorChildren() {
   }
 }
 
-// ---- painting ----------------------------------------------------------------
-
-void TWinControl::Invalidate() {
-  if (handle_) InvalidateRect(handle_, nullptr, !(ControlStyle() & csOpaque));
-}
-
-void TWinControl::Update() {
-  if (handle_) UpdateWindow(handle_);
-}
-
-void TWinControl::Repaint() {
-  Invalidate();
-  Update();
-}
-
-void TWinControl::EraseBackground(HDC DC) {
-  const TRect r = ClientRect();
-  FillRect(DC, &r, brush_->Handle());
-}
-
-void TWinControl::PaintWindow(HDC DC) {
-  TMessage m{WM_PAINT, reinterpret_cast<WPARAM>(DC), 0, 0};
-  DefaultHandler(m);
-}
-
-void TWinControl::PaintControls(HDC DC) {
-  for (TControl* c : std::vector<TControl*>(controls_)) {
-    if (dynamic_cast<TWinControl*>(c) || !c->Visible()) continue;
-    const TRect b = c->BoundsRect();
-    if (!RectVisible(DC, &b)) continue;
-    const int saved = SaveDC(DC);
-    POINT org;
-    GetWindowOrgEx(DC, &org);
-    SetWindowOrgEx(DC, org.x - c->Left(), org.y - c->Top(), nullptr);
-    IntersectClipRect(DC, 0, 0, c->Width(), c->Height());
-    c->Perform(WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
-    RestoreDC(DC, saved);
-  }
-}
-
-void TWinControl::PaintHandler(TMessage& Message) {
-  HDC dc = reinterpret_cast<HDC>(Message.WParam);
-  PAINTSTRUCT ps{};
-  if (!dc) dc = BeginPaint(handle_, &ps);
-  PaintWindow(dc);
-  PaintControls(dc);
-  if (!Message.WParam) EndPaint(handle_, &ps);
-}
-
-void TWinControl::PaintBuffered() {
-  PAINTSTRUCT ps{};
-  HDC dc = BeginPaint(handle_, &ps);
-  const TRect r = ClientRect();
-  HDC mem = CreateCompatibleDC(dc);
-  HBITMAP bmp = CreateCompatibleBitmap(dc, std::max<LONG>(1, r.Width()), std::max<LONG>(1, r.Height()));
-  HGDIOBJ old = SelectObject(mem, bmp);
-  Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(mem), reinterpret_cast<LPARAM>(mem));
-  Perform(WM_PAINT, reinterpret_cast<WPARAM>(mem), 0);
-  BitBlt(dc, 0, 0, r.Width(), r.Height(), mem, 0, 0, SRCCOPY);
-  SelectObject(mem, old);
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  EndPaint(handle_, &ps);
-}
-
-void TWinControl::PaintTo(HDC DC, int X, int Y) {
-  HandleNeeded();
-  const int saved = SaveDC(DC);
-  POINT org;
-  GetViewportOrgEx(DC, &org);
-  SetViewportOrgEx(DC, org.x + X, org.y + Y, nullptr);
-  const TRect c = ClientRect();
-  IntersectClipRect(DC, 0, 0, c.Width(), c.Height());
-  Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), reinterpret_cast<LPARAM>(DC));
-  Perform(WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
-  RestoreDC(DC, saved);
-  for (TControl* ch : std::vector<TControl*>(controls_)) {
-    auto* w = dynamic_cast<TWinControl*>(ch);
-    if (w && w->Visible()) w->PaintTo(DC, X + w->Left(), Y + w->Top());
-  }
-}
-
 // ---- properties ------------------------------------------------------------------
 
 void TWinControl::SetCtl3D(bool Value) {
@@ -432,7 +352,7 @@ void TWinControl::SetCtl3D(bool Value) {
 void TWinControl::SetBorderStyle(TBorderStyle Value) {
   if (Value == borderStyle_) return;
   borderStyle_ = Value;
-  RecreateWnd();
+  Perform(CM_BORDERCHANGED, 0, 0);
 }
 
 void TWinControl::SetTabStop(bool Value) {
@@ -465,12 +385,6 @@ void TWinControl::KeyUp(WORD& Key, TShiftState Shift) { OnKeyUp(this, Key, Shift
 void TWinControl::KeyPress(char& Key) { OnKeyPress(this, Key); }
 void TWinControl::DoEnter() { OnEnter(this); }
 void TWinControl::DoExit() { OnExit(this); }
-
-bool TWinControl::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
-  bool handled = false;
-  OnMouseWheel(this, Shift, WheelDelta, MousePos, handled);
-  return handled;
-}
 
 bool TWinControl::HandleKey(TMessage& Message) {
   switch (Message.Msg) {
@@ -515,54 +429,6 @@ bool TWinControl::DialogChar(TMessage& Message) {
   return false;
 }
 
-// ---- mouse routing -------------------------------------------------------------
-
-bool TWinControl::RouteMouseToChild(TMessage& Message) {
-  const TPoint p(Message.XPos(), Message.YPos());
-  TControl* target = nullptr;
-  if (captureChild_ && GetCapture() == handle_) target = captureChild_;
-  else target = ControlAtPos(p, false);
-  if (Message.Msg == WM_MOUSEMOVE) UpdateHoverControl(ControlAtPos(p, false));
-  if (!target) return false;
-  TMessage m = Message;
-  m.LParam = MAKELPARAM(p.x - target->Left(), p.y - target->Top());
-  target->WndProc(m);
-  Message.Result = m.Result;
-  return true;
-}
-
-void TWinControl::UpdateHoverControl(TControl* Control) {
-  if (!mouseInWindow_ && handle_) {
-    mouseInWindow_ = true;
-    TRACKMOUSEEVENT tme{sizeof tme, TME_LEAVE, handle_, 0};
-    TrackMouseEvent(&tme);
-    Perform(CM_MOUSEENTER, 0, 0);
-  }
-  if (Control == hoverChild_) return;
-  TControl* old = hoverChild_;
-  hoverChild_ = Control;
-  if (old) old->Perform(CM_MOUSELEAVE, 0, 0);
-  if (Control) Control->Perform(CM_MOUSEENTER, 0, 0);
-}
-
-void TWinControl::HandleCursor(TMessage& Message) {
-  TCursor cursor = Screen->Cursor();
-  if (cursor == crDefault && LOWORD(Message.LParam) == HTCLIENT) {
-    POINT p;
-    GetCursorPos(&p);
-    ::ScreenToClient(handle_, &p);
-    TControl* c = captureChild_ ? captureChild_ : ControlAtPos(p, true);
-    cursor = c ? c->Cursor() : crDefault;
-    if (cursor == crDefault) cursor = Cursor();
-  }
-  if (cursor != crDefault && LOWORD(Message.LParam) == HTCLIENT) {
-    ::SetCursor(Screen->Cursors(cursor));
-    Message.Result = TRUE;
-    return;
-  }
-  DefaultHandler(Message);
-}
-
 // ---- messages for children -----------------------------------------------------
 
 bool TWinControl::ReflectToChild(TMessage& Message) {
@@ -599,26 +465,10 @@ bool TWinControl::ReflectToChild(TMessage& Message) {
 
 void TWinControl::WndProc(TMessage& Message) {
   const UINT msg = Message.Msg;
-  if (msg >= WM_MOUSEFIRST && msg <= WM_MBUTTONDBLCLK && msg != WM_MOUSEWHEEL) {
-    if (RouteMouseToChild(Message)) return;
-    if ((msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK) && tabStop_ && !Focused() && CanFocus())
-      ::SetFocus(handle_);
-    TControl::WndProc(Message);
-    return;
-  }
+  if (HandleMouse(Message)) return;
   if (ReflectToChild(Message)) return;
+  if (HandlePaint(Message)) return;
   switch (msg) {
-    case WM_PAINT:
-      if (doubleBuffered_ && !Message.WParam) PaintBuffered();
-      else if (HasCustomPaint() || !controls_.empty()) PaintHandler(Message);
-      else DefaultHandler(Message);
-      return;
-    case WM_ERASEBKGND:
-      // Double buffered: the real erase is skipped, the buffer is filled.
-      if (!doubleBuffered_ || Message.WParam == static_cast<WPARAM>(Message.LParam))
-        EraseBackground(reinterpret_cast<HDC>(Message.WParam));
-      Message.Result = 1;
-      return;
     case CN_CTLCOLOREDIT:
     case CN_CTLCOLORLISTBOX:
     case CN_CTLCOLORSTATIC:
@@ -635,42 +485,13 @@ void TWinControl::WndProc(TMessage& Message) {
       if (HandleKey(Message)) return;
       DefaultHandler(Message);
       return;
-    case WM_MOUSEWHEEL: {
-      const TShiftState shift = MouseShiftState(GET_KEYSTATE_WPARAM(Message.WParam));
-      const int delta = GET_WHEEL_DELTA_WPARAM(Message.WParam);
-      if (DoMouseWheel(shift, delta, TPoint(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)))) {
-        Message.Result = 1;
-        return;
-      }
-      // Not handled: on to the parent control.
-      if (Parent()) Message.Result = Parent()->Perform(msg, Message.WParam, Message.LParam);
-      else DefaultHandler(Message);
-      return;
-    }
-    case WM_MOUSELEAVE:
-      mouseInWindow_ = false;
-      if (TControl* old = hoverChild_) {
-        hoverChild_ = nullptr;
-        old->Perform(CM_MOUSELEAVE, 0, 0);
-      }
-      Perform(CM_MOUSELEAVE, 0, 0);
-      DefaultHandler(Message);
-      return;
-    case WM_CAPTURECHANGED:
-      if (reinterpret_cast<HWND>(Message.LParam) != handle_) captureChild_ = nullptr;
-      DefaultHandler(Message);
-      return;
-    case WM_SETCURSOR:
-      if (reinterpret_cast<HWND>(Message.WParam) == handle_) HandleCursor(Message);
-      else DefaultHandler(Message);
-      return;
     case WM_SETFOCUS:
       DefaultHandler(Message);
-      DoEnter();
+      if (!InState(csDestroying)) DoEnter();
       return;
     case WM_KILLFOCUS:
       DefaultHandler(Message);
-      DoExit();
+      if (!InState(csDestroying)) DoExit();
       return;
     case WM_WINDOWPOSCHANGED:
       UpdateBoundsFromWindow();
@@ -680,7 +501,7 @@ void TWinControl::WndProc(TMessage& Message) {
       DefaultHandler(Message);
       AnchorChildren();
       Realign();
-      if (!InState(csLoading)) Resize();
+      if (!InState(csLoading) && !InState(csDestroying)) Resize();
       return;
     case CM_ENABLEDCHANGED:
       if (handle_) EnableWindow(handle_, Enabled());
@@ -698,6 +519,9 @@ void TWinControl::WndProc(TMessage& Message) {
       NotifyControls(CM_PARENTFONTCHANGED);
       Invalidate();
       return;
+    case CM_BORDERCHANGED:
+      RecreateWnd();
+      return;
     case CM_CTL3DCHANGED:
       if (borderStyle_ == bsSingle) RecreateWnd();
       NotifyControls(CM_PARENTCTL3DCHANGED);
@@ -714,28 +538,4 @@ void TWinControl::DefaultHandler(TMessage& Message) {
     return;
   }
   Message.Result = CallWindowProcA(defWndProc_, handle_, Message.Msg, Message.WParam, Message.LParam);
-}
-
-// ---- capture -------------------------------------------------------------------
-
-TControl* GetCaptureControl() {
-  TWinControl* w = TWinControl::FindControl(GetCapture());
-  if (w && w->captureChild_) return w->captureChild_;
-  return w;
-}
-
-void SetCaptureControl(TControl* Control) {
-  if (!Control) {
-    if (TWinControl* w = TWinControl::FindControl(GetCapture())) w->captureChild_ = nullptr;
-    ReleaseCapture();
-    return;
-  }
-  if (auto* w = dynamic_cast<TWinControl*>(Control)) {
-    SetCapture(w->Handle());
-    return;
-  }
-  TWinControl* parent = Control->Parent();
-  if (!parent || !parent->HandleAllocated()) return;
-  SetCapture(parent->Handle());
-  parent->captureChild_ = Control;
 }

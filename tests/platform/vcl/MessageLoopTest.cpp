@@ -8,6 +8,7 @@
 #include "vcl/Timer.h"
 #include "vcl/UtilWindow.h"
 #include "vcltest/SeamFakes.h"
+#include "vcltest/TimerTesting.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ TEST(Timer, FiresFromTheMessageLoopAndStopsWhenDisabled) {
   const int stopped = fired;
   ovktest::PumpFor(80);
   EXPECT_EQ(fired, stopped);
-  timer.FireForTest();
+  vcltest::FireTimer(timer);
   EXPECT_EQ(fired, stopped + 1);
 }
 

@@ -59,6 +59,11 @@ public:
   // Frees every owned component, the last one first.
   void DestroyComponents();
 
+  // Destroys the component: marks it (and what it owns) destroying, lets it
+  // give back what it holds while its most derived class still exists
+  // (BeforeDestruction), then deletes it.
+  void Free();
+
   // AComponent will be told (Notification with opRemove) when this one is
   // destroyed, whoever owns either of them.
   void FreeNotification(TComponent* AComponent);
@@ -79,6 +84,8 @@ protected:
   virtual void Loaded();
   // Marks the component as being destroyed (and what it owns).
   virtual void Destroying();
+  // Free's step before delete; the base marks the component destroying.
+  virtual void BeforeDestruction() { Destroying(); }
 
   void SetState(TComponentStateFlag Flag, bool On);
 

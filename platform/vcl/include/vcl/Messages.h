@@ -20,8 +20,6 @@ struct TMessage {
 // Component messages live in a private range of their own: WM_USER and up
 // belong to the components themselves (they use it for their own messages).
 constexpr UINT CM_BASE = 0xB000;
-constexpr UINT CM_ACTIVATE = CM_BASE + 0;
-constexpr UINT CM_DEACTIVATE = CM_BASE + 1;
 constexpr UINT CM_ENABLEDCHANGED = CM_BASE + 2;
 constexpr UINT CM_COLORCHANGED = CM_BASE + 3;
 constexpr UINT CM_FONTCHANGED = CM_BASE + 4;
@@ -35,13 +33,8 @@ constexpr UINT CM_MOUSEENTER = CM_BASE + 11;
 constexpr UINT CM_MOUSELEAVE = CM_BASE + 12;
 constexpr UINT CM_DIALOGCHAR = CM_BASE + 13;
 constexpr UINT CM_BUTTONPRESSED = CM_BASE + 14;
-constexpr UINT CM_DOCKCLIENT = CM_BASE + 15;
-constexpr UINT CM_ENTER = CM_BASE + 16;
-constexpr UINT CM_EXIT = CM_BASE + 17;
-constexpr UINT CM_SHOWINGCHANGED = CM_BASE + 18;
 constexpr UINT CM_CURSORCHANGED = CM_BASE + 19;
 constexpr UINT CM_BORDERCHANGED = CM_BASE + 20;
-constexpr UINT CM_RECREATEWND = CM_BASE + 21;
 
 // Messages a parent hands back to the child window they concern
 // (WM_COMMAND, WM_DRAWITEM, WM_CTLCOLOR* ...): the same message number plus
@@ -58,5 +51,3 @@ constexpr UINT CN_CTLCOLORBTN = CN_BASE + WM_CTLCOLORBTN;
 constexpr UINT CN_CTLCOLORSCROLLBAR = CN_BASE + WM_CTLCOLORSCROLLBAR;
 constexpr UINT CN_VSCROLL = CN_BASE + WM_VSCROLL;
 constexpr UINT CN_HSCROLL = CN_BASE + WM_HSCROLL;
-constexpr UINT CN_KEYDOWN = CN_BASE + WM_KEYDOWN;
-constexpr UINT CN_CHAR = CN_BASE + WM_CHAR;

@@ -18,9 +18,6 @@ public:
   unsigned Interval() const { return interval_; }
   void SetInterval(unsigned Value);
 
-  // Runs the timer's work once, as a WM_TIMER would.
-  void FireForTest() { Timer(); }
-
   TNotifyEvent OnTimer;
 
 protected:

@@ -2,6 +2,37 @@
 // A control with a window of its own: window creation, children, painting
 // of windowless children, keyboard, focus and the routing of messages that
 // concern children.
+//
+// Life cycle
+// - The window is made on first use of Handle() (the parent's first) and
+//   lives until DestroyHandle, RecreateWnd, removal from the parent or the
+//   destructor.
+// - csDestroying is set by Free() before anything is torn down, or else at
+//   the start of ~TWinControl (for this control and what it owns). While it
+//   is set no OnEnter, OnExit or OnResize fires: those handlers are often
+//   methods of a derived form that is already gone.
+// - Free() is the way to destroy a control whose handlers or overrides
+//   belong to a derived class: it marks the control destroying and destroys
+//   the window while the whole object still exists, then deletes it. A plain
+//   delete runs the derived destructors first, so the window's last
+//   messages meet only the base class.
+// - A subclass that overrides DestroyWnd, or paints from members of its
+//   own, calls Destroying() and DestroyHandle() at the start of its own
+//   destructor: by ~TWinControl its overrides are gone.
+//
+// Controls that re-create their window (RecreateWnd; style properties such
+// as BorderStyle, Ctl3D or a list box's Sorted do it)
+// - Focus, place among the siblings, text, bounds, children and timers
+//   started with StartTimer survive; so do an edit's selection and a list
+//   box's items, selection and top row.
+// - Any other state that lives only in the window is gone: keep it in a
+//   field, save it in a DestroyWnd override (before calling the inherited
+//   one) and send it again in a CreateWnd override (after the inherited
+//   one), as a list box without strings sends its LB_SETCOUNT again.
+// - WM_PAINT arrives with WParam 0 when the system asks for a paint, and
+//   with a DC when the control paints into a buffer (DoubleBuffered) or for
+//   PaintTo: a double-buffered control sees both for one paint, so a
+//   WndProc override that counts or draws on WM_PAINT looks at WParam.
 #include <windows.h>
 
 #include <vector>
@@ -90,6 +121,8 @@ protected:
   virtual void CreateWnd();
   virtual void CreateWindowHandle(const TCreateParams& Params);
   virtual void DestroyWnd();
+  // Free's step: destroys the window while the whole object exists.
+  void BeforeDestruction() override;
   void CreateHandle();
   void DestroyHandle();
 
@@ -121,9 +154,13 @@ private:
   void DetachHandle();
   void UpdateBoundsFromWindow();
   void AnchorChildren();
+  // Mouse messages, capture, hover and cursor (WinControlMouse.cpp).
+  bool HandleMouse(TMessage& Message);
   bool RouteMouseToChild(TMessage& Message);
   void UpdateHoverControl(TControl* Control);
   void ChildGone(TControl* Control);
+  // WM_PAINT and WM_ERASEBKGND (WinControlPaint.cpp).
+  bool HandlePaint(TMessage& Message);
   void PaintBuffered();
   void EraseBackground(HDC DC);
   bool ReflectToChild(TMessage& Message);

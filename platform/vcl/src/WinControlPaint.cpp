@@ -1,0 +1,102 @@
+// Painting of windowed controls: the window's own content, its windowless
+// children, double buffering and painting into a caller's DC.
+#include <algorithm>
+
+#include "vcl/WinControl.h"
+
+void TWinControl::Invalidate() {
+  if (handle_) InvalidateRect(handle_, nullptr, !(ControlStyle() & csOpaque));
+}
+
+void TWinControl::Update() {
+  if (handle_) UpdateWindow(handle_);
+}
+
+void TWinControl::Repaint() {
+  Invalidate();
+  Update();
+}
+
+void TWinControl::EraseBackground(HDC DC) {
+  const TRect r = ClientRect();
+  FillRect(DC, &r, brush_->Handle());
+}
+
+void TWinControl::PaintWindow(HDC DC) {
+  TMessage m{WM_PAINT, reinterpret_cast<WPARAM>(DC), 0, 0};
+  DefaultHandler(m);
+}
+
+void TWinControl::PaintControls(HDC DC) {
+  for (TControl* c : std::vector<TControl*>(controls_)) {
+    if (dynamic_cast<TWinControl*>(c) || !c->Visible()) continue;
+    const TRect b = c->BoundsRect();
+    if (!RectVisible(DC, &b)) continue;
+    const int saved = SaveDC(DC);
+    POINT org;
+    GetWindowOrgEx(DC, &org);
+    SetWindowOrgEx(DC, org.x - c->Left(), org.y - c->Top(), nullptr);
+    IntersectClipRect(DC, 0, 0, c->Width(), c->Height());
+    c->Perform(WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
+    RestoreDC(DC, saved);
+  }
+}
+
+void TWinControl::PaintHandler(TMessage& Message) {
+  HDC dc = reinterpret_cast<HDC>(Message.WParam);
+  PAINTSTRUCT ps{};
+  if (!dc) dc = BeginPaint(handle_, &ps);
+  PaintWindow(dc);
+  PaintControls(dc);
+  if (!Message.WParam) EndPaint(handle_, &ps);
+}
+
+void TWinControl::PaintBuffered() {
+  PAINTSTRUCT ps{};
+  HDC dc = BeginPaint(handle_, &ps);
+  const TRect r = ClientRect();
+  HDC mem = CreateCompatibleDC(dc);
+  HBITMAP bmp = CreateCompatibleBitmap(dc, std::max<LONG>(1, r.Width()), std::max<LONG>(1, r.Height()));
+  HGDIOBJ old = SelectObject(mem, bmp);
+  Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(mem), reinterpret_cast<LPARAM>(mem));
+  Perform(WM_PAINT, reinterpret_cast<WPARAM>(mem), 0);
+  BitBlt(dc, 0, 0, r.Width(), r.Height(), mem, 0, 0, SRCCOPY);
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  EndPaint(handle_, &ps);
+}
+
+void TWinControl::PaintTo(HDC DC, int X, int Y) {
+  HandleNeeded();
+  const int saved = SaveDC(DC);
+  POINT org;
+  GetViewportOrgEx(DC, &org);
+  SetViewportOrgEx(DC, org.x + X, org.y + Y, nullptr);
+  const TRect c = ClientRect();
+  IntersectClipRect(DC, 0, 0, c.Width(), c.Height());
+  Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), reinterpret_cast<LPARAM>(DC));
+  Perform(WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
+  RestoreDC(DC, saved);
+  for (TControl* ch : std::vector<TControl*>(controls_)) {
+    auto* w = dynamic_cast<TWinControl*>(ch);
+    if (w && w->Visible()) w->PaintTo(DC, X + w->Left(), Y + w->Top());
+  }
+}
+
+bool TWinControl::HandlePaint(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_PAINT:
+      if (doubleBuffered_ && !Message.WParam) PaintBuffered();
+      else if (HasCustomPaint() || !controls_.empty()) PaintHandler(Message);
+      else DefaultHandler(Message);
+      return true;
+    case WM_ERASEBKGND:
+      // Double buffered: the real erase is skipped, the buffer is filled.
+      if (!doubleBuffered_ || Message.WParam == static_cast<WPARAM>(Message.LParam))
+        EraseBackground(reinterpret_cast<HDC>(Message.WParam));
+      Message.Result = 1;
+      return true;
+  }
+  return false;
+}
