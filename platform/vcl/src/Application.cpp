@@ -1,5 +1,6 @@
 #include "vcl/Application.h"
 
+#include "GuardedCall.h"
 #include "vcl/Seams.h"
 
 namespace {
@@ -51,11 +52,7 @@ bool TApplication::ProcessMessage(MSG& Msg) {
 
 void TApplication::Dispatch(MSG& Msg) {
   bool handled = false;
-  try {
-    OnMessage(Msg, handled);
-  } catch (const std::exception& e) {
-    HandleException(this, e);
-  }
+  vcl::detail::CallGuarded(this, [&] { OnMessage(Msg, handled); });
   if (handled) return;
   TranslateMessage(&Msg);
   DispatchMessageA(&Msg);

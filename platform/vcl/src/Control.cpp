@@ -169,10 +169,7 @@ void TControl::Repaint() {
 }
 
 void TControl::BringToFront() {
-  if (!parent_) return;
-  TWinControl* p = parent_;
-  p->RemoveControl(this);
-  p->InsertControl(this);
+  if (parent_) parent_->MoveToFront(this);
 }
 
 LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {

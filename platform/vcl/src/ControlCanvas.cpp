@@ -10,6 +10,13 @@ namespace vcl::detail {
 
 namespace {
 thread_local std::vector<TControlCanvas*> canvasesWithDC;
+thread_local int dispatchDepth = 0;
+}  // namespace
+
+MessageDispatch::MessageDispatch() { ++dispatchDepth; }
+
+MessageDispatch::~MessageDispatch() {
+  if (--dispatchDepth == 0) FreeDeviceContexts();
 }
 
 void AddCanvasWithDC(TControlCanvas* Canvas) { canvasesWithDC.push_back(Canvas); }
@@ -19,7 +26,8 @@ void RemoveCanvasWithDC(TControlCanvas* Canvas) {
 }
 
 void FreeDeviceContexts() {
-  while (!canvasesWithDC.empty()) canvasesWithDC.back()->FreeHandle();
+  for (TControlCanvas* c : std::vector<TControlCanvas*>(canvasesWithDC))
+    if (!c->Locked()) c->FreeHandle();
 }
 
 }  // namespace vcl::detail

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "DCGuards.h"
+
+using vcl::detail::ScreenDC;
+
 TCustomEdit::TCustomEdit(TComponent* AOwner) : TWinControl(AOwner) {
   SetControlStyle(csCaptureMouse | csClickEvents | csSetCaption | csDoubleClicks);
   SetBounds(0, 0, 121, 21);
@@ -34,7 +38,26 @@ void TCustomEdit::CreateWnd() {
   creating_ = false;
   SendMessageA(Handle(), EM_LIMITTEXT, static_cast<WPARAM>(maxLength_), 0);
   if (passwordChar_) SendMessageA(Handle(), EM_SETPASSWORDCHAR, static_cast<unsigned char>(passwordChar_), 0);
+  if (savedSelStart_ >= 0) {
+    SendMessageA(Handle(), EM_SETSEL, static_cast<WPARAM>(savedSelStart_), savedSelEnd_);
+    SendMessageA(Handle(), EM_SCROLLCARET, 0, 0);
+    savedSelStart_ = -1;
+  }
   AdjustHeight();
+}
+
+void TCustomEdit::DestroyWnd() {
+  DWORD start = 0, end = 0;
+  SendMessageA(Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  savedSelStart_ = static_cast<int>(start);
+  savedSelEnd_ = static_cast<int>(end);
+  TWinControl::DestroyWnd();
+}
+
+TCustomEdit::~TCustomEdit() {
+  // DestroyWnd reads the window: it runs while this class exists.
+  Destroying();
+  DestroyHandle();
 }
 
 void TCustomEdit::RecreateIfShown() {
@@ -124,12 +147,11 @@ void TCustomEdit::DoEnter() {
 
 void TCustomEdit::AdjustHeight() {
   if (!autoSize_ || !HandleAllocated()) return;
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, Font()->Handle());
+  ScreenDC screen;
+  HGDIOBJ old = SelectObject(screen.DC(), Font()->Handle());
   TEXTMETRICA tm{};
-  GetTextMetricsA(dc, &tm);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
+  GetTextMetricsA(screen.DC(), &tm);
+  SelectObject(screen.DC(), old);
   const int frame = BorderStyle() == bsSingle ? (Ctl3D() ? 2 * GetSystemMetrics(SM_CYEDGE) : 2) : 0;
   SetHeight(tm.tmHeight + frame + 4);
 }

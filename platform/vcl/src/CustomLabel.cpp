@@ -1,5 +1,9 @@
 #include "vcl/CustomLabel.h"
 
+#include "DCGuards.h"
+
+using vcl::detail::ScreenDC;
+
 TCustomLabel::TCustomLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
   SetControlStyle(ControlStyle() | csOpaque | csReplicatable);
   SetBounds(0, 0, 65, 17);
@@ -49,12 +53,20 @@ void TCustomLabel::Paint() {
 
 void TCustomLabel::AdjustBounds() {
   if (!autoSize_ || InState(csLoading)) return;
-  HDC dc = GetDC(nullptr);
-  Canvas()->SetHandle(dc);
   TRect r(0, 0, wordWrap_ ? Width() : 0, 0);
-  DoDrawText(r, DrawTextFlags() | DT_CALCRECT);
-  Canvas()->SetHandle(nullptr);
-  ReleaseDC(nullptr, dc);
+  TCanvas* canvas = Canvas();
+  if (canvas->HandleAllocated()) {
+    // Measured on the DC the canvas holds (it may be drawing on it).
+    DoDrawText(r, DrawTextFlags() | DT_CALCRECT);
+  } else {
+    ScreenDC screen;
+    canvas->SetHandle(screen.DC());
+    struct Detach {
+      TCanvas* c;
+      ~Detach() { c->SetHandle(nullptr); }
+    } detach{canvas};
+    DoDrawText(r, DrawTextFlags() | DT_CALCRECT);
+  }
   int left = Left();
   if (alignment_ == taRightJustify) left += Width() - r.Width();
   else if (alignment_ == taCenter) left += (Width() - r.Width()) / 2;

@@ -1,5 +1,7 @@
 #include "vcl/CustomListBox.h"
 
+#include <algorithm>
+
 TCustomListBox::TCustomListBox(TComponent* AOwner)
     : TWinControl(AOwner), items_(new TStringList), canvas_(new TCanvas) {
   SetControlStyle(csSetCaption | csDoubleClicks | csOpaque);
@@ -35,11 +37,25 @@ void TCustomListBox::CreateWnd() {
   TWinControl::CreateWnd();
   if (style_ != lbStandard) SendMessageA(Handle(), LB_SETITEMHEIGHT, 0, itemHeight_);
   LoadItems();
+  if (multiSelect_)
+    for (int i : savedSelection_) SendMessageA(Handle(), LB_SETSEL, TRUE, i);
+  savedSelection_.clear();
   if (itemIndex_ >= 0) SetItemIndex(itemIndex_);
+  if (savedTopIndex_ >= 0) SendMessageA(Handle(), LB_SETTOPINDEX, static_cast<WPARAM>(savedTopIndex_), 0);
+  savedTopIndex_ = -1;
 }
 
 void TCustomListBox::DestroyWnd() {
   itemIndex_ = ItemIndex();
+  savedTopIndex_ = TopIndex();
+  savedSelection_.clear();
+  const LRESULT n = multiSelect_ ? SendMessageA(Handle(), LB_GETSELCOUNT, 0, 0) : 0;
+  if (n > 0) {
+    savedSelection_.resize(static_cast<size_t>(n));
+    const LRESULT got = SendMessageA(Handle(), LB_GETSELITEMS, static_cast<WPARAM>(n),
+                                     reinterpret_cast<LPARAM>(savedSelection_.data()));
+    savedSelection_.resize(static_cast<size_t>(std::max<LRESULT>(0, got)));
+  }
   TWinControl::DestroyWnd();
 }
 

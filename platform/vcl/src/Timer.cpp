@@ -1,6 +1,6 @@
 #include "vcl/Timer.h"
 
-#include "vcl/Application.h"
+#include "GuardedCall.h"
 #include "vcl/UtilWindow.h"
 
 namespace {
@@ -40,11 +40,7 @@ void TTimer::Timer() { OnTimer(this); }
 
 void TTimer::WndProc(TMessage& Msg) {
   if (Msg.Msg == WM_TIMER && Msg.WParam == kTimerId) {
-    try {
-      Timer();
-    } catch (const std::exception& e) {
-      Application->HandleException(this, e);
-    }
+    vcl::detail::CallGuarded(this, [this] { Timer(); });
     return;
   }
   Msg.Result = DefWindowProcA(window_, Msg.Msg, Msg.WParam, Msg.LParam);

@@ -1,6 +1,6 @@
 #include "vcl/UtilWindow.h"
 
-#include "vcl/Application.h"
+#include "GuardedCall.h"
 #include "vcl/ModuleInstance.h"
 
 namespace {
@@ -11,11 +11,7 @@ LRESULT CALLBACK UtilWndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
   auto* method = reinterpret_cast<TWndMethod*>(GetWindowLongPtrA(wnd, GWLP_USERDATA));
   if (!method || !method->Assigned()) return DefWindowProcA(wnd, msg, wp, lp);
   TMessage m{msg, wp, lp, 0};
-  try {
-    (*method)(m);
-  } catch (const std::exception& e) {
-    Application->HandleException(nullptr, e);
-  }
+  vcl::detail::CallGuarded(nullptr, [&] { (*method)(m); });
   return m.Result;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ControlCanvasList.h"
+#include "GuardedCall.h"
 #include "WindowClasses.h"
 #include "vcl/Application.h"
 #include "vcl/ModuleInstance.h"
@@ -11,6 +12,29 @@ namespace {
 // The control whose window is being created on this thread: its first
 // messages arrive before CreateWindowEx returns.
 thread_local TWinControl* creatingControl = nullptr;
+// Inside RecreateWnd: the focus leaves and comes back with the window, which
+// is no change a handler should see.
+thread_local int recreating = 0;
+
+class RecreateScope {
+public:
+  RecreateScope() { ++recreating; }
+  ~RecreateScope() { --recreating; }
+};
+
+// Realign and anchoring move children, whose moves ask for a realign.
+class Reentry {
+public:
+  explicit Reentry(bool& Flag) : flag_(Flag), entered_(!Flag) { flag_ = true; }
+  ~Reentry() {
+    if (entered_) flag_ = false;
+  }
+  bool Entered() const { return entered_; }
+
+private:
+  bool& flag_;
+  bool entered_;
+};
 }  // namespace
 
 LRESULT CALLBACK ControlWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -21,14 +45,10 @@ LRESULT CALLBACK ControlWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
     control->AttachHandle(wnd);
   }
   if (!control) return DefWindowProcA(wnd, msg, wp, lp);
+  vcl::detail::MessageDispatch dispatch;
   TMessage m{msg, wp, lp, 0};
-  try {
-    control->WndProc(m);
-  } catch (const std::exception& e) {
-    Application->HandleException(control, e);
-  }
+  vcl::detail::CallGuarded(control, [&] { control->WndProc(m); });
   if (msg == WM_NCDESTROY) control->DetachHandle();
-  vcl::detail::FreeDeviceContexts();
   return m.Result;
 }
 
@@ -69,11 +89,61 @@ void TWinControl::HandleNeeded() {
 
 void TWinControl::CreateHandle() {
   if (handle_) return;
+  // Sizes before the window were anchored already; the window's first
+  // WM_SIZE only sets the reference.
+  lastClientSize_ = SIZE{-1, -1};
   CreateWnd();
   if (!handle_) return;
+  PlaceInZOrder();
+  for (const auto& [id, interval] : timers_) SetTimer(handle_, id, interval, nullptr);
   for (TControl* c : std::vector<TControl*>(controls_))
     if (auto* w = dynamic_cast<TWinControl*>(c)) w->CreateHandle();
   Realign();
+}
+
+void TWinControl::PlaceInZOrder() {
+  if (!handle_ || !Parent() || !(GetWindowLongA(handle_, GWL_STYLE) & WS_CHILD)) return;
+  // Windowed siblings stack in list order, the first on top (which is also
+  // the tab order).
+  HWND after = HWND_TOP;
+  for (TControl* c : Parent()->controls_) {
+    if (c == this) break;
+    if (auto* w = dynamic_cast<TWinControl*>(c); w && w->handle_) after = w->handle_;
+  }
+  SetWindowPos(handle_, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+}
+
+void TWinControl::AdoptedByParent() {
+  if (!handle_) return;
+  if (!Parent()->HandleAllocated()) {
+    // Made again with the parent's window, as a child.
+    destroyingHandle_ = true;
+    DestroyHandle();
+    destroyingHandle_ = false;
+    return;
+  }
+  const LONG style = GetWindowLongA(handle_, GWL_STYLE);
+  SetWindowLongA(handle_, GWL_STYLE, (style & ~WS_POPUP) | WS_CHILD);
+  ::SetParent(handle_, Parent()->handle_);
+  SetWindowPos(handle_, nullptr, Left(), Top(), Width(), Height(),
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  PlaceInZOrder();
+}
+
+void TWinControl::MoveToFront(TControl* Control) {
+  auto it = std::find(controls_.begin(), controls_.end(), Control);
+  if (it == controls_.end()) return;
+  controls_.erase(it);
+  auto* w = dynamic_cast<TWinControl*>(Control);
+  if (!w) {
+    // Windowless children paint in list order: the last is in front.
+    controls_.push_back(Control);
+    Control->Invalidate();
+    return;
+  }
+  controls_.insert(controls_.begin(), Control);
+  if (w->handle_)
+    SetWindowPos(w->handle_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
 }
 
 void TWinControl::CreateParams(TCreateParams& Params) {
@@ -154,16 +224,30 @@ void TWinControl::DestroyHandle() {
 
 void TWinControl::RecreateWnd() {
   if (!handle_) return;
+  HWND focus = GetFocus();
+  TWinControl* focused = focus && (focus == handle_ || IsChild(handle_, focus)) ? FindControl(focus) : nullptr;
+  RecreateScope quiet;
   destroyingHandle_ = true;
   DestroyHandle();
   destroyingHandle_ = false;
   CreateHandle();
+  if (focused && focused->handle_) ::SetFocus(focused->handle_);
 }
 
 void TWinControl::SetParentWindow(HWND Value) {
   if (Value == parentWindow_) return;
   parentWindow_ = Value;
   if (handle_ && !Parent()) RecreateWnd();
+}
+
+void TWinControl::StartTimer(UINT_PTR Id, UINT Interval) {
+  timers_[Id] = Interval;
+  if (handle_) SetTimer(handle_, Id, Interval, nullptr);
+}
+
+void TWinControl::StopTimer(UINT_PTR Id) {
+  timers_.erase(Id);
+  if (handle_) KillTimer(handle_, Id);
 }
 
 // ---- children ----------------------------------------------------------------
@@ -180,7 +264,8 @@ void TWinControl::InsertControl(TControl* AControl) {
   AControl->Perform(CM_PARENTCOLORCHANGED, 0, 0);
   AControl->Perform(CM_PARENTFONTCHANGED, 0, 0);
   auto* w = dynamic_cast<TWinControl*>(AControl);
-  if (w && handle_) w->CreateHandle();
+  if (w && w->handle_) w->AdoptedByParent();
+  else if (w && handle_) w->CreateHandle();
   if (!w) AControl->Invalidate();
   if (AControl->Align() != alNone) Realign();
 }
@@ -269,6 +354,11 @@ void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   }
   const bool resized = AWidth != Width() || AHeight != Height();
   StoreBounds(ALeft, ATop, AWidth, AHeight);
+  // Without a window no WM_SIZE comes: children follow here.
+  if (resized) {
+    AnchorChildren();
+    Realign();
+  }
   RequestAlign();
   if (resized && !InState(csLoading) && !InState(csDestroying)) Resize();
 }
@@ -286,6 +376,8 @@ void TWinControl::UpdateBoundsFromWindow() {
 
 void TWinControl::Realign() {
   if (InState(csLoading) || InState(csDestroying)) return;
+  Reentry once(aligning_);
+  if (!once.Entered()) return;
   TRect r = ClientRect();
   AdjustClientRect(r);
   AlignControls(nullptr, r);
@@ -293,11 +385,30 @@ void TWinControl::Realign() {
 
 void TWinControl::AdjustClientRect(TRect&) {}
 
+void TWinControl::Loaded() {
+  TControl::Loaded();
+  // The children's own Loaded came first, while this control was loading.
+  Realign();
+}
+
 void TWinControl::AlignControls(TControl*, TRect& Rect) {
   static const TAlign order[] = {alTop, alBottom, alLeft, alRight, alClient};
   for (TAlign a : order) {
-    for (TControl* c : std::vector<TControl*>(controls_)) {
-      if (c->Align() != a || !c->Visible()) continue;
+    std::vector<TControl*> aligned;
+    for (TControl* c : controls_)
+      if (c->Align() == a && c->Visible()) aligned.push_back(c);
+    // Stacked by where they are now, not by list order (which BringToFront
+    // changes): an alTop control above another stays above it.
+    std::stable_sort(aligned.begin(), aligned.end(), [a](TControl* x, TControl* y) {
+      switch (a) {
+        case alTop: return x->Top() < y->Top();
+        case alBottom: return x->Top() + x->Height() > y->Top() + y->Height();
+        case alLeft: return x->Left() < y->Left();
+        case alRight: return x->Left() + x->Width() > y->Left() + y->Width();
+        default: return false;
+      }
+    });
+    for (TControl* c : aligned) {
       switch (a) {
         case alTop:
           c->SetBounds(Rect.left, Rect.top, Rect.Width(), c->Height());
@@ -487,16 +598,20 @@ void TWinControl::WndProc(TMessage& Message) {
       return;
     case WM_SETFOCUS:
       DefaultHandler(Message);
-      if (!InState(csDestroying)) DoEnter();
+      if (!InState(csDestroying) && !recreating) DoEnter();
       return;
     case WM_KILLFOCUS:
       DefaultHandler(Message);
-      if (!InState(csDestroying)) DoExit();
+      if (!InState(csDestroying) && !recreating) DoExit();
       return;
-    case WM_WINDOWPOSCHANGED:
+    case WM_WINDOWPOSCHANGED: {
+      const SIZE before{Width(), Height()};
       UpdateBoundsFromWindow();
       DefaultHandler(Message);
+      // An aligned child that changed size moves its siblings.
+      if (before.cx != Width() || before.cy != Height()) RequestAlign();
       return;
+    }
     case WM_SIZE:
       DefaultHandler(Message);
       AnchorChildren();

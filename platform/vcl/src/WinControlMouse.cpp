@@ -7,14 +7,18 @@
 
 bool TWinControl::RouteMouseToChild(TMessage& Message) {
   const TPoint p(Message.XPos(), Message.YPos());
-  TControl* target = nullptr;
-  if (captureChild_ && GetCapture() == handle_) target = captureChild_;
-  else target = ControlAtPos(p, false);
+  // While this window holds the capture only the child that took it gets
+  // the mouse; without such a child the press was this control's own.
+  const bool captured = handle_ && GetCapture() == handle_;
+  TControl* target = captured ? captureChild_ : ControlAtPos(p, false);
   if (Message.Msg == WM_MOUSEMOVE) UpdateHoverControl(ControlAtPos(p, false));
   if (!target) return false;
   TMessage m = Message;
   m.LParam = MAKELPARAM(p.x - target->Left(), p.y - target->Top());
   target->WndProc(m);
+  // The window's default processing still sees it (a right button's
+  // release asks for the context menu).
+  DefaultHandler(Message);
   Message.Result = m.Result;
   return true;
 }

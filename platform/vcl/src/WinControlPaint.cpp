@@ -2,7 +2,12 @@
 // children, double buffering and painting into a caller's DC.
 #include <algorithm>
 
+#include "DCGuards.h"
 #include "vcl/WinControl.h"
+
+using vcl::detail::BufferDC;
+using vcl::detail::PaintCycle;
+using vcl::detail::SavedDCState;
 
 void TWinControl::Invalidate() {
   if (handle_) InvalidateRect(handle_, nullptr, !(ControlStyle() & csOpaque));
@@ -23,6 +28,9 @@ void TWinControl::EraseBackground(HDC DC) {
 }
 
 void TWinControl::PaintWindow(HDC DC) {
+  // The plain default procedure draws nothing, and given WM_PAINT it would
+  // validate the window through a BeginPaint of its own.
+  if (defWndProc_ == DefWindowProcA) return;
   TMessage m{WM_PAINT, reinterpret_cast<WPARAM>(DC), 0, 0};
   DefaultHandler(m);
 }
@@ -32,52 +40,50 @@ void TWinControl::PaintControls(HDC DC) {
     if (dynamic_cast<TWinControl*>(c) || !c->Visible()) continue;
     const TRect b = c->BoundsRect();
     if (!RectVisible(DC, &b)) continue;
-    const int saved = SaveDC(DC);
+    SavedDCState saved(DC);
     POINT org;
     GetWindowOrgEx(DC, &org);
     SetWindowOrgEx(DC, org.x - c->Left(), org.y - c->Top(), nullptr);
     IntersectClipRect(DC, 0, 0, c->Width(), c->Height());
     c->Perform(WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
-    RestoreDC(DC, saved);
   }
 }
 
 void TWinControl::PaintHandler(TMessage& Message) {
-  HDC dc = reinterpret_cast<HDC>(Message.WParam);
-  PAINTSTRUCT ps{};
-  if (!dc) dc = BeginPaint(handle_, &ps);
-  PaintWindow(dc);
-  PaintControls(dc);
-  if (!Message.WParam) EndPaint(handle_, &ps);
+  auto paint = [this](HDC dc) {
+    PaintWindow(dc);
+    PaintControls(dc);
+  };
+  if (Message.WParam) {
+    paint(reinterpret_cast<HDC>(Message.WParam));
+    return;
+  }
+  PaintCycle cycle(handle_);
+  paint(cycle.DC());
 }
 
 void TWinControl::PaintBuffered() {
-  PAINTSTRUCT ps{};
-  HDC dc = BeginPaint(handle_, &ps);
+  PaintCycle cycle(handle_);
   const TRect r = ClientRect();
-  HDC mem = CreateCompatibleDC(dc);
-  HBITMAP bmp = CreateCompatibleBitmap(dc, std::max<LONG>(1, r.Width()), std::max<LONG>(1, r.Height()));
-  HGDIOBJ old = SelectObject(mem, bmp);
-  Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(mem), reinterpret_cast<LPARAM>(mem));
-  Perform(WM_PAINT, reinterpret_cast<WPARAM>(mem), 0);
-  BitBlt(dc, 0, 0, r.Width(), r.Height(), mem, 0, 0, SRCCOPY);
-  SelectObject(mem, old);
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  EndPaint(handle_, &ps);
+  BufferDC buffer(cycle.DC(), std::max<LONG>(1, r.Width()), std::max<LONG>(1, r.Height()));
+  const auto mem = reinterpret_cast<WPARAM>(buffer.DC());
+  Perform(WM_ERASEBKGND, mem, static_cast<LPARAM>(mem));
+  Perform(WM_PAINT, mem, 0);
+  BitBlt(cycle.DC(), 0, 0, r.Width(), r.Height(), buffer.DC(), 0, 0, SRCCOPY);
 }
 
 void TWinControl::PaintTo(HDC DC, int X, int Y) {
   HandleNeeded();
-  const int saved = SaveDC(DC);
-  POINT org;
-  GetViewportOrgEx(DC, &org);
-  SetViewportOrgEx(DC, org.x + X, org.y + Y, nullptr);
-  const TRect c = ClientRect();
-  IntersectClipRect(DC, 0, 0, c.Width(), c.Height());
-  Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), reinterpret_cast<LPARAM>(DC));
-  Perform(WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
-  RestoreDC(DC, saved);
+  {
+    SavedDCState saved(DC);
+    POINT org;
+    GetViewportOrgEx(DC, &org);
+    SetViewportOrgEx(DC, org.x + X, org.y + Y, nullptr);
+    const TRect c = ClientRect();
+    IntersectClipRect(DC, 0, 0, c.Width(), c.Height());
+    Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), reinterpret_cast<LPARAM>(DC));
+    Perform(WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
+  }
   for (TControl* ch : std::vector<TControl*>(controls_)) {
     auto* w = dynamic_cast<TWinControl*>(ch);
     if (w && w->Visible()) w->PaintTo(DC, X + w->Left(), Y + w->Top());
@@ -88,7 +94,7 @@ bool TWinControl::HandlePaint(TMessage& Message) {
   switch (Message.Msg) {
     case WM_PAINT:
       if (doubleBuffered_ && !Message.WParam) PaintBuffered();
-      else if (HasCustomPaint() || !controls_.empty()) PaintHandler(Message);
+      else if (HasCustomPaint() || !controls_.empty() || Message.WParam) PaintHandler(Message);
       else DefaultHandler(Message);
       return true;
     case WM_ERASEBKGND:

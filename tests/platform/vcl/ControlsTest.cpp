@@ -78,6 +78,47 @@ TEST_F(ControlsTest, ParentRoutesMouseToTheTopmostEnabledChildAndKeepsItWhileCap
   EXPECT_EQ(under->Events[0].x, 12);
 }
 
+TEST_F(ControlsTest, HostHoldingTheCaptureForItselfKeepsItsOwnPress) {
+  auto* box = Place<TBox>(host, 50, 50, 30, 30);
+  HWND wnd = host->Handle();
+  int hostUps = 0, hostClicks = 0;
+  host->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { ++hostUps; };
+  host->OnClick = [&](TObject*) { ++hostClicks; };
+  // Pressed on the host's own area, moved and released over the box.
+  SendMessageA(wnd, WM_LBUTTONDOWN, MK_LBUTTON, At(10, 10));
+  EXPECT_EQ(GetCapture(), wnd);
+  SendMessageA(wnd, WM_MOUSEMOVE, MK_LBUTTON, At(60, 60));
+  SendMessageA(wnd, WM_LBUTTONUP, 0, At(60, 60));
+  EXPECT_EQ(hostUps, 1);
+  EXPECT_EQ(hostClicks, 1);
+  EXPECT_EQ(GetCapture(), nullptr);
+  for (auto& e : box->Events) EXPECT_TRUE(e.kind == 'E' || e.kind == 'L') << e.kind;
+  // The next click on the box is the box's.
+  SendMessageA(wnd, WM_LBUTTONDOWN, MK_LBUTTON, At(60, 60));
+  SendMessageA(wnd, WM_LBUTTONUP, 0, At(60, 60));
+  ASSERT_FALSE(box->Events.empty());
+  EXPECT_EQ(box->Events.back().kind, 'U');
+}
+
+TEST_F(ControlsTest, RightClickOverAWindowlessChildAsksForTheContextMenu) {
+  class TMenuHost : public THost {
+  public:
+    using THost::THost;
+    int ContextMenus = 0;
+    void WndProc(TMessage& m) override {
+      if (m.Msg == WM_CONTEXTMENU) ++ContextMenus;
+      THost::WndProc(m);
+    }
+  };
+  auto* panel = Place<TMenuHost>(host, 0, 0, 100, 100);
+  auto* box = Place<TBox>(panel, 10, 10, 30, 30);
+  SendMessageA(panel->Handle(), WM_RBUTTONDOWN, MK_RBUTTON, At(20, 20));
+  SendMessageA(panel->Handle(), WM_RBUTTONUP, 0, At(20, 20));
+  EXPECT_EQ(panel->ContextMenus, 1);
+  ASSERT_FALSE(box->Events.empty());
+  EXPECT_EQ(box->Events.back().kind, 'U');
+}
+
 TEST_F(ControlsTest, EnterAndLeaveFollowThePointer) {
   auto* a = Place<TBox>(host, 0, 0, 20, 20);
   auto* b = Place<TBox>(host, 40, 0, 20, 20);

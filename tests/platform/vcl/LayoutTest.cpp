@@ -60,6 +60,41 @@ TEST_F(LayoutTest, AnchorsFollowTheParentsSizeAndConstraintsLimit) {
   EXPECT_EQ(corner->Height(), 8);
 }
 
+TEST_F(LayoutTest, ResizingAnAlignedWindowedChildRealignsItsSiblings) {
+  auto* top = Place<THost>(host, 0, 0, 10, 20);
+  top->SetAlign(alTop);
+  auto* rest = Place<THost>(host, 0, 0, 10, 10);
+  rest->SetAlign(alClient);
+  host->HandleNeeded();
+  EXPECT_EQ(rest->BoundsRect(), Rect(0, 20, 200, 150));
+  top->SetHeight(50);
+  EXPECT_EQ(top->BoundsRect(), Rect(0, 0, 200, 50));
+  EXPECT_EQ(rest->BoundsRect(), Rect(0, 50, 200, 150));
+}
+
+TEST_F(LayoutTest, AnchorsAndAlignmentWorkBeforeTheWindowExists) {
+  THost form(nullptr);
+  form.SetBounds(0, 0, 200, 100);
+  auto* right = new TBox(&form);
+  right->SetParent(&form);
+  right->SetBounds(150, 10, 40, 20);
+  right->SetAnchors(akTop | akRight);
+  form.SetBounds(0, 0, 300, 100);
+  EXPECT_EQ(right->Left(), 250);
+
+  // Built as a form is loaded: aligned once loading ends.
+  THost loaded(nullptr);
+  loaded.BeginLoading();
+  loaded.SetBounds(0, 0, 120, 80);
+  auto* client = new TBox(&loaded);
+  client->BeginLoading();
+  client->SetParent(&loaded);
+  client->SetAlign(alClient);
+  loaded.EndLoading();
+  EXPECT_EQ(client->BoundsRect(), Rect(0, 0, 120, 80));
+  EXPECT_FALSE(loaded.HandleAllocated());
+}
+
 TEST_F(LayoutTest, CursorOfTheControlUnderThePointerIsShown) {
   auto* box = Place<TBox>(host, 0, 0, 200, 150);
   box->SetCursor(crSizeNS);

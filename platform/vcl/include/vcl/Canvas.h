@@ -27,6 +27,15 @@ public:
   void SetHandle(HDC Value);
   bool HandleAllocated() const { return dc_ != nullptr; }
 
+  // A locked canvas keeps a DC it took for itself across messages (a
+  // control canvas otherwise gives it back when the outermost message has
+  // been handled). Lock and Unlock nest.
+  void Lock() { ++lockCount_; }
+  void Unlock() {
+    if (lockCount_ > 0) --lockCount_;
+  }
+  bool Locked() const { return lockCount_ > 0; }
+
   TPen* Pen() { return pen_; }
   TBrush* Brush() { return brush_; }
   TFont* Font() { return font_; }
@@ -104,6 +113,7 @@ private:
   TBrush* brush_;
   TFont* font_;
   TCopyMode copyMode_ = SRCCOPY;
+  int lockCount_ = 0;
 };
 
 // Something that can draw itself on a canvas (bitmaps).

@@ -7,6 +7,7 @@ enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 class TCustomEdit : public TWinControl {
 public:
   explicit TCustomEdit(TComponent* AOwner);
+  ~TCustomEdit() override;
 
   int MaxLength() const { return maxLength_; }
   void SetMaxLength(int Value);
@@ -42,6 +43,8 @@ public:
 protected:
   void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
+  // Keeps the selection for the next window.
+  void DestroyWnd() override;
   // Runs on every change of the text (EN_CHANGE).
   virtual void Change();
   void DoEnter() override;
@@ -59,4 +62,6 @@ private:
   bool hideSelection_ = true;
   bool oemConvert_ = false;
   bool creating_ = false;
+  int savedSelStart_ = -1;
+  int savedSelEnd_ = -1;
 };

@@ -1,6 +1,8 @@
 #pragma once
 // A list box on the system's LISTBOX control: plain text items, or rows the
 // owner draws (the canvas is bound to the row's DC while OnDrawItem runs).
+#include <vector>
+
 #include "vcl/Canvas.h"
 #include "vcl/StringList.h"
 #include "vcl/WinControl.h"
@@ -73,6 +75,9 @@ private:
   bool integralHeight_ = false;
   bool sorted_ = false;
   bool syncing_ = false;
+  // What the window held, for the next window.
+  int savedTopIndex_ = -1;
+  std::vector<int> savedSelection_;
   TStringList* items_;
   TCanvas* canvas_;
 };

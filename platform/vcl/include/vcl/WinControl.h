@@ -35,6 +35,7 @@
 //   WndProc override that counts or draws on WM_PAINT looks at WParam.
 #include <windows.h>
 
+#include <map>
 #include <vector>
 
 #include "vcl/Brush.h"
@@ -62,6 +63,11 @@ public:
   // Without a parent control, the window becomes a child of this window.
   HWND ParentWindow() const { return parentWindow_; }
   void SetParentWindow(HWND Value);
+
+  // A WM_TIMER timer of the window (wParam Id) that outlives re-creation of
+  // the window, unlike one set on Handle() directly.
+  void StartTimer(UINT_PTR Id, UINT Interval);
+  void StopTimer(UINT_PTR Id);
 
   int ControlCount() const { return static_cast<int>(controls_.size()); }
   TControl* Controls(int Index) const;
@@ -144,6 +150,7 @@ protected:
   void PaintControls(HDC DC);
   void PaintHandler(TMessage& Message);
   void BoundsChanged() override;
+  void Loaded() override;
 
 private:
   friend class TControl;
@@ -151,6 +158,11 @@ private:
   friend TControl* GetCaptureControl();
   friend void SetCaptureControl(TControl*);
   void AttachHandle(HWND Wnd);
+  // Puts the window among its siblings' windows by the list order.
+  void PlaceInZOrder();
+  // Called when a control that already has a window gets its parent.
+  void AdoptedByParent();
+  void MoveToFront(TControl* Control);
   void DetachHandle();
   void UpdateBoundsFromWindow();
   void AnchorChildren();
@@ -182,4 +194,6 @@ private:
   bool mouseInWindow_ = false;
   SIZE lastClientSize_{-1, -1};
   bool destroyingHandle_ = false;
+  bool aligning_ = false;
+  std::map<UINT_PTR, UINT> timers_;
 };
