@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+
+#include "vcl/StringList.h"
 
 // The canvas of a bitmap draws on the bitmap's memory DC and reports every
 // drawing call as a change of the bitmap.
@@ -174,3 +177,43 @@ void TBitmap::Draw(TCanvas* ACanvas, const TRect& R) {
 }
 
 void TBitmap::Changed() { OnChange(this); }
+
+void TBitmap::TakeLoaded(HBITMAP Loaded, const AnsiString& Source) {
+  if (!Loaded) throw EInvalidOperation("Cannot load the bitmap " + Source);
+  struct Owned {
+    HBITMAP h;
+    ~Owned() { DeleteObject(h); }
+  } owned{Loaded};
+  BITMAP bm{};
+  if (!GetObjectA(Loaded, sizeof bm, &bm) || bm.bmWidth <= 0 || bm.bmHeight == 0)
+    throw EInvalidOperation("Bitmap image is not valid: " + Source);
+  const int height = bm.bmHeight < 0 ? -bm.bmHeight : bm.bmHeight;
+  const TPixelFormat format = bm.bmBitsPixel == 24 ? pf24bit : bm.bmBitsPixel == 32 ? pf32bit : pfDevice;
+  Recreate(bm.bmWidth, height, format);
+  HDC from = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(from, Loaded);
+  BitBlt(MemoryDC(), 0, 0, bm.bmWidth, height, from, 0, 0, SRCCOPY);
+  SelectObject(from, old);
+  DeleteDC(from);
+  GdiFlush();
+  Changed();
+}
+
+void TBitmap::LoadFromResourceName(HINSTANCE Instance, const AnsiString& ResName) {
+  TakeLoaded(static_cast<HBITMAP>(LoadImageA(Instance, ResName.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)),
+             "resource " + ResName);
+}
+
+void TBitmap::LoadFromResourceID(HINSTANCE Instance, int ResID) {
+  TakeLoaded(static_cast<HBITMAP>(
+                 LoadImageA(Instance, MAKEINTRESOURCEA(ResID), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)),
+             "resource " + std::to_string(ResID));
+}
+
+void TBitmap::LoadFromFile(const AnsiString& FileName) {
+  if (GetFileAttributesA(FileName.c_str()) == INVALID_FILE_ATTRIBUTES)
+    throw EFOpenError("Cannot open file \"" + FileName + "\"");
+  TakeLoaded(static_cast<HBITMAP>(
+                 LoadImageA(nullptr, FileName.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION | LR_LOADFROMFILE)),
+             FileName);
+}

@@ -164,6 +164,8 @@ void TCustomListBox::DrawItem(int Index, const TRect& Rect, TOwnerDrawState Stat
   if (Index >= 0 && Index < items_->Count()) canvas_->TextOut(Rect.left + 2, Rect.top, items_->Strings(Index));
 }
 
+void TCustomListBox::MeasureItem(int Index, int& Height) { OnMeasureItem(this, Index, Height); }
+
 void TCustomListBox::HandleDrawItem(const DRAWITEMSTRUCT& Item) {
   TOwnerDrawState state = 0;
   if (Item.itemState & ODS_SELECTED) state |= odSelected;
@@ -199,6 +201,14 @@ void TCustomListBox::WndProc(TMessage& Message) {
       HandleDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(Message.LParam));
       Message.Result = TRUE;
       return;
+    case CN_MEASUREITEM: {
+      auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(Message.LParam);
+      int height = itemHeight_;
+      if (style_ == lbOwnerDrawVariable) MeasureItem(static_cast<int>(mis->itemID), height);
+      mis->itemHeight = static_cast<UINT>(std::max(1, height));
+      Message.Result = TRUE;
+      return;
+    }
     case CN_COMMAND:
       if (HIWORD(Message.WParam) == LBN_SELCHANGE) Click();
       else if (HIWORD(Message.WParam) == LBN_DBLCLK) DblClick();

@@ -1,6 +1,7 @@
 #include "vcl/WinControl.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "ControlCanvasList.h"
 #include "GuardedCall.h"
@@ -52,7 +53,15 @@ LRESULT CALLBACK ControlWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
   return m.Result;
 }
 
-TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner), brush_(new TBrush) {
+namespace {
+UINT NextControlId() {
+  // Unique among siblings in practice; 16 bits, as WM_COMMAND carries it.
+  static std::atomic<UINT> count{0};
+  return count.fetch_add(1) % 0xFFFF + 1;
+}
+}  // namespace
+
+TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner), brush_(new TBrush), ctlId_(NextControlId()) {
   brush_->SetColor(Color());
 }
 
@@ -185,8 +194,10 @@ void TWinControl::CreateWnd() {
 
 void TWinControl::CreateWindowHandle(const TCreateParams& Params) {
   creatingControl = this;
+  // A child window's menu handle is its control ID.
+  HMENU id = (Params.Style & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<UINT_PTR>(ctlId_)) : nullptr;
   HWND wnd = CreateWindowExA(Params.ExStyle, Params.WinClassName.c_str(), Params.Caption.c_str(), Params.Style,
-                             Params.X, Params.Y, Params.Width, Params.Height, Params.WndParent, nullptr,
+                             Params.X, Params.Y, Params.Width, Params.Height, Params.WndParent, id,
                              vcl::ModuleInstance(), nullptr);
   creatingControl = nullptr;
   if (wnd && !handle_) AttachHandle(wnd);
@@ -563,6 +574,19 @@ bool TWinControl::ReflectToChild(TMessage& Message) {
     case WM_NOTIFY:
       child = reinterpret_cast<NMHDR*>(Message.LParam)->hwndFrom;
       break;
+    case WM_MEASUREITEM: {
+      // Named by control ID only, and sent while the child's window is
+      // still being created.
+      auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(Message.LParam);
+      if (!mis || mis->CtlType == ODT_MENU) return false;
+      for (TControl* c : controls_) {
+        auto* w = dynamic_cast<TWinControl*>(c);
+        if (!w || w->ctlId_ != mis->CtlID) continue;
+        Message.Result = w->Perform(CN_MEASUREITEM, Message.WParam, Message.LParam);
+        return true;
+      }
+      return false;
+    }
     default:
       return false;
   }

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "DibSurface.h"
+#include "TempDir.h"
+#include "vcl/StringList.h"
 #include "vcl/Bitmap.h"
 #include "vcl/Printer.h"
 
@@ -105,6 +108,57 @@ TEST(Bitmap, ResizeKeepsPixelsAndAssignCopies) {
   a.SetSize(0, 0);
   EXPECT_TRUE(a.Empty());
   EXPECT_GT(a.Canvas()->TextWidth("abc"), 0);  // an empty bitmap still measures text
+}
+
+// A 2 x 2 24-bit .bmp: red, green on top; blue, white below.
+std::string TinyBmpFile() {
+  const unsigned char rows[] = {
+      0xFF, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0, 0,  // bottom row first: blue, white (B, G, R)
+      0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0, 0,  // top row: red, green
+  };
+  BITMAPFILEHEADER fh{};
+  BITMAPINFOHEADER ih{};
+  fh.bfType = 0x4D42;
+  fh.bfOffBits = sizeof fh + sizeof ih;
+  fh.bfSize = fh.bfOffBits + sizeof rows;
+  ih.biSize = sizeof ih;
+  ih.biWidth = 2;
+  ih.biHeight = 2;
+  ih.biPlanes = 1;
+  ih.biBitCount = 24;
+  ih.biCompression = BI_RGB;
+  std::string bytes(reinterpret_cast<const char*>(&fh), sizeof fh);
+  bytes.append(reinterpret_cast<const char*>(&ih), sizeof ih);
+  bytes.append(reinterpret_cast<const char*>(rows), sizeof rows);
+  return bytes;
+}
+
+TEST(Bitmap, LoadsFromAFileAndFromAResource) {
+  ovktest::TempDir dir;
+  const AnsiString good = dir.file("tiny.bmp"), bad = dir.file("bad.bmp");
+  ovktest::WriteFileBytes(good, TinyBmpFile());
+  ovktest::WriteFileBytes(bad, "BM not really a bitmap");
+  TBitmap b;
+  b.LoadFromFile(good);
+  ASSERT_EQ(b.Width(), 2);
+  ASSERT_EQ(b.Height(), 2);
+  EXPECT_EQ(b.PixelFormat(), pf24bit);
+  EXPECT_EQ(DibPixel(b, 0, 0), RGB(255, 0, 0));
+  EXPECT_EQ(DibPixel(b, 1, 0), RGB(0, 255, 0));
+  EXPECT_EQ(DibPixel(b, 0, 1), RGB(0, 0, 255));
+  EXPECT_EQ(DibPixel(b, 1, 1), RGB(255, 255, 255));
+  EXPECT_EQ(b.Canvas()->Pixels(1, 0), clLime);
+
+  EXPECT_THROW(b.LoadFromFile(dir.file("missing.bmp")), EFOpenError);
+  EXPECT_THROW(b.LoadFromFile(bad), EInvalidOperation);
+  EXPECT_EQ(b.Width(), 2) << "a failed load keeps the picture";
+
+  // The system's own check-mark bitmap stands in for a resource of ours.
+  constexpr int kCheckMark = 32760;
+  b.LoadFromResourceID(nullptr, kCheckMark);
+  EXPECT_GT(b.Width(), 0);
+  EXPECT_GT(b.Height(), 0);
+  EXPECT_THROW(b.LoadFromResourceName(GetModuleHandleA(nullptr), "NO_SUCH_PICTURE"), EInvalidOperation);
 }
 
 TEST(Printer, MemoryTargetKeepsThePages) {

@@ -64,6 +64,20 @@ TEST_F(StdControlsTest, OwnerDataListBoxDrawsOnlyVisibleRowsThroughItsCanvas) {
   EXPECT_LE(*drawn.rbegin(), 4007);
 }
 
+TEST_F(StdControlsTest, VariableRowsTakeTheirHeightFromOnMeasureItem) {
+  auto* list = new TListBox(host);
+  list->SetStyle(lbOwnerDrawVariable);
+  list->SetItemHeight(12);
+  list->OnMeasureItem = [](TWinControl*, int index, int& height) {
+    EXPECT_EQ(height, 12);
+    height = 10 + 5 * index;
+  };
+  list->SetParent(host);
+  list->SetBounds(0, 0, 100, 120);
+  for (const char* s : {"a", "b", "c"}) list->Items()->Add(s);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(list->ItemRect(i).Height(), 10 + 5 * i) << i;
+}
+
 TEST_F(StdControlsTest, PlainListBoxKeepsItemsAndSelection) {
   auto* list = new TListBox(host);
   list->SetParent(host);

@@ -114,6 +114,9 @@ public:
     OnResize = TNotifyEvent(this, &TMyForm::FormEvent);
   }
   ~TMyForm() override { life_.alive = false; }
+  void FormEvent(TObject*) {
+    if (!life_.alive) ++life_.lateHandlers;
+  }
 
 protected:
   void DestroyWnd() override {
@@ -122,28 +125,29 @@ protected:
   }
 
 private:
-  void FormEvent(TObject*) {
-    if (!life_.alive) ++life_.lateHandlers;
-  }
   FormLife& life_;
 };
 
 TEST_F(WindowLifeTest, DestroyedFormRunsNoHandlersAndFreeDestroysItsWindowFirst) {
   for (bool useFree : {false, true}) {
-    SCOPED_TRACE(useFree ? "Free" : "delete");
-    FormLife life;
-    auto* form = new TMyForm(life);
-    form->SetBounds(0, 0, 100, 80);
-    ShowWindow(form->Handle(), SW_SHOWNOACTIVATE);
-    auto* edit = new TCustomEdit(form);
-    edit->SetParent(form);
-    edit->SetAlign(alClient);
-    edit->SetFocus();
-    ASSERT_EQ(GetFocus(), edit->Handle());
-    if (useFree) form->Free();
-    else delete form;
-    EXPECT_EQ(life.lateHandlers, 0);
-    EXPECT_EQ(life.windowSaved, useFree);
+    for (bool focusEdit : {false, true}) {
+      SCOPED_TRACE(std::string(useFree ? "Free" : "delete") + (focusEdit ? ", edit focused" : ", form focused"));
+      FormLife life;
+      auto* form = new TMyForm(life);
+      form->SetBounds(0, 0, 100, 80);
+      ShowWindow(form->Handle(), SW_SHOWNOACTIVATE);
+      auto* edit = new TCustomEdit(form);
+      edit->SetParent(form);
+      edit->SetAlign(alClient);
+      edit->OnExit = TNotifyEvent(form, &TMyForm::FormEvent);
+      TWinControl* focused = focusEdit ? static_cast<TWinControl*>(edit) : form;
+      focused->SetFocus();
+      ASSERT_EQ(GetFocus(), focused->Handle());
+      if (useFree) form->Free();
+      else delete form;
+      EXPECT_EQ(life.lateHandlers, 0);
+      EXPECT_EQ(life.windowSaved, useFree);
+    }
   }
 }
 

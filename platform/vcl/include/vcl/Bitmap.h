@@ -42,12 +42,22 @@ public:
   TTransparentMode TransparentMode() const { return transparentMode_; }
   void SetTransparentMode(TTransparentMode Value);
 
+  // Take the picture of a bitmap resource of Instance, or of a .bmp file,
+  // in its own pixel format (24 or 32 bits; others as pfDevice). A missing
+  // file raises EFOpenError, a missing resource or an unreadable picture
+  // EInvalidOperation; the bitmap is unchanged then.
+  void LoadFromResourceName(HINSTANCE Instance, const AnsiString& ResName);
+  void LoadFromResourceID(HINSTANCE Instance, int ResID);
+  void LoadFromFile(const AnsiString& FileName);
+
   void Assign(TPersistent* Source) override;
   void Draw(TCanvas* ACanvas, const TRect& R) override;
 
 private:
   friend class TBitmapCanvas;
   void Recreate(int AWidth, int AHeight, TPixelFormat AFormat);
+  // Copies a loaded bitmap in and deletes it.
+  void TakeLoaded(HBITMAP Loaded, const AnsiString& Source);
   void Changed();
   int BitsPerPixel() const { return format_ == pf24bit ? 24 : 32; }
   HDC MemoryDC();

@@ -15,6 +15,7 @@ enum TOwnerDrawStateFlag : unsigned {
 using TOwnerDrawState = unsigned;
 
 using TDrawItemEvent = TClosure<void(TWinControl* Control, int Index, TRect Rect, TOwnerDrawState State)>;
+using TMeasureItemEvent = TClosure<void(TWinControl* Control, int Index, int& Height)>;
 
 class TCustomListBox : public TWinControl {
 public:
@@ -50,6 +51,9 @@ public:
   TCanvas* Canvas() { return canvas_; }
 
   TDrawItemEvent OnDrawItem;
+  // lbOwnerDrawVariable: the height of each row, asked as it is added
+  // (Height comes in as ItemHeight).
+  TMeasureItemEvent OnMeasureItem;
 
   void WndProc(TMessage& Message) override;
 
@@ -59,6 +63,7 @@ protected:
   void DestroyWnd() override;
   // Draws one row; the default fills it and writes the item's text.
   virtual void DrawItem(int Index, const TRect& Rect, TOwnerDrawState State);
+  virtual void MeasureItem(int Index, int& Height);
   // Whether the window keeps strings (a list box without data does not).
   virtual bool HasStrings() const { return true; }
 

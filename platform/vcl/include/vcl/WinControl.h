@@ -185,6 +185,7 @@ private:
   WNDPROC defWndProc_ = DefWindowProcA;
   std::vector<TControl*> controls_;
   TBrush* brush_;
+  UINT ctlId_;
   bool doubleBuffered_ = false;
   bool ctl3D_ = true;
   TBorderStyle borderStyle_ = bsNone;
