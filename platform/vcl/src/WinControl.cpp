@@ -312,12 +312,16 @@ bool TWinControl::ContainsControl(TControl* Control) const {
 }
 
 TControl* TWinControl::ControlAtPos(const TPoint& P, bool AllowDisabled, bool AllowWinControls) const {
-  for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
-    TControl* c = *it;
-    if (!AllowWinControls && dynamic_cast<TWinControl*>(c)) continue;
-    if (!c->Visible() || (!c->Enabled() && !AllowDisabled)) continue;
-    if (c->BoundsRect().Contains(P)) return c;
-  }
+  auto hit = [&](TControl* c) {
+    return c->Visible() && (c->Enabled() || AllowDisabled) && c->BoundsRect().Contains(P);
+  };
+  // Child windows cover the windowless children; among them the first in
+  // the list is on top, among windowless ones the last.
+  if (AllowWinControls)
+    for (TControl* c : controls_)
+      if (dynamic_cast<TWinControl*>(c) && hit(c)) return c;
+  for (auto it = controls_.rbegin(); it != controls_.rend(); ++it)
+    if (!dynamic_cast<TWinControl*>(*it) && hit(*it)) return *it;
   return nullptr;
 }
 

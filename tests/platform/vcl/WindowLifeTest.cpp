@@ -28,12 +28,14 @@ TEST_F(WindowLifeTest, RecreateKeepsThePlaceAmongSiblingsAndBringToFrontKeepsThe
   }
   host->HandleNeeded();
   ASSERT_EQ(ZOrder(host), "ABC");
+  EXPECT_EQ(host->ControlAtPos(TPoint(25, 5), false, true), panels[0]);
   panels[1]->RecreateWnd();
   EXPECT_EQ(ZOrder(host), "ABC");
   HWND c = panels[2]->Handle();
   panels[2]->BringToFront();
   EXPECT_EQ(panels[2]->Handle(), c);
   EXPECT_EQ(ZOrder(host), "CAB");
+  EXPECT_EQ(host->ControlAtPos(TPoint(25, 5), false, true), panels[2]);
   // The parent's own re-creation rebuilds the same order.
   host->RecreateWnd();
   EXPECT_EQ(ZOrder(host), "CAB");

@@ -75,7 +75,9 @@ public:
   void RemoveControl(TControl* AControl);
   bool ContainsControl(TControl* Control) const;
   // The topmost visible child at P (client coordinates), windowless ones
-  // only unless AllowWinControls.
+  // only unless AllowWinControls. Windowed children stack in list order, the
+  // first on top (their windows' z-order, which is also the tab order);
+  // windowless ones paint in list order, the last on top.
   TControl* ControlAtPos(const TPoint& P, bool AllowDisabled, bool AllowWinControls = false) const;
   // Sends the message to every child control.
   void Broadcast(TMessage& Message);
