@@ -412,14 +412,14 @@ void TWinControl::AlignControls(TControl*, TRect& Rect) {
     std::vector<TControl*> aligned;
     for (TControl* c : controls_)
       if (c->Align() == a && c->Visible()) aligned.push_back(c);
-    // Stacked by where they are now, not by list order (which BringToFront
-    // changes): an alTop control above another stays above it.
+    // Stacked from the edge by where they are now, not by list order (which
+    // BringToFront changes); controls not placed yet keep list order.
     std::stable_sort(aligned.begin(), aligned.end(), [a](TControl* x, TControl* y) {
       switch (a) {
         case alTop: return x->Top() < y->Top();
-        case alBottom: return x->Top() + x->Height() > y->Top() + y->Height();
+        case alBottom: return x->Top() > y->Top();
         case alLeft: return x->Left() < y->Left();
-        case alRight: return x->Left() + x->Width() > y->Left() + y->Width();
+        case alRight: return x->Left() > y->Left();
         default: return false;
       }
     });

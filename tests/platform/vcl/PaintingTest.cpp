@@ -74,7 +74,16 @@ TEST_F(PaintingTest, FailingPaintGivesBackEveryDeviceContext) {
   EXPECT_EQ(GetObjectType(buffered->PaintDC), 0u);
   EXPECT_EQ(GetObjectType(buffered->PaintBitmap), 0u);
   EXPECT_FALSE(GetUpdateRect(buffered->Handle(), nullptr, FALSE));
-  EXPECT_GE(log.Count(), 1u);
+
+  // Painted in place: the paint cycle ends, so the window's next DC is the
+  // one the paint had.
+  auto* direct = Place<TFailingHost>(host, 100, 0, 50, 50);
+  direct->Repaint();
+  ASSERT_NE(direct->PaintDC, nullptr);
+  HDC next = GetDC(direct->Handle());
+  EXPECT_EQ(next, direct->PaintDC) << "the paint DC was not given back";
+  ReleaseDC(direct->Handle(), next);
+  EXPECT_GE(log.Count(), 2u);
 }
 
 TEST_F(PaintingTest, PaintToPaintsAPlainControlWithoutValidatingIt) {
