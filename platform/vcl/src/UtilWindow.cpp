@@ -1,5 +1,6 @@
 #include "vcl/UtilWindow.h"
 
+#include "ControlCanvasList.h"
 #include "GuardedCall.h"
 #include "vcl/ModuleInstance.h"
 
@@ -10,6 +11,9 @@ constexpr const char* kClassName = "OvkVclUtilWindow";
 LRESULT CALLBACK UtilWndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
   auto* method = reinterpret_cast<TWndMethod*>(GetWindowLongPtrA(wnd, GWLP_USERDATA));
   if (!method || !method->Assigned()) return DefWindowProcA(wnd, msg, wp, lp);
+  // A timer's handler may draw on a control's canvas: its DC goes back
+  // when this message ends, as after a control's own message.
+  vcl::detail::MessageDispatch dispatch;
   TMessage m{msg, wp, lp, 0};
   vcl::detail::CallGuarded(nullptr, [&] { (*method)(m); });
   return m.Result;

@@ -122,6 +122,17 @@ TEST_F(PaintingTest, CanvasKeepsItsDCThroughNestedMessagesAndWhileLocked) {
   canvas->Unlock();
   SendMessageA(other->Handle(), WM_NULL, 0, 0);
   EXPECT_FALSE(canvas->HandleAllocated());
+  // A timer's handler drawing on it gives it back after the tick too.
+  TTimer timer(nullptr);
+  timer.SetInterval(1);
+  bool drawn = false;
+  timer.OnTimer = [&](TObject*) {
+    timer.SetEnabled(false);
+    canvas->MoveTo(1, 1);
+    drawn = true;
+  };
+  ASSERT_TRUE(ovktest::PumpUntil([&] { return drawn; }, 3000));
+  EXPECT_FALSE(canvas->HandleAllocated());
 }
 
 TEST_F(PaintingTest, LabelMeasuresWithoutTakingItsCanvasDC) {
