@@ -1,7 +1,9 @@
 // A stand-in for a receiver API library: the exports the receiver classes
-// bind, each logged, with results the test sets through control exports.
-// Built twice: whole, and with FAKE_PARTIAL without the getters, the level
-// reads, the connection test and the calibration write.
+// and the plug-in's clients bind, each logged, with results the test sets
+// through control exports. Built whole (also as the other models' libraries),
+// with FAKE_PARTIAL without the getters, the level reads, the connection
+// test, the tuning and the calibration write, and with FAKE_BARE also without
+// the information record, the closes and the stream start.
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -10,6 +12,7 @@
 
 #define OVK7510API_BUILD
 #include "ovk7510api.h"
+#include "ovk7xx_models_api.h"
 #include "../FakeCallLog.h"
 
 #define FAKE_EXPORT extern "C" __declspec(dllexport)
@@ -19,8 +22,14 @@ namespace {
 std::mutex lock;
 FakeCallLog callLog;
 std::map<std::string, int> results;
+std::map<std::string, std::pair<STREAM_CALLBACK, void*>> callbacks;  // by the export that took it
 RADIO_INFO info{};
 OV_K7_EEPROM eeprom{};
+
+void Register(const char* name, STREAM_CALLBACK callback, void* user) {
+  std::lock_guard<std::mutex> guard(lock);
+  callbacks[name] = {callback, user};
+}
 
 int Result(const char* name, int fallback) {
   std::lock_guard<std::mutex> guard(lock);
@@ -36,12 +45,18 @@ void Log(const char* name, long long a = 0, long long b = 0) {
 
 }  // namespace
 
+// A library that fails to load while the test sets this variable.
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+  return reason != DLL_PROCESS_ATTACH || GetEnvironmentVariableA("FAKE_API_REFUSE_LOAD", nullptr, 0) == 0;
+}
+
 // --- Control ---
 
 FAKE_EXPORT void __stdcall fakeReset() {
   callLog.Clear();
   std::lock_guard<std::mutex> guard(lock);
   results.clear();
+  callbacks.clear();
   std::memset(&info, 0, sizeof info);
   std::memset(&eeprom, 0, sizeof eeprom);
 }
@@ -53,6 +68,30 @@ FAKE_EXPORT void __stdcall fakeSetResult(const char* name, int value) {
 
 FAKE_EXPORT void __stdcall fakeSetInfo(const RADIO_INFO* value) { info = *value; }
 FAKE_EXPORT void __stdcall fakeSetEeprom(const OV_K7_EEPROM* value) { eeprom = *value; }
+
+// Calls the callback that this export registered, on a thread of the
+// library's own, and returns when it has run (FALSE without one).
+FAKE_EXPORT BOOL __stdcall fakeFire(const char* name) {
+  std::pair<STREAM_CALLBACK, void*> callback;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    auto it = callbacks.find(name);
+    if (it == callbacks.end()) return FALSE;
+    callback = it->second;
+  }
+  HANDLE thread = CreateThread(
+      nullptr, 0,
+      [](void* p) -> DWORD {
+        auto* c = static_cast<std::pair<STREAM_CALLBACK, void*>*>(p);
+        c->first(c->second);
+        return 0;
+      },
+      &callback, 0, nullptr);
+  if (!thread) return FALSE;
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  return TRUE;
+}
 
 FAKE_EXPORT int __stdcall fakeGetLog(char* buffer, int size) { return callLog.CopyTo(buffer, size); }
 
@@ -68,10 +107,12 @@ int __stdcall OpenRadioDevice(int n) {
   return Result("OpenRadioDevice", 5);
 }
 
+#ifndef FAKE_BARE
 BOOL __stdcall CloseRadioDevice(int handle) {
   Log("CloseRadioDevice", handle);
   return TRUE;
 }
+#endif
 
 int __stdcall K7GetRadioList2(RADIO_INFO* list, uint32_t size, uint32_t* recordSize) {
   Log("K7GetRadioList2", size);
@@ -84,12 +125,14 @@ int __stdcall K7GetRadioList2(RADIO_INFO* list, uint32_t size, uint32_t* recordS
   return count;
 }
 
+#ifndef FAKE_BARE
 BOOL __stdcall K7GetInfo(int handle, RADIO_INFO* out) {
   Log("K7GetInfo", handle, out->size);
   if (!Result("K7GetInfo", 1)) return FALSE;
   *out = info;
   return TRUE;
 }
+#endif
 
 BOOL __stdcall K7GetEEP(int handle, void* out) {
   Log("K7GetEEP", handle);
@@ -259,3 +302,68 @@ FAKE_EXPORT BOOL __stdcall SetRFAmp(int handle, int value) {
 }
 FAKE_EXPORT int __stdcall GetRFAmp(int) { return Result("GetRFAmp", 1); }
 #endif
+
+int __stdcall K7GetLock(int handle, BOOL flag) {
+  Log("K7GetLock", handle, flag);
+  return Result("K7GetLock", 3);
+}
+int __stdcall GetSignalStrengthdBm(int handle) {
+  Log("GetSignalStrengthdBm", handle);
+  return Result("GetSignalStrengthdBm", -800);
+}
+
+// --- The library's demodulator ---
+
+BOOL __stdcall SetVolume(int handle, uint32_t volume) {
+  Log("SetVolume", handle, volume);
+  return Result("SetVolume", 1);
+}
+BOOL __stdcall SetNoiseBlanker(int handle, BOOL on, uint32_t level) {
+  Log("SetNoiseBlanker", on, level);
+  (void)handle;
+  return Result("SetNoiseBlanker", 1);
+}
+BOOL __stdcall SetSoftAGC(int handle, SOFT_AGC_PARAMS* params) {
+  Log("SetSoftAGC", params->size, params->maxGainDb);
+  (void)handle;
+  return Result("SetSoftAGC", 1);
+}
+
+// --- DSP access and streams ---
+
+uint32_t __stdcall dspOpen(int handle, uint32_t mask, DSP_CALLBACK callback, void* user) {
+  Log("dspOpen", handle, mask);
+  Register("dspOpen", callback, user);
+  return static_cast<uint32_t>(Result("dspOpen", static_cast<int>(mask)));
+}
+#ifndef FAKE_BARE
+BOOL __stdcall dspClose(int handle, uint32_t mask) {
+  Log("dspClose", handle, mask);
+  return Result("dspClose", 1);
+}
+int __stdcall StreamingStart(int handle, STREAM_CALLBACK callback, void* user) {
+  Log("StreamingStart", handle);
+  Register("StreamingStart", callback, user);
+  return Result("StreamingStart", -1);
+}
+#endif
+
+// --- Codec and wide FM of the other models' libraries ---
+
+int __stdcall CodecRead(int handle, uint32_t first, uint32_t second) {
+  Log("CodecRead", handle, first * 1000 + second);
+  return Result("CodecRead", 77);
+}
+int __stdcall CodecStart(int handle, STREAM_CALLBACK callback, void* user) {
+  Log("CodecStart", handle);
+  Register("CodecStart", callback, user);
+  return Result("CodecStart", -1);
+}
+BOOL __stdcall CodecStop(int handle) {
+  Log("CodecStop", handle);
+  return Result("CodecStop", 1);
+}
+BOOL __stdcall SetFMW(int handle, int on) {
+  Log("SetFMW", handle, on);
+  return Result("SetFMW", 1);
+}

@@ -1,0 +1,38 @@
+#include "K742Client.h"
+
+namespace {
+
+const RadioApiClient::ModelNames kNames{
+    ReceiverDeviceBase::kK742Pci,    "Orvantis K742i",     ReceiverDeviceBase::kK742Serial, "Orvantis K742e/Ser",
+    ReceiverDeviceBase::kK742Usb,    "Orvantis K742e/USB", "Orvantis K742"};
+
+}  // namespace
+
+K742Client::K742Client() {
+  Load("OVK742API");
+  K742Client::Bind();
+}
+
+int K742Client::Bind() {
+  if (!RadioApiClient::Bind()) return 0;
+  RX_API_BIND(module, codec, CodecRead);
+  RX_API_BIND(module, codec, CodecStart);
+  RX_API_BIND(module, codec, CodecStop);
+  K7GetInfo = RX_API_LOOKUP(module, K7GetInfo);
+  return 1;
+}
+
+int K742Client::OpenBySerial(const char* serialText) { return OpenIdentifiedBySerial(serialText, K7GetInfo, kNames); }
+
+int K742Client::CodecRead(uint32_t first, uint32_t second) { return Forward(codec.CodecRead, first, second); }
+
+int K742Client::CodecStart() {
+  return Forward(codec.CodecStart, &CodecCallbackThunk, static_cast<void*>(this));
+}
+
+int K742Client::CodecStop() { return Forward(codec.CodecStop); }
+
+void __stdcall K742Client::CodecCallbackThunk(void* client) {
+  auto* self = static_cast<K742Client*>(client);
+  if (self->codecCallback) self->codecCallback(self->codecContext, self);
+}

@@ -1,0 +1,29 @@
+#pragma once
+// Client of the K742's API library OVK742API: the basic exports and the
+// codec stream, whose callback the codec thunk forwards.
+#include "RadioApiClient.h"
+
+class K742Client : public RadioApiClient {
+ public:
+  // Called as function(context, client); a null function means no call.
+  using Callback = void (*)(void* context, K742Client* client);
+
+  K742Client();
+
+  int Bind() override;
+  int OpenBySerial(const char* serialText);
+  int CodecRead(uint32_t first, uint32_t second);
+  int CodecStart();
+  int CodecStop();
+
+  static void __stdcall CodecCallbackThunk(void* client);
+
+  struct CodecApi {
+    RX_API_FIELD(CodecRead);
+    RX_API_FIELD(CodecStart);
+    RX_API_FIELD(CodecStop);
+  } codec;
+  RX_API_FIELD(K7GetInfo);
+  Callback codecCallback = nullptr;
+  void* codecContext = nullptr;
+};

@@ -1,0 +1,29 @@
+#include "K745Client.h"
+
+namespace {
+
+const RadioApiClient::ModelNames kNames{
+    ReceiverDeviceBase::kK745Pci,    "Orvantis K745i",     ReceiverDeviceBase::kK745Serial, "Orvantis K745e/Ser",
+    ReceiverDeviceBase::kK745Usb,    "Orvantis K745e/USB", "Orvantis K745"};
+
+}  // namespace
+
+K745Client::K745Client() {
+  HMODULE own = LoadLibraryA("OVK745API");
+  // Every binding of the K742 part points into the library freed here.
+  Unload();
+  codec = CodecApi{};
+  K7GetInfo = nullptr;
+  module = own;
+  K745Client::Bind();
+}
+
+int K745Client::Bind() {
+  if (!K742Client::Bind()) return 0;
+  K7GetInfo2 = RX_API_LOOKUP(module, K7GetInfo);
+  RX_API_BIND(module, fmwApi, SetFMW);
+  return 1;
+}
+
+int K745Client::OpenBySerial(const char* serialText) { return OpenIdentifiedBySerial(serialText, K7GetInfo2, kNames); }
+void K745Client::SetFMW(int on) { CachedSet(fmw, on, fmwApi.SetFMW, on); }

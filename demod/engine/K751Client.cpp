@@ -1,0 +1,23 @@
+#include "K751Client.h"
+
+namespace {
+
+const RadioApiClient::ModelNames kNames{
+    ReceiverDeviceBase::kK751Pci, "Orvantis K751i", ReceiverDeviceBase::kNone, nullptr,
+    ReceiverDeviceBase::kK751Usb, "Orvantis K751e/USB", "Orvantis K751"};
+
+}  // namespace
+
+K751Client::K751Client() {
+  Load("OVK7510API");
+  K751Client::Bind();
+}
+
+int K751Client::Bind() {
+  if (!RadioDspClient::Bind()) return 0;
+  K7GetInfo = RX_API_LOOKUP(module, K7GetInfo);
+  return 1;
+}
+
+int K751Client::OpenBySerial(const char* serialText) { return OpenIdentifiedBySerial(serialText, K7GetInfo, kNames); }
+int K751Client::OpenByIndex(int index) { return OpenIdentifiedByIndex(index, K7GetInfo, kNames); }

@@ -1,0 +1,25 @@
+#include "K755Client.h"
+
+namespace {
+
+const RadioApiClient::ModelNames kNames{
+    ReceiverDeviceBase::kK755Pci, "Orvantis K755i", ReceiverDeviceBase::kNone, nullptr,
+    ReceiverDeviceBase::kK755Usb, "Orvantis K755e", "Orvantis K755"};
+
+}  // namespace
+
+K755Client::K755Client() {
+  Load("OVK755API");
+  K755Client::Bind();
+}
+
+int K755Client::Bind() {
+  if (!RadioDspClient::Bind()) return 0;
+  K7GetInfo = RX_API_LOOKUP(module, K7GetInfo);
+  RX_API_BIND(module, fmwApi, SetFMW);
+  return 1;
+}
+
+int K755Client::OpenBySerial(const char* serialText) { return OpenIdentifiedBySerial(serialText, K7GetInfo, kNames); }
+int K755Client::OpenByIndex(int index) { return OpenIdentifiedByIndex(index, K7GetInfo, kNames); }
+void K755Client::SetFMW(int on) { CachedSet(fmw, on, fmwApi.SetFMW, on); }
