@@ -15,9 +15,7 @@ K742Client::K742Client() {
 
 int K742Client::Bind() {
   if (!RadioApiClient::Bind()) return 0;
-  RX_API_BIND(module, codec, CodecRead);
-  RX_API_BIND(module, codec, CodecStart);
-  RX_API_BIND(module, codec, CodecStop);
+  RX_API_BIND_EACH(module, codec, RX_CODEC_EXPORTS);
   K7GetInfo = RX_API_LOOKUP(module, K7GetInfo);
   return 1;
 }

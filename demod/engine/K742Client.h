@@ -3,6 +3,8 @@
 // codec stream, whose callback the codec thunk forwards.
 #include "RadioApiClient.h"
 
+#define RX_CODEC_EXPORTS(X) X(CodecRead) X(CodecStart) X(CodecStop)
+
 class K742Client : public RadioApiClient {
  public:
   // Called as function(context, client); a null function means no call.
@@ -19,11 +21,9 @@ class K742Client : public RadioApiClient {
   static void __stdcall CodecCallbackThunk(void* client);
 
   struct CodecApi {
-    RX_API_FIELD(CodecRead);
-    RX_API_FIELD(CodecStart);
-    RX_API_FIELD(CodecStop);
+    RX_CODEC_EXPORTS(RX_API_FIELD)
   } codec;
-  RX_API_FIELD(K7GetInfo);
+  RX_API_FIELD(K7GetInfo)
   Callback codecCallback = nullptr;
   void* codecContext = nullptr;
 };

@@ -11,5 +11,5 @@ class K751Client : public RadioDspClient {
   int OpenBySerial(const char* serialText);
   int OpenByIndex(int index);
 
-  RX_API_FIELD(K7GetInfo);
+  RX_API_FIELD(K7GetInfo)
 };

@@ -37,20 +37,7 @@ void RadioApiClient::Unload() {
 
 int RadioApiClient::Bind() {
   if (!module) return 0;
-  RX_API_BIND(module, basic, CloseRadioDevice);
-  RX_API_BIND(module, basic, K7GetEEP);
-  RX_API_BIND(module, basic, K7GetInternalRSSI);
-  RX_API_BIND(module, basic, K7GetLock);
-  RX_API_BIND(module, basic, K7IsBusy);
-  RX_API_BIND(module, basic, K7Open);
-  RX_API_BIND(module, basic, GetSignalStrengthdBm);
-  RX_API_BIND(module, basic, IsDeviceConnected);
-  RX_API_BIND(module, basic, OpenRadioDevice);
-  RX_API_BIND(module, basic, SetAGC);
-  RX_API_BIND(module, basic, SetAtten);
-  RX_API_BIND(module, basic, SetFrequency);
-  RX_API_BIND(module, basic, SetIFGain);
-  RX_API_BIND(module, basic, SetPower);
+  RX_API_BIND_EACH(module, basic, RX_BASIC_EXPORTS);
   return 1;
 }
 

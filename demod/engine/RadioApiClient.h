@@ -8,6 +8,11 @@
 #include "ApiBinding.h"
 #include "ReceiverDeviceBase.h"
 
+// The basic exports that every model's library offers.
+#define RX_BASIC_EXPORTS(X)                                                                                      \
+  X(CloseRadioDevice) X(K7GetEEP) X(K7GetInternalRSSI) X(K7GetLock) X(K7IsBusy) X(K7Open) X(GetSignalStrengthdBm) \
+  X(IsDeviceConnected) X(OpenRadioDevice) X(SetAGC) X(SetAtten) X(SetFrequency) X(SetIFGain) X(SetPower)
+
 class RadioApiClient : public ReceiverDeviceBase {
  public:
   RadioApiClient();
@@ -35,20 +40,7 @@ class RadioApiClient : public ReceiverDeviceBase {
   int GetLock(int flag);
 
   struct BasicApi {
-    RX_API_FIELD(CloseRadioDevice);
-    RX_API_FIELD(K7GetEEP);
-    RX_API_FIELD(K7GetInternalRSSI);
-    RX_API_FIELD(K7GetLock);
-    RX_API_FIELD(K7IsBusy);
-    RX_API_FIELD(K7Open);
-    RX_API_FIELD(GetSignalStrengthdBm);
-    RX_API_FIELD(IsDeviceConnected);
-    RX_API_FIELD(OpenRadioDevice);
-    RX_API_FIELD(SetAGC);
-    RX_API_FIELD(SetAtten);
-    RX_API_FIELD(SetFrequency);
-    RX_API_FIELD(SetIFGain);
-    RX_API_FIELD(SetPower);
+    RX_BASIC_EXPORTS(RX_API_FIELD)
   } basic;
   HMODULE module = nullptr;
   uint8_t eepromImage[256];

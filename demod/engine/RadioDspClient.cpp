@@ -11,35 +11,7 @@ constexpr uint32_t kVolumeSteps = 31;
 
 int RadioDspClient::Bind() {
   if (!RadioApiClient::Bind()) return 0;
-  RX_API_BIND(module, dsp, SetAdvancedMode);
-  RX_API_BIND(module, dsp, SetAudioBandwidth);
-  RX_API_BIND(module, dsp, SetAudioGain);
-  RX_API_BIND(module, dsp, SetCWTone);
-  RX_API_BIND(module, dsp, SetIF2Frequency);
-  RX_API_BIND(module, dsp, SetIFBandwidth);
-  RX_API_BIND(module, dsp, SetIFShift);
-  RX_API_BIND(module, dsp, SetMode);
-  RX_API_BIND(module, dsp, SetNoiseBlanker);
-  RX_API_BIND(module, dsp, SetNotchFilter);
-  RX_API_BIND(module, dsp, SetPassbandOffset);
-  RX_API_BIND(module, dsp, SetSoftAGC);
-  RX_API_BIND(module, dsp, SetVolume);
-  RX_API_BIND(module, dsp, SetupStreams);
-  RX_API_BIND(module, dsp, Streaming2Flush);
-  RX_API_BIND(module, dsp, Streaming2Read);
-  RX_API_BIND(module, dsp, Streaming2Start);
-  RX_API_BIND(module, dsp, Streaming2Stop);
-  RX_API_BIND(module, dsp, StreamingErrors);
-  RX_API_BIND(module, dsp, StreamingFlush);
-  RX_API_BIND(module, dsp, StreamingRead);
-  RX_API_BIND(module, dsp, StreamingStart);
-  RX_API_BIND(module, dsp, StreamingStop);
-  RX_API_BIND(module, dsp, dspBoot);
-  RX_API_BIND(module, dsp, dspClose);
-  RX_API_BIND(module, dsp, dspOpen);
-  RX_API_BIND(module, dsp, dspRead);
-  RX_API_BIND(module, dsp, dspReset);
-  RX_API_BIND(module, dsp, dspWrite);
+  RX_API_BIND_EACH(module, dsp, RX_DSP_EXPORTS);
   return 1;
 }
 

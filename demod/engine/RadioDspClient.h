@@ -5,6 +5,14 @@
 // registered (function, context) pairs, on the library's threads.
 #include "RadioApiClient.h"
 
+// The exports of the DSP, demodulator and stream calls.
+#define RX_DSP_EXPORTS(X)                                                                                      \
+  X(SetAdvancedMode) X(SetAudioBandwidth) X(SetAudioGain) X(SetCWTone) X(SetIF2Frequency) X(SetIFBandwidth)    \
+  X(SetIFShift) X(SetMode) X(SetNoiseBlanker) X(SetNotchFilter) X(SetPassbandOffset) X(SetSoftAGC) X(SetVolume) \
+  X(SetupStreams) X(Streaming2Flush) X(Streaming2Read) X(Streaming2Start) X(Streaming2Stop) X(StreamingErrors)  \
+  X(StreamingFlush) X(StreamingRead) X(StreamingStart) X(StreamingStop) X(dspBoot) X(dspClose) X(dspOpen)       \
+  X(dspRead) X(dspReset) X(dspWrite)
+
 class RadioDspClient : public RadioApiClient {
  public:
   // Called as function(context, client); a null function means no call.
@@ -57,35 +65,7 @@ class RadioDspClient : public RadioApiClient {
   static void __stdcall Streaming2CallbackThunk(void* client);
 
   struct DspApi {
-    RX_API_FIELD(SetAdvancedMode);
-    RX_API_FIELD(SetAudioBandwidth);
-    RX_API_FIELD(SetAudioGain);
-    RX_API_FIELD(SetCWTone);
-    RX_API_FIELD(SetIF2Frequency);
-    RX_API_FIELD(SetIFBandwidth);
-    RX_API_FIELD(SetIFShift);
-    RX_API_FIELD(SetMode);
-    RX_API_FIELD(SetNoiseBlanker);
-    RX_API_FIELD(SetNotchFilter);
-    RX_API_FIELD(SetPassbandOffset);
-    RX_API_FIELD(SetSoftAGC);
-    RX_API_FIELD(SetVolume);
-    RX_API_FIELD(SetupStreams);
-    RX_API_FIELD(Streaming2Flush);
-    RX_API_FIELD(Streaming2Read);
-    RX_API_FIELD(Streaming2Start);
-    RX_API_FIELD(Streaming2Stop);
-    RX_API_FIELD(StreamingErrors);
-    RX_API_FIELD(StreamingFlush);
-    RX_API_FIELD(StreamingRead);
-    RX_API_FIELD(StreamingStart);
-    RX_API_FIELD(StreamingStop);
-    RX_API_FIELD(dspBoot);
-    RX_API_FIELD(dspClose);
-    RX_API_FIELD(dspOpen);
-    RX_API_FIELD(dspRead);
-    RX_API_FIELD(dspReset);
-    RX_API_FIELD(dspWrite);
+    RX_DSP_EXPORTS(RX_API_FIELD)
   } dsp;
 
   int32_t advancedMode = 0;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "ExeDir.h"
+#include "fakeapi/FakeApiControl.h"
 #include "QlxHostThread.h"
 #include "ReceiverTrace.h"
 #include "TempDir.h"
@@ -23,34 +24,10 @@ namespace {
 
 using rxtest::ExeDir;
 
-// The stand-in library, reached through its control exports.
-class FakeApi {
+// The stand-in library beside the program.
+class FakeApi : public FakeApiControl {
  public:
-  explicit FakeApi(const std::string& file) : path_(ExeDir() + "\\" + file), module_(LoadLibraryA(path_.c_str())) {
-    Fn<void(__stdcall*)()>("fakeReset")();
-  }
-  ~FakeApi() { FreeLibrary(module_); }
-  const std::string& path() const { return path_; }
-  void Set(const char* name, int value) { Fn<void(__stdcall*)(const char*, int)>("fakeSetResult")(name, value); }
-  void SetInfo(const RADIO_INFO& info) { Fn<void(__stdcall*)(const RADIO_INFO*)>("fakeSetInfo")(&info); }
-  void SetEeprom(const OV_K7_EEPROM& e) { Fn<void(__stdcall*)(const OV_K7_EEPROM*)>("fakeSetEeprom")(&e); }
-  std::string Log() {
-    auto get = Fn<int(__stdcall*)(char*, int)>("fakeGetLog");
-    std::string text(get(nullptr, 0) + 1, '\0');
-    get(text.data(), static_cast<int>(text.size()));
-    text.resize(text.size() - 1);
-    return text;
-  }
-  bool Logged(const std::string& line) { return Log().find(line + "\n") != std::string::npos; }
-  bool Called(const std::string& name) { return Log().find(name + " ") != std::string::npos; }
-
- private:
-  template <class F>
-  F Fn(const char* name) {
-    return reinterpret_cast<F>(GetProcAddress(module_, name));
-  }
-  std::string path_;
-  HMODULE module_;
+  explicit FakeApi(const std::string& file) : FakeApiControl(ExeDir() + "\\" + file) {}
 };
 
 size_t Count(const std::string& text, const std::string& line) {

@@ -13,47 +13,25 @@
 #include "K745Client.h"
 #include "K751Client.h"
 #include "K755Client.h"
+#include "FakeApiControl.h"
 #include "RadioList.h"
 
 namespace {
 
 std::string Text(const KQString& s) { return std::string(s.text, s.length); }
 
-// One stand-in library beside the program, reached through its control exports.
-class Fake {
- public:
-  explicit Fake(const char* name) : module_(LoadLibraryA(name)) { Fn<void(__stdcall*)()>("fakeReset")(); }
-  ~Fake() { FreeLibrary(module_); }
-  void Set(const char* name, int value) { Fn<void(__stdcall*)(const char*, int)>("fakeSetResult")(name, value); }
-  void SetInfo(const char* model, const char* serial = "00004711") {
-    RADIO_INFO info{};
-    info.size = sizeof info;
-    std::memcpy(info.serial, serial, std::strlen(serial));
-    std::memcpy(info.model, model, std::strlen(model));
-    info.minFrequency = 100000;
-    info.maxFrequency = 1300000000;
-    Fn<void(__stdcall*)(const RADIO_INFO*)>("fakeSetInfo")(&info);
-  }
-  void SetEeprom(const OV_K7_EEPROM& e) { Fn<void(__stdcall*)(const OV_K7_EEPROM*)>("fakeSetEeprom")(&e); }
-  bool Fire(const char* name) { return Fn<BOOL(__stdcall*)(const char*)>("fakeFire")(name) != FALSE; }
-  std::string Log() {
-    auto get = Fn<int(__stdcall*)(char*, int)>("fakeGetLog");
-    std::string text(get(nullptr, 0) + 1, '\0');
-    get(text.data(), static_cast<int>(text.size()));
-    text.resize(text.size() - 1);
-    return text;
-  }
-  bool Called(const std::string& name) { return Log().find(name + " ") != std::string::npos; }
-  void ClearLog() { Fn<void(__stdcall*)()>("fakeReset")(); }
-  HMODULE module() const { return module_; }
+// The stand-ins beside the program, by the names the clients load.
+using Fake = FakeApiControl;
 
- private:
-  template <class F>
-  F Fn(const char* name) {
-    return reinterpret_cast<F>(GetProcAddress(module_, name));
-  }
-  HMODULE module_;
-};
+RADIO_INFO Record(const char* model, const char* serial = "00004711") {
+  RADIO_INFO info{};
+  info.size = sizeof info;
+  std::memcpy(info.serial, serial, std::strlen(serial));
+  std::memcpy(info.model, model, std::strlen(model));
+  info.minFrequency = 100000;
+  info.maxFrequency = 1300000000;
+  return info;
+}
 
 // The stand-in refuses to load while this lives.
 struct RefusedLoad {
@@ -179,7 +157,7 @@ TEST(OtherModelClients, NameTheirReceiversFromTheInterfaceText) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.library) + " " + (c.model ? c.model : "no record"));
     Fake fake(c.library);
-    if (c.model) fake.SetInfo(c.model);
+    if (c.model) fake.SetInfo(Record(c.model));
     else fake.Set("K7GetInfo", 0);
     const Identity got = c.open("CALLER01");
     EXPECT_EQ(got.kind, c.kind);
@@ -239,12 +217,12 @@ class CachedSetters : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(client_.OpenBySerial("00004711"), 1);
-    fake_.ClearLog();
+    fake_.Reset();
   }
   // The calls logged since the last look.
   std::string Sent() {
     std::string log = fake_.Log();
-    fake_.ClearLog();
+    fake_.Reset();
     return log;
   }
   Fake fake_{"OVK755API"};
@@ -325,7 +303,7 @@ TEST_F(CachedSetters, ReopeningDspsStopsWhenTheOldOnesCannotBeClosed) {
 
 TEST(OtherModelLists, RefreshTakesEveryRecordTheLibraryCounts) {
   Fake fake("OVK742API");
-  fake.SetInfo("K7PCIv10");
+  fake.SetInfo(Record("K7PCIv10"));
   fake.Set("K7GetRadioList2", 3);
   K742RadioList list;
   ASSERT_EQ(list.count, 3u);

@@ -65,6 +65,19 @@ struct Seen {
   }
 };
 
+// A stream callback that reads what is waiting, from inside the call.
+template <uint32_t (RadioDspClient::*Read)(void*, uint32_t)>
+void ReadInside(void* context, RadioDspClient* client) {
+  auto* seen = static_cast<Seen*>(context);
+  uint8_t buffer[4096];
+  const uint32_t n = (client->*Read)(buffer, sizeof buffer);
+  {
+    std::lock_guard lock(seen->mutex);
+    seen->data.insert(seen->data.end(), buffer, buffer + n);
+  }
+  seen->Add(context, client);
+}
+
 class K751ClientSim : public testing::Test {
  protected:
   void SetUp() override {
@@ -267,27 +280,9 @@ TEST_F(K751ClientSim, DspInterruptsCallTheRegisteredPairOnTheLibrarysThread) {
 
 TEST_F(K751ClientSim, BothStreamsCallTheirPairsAndAreReadInsideTheCall) {
   Seen first, second;
-  client().streamCallback = [](void* context, RadioDspClient* c) {
-    auto* s = static_cast<Seen*>(context);
-    uint8_t buffer[4096];
-    const uint32_t n = c->StreamingRead(buffer, sizeof buffer);
-    {
-      std::lock_guard lock(s->mutex);
-      s->data.insert(s->data.end(), buffer, buffer + n);
-    }
-    s->Add(context, c);
-  };
+  client().streamCallback = ReadInside<&RadioDspClient::StreamingRead>;
   client().streamContext = &first;
-  client().stream2Callback = [](void* context, RadioDspClient* c) {
-    auto* s = static_cast<Seen*>(context);
-    uint8_t buffer[4096];
-    const uint32_t n = c->Streaming2Read(buffer, sizeof buffer);
-    {
-      std::lock_guard lock(s->mutex);
-      s->data.insert(s->data.end(), buffer, buffer + n);
-    }
-    s->Add(context, c);
-  };
+  client().stream2Callback = ReadInside<&RadioDspClient::Streaming2Read>;
   client().stream2Context = &second;
   ASSERT_EQ(Open(kUsb), 1);
   ASSERT_EQ(client().DspOpen(3), 1);
