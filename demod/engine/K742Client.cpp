@@ -3,8 +3,14 @@
 namespace {
 
 const RadioApiClient::ModelNames kNames{
-    ReceiverDeviceBase::kK742Pci,    "Orvantis K742i",     ReceiverDeviceBase::kK742Serial, "Orvantis K742e/Ser",
-    ReceiverDeviceBase::kK742Usb,    "Orvantis K742e/USB", "Orvantis K742"};
+    .pciKind = ReceiverDeviceBase::kK742Pci,
+    .pciName = "Orvantis K742i",
+    .serialKind = ReceiverDeviceBase::kK742Serial,
+    .serialName = "Orvantis K742e/Ser",
+    .usbKind = ReceiverDeviceBase::kK742Usb,
+    .usbName = "Orvantis K742e/USB",
+    .plainName = "Orvantis K742",
+};
 
 }  // namespace
 
@@ -24,13 +30,11 @@ int K742Client::OpenBySerial(const char* serialText) { return OpenIdentifiedBySe
 
 int K742Client::CodecRead(uint32_t first, uint32_t second) { return Forward(codec.CodecRead, first, second); }
 
-int K742Client::CodecStart() {
-  return Forward(codec.CodecStart, &CodecCallbackThunk, static_cast<void*>(this));
-}
+int K742Client::CodecStart() { return Forward(codec.CodecStart, &CodecCallbackThunk, static_cast<void*>(this)); }
 
 int K742Client::CodecStop() { return Forward(codec.CodecStop); }
 
 void __stdcall K742Client::CodecCallbackThunk(void* client) {
   auto* self = static_cast<K742Client*>(client);
-  if (self->codecCallback) self->codecCallback(self->codecContext, self);
+  self->codecCallback(self);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Client of the K742's API library OVK742API: the basic exports and the
 // codec stream, whose callback the codec thunk forwards.
+#include "KQ_Callback.h"
 #include "RadioApiClient.h"
 
 #define RX_CODEC_EXPORTS(X) X(CodecRead) X(CodecStart) X(CodecStop)
@@ -8,7 +9,7 @@
 class K742Client : public RadioApiClient {
  public:
   // Called as function(context, client); a null function means no call.
-  using Callback = void (*)(void* context, K742Client* client);
+  using Callback = KQ_Callback<void(K742Client* client)>;
 
   K742Client();
 
@@ -24,6 +25,5 @@ class K742Client : public RadioApiClient {
     RX_CODEC_EXPORTS(RX_API_FIELD)
   } codec;
   RX_API_FIELD(K7GetInfo)
-  Callback codecCallback = nullptr;
-  void* codecContext = nullptr;
+  Callback codecCallback;
 };

@@ -3,8 +3,14 @@
 namespace {
 
 const RadioApiClient::ModelNames kNames{
-    ReceiverDeviceBase::kK745Pci,    "Orvantis K745i",     ReceiverDeviceBase::kK745Serial, "Orvantis K745e/Ser",
-    ReceiverDeviceBase::kK745Usb,    "Orvantis K745e/USB", "Orvantis K745"};
+    .pciKind = ReceiverDeviceBase::kK745Pci,
+    .pciName = "Orvantis K745i",
+    .serialKind = ReceiverDeviceBase::kK745Serial,
+    .serialName = "Orvantis K745e/Ser",
+    .usbKind = ReceiverDeviceBase::kK745Usb,
+    .usbName = "Orvantis K745e/USB",
+    .plainName = "Orvantis K745",
+};
 
 }  // namespace
 

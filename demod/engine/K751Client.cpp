@@ -3,8 +3,14 @@
 namespace {
 
 const RadioApiClient::ModelNames kNames{
-    ReceiverDeviceBase::kK751Pci, "Orvantis K751i", ReceiverDeviceBase::kNone, nullptr,
-    ReceiverDeviceBase::kK751Usb, "Orvantis K751e/USB", "Orvantis K751"};
+    .pciKind = ReceiverDeviceBase::kK751Pci,
+    .pciName = "Orvantis K751i",
+    .serialKind = ReceiverDeviceBase::kNone,
+    .serialName = nullptr,
+    .usbKind = ReceiverDeviceBase::kK751Usb,
+    .usbName = "Orvantis K751e/USB",
+    .plainName = "Orvantis K751",
+};
 
 }  // namespace
 

@@ -3,8 +3,14 @@
 namespace {
 
 const RadioApiClient::ModelNames kNames{
-    ReceiverDeviceBase::kK755Pci, "Orvantis K755i", ReceiverDeviceBase::kNone, nullptr,
-    ReceiverDeviceBase::kK755Usb, "Orvantis K755e", "Orvantis K755"};
+    .pciKind = ReceiverDeviceBase::kK755Pci,
+    .pciName = "Orvantis K755i",
+    .serialKind = ReceiverDeviceBase::kNone,
+    .serialName = nullptr,
+    .usbKind = ReceiverDeviceBase::kK755Usb,
+    .usbName = "Orvantis K755e",
+    .plainName = "Orvantis K755",
+};
 
 }  // namespace
 

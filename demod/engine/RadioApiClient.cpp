@@ -122,9 +122,7 @@ void RadioApiClient::SetFrequency(uint64_t hz) {
   CachedSet(frequency, hz, basic.SetFrequency, static_cast<uint32_t>(hz));
 }
 
-float RadioApiClient::GetSignalStrengthdBm() {
-  return static_cast<float>(Forward(basic.GetSignalStrengthdBm)) * 0.1f;
-}
+float RadioApiClient::GetSignalStrengthdBm() { return static_cast<float>(Forward(basic.GetSignalStrengthdBm)) * 0.1f; }
 
 int RadioApiClient::GetEEPROM(void* image256) { return Forward(basic.K7GetEEP, image256); }
 uint32_t RadioApiClient::GetInternalRSSI() { return Forward(basic.K7GetInternalRSSI); }

@@ -9,9 +9,23 @@
 #include "ReceiverDeviceBase.h"
 
 // The basic exports that every model's library offers.
-#define RX_BASIC_EXPORTS(X)                                                                                      \
-  X(CloseRadioDevice) X(K7GetEEP) X(K7GetInternalRSSI) X(K7GetLock) X(K7IsBusy) X(K7Open) X(GetSignalStrengthdBm) \
-  X(IsDeviceConnected) X(OpenRadioDevice) X(SetAGC) X(SetAtten) X(SetFrequency) X(SetIFGain) X(SetPower)
+// clang-format off
+#define RX_BASIC_EXPORTS(X) \
+  X(CloseRadioDevice) \
+  X(K7GetEEP) \
+  X(K7GetInternalRSSI) \
+  X(K7GetLock) \
+  X(K7IsBusy) \
+  X(K7Open) \
+  X(GetSignalStrengthdBm) \
+  X(IsDeviceConnected) \
+  X(OpenRadioDevice) \
+  X(SetAGC) \
+  X(SetAtten) \
+  X(SetFrequency) \
+  X(SetIFGain) \
+  X(SetPower)
+// clang-format on
 
 class RadioApiClient : public ReceiverDeviceBase {
  public:

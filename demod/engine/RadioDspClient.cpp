@@ -73,8 +73,8 @@ void RadioDspClient::SetVolume(float value) {
 // ---------------------------------------------------------------------------
 // Streams
 
-int RadioDspClient::SetupStreams(DEMOD_STREAM_CALLBACK ifCallback, void* ifUser,
-                                 DEMOD_STREAM_CALLBACK audioCallback, void* audioUser) {
+int RadioDspClient::SetupStreams(DEMOD_STREAM_CALLBACK ifCallback, void* ifUser, DEMOD_STREAM_CALLBACK audioCallback,
+                                 void* audioUser) {
   return Forward(dsp.SetupStreams, ifCallback, ifUser, audioCallback, audioUser);
 }
 
@@ -133,25 +133,17 @@ int RadioDspClient::DspBoot(const uint16_t* image, uint32_t words) {
 // ---------------------------------------------------------------------------
 // Thunks: the library's user pointer is the client.
 
-namespace {
-
-void Notify(RadioDspClient* client, RadioDspClient::Callback function, void* context) {
-  if (function) function(context, client);
-}
-
-}  // namespace
-
 void __stdcall RadioDspClient::DspCallbackThunk(void* client) {
   auto* self = static_cast<RadioDspClient*>(client);
-  Notify(self, self->dspCallback, self->dspContext);
+  self->dspCallback(self);
 }
 
 void __stdcall RadioDspClient::StreamingCallbackThunk(void* client) {
   auto* self = static_cast<RadioDspClient*>(client);
-  Notify(self, self->streamCallback, self->streamContext);
+  self->streamCallback(self);
 }
 
 void __stdcall RadioDspClient::Streaming2CallbackThunk(void* client) {
   auto* self = static_cast<RadioDspClient*>(client);
-  Notify(self, self->stream2Callback, self->stream2Context);
+  self->stream2Callback(self);
 }

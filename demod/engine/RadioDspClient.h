@@ -3,20 +3,47 @@
 // library's own demodulator and the sample streams. The library's callbacks
 // carry one user pointer (this client); thunks turn them into calls of the
 // registered (function, context) pairs, on the library's threads.
+#include "KQ_Callback.h"
 #include "RadioApiClient.h"
 
 // The exports of the DSP, demodulator and stream calls.
-#define RX_DSP_EXPORTS(X)                                                                                      \
-  X(SetAdvancedMode) X(SetAudioBandwidth) X(SetAudioGain) X(SetCWTone) X(SetIF2Frequency) X(SetIFBandwidth)    \
-  X(SetIFShift) X(SetMode) X(SetNoiseBlanker) X(SetNotchFilter) X(SetPassbandOffset) X(SetSoftAGC) X(SetVolume) \
-  X(SetupStreams) X(Streaming2Flush) X(Streaming2Read) X(Streaming2Start) X(Streaming2Stop) X(StreamingErrors)  \
-  X(StreamingFlush) X(StreamingRead) X(StreamingStart) X(StreamingStop) X(dspBoot) X(dspClose) X(dspOpen)       \
-  X(dspRead) X(dspReset) X(dspWrite)
+// clang-format off
+#define RX_DSP_EXPORTS(X) \
+  X(SetAdvancedMode) \
+  X(SetAudioBandwidth) \
+  X(SetAudioGain) \
+  X(SetCWTone) \
+  X(SetIF2Frequency) \
+  X(SetIFBandwidth) \
+  X(SetIFShift) \
+  X(SetMode) \
+  X(SetNoiseBlanker) \
+  X(SetNotchFilter) \
+  X(SetPassbandOffset) \
+  X(SetSoftAGC) \
+  X(SetVolume) \
+  X(SetupStreams) \
+  X(Streaming2Flush) \
+  X(Streaming2Read) \
+  X(Streaming2Start) \
+  X(Streaming2Stop) \
+  X(StreamingErrors) \
+  X(StreamingFlush) \
+  X(StreamingRead) \
+  X(StreamingStart) \
+  X(StreamingStop) \
+  X(dspBoot) \
+  X(dspClose) \
+  X(dspOpen) \
+  X(dspRead) \
+  X(dspReset) \
+  X(dspWrite)
+// clang-format on
 
 class RadioDspClient : public RadioApiClient {
  public:
   // Called as function(context, client); a null function means no call.
-  using Callback = void (*)(void* context, RadioDspClient* client);
+  using Callback = KQ_Callback<void(RadioDspClient* client)>;
 
   RadioDspClient() = default;
 
@@ -85,12 +112,9 @@ class RadioDspClient : public RadioApiClient {
   int32_t passbandOffset = 0;
   float volume = 0.5f;
   uint32_t dspMask = 0;
-  Callback dspCallback = nullptr;
-  void* dspContext = nullptr;
-  Callback streamCallback = nullptr;
-  void* streamContext = nullptr;
-  Callback stream2Callback = nullptr;
-  void* stream2Context = nullptr;
+  Callback dspCallback;      // on each DSP interrupt
+  Callback streamCallback;   // on each signal of the first stream
+  Callback stream2Callback;  // on each signal of the second stream
 
  private:
   // Calls fn(handle, dspMask, args...) while DSPs are open; 0 otherwise.

@@ -4,14 +4,13 @@
 // setters only remember the value.
 #include <cstdint>
 
+#include "KQ_Object.h"
 #include "ovk751rt.h"
 
-class ReceiverDeviceBase {
+class ReceiverDeviceBase : public KQ_Object {
  public:
   ReceiverDeviceBase();
-  virtual ~ReceiverDeviceBase();
-  ReceiverDeviceBase(const ReceiverDeviceBase&) = delete;
-  ReceiverDeviceBase& operator=(const ReceiverDeviceBase&) = delete;
+  ~ReceiverDeviceBase() override;
 
   virtual void SetAGC(int value) { agc = value; }
   virtual void SetAtten(int value) { atten = value; }
@@ -24,10 +23,16 @@ class ReceiverDeviceBase {
   // Model and interface of the open receiver.
   enum Kind : int32_t {
     kNone = 0,
-    kK742Pci = 1, kK742Serial, kK742Usb,
-    kK745Pci, kK745Serial, kK745Usb,
-    kK751Pci, kK751Usb,
-    kK755Pci, kK755Usb,
+    kK742Pci = 1,
+    kK742Serial,
+    kK742Usb,
+    kK745Pci,
+    kK745Serial,
+    kK745Usb,
+    kK751Pci,
+    kK751Usb,
+    kK755Pci,
+    kK755Usb,
   };
 
   int32_t agc = 0;

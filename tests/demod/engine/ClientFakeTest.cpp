@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 
+#include "FakeApiControl.h"
 #include "K742Client.h"
 #include "K745Client.h"
 #include "K751Client.h"
 #include "K755Client.h"
-#include "FakeApiControl.h"
 #include "RadioList.h"
 
 namespace {
@@ -157,8 +157,10 @@ TEST(OtherModelClients, NameTheirReceiversFromTheInterfaceText) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.library) + " " + (c.model ? c.model : "no record"));
     Fake fake(c.library);
-    if (c.model) fake.SetInfo(Record(c.model));
-    else fake.Set("K7GetInfo", 0);
+    if (c.model)
+      fake.SetInfo(Record(c.model));
+    else
+      fake.Set("K7GetInfo", 0);
     const Identity got = c.open("CALLER01");
     EXPECT_EQ(got.kind, c.kind);
     EXPECT_EQ(got.name, c.name);
@@ -175,8 +177,8 @@ TEST(OtherModelClients, TheK745KeepsOnlyItsOwnLibrary) {
     EXPECT_EQ(client.module, GetModuleHandleA("OVK745API"));
     EXPECT_NE(client.K7GetInfo2, nullptr);
     EXPECT_NE(client.fmwApi.SetFMW, nullptr);
-    EXPECT_EQ(client.codec.CodecStart, reinterpret_cast<decltype(client.codec.CodecStart)>(
-                                           GetProcAddress(client.module, "CodecStart")));
+    EXPECT_EQ(client.codec.CodecStart,
+              reinterpret_cast<decltype(client.codec.CodecStart)>(GetProcAddress(client.module, "CodecStart")));
   }
   EXPECT_EQ(GetModuleHandleA("OVK745API"), nullptr);
 }
@@ -193,13 +195,14 @@ TEST(OtherModelClients, TheCodecStreamCallsTheRegisteredPairOnTheLibrarysThread)
     K742Client* client = nullptr;
     DWORD thread = 0;
   } seen;
-  client.codecCallback = [](void* context, K742Client* c) {
-    auto* s = static_cast<Seen*>(context);
-    s->context = context;
-    s->client = c;
-    s->thread = GetCurrentThreadId();
-  };
-  client.codecContext = &seen;
+  client.codecCallback.Set(
+      [](void* context, K742Client* c) {
+        auto* s = static_cast<Seen*>(context);
+        s->context = context;
+        s->client = c;
+        s->thread = GetCurrentThreadId();
+      },
+      &seen);
   ASSERT_TRUE(fake.Fire("CodecStart"));
   EXPECT_EQ(seen.context, &seen);
   EXPECT_EQ(seen.client, &client);

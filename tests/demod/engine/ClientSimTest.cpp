@@ -253,16 +253,17 @@ TEST_F(K751ClientSim, CloseReleasesTheDspsButDestructionLeavesThemToTheLibrary) 
 
 TEST_F(K751ClientSim, DspInterruptsCallTheRegisteredPairOnTheLibrarysThread) {
   Seen seen;
-  client().dspCallback = [](void* context, RadioDspClient* c) {
-    auto* s = static_cast<Seen*>(context);
-    uint16_t word = 0;
-    if (c->DspRead(0x4000, &word, 1) == 1) {
-      std::lock_guard lock(s->mutex);
-      ++s->dspReads;
-    }
-    s->Add(context, c);
-  };
-  client().dspContext = &seen;
+  client().dspCallback.Set(
+      [](void* context, RadioDspClient* c) {
+        auto* s = static_cast<Seen*>(context);
+        uint16_t word = 0;
+        if (c->DspRead(0x4000, &word, 1) == 1) {
+          std::lock_guard lock(s->mutex);
+          ++s->dspReads;
+        }
+        s->Add(context, c);
+      },
+      &seen);
   ASSERT_EQ(Open(kPci), 1);
   ASSERT_EQ(client().DspOpen(1), 1);
   ASSERT_TRUE(ovktest::PumpUntil([] { return SimDspEventRegistered(kPci) != FALSE; }, 3000));
@@ -280,10 +281,8 @@ TEST_F(K751ClientSim, DspInterruptsCallTheRegisteredPairOnTheLibrarysThread) {
 
 TEST_F(K751ClientSim, BothStreamsCallTheirPairsAndAreReadInsideTheCall) {
   Seen first, second;
-  client().streamCallback = ReadInside<&RadioDspClient::StreamingRead>;
-  client().streamContext = &first;
-  client().stream2Callback = ReadInside<&RadioDspClient::Streaming2Read>;
-  client().stream2Context = &second;
+  client().streamCallback.Set(ReadInside<&RadioDspClient::StreamingRead>, &first);
+  client().stream2Callback.Set(ReadInside<&RadioDspClient::Streaming2Read>, &second);
   ASSERT_EQ(Open(kUsb), 1);
   ASSERT_EQ(client().DspOpen(3), 1);
   ASSERT_EQ(client().StreamingStart(), -1);

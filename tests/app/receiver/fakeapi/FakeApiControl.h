@@ -11,9 +11,7 @@
 class FakeApiControl {
  public:
   // A path, or a library name found the way the clients find it.
-  explicit FakeApiControl(std::string file) : path_(std::move(file)), module_(LoadLibraryA(path_.c_str())) {
-    Reset();
-  }
+  explicit FakeApiControl(std::string file) : path_(std::move(file)), module_(LoadLibraryA(path_.c_str())) { Reset(); }
   ~FakeApiControl() { FreeLibrary(module_); }
   FakeApiControl(const FakeApiControl&) = delete;
   FakeApiControl& operator=(const FakeApiControl&) = delete;
