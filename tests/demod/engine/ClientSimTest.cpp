@@ -267,7 +267,10 @@ TEST_F(K751ClientSim, DspInterruptsCallTheRegisteredPairOnTheLibrarysThread) {
   ASSERT_EQ(Open(kPci), 1);
   ASSERT_EQ(client().DspOpen(1), 1);
   ASSERT_TRUE(ovktest::PumpUntil([] { return SimDspEventRegistered(kPci) != FALSE; }, 3000));
+  // One at a time: two signals of the interrupt event before the thread
+  // wakes would count as one.
   ASSERT_TRUE(SimDspInterrupt(kPci, 0));
+  ASSERT_TRUE(seen.WaitFor(1));
   ASSERT_TRUE(SimDspInterrupt(kPci, 0));
   ASSERT_TRUE(seen.WaitFor(2));
   std::lock_guard lock(seen.mutex);
