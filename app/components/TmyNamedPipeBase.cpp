@@ -1,0 +1,191 @@
+#include "TmyNamedPipeBase.h"
+
+#include "vcl/Registration.h"
+#include "vcl/Seams.h"
+#include "vcl/UtilWindow.h"
+
+namespace {
+
+constexpr DWORD kPacketSize = sizeof(TmyPipePacket);
+// How often a waiting worker looks at its stop request.
+constexpr DWORD kStopSliceMs = 100;
+constexpr DWORD kSendLimitMs = 1000;
+constexpr DWORD kOpenWaitMs = 1000;
+
+// The connected message is the only one with both words -1.
+constexpr WPARAM kConnectedW = static_cast<WPARAM>(-1);
+constexpr LPARAM kConnectedL = static_cast<LPARAM>(-1);
+
+}  // namespace
+
+bool IsValidPipeName(const AnsiString& Name) {
+  if (Name.empty() || Name.size() > kMaxPipeNameLength) return false;
+  if (Name == "." || Name == "..") return false;
+  return Name.find_first_of("\\/") == AnsiString::npos;
+}
+
+void TmyNamedPipeBase::HandleCloser::operator()(HANDLE Handle) const {
+  if (Handle && Handle != INVALID_HANDLE_VALUE) CloseHandle(Handle);
+}
+
+TmyNamedPipeBase::TmyNamedPipeBase(TComponent* AOwner) : TComponent(AOwner) {
+  window_ = AllocateHWnd(TWndMethod(this, &TmyNamedPipeBase::WndProc));
+}
+
+TmyNamedPipeBase::~TmyNamedPipeBase() {
+  Stop();
+  DeallocateHWnd(window_);
+}
+
+bool TmyNamedPipeBase::Initialize(const AnsiString& Name) {
+  if (!IsValidPipeName(Name) || thread_) return false;
+  name_ = Name;
+  path_ = "\\\\.\\pipe\\" + Name;
+  // The sending event exists before the worker can report a connection.
+  if (!sendEvent_) sendEvent_.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  running_ = true;
+  thread_.reset(CreateThread(nullptr, 0, ThreadMain, this, CREATE_SUSPENDED, nullptr));
+  if (!thread_) {
+    running_ = false;
+    return false;
+  }
+  SetThreadPriority(thread_.get(), THREAD_PRIORITY_LOWEST);
+  ResumeThread(thread_.get());
+  for (DWORD waited = 0; waited < kOpenWaitMs && !Pipe(); waited += kStopSliceMs) Sleep(kStopSliceMs);
+  return true;
+}
+
+void TmyNamedPipeBase::Stop() {
+  if (!thread_) return;
+  running_ = false;
+  WaitForSingleObject(thread_.get(), INFINITE);
+  thread_.reset();
+}
+
+// ---- the worker ---------------------------------------------------------------
+
+DWORD WINAPI TmyNamedPipeBase::ThreadMain(LPVOID Self) {
+  static_cast<TmyNamedPipeBase*>(Self)->Execute();
+  return 0;
+}
+
+void TmyNamedPipeBase::Execute() {
+  SetPipe(CreatePipe(path_));
+  WaitForConnect(running_);
+  const HANDLE pipe = Pipe();
+  if (running_ && pipe) {
+    PostMessageA(window_, WM_PIPE_PACKET, kConnectedW, kConnectedL);
+    const TOwnedHandle readEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    while (running_) {
+      TmyPipePacket packet{};
+      DWORD error = 0;
+      const TReadResult result =
+          readEvent ? ReadPacket(pipe, readEvent.get(), packet, error) : (error = GetLastError(), TReadResult::Failed);
+      if (result == TReadResult::Stopped) break;
+      if (result == TReadResult::Failed) {
+        PostMessageA(window_, WM_PIPE_BROKEN, error, 0);
+        break;
+      }
+      if (running_) OnAsyncPacketArrived(this, packet);
+      PostMessageA(window_, WM_PIPE_PACKET, packet.Code, static_cast<LPARAM>(packet.Param));
+    }
+  }
+  ClosePipe();
+}
+
+// Reads one message into Packet (zero-filled past a short one). Only a read
+// that the system reports as successful is a packet: a peer that goes away
+// fails the read, and what the buffer held then is no packet.
+TmyNamedPipeBase::TReadResult TmyNamedPipeBase::ReadPacket(HANDLE Pipe, HANDLE Event, TmyPipePacket& Packet,
+                                                           DWORD& Error) {
+  OVERLAPPED overlapped{};
+  overlapped.hEvent = Event;
+  DWORD got = 0;
+  if (!ReadFile(Pipe, &Packet, kPacketSize, nullptr, &overlapped)) {
+    Error = GetLastError();
+    if (Error != ERROR_IO_PENDING) return TReadResult::Failed;
+    for (;;) {
+      const DWORD wait = WaitForSingleObject(Event, kStopSliceMs);
+      if (wait == WAIT_OBJECT_0) break;
+      if (wait == WAIT_TIMEOUT && running_) continue;
+      // Stopped (or the wait itself failed): the read must be over before
+      // its record goes out of scope.
+      Error = wait == WAIT_TIMEOUT ? 0 : GetLastError();
+      CancelIo(Pipe);
+      GetOverlappedResult(Pipe, &overlapped, &got, TRUE);
+      return wait == WAIT_TIMEOUT ? TReadResult::Stopped : TReadResult::Failed;
+    }
+  }
+  if (!GetOverlappedResult(Pipe, &overlapped, &got, FALSE)) {
+    Error = GetLastError();
+    return TReadResult::Failed;
+  }
+  return TReadResult::Packet;
+}
+
+void TmyNamedPipeBase::ClosePipe() {
+  const std::lock_guard<std::mutex> lock(pipeLock_);
+  const TOwnedHandle pipe(pipe_.exchange(nullptr));
+  if (!pipe) return;
+  CancelIo(pipe.get());
+}
+
+// ---- the owner's side -------------------------------------------------------
+
+void TmyNamedPipeBase::WndProc(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_PIPE_PACKET:
+      if (Message.WParam == kConnectedW && Message.LParam == kConnectedL) OnConnected(this);
+      else OnPacketArrived(this, static_cast<TmyK7MSMcode>(Message.WParam));
+      break;
+    case WM_PIPE_BROKEN:
+      OnBroken(this, static_cast<DWORD>(Message.WParam));
+      break;
+  }
+  Message.Result = DefWindowProcA(window_, Message.Msg, Message.WParam, Message.LParam);
+}
+
+bool TmyNamedPipeBase::Send(const TmyPipePacket& Packet) {
+  if (sending_) return false;
+  const std::lock_guard<std::mutex> lock(pipeLock_);
+  const HANDLE pipe = Pipe();
+  if (!pipe || !sendEvent_) return false;
+  sending_ = true;
+  sendOverlapped_ = OVERLAPPED{};
+  sendOverlapped_.hEvent = sendEvent_.get();
+  bool sent = false;
+  // A write that completes at once signals the event as well.
+  if (WriteFile(pipe, &Packet, kPacketSize, nullptr, &sendOverlapped_) || GetLastError() == ERROR_IO_PENDING) {
+    if (!WaitForWrite()) CancelIo(pipe);
+    // After a cancel this waits until the write is over; it may have
+    // completed in the meantime, which the result then says.
+    DWORD written = 0;
+    sent = GetOverlappedResult(pipe, &sendOverlapped_, &written, TRUE) && written == kPacketSize;
+  }
+  sending_ = false;
+  return sent;
+}
+
+// Waits for the write while dispatching the component's own messages; false
+// after the time limit.
+bool TmyNamedPipeBase::WaitForWrite() {
+  const DWORD start = TickCount();
+  const HANDLE event = sendEvent_.get();
+  for (;;) {
+    const DWORD spent = TickCount() - start;
+    if (spent >= kSendLimitMs) return false;
+    const DWORD wait = MsgWaitForMultipleObjects(1, &event, FALSE, kSendLimitMs - spent, QS_POSTMESSAGE);
+    if (wait == WAIT_OBJECT_0) return true;
+    if (wait != WAIT_OBJECT_0 + 1) return false;
+    MSG msg;
+    while (PeekMessageA(&msg, window_, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  }
+}
+
+// ---- what the two ends override -------------------------------------------
+
+HANDLE TmyNamedPipeBase::CreatePipe(const AnsiString&) { return nullptr; }
+
+bool TmyNamedPipeBase::WaitForConnect(const std::atomic<bool>& Running) { return Running; }
+
+void myNamedPipe::Register() { RegisterComponents("Samples", {"TmyNamedPipeServer", "TmyNamedPipeClient"}); }

@@ -1,0 +1,61 @@
+#include "TmyNamedPipeServer.h"
+
+namespace {
+
+constexpr DWORD kRetryMs = 100;
+// Two packets fit each way before a writer has to wait for the reader.
+constexpr DWORD kBufferBytes = 2 * sizeof(TmyPipePacket);
+constexpr DWORD kDefaultTimeoutMs = 60000;
+constexpr DWORD kMaxInstances = 255;
+
+}  // namespace
+
+TmyNamedPipeServer::~TmyNamedPipeServer() { Stop(); }
+
+HANDLE TmyNamedPipeServer::CreatePipe(const AnsiString& Path) {
+  // Both ends are on one machine: a client from elsewhere is refused.
+  const HANDLE pipe = CreateNamedPipeA(Path.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
+                                       PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
+                                       kMaxInstances, kBufferBytes, kBufferBytes, kDefaultTimeoutMs, nullptr);
+  return pipe == INVALID_HANDLE_VALUE ? nullptr : pipe;
+}
+
+bool TmyNamedPipeServer::WaitForConnect(const std::atomic<bool>& Running) {
+  const HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  while (Running) {
+    HANDLE pipe = Pipe();
+    if (!pipe) {
+      Sleep(kRetryMs);
+      if (Running) SetPipe(CreatePipe(PipePath()));
+      continue;
+    }
+    const TConnectResult result = Connect(pipe, event, Running);
+    if (result != TConnectResult::Failed) break;
+    // A client that came and went before the connect: the instance has to
+    // be disconnected before it can wait again.
+    DisconnectNamedPipe(pipe);
+    Sleep(kRetryMs);
+  }
+  if (event) CloseHandle(event);
+  return Running;
+}
+
+TmyNamedPipeServer::TConnectResult TmyNamedPipeServer::Connect(HANDLE Pipe, HANDLE Event, const std::atomic<bool>& Running) {
+  OVERLAPPED overlapped{};
+  overlapped.hEvent = Event;
+  if (ConnectNamedPipe(Pipe, &overlapped)) return TConnectResult::Connected;
+  const DWORD error = GetLastError();
+  if (error == ERROR_PIPE_CONNECTED) return TConnectResult::Connected;
+  if (error != ERROR_IO_PENDING) return TConnectResult::Failed;
+  DWORD unused = 0;
+  for (;;) {
+    const DWORD wait = WaitForSingleObject(Event, kRetryMs);
+    if (wait == WAIT_OBJECT_0) break;
+    if (wait == WAIT_TIMEOUT && Running) continue;
+    // The connect must be over before its record goes out of scope.
+    CancelIo(Pipe);
+    GetOverlappedResult(Pipe, &overlapped, &unused, TRUE);
+    return wait == WAIT_TIMEOUT ? TConnectResult::Stopped : TConnectResult::Failed;
+  }
+  return GetOverlappedResult(Pipe, &overlapped, &unused, FALSE) ? TConnectResult::Connected : TConnectResult::Failed;
+}

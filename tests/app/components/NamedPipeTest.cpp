@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "MessagePump.h"
+#include "TmyNamedPipeClient.h"
+#include "TmyNamedPipeServer.h"
+
+namespace {
+
+using ovktest::PumpFor;
+using ovktest::PumpUntil;
+using Clock = std::chrono::steady_clock;
+
+long long MsSince(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// A pipe name of its own for every use, so that tests never meet each
+// other's pipes.
+std::string UniqueName() {
+  static int counter = 0;
+  return "ovkpipe" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++counter);
+}
+
+TmyPipePacket Packet(uint32_t code, uint32_t param) {
+  TmyPipePacket p{};
+  p.Code = code;
+  p.Param = param;
+  for (int i = 0; i < 64; ++i) p.Data[i] = static_cast<uint8_t>(i + code);
+  return p;
+}
+
+// What one component reported, and on which threads.
+struct Recorder {
+  explicit Recorder(TmyNamedPipeBase* pipe) {
+    pipe->OnConnected = [this](TObject*) { ++connected; };
+    pipe->OnPacketArrived = [this](TComponent*, TmyK7MSMcode code) {
+      codes.push_back(code);
+      mainThreadOnly = mainThreadOnly && GetCurrentThreadId() == mainThread;
+    };
+    pipe->OnAsyncPacketArrived = [this](TComponent*, const TmyPipePacket& p) {
+      const std::lock_guard<std::mutex> lock(asyncLock);
+      async.push_back(p);
+      asyncOnWorker = asyncOnWorker && GetCurrentThreadId() != mainThread;
+    };
+    pipe->OnBroken = [this](TComponent*, DWORD error) { broken.push_back(error); };
+  }
+  size_t AsyncCount() {
+    const std::lock_guard<std::mutex> lock(asyncLock);
+    return async.size();
+  }
+
+  const DWORD mainThread = GetCurrentThreadId();
+  int connected = 0;
+  std::vector<TmyK7MSMcode> codes;
+  bool mainThreadOnly = true;
+  std::mutex asyncLock;
+  std::vector<TmyPipePacket> async;
+  bool asyncOnWorker = true;
+  std::vector<DWORD> broken;
+};
+
+// A server that begins to wait for its client only when told, so that the
+// client can open the pipe before the server waits.
+class TLateServer : public TmyNamedPipeServer {
+public:
+  using TmyNamedPipeServer::TmyNamedPipeServer;
+  ~TLateServer() override { Stop(); }
+  std::atomic<bool> Go{false};
+
+protected:
+  bool WaitForConnect(const std::atomic<bool>& Running) override {
+    while (!Go && Running) Sleep(10);
+    return TmyNamedPipeServer::WaitForConnect(Running);
+  }
+};
+
+HANDLE OpenRaw(const std::string& name) {
+  return CreateFileA(("\\\\.\\pipe\\" + name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_OVERLAPPED, nullptr);
+}
+
+TEST(NamedPipeTest, TheEndsConnectInEitherOrderAndCarryPackets) {
+  enum Order { ServerFirst, ClientFirst, ClientBeforeServerWaits };
+  const struct {
+    const char* what;
+    Order order;
+  } cases[] = {
+      {"server first", ServerFirst},
+      {"client first", ClientFirst},
+      {"client opens before the server waits", ClientBeforeServerWaits},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = UniqueName();
+    auto server = std::make_unique<TLateServer>(nullptr);
+    auto client = std::make_unique<TmyNamedPipeClient>(nullptr);
+    server->Go = c.order != ClientBeforeServerWaits;
+    Recorder s(server.get()), k(client.get());
+    if (c.order == ClientFirst) {
+      ASSERT_TRUE(client->Initialize(name)) << "true although the pipe did not open";
+      ASSERT_TRUE(server->Initialize(name));
+    } else {
+      ASSERT_TRUE(server->Initialize(name));
+      const auto start = Clock::now();
+      ASSERT_TRUE(client->Initialize(name));
+      EXPECT_LT(MsSince(start), 600) << "the pipe is there: the client opens it at once";
+      server->Go = true;
+    }
+    ASSERT_TRUE(PumpUntil([&] { return s.connected == 1 && k.connected == 1; }, 5000));
+
+    ASSERT_TRUE(server->Send(Packet(5, 7)));
+    ASSERT_TRUE(client->Send(Packet(9, 11)));
+    ASSERT_TRUE(PumpUntil([&] { return !k.codes.empty() && !s.codes.empty(); }, 5000));
+    EXPECT_EQ(k.codes, std::vector<TmyK7MSMcode>{5});
+    EXPECT_EQ(s.codes, std::vector<TmyK7MSMcode>{9});
+    ASSERT_EQ(k.AsyncCount(), 1u);
+    const TmyPipePacket want = Packet(5, 7);
+    EXPECT_EQ(memcmp(&k.async[0], &want, sizeof want), 0) << "all 72 bytes arrive";
+    EXPECT_TRUE(k.mainThreadOnly && s.mainThreadOnly);
+    EXPECT_TRUE(k.asyncOnWorker && s.asyncOnWorker);
+    EXPECT_TRUE(s.broken.empty() && k.broken.empty());
+  }
+}
+
+TEST(NamedPipeTest, APeerThatGoesAwayBreaksThePipeWithoutAStalePacket) {
+  for (bool serverLeaves : {false, true}) {
+    SCOPED_TRACE(serverLeaves ? "the server leaves" : "the client leaves");
+    const std::string name = UniqueName();
+    auto server = std::make_unique<TmyNamedPipeServer>(nullptr);
+    auto client = std::make_unique<TmyNamedPipeClient>(nullptr);
+    Recorder s(server.get()), k(client.get());
+    ASSERT_TRUE(server->Initialize(name));
+    ASSERT_TRUE(client->Initialize(name));
+    ASSERT_TRUE(PumpUntil([&] { return s.connected == 1 && k.connected == 1; }));
+    ASSERT_TRUE(client->Send(Packet(3, 4)));
+    ASSERT_TRUE(server->Send(Packet(3, 4)));
+    ASSERT_TRUE(PumpUntil([&] { return s.codes.size() == 1 && k.codes.size() == 1; }));
+
+    Recorder& stays = serverLeaves ? k : s;
+    if (serverLeaves) server.reset();
+    else client.reset();
+    ASSERT_TRUE(PumpUntil([&] { return !stays.broken.empty(); }));
+    PumpFor(200);
+    EXPECT_EQ(stays.broken.size(), 1u);
+    EXPECT_NE(stays.broken[0], 0u) << "the system's error code";
+    EXPECT_EQ(stays.codes.size(), 1u) << "no packet after the one sent";
+    EXPECT_EQ(stays.AsyncCount(), 1u);
+    TmyNamedPipeBase* left = serverLeaves ? static_cast<TmyNamedPipeBase*>(client.get()) : server.get();
+    EXPECT_FALSE(left->Send(Packet(1, 1))) << "nobody to send to";
+  }
+}
+
+TEST(NamedPipeTest, SendGivesUpAfterASecondWhenThePeerDoesNotRead) {
+  const std::string name = UniqueName();
+  TmyNamedPipeServer server(nullptr);
+  Recorder s(&server);
+  EXPECT_FALSE(server.Send(Packet(1, 1))) << "not initialised";
+  ASSERT_TRUE(server.Initialize(name));
+  const HANDLE peer = OpenRaw(name);
+  ASSERT_NE(peer, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(PumpUntil([&] { return s.connected == 1; }));
+  // The pipe buffers a few packets; then a write has to wait for the reader.
+  int sent = 0;
+  long long failedAfter = -1;
+  for (int i = 0; i < 20 && failedAfter < 0; ++i) {
+    const auto start = Clock::now();
+    if (server.Send(Packet(i, 0))) ++sent;
+    else failedAfter = MsSince(start);
+  }
+  EXPECT_GE(sent, 1);
+  ASSERT_GE(failedAfter, 0) << "every write fitted";
+  EXPECT_GE(failedAfter, 900);
+  EXPECT_LE(failedAfter, 3000);
+  CloseHandle(peer);
+}
+
+TEST(NamedPipeTest, DestructionEndsAWaitingWorkerWithinATenthOfASecond) {
+  for (bool isServer : {true, false}) {
+    SCOPED_TRACE(isServer ? "server waiting for a client" : "client waiting for a server");
+    std::unique_ptr<TmyNamedPipeBase> pipe;
+    if (isServer) pipe = std::make_unique<TmyNamedPipeServer>(nullptr);
+    else pipe = std::make_unique<TmyNamedPipeClient>(nullptr);
+    Recorder r(pipe.get());
+    ASSERT_TRUE(pipe->Initialize(UniqueName()));
+    PumpFor(150);
+    const auto start = Clock::now();
+    pipe.reset();
+    // About 100 ms, with room for a loaded machine.
+    EXPECT_LT(MsSince(start), 400);
+    PumpFor(50);
+    EXPECT_EQ(r.connected, 0);
+    EXPECT_TRUE(r.broken.empty());
+  }
+}
+
+TEST(NamedPipeTest, DestructionDoesNotWaitForAPeerThatDoesNotRead) {
+  const std::string name = UniqueName();
+  auto server = std::make_unique<TmyNamedPipeServer>(nullptr);
+  Recorder s(server.get());
+  ASSERT_TRUE(server->Initialize(name));
+  const HANDLE peer = OpenRaw(name);
+  ASSERT_NE(peer, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(PumpUntil([&] { return s.connected == 1; }));
+  ASSERT_TRUE(server->Send(Packet(6, 0)));
+  const auto start = Clock::now();
+  server.reset();
+  EXPECT_LT(MsSince(start), 400);
+  // What was sent is still there for the peer.
+  TmyPipePacket p{};
+  OVERLAPPED ov{};
+  ov.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  DWORD got = 0;
+  if (!ReadFile(peer, &p, sizeof p, nullptr, &ov)) EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+  EXPECT_TRUE(GetOverlappedResult(peer, &ov, &got, TRUE));
+  EXPECT_EQ(got, sizeof p);
+  EXPECT_EQ(p.Code, 6u);
+  CloseHandle(ov.hEvent);
+  CloseHandle(peer);
+}
+
+TEST(NamedPipeTest, OnlyNamesThatFitTheirPipePathAreTaken) {
+  const std::string base = UniqueName();
+  const std::string fits = base + std::string(kMaxPipeNameLength - base.size(), 'x');
+  // Refused names never reach the system; the two plain ones show whether a
+  // pipe was made (the others name paths that exist anyway: "\\.\pipe\.."
+  // leads out of the pipe namespace).
+  const struct {
+    std::string name;
+    bool taken, plain;
+  } cases[] = {
+      {fits, true, true}, {fits + "y", false, true}, {"", false, false},  {"a\\b", false, false},
+      {"..\\pipe", false, false}, {"a/b", false, false}, {"..", false, false}, {".", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("name \"" + c.name + "\"");
+    TmyNamedPipeServer server(nullptr);
+    EXPECT_EQ(server.Initialize(c.name), c.taken);
+    if (c.plain) {
+      const HANDLE h = OpenRaw(c.name);
+      EXPECT_EQ(h != INVALID_HANDLE_VALUE, c.taken) << "a pipe was made only for a name taken";
+      if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    }
+    if (c.taken) {
+      EXPECT_FALSE(server.Initialize(c.name)) << "one worker per component";
+    }
+  }
+}
+
+TEST(NamedPipeTest, AServerWhosePipeCannotBeCreatedTriesAgainQuietly) {
+  const std::string name = UniqueName();
+  // A pipe of that name that allows one instance only: ours cannot be made.
+  HANDLE blocker = CreateNamedPipeA(("\\\\.\\pipe\\" + name).c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE, 1, 72, 72,
+                                    0, nullptr);
+  ASSERT_NE(blocker, INVALID_HANDLE_VALUE);
+  TmyNamedPipeServer server(nullptr);
+  Recorder s(&server);
+  ASSERT_TRUE(server.Initialize(name)) << "true, although the pipe did not open";
+  PumpFor(300);
+  EXPECT_EQ(s.connected, 0) << "nothing reported while there is no pipe";
+  EXPECT_TRUE(s.broken.empty());
+  CloseHandle(blocker);
+
+  TmyNamedPipeClient client(nullptr);
+  Recorder k(&client);
+  ASSERT_TRUE(client.Initialize(name));
+  ASSERT_TRUE(PumpUntil([&] { return s.connected == 1 && k.connected == 1; }));
+  ASSERT_TRUE(client.Send(Packet(5, 7)));
+  ASSERT_TRUE(PumpUntil([&] { return s.codes.size() == 1; }));
+  EXPECT_EQ(s.codes[0], 5u);
+}
+
+// The other process: a client that answers the first packet with its
+// parameter doubled.
+OVK_CHILD(pipe_echo_client) {
+  TmyNamedPipeClient client(nullptr);
+  TmyK7MSMcode code = 0;
+  bool got = false;
+  uint32_t param = 0;
+  client.OnAsyncPacketArrived = [&](TComponent*, const TmyPipePacket& p) { param = p.Param; };
+  client.OnPacketArrived = [&](TComponent*, TmyK7MSMcode c) {
+    code = c;
+    got = true;
+  };
+  if (!client.Initialize(arg)) return 2;
+  if (!PumpUntil([&] { return got; }, 10000)) return 3;
+  if (!client.Send(Packet(code + 1, param * 2))) return 4;
+  PumpFor(100);
+  return 0;
+}
+
+TEST(NamedPipeTest, TwoProcessesTalkThroughThePipe) {
+  const std::string name = UniqueName();
+  TmyNamedPipeServer server(nullptr);
+  Recorder s(&server);
+  ASSERT_TRUE(server.Initialize(name));
+  int childExit = -1;
+  std::atomic<bool> childDone{false};
+  const HANDLE runner = CreateThread(
+      nullptr, 0,
+      [](LPVOID p) -> DWORD {
+        auto* args = static_cast<std::pair<std::string, std::pair<int*, std::atomic<bool>*>>*>(p);
+        *args->second.first = ovktest::RunChild("pipe_echo_client", args->first);
+        *args->second.second = true;
+        return 0;
+      },
+      new std::pair<std::string, std::pair<int*, std::atomic<bool>*>>(name, {&childExit, &childDone}), 0, nullptr);
+  ASSERT_NE(runner, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return s.connected == 1; }, 15000));
+  ASSERT_TRUE(server.Send(Packet(20, 21)));
+  ASSERT_TRUE(PumpUntil([&] { return !s.codes.empty(); }, 15000));
+  EXPECT_EQ(s.codes[0], 21u);
+  ASSERT_EQ(s.AsyncCount(), 1u);
+  EXPECT_EQ(s.async[0].Param, 42u);
+  ASSERT_TRUE(PumpUntil([&] { return childDone.load(); }, 15000));
+  WaitForSingleObject(runner, INFINITE);
+  CloseHandle(runner);
+  EXPECT_EQ(childExit, 0);
+}
+
+}  // namespace
