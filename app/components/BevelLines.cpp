@@ -1,5 +1,7 @@
 #include "BevelLines.h"
 
+#include "qdGlobal.h"
+
 void DrawBevelLines(TCanvas* Canvas, const TRect& R, int Lines, const TBevelShade& LeftTop,
                     const TBevelShade& BottomRight) {
   TPen* pen = Canvas->Pen();
@@ -11,5 +13,18 @@ void DrawBevelLines(TCanvas* Canvas, const TRect& R, int Lines, const TBevelShad
     pen->SetColor(BottomRight(i));
     Canvas->Polyline({TPoint(R.left + i + 1, R.bottom - i - 1), TPoint(R.right - i - 1, R.bottom - i - 1),
                       TPoint(R.right - i - 1, R.top + i)});
+  }
+}
+
+void DrawGradientBevel(TCanvas* Canvas, const TRect& R, int Lines, TColor Base, int Offset, bool Sunken) {
+  const int n = Lines;
+  if (Sunken) {
+    DrawBevelLines(
+        Canvas, R, n, [&](int i) { return GetColorShadow(Base, Offset, -n, i + 1); },
+        [&](int i) { return GetColorShadow(Base, Offset, n, i + 1); });
+  } else {
+    DrawBevelLines(
+        Canvas, R, n, [&](int i) { return GetColorShadow(Base, Offset, n, n - i); },
+        [&](int i) { return GetColorShadow(Base, Offset, -n, n - i); });
   }
 }

@@ -11,3 +11,8 @@ using TBevelShade = std::function<TColor(int Line)>;
 
 void DrawBevelLines(TCanvas* Canvas, const TRect& R, int Lines, const TBevelShade& LeftTop,
                     const TBevelShade& BottomRight);
+
+// A gradient bevel in shades of Base. Raised: light on the left and top,
+// the outermost line strongest. Sunken: dark on the left and top, the
+// innermost line strongest.
+void DrawGradientBevel(TCanvas* Canvas, const TRect& R, int Lines, TColor Base, int Offset, bool Sunken);

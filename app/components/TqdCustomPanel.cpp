@@ -98,18 +98,8 @@ void TqdCustomPanel::PaintGradient(const TRect& R, int n, TColor base) {
   c->Brush()->SetStyle(bsSolid);
   c->Brush()->SetColor(Color());
   c->FillRect(inner);
-  const int offset = shadowOffset_;
-  if (bevelStyle_ == bsGradientInner) {
-    // Sunken: the innermost line strongest.
-    DrawBevelLines(
-        c, R, n, [&](int i) { return GetColorShadow(base, offset, -n, i + 1); },
-        [&](int i) { return GetColorShadow(base, offset, n, i + 1); });
-  } else {
-    // Raised: the outermost line strongest.
-    DrawBevelLines(
-        c, R, n, [&](int i) { return GetColorShadow(base, offset, n, n - i); },
-        [&](int i) { return GetColorShadow(base, offset, -n, n - i); });
-  }
+  // Sunken: the innermost line strongest; raised: the outermost.
+  DrawGradientBevel(c, R, n, base, shadowOffset_, bevelStyle_ == bsGradientInner);
 }
 
 void TqdCustomPanel::WndProc(TMessage& Message) {

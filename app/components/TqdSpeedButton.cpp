@@ -246,9 +246,7 @@ void TqdSpeedButton::PaintBevel(const TRect& Inside) {
         Canvas(), Inside, n, [&](int i) { return GetColorShadow(color, offset, -n, n - i); },
         [&](int i) { return GetColorShadow(color, offset / 3, n, n - i); });
   } else {
-    DrawBevelLines(
-        Canvas(), Inside, n, [&](int i) { return GetColorShadow(color, offset, n, n - i); },
-        [&](int i) { return GetColorShadow(color, offset, -n, n - i); });
+    DrawGradientBevel(Canvas(), Inside, n, color, offset, false);
   }
 }
 

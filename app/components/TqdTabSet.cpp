@@ -276,12 +276,12 @@ void TqdTabSet::PaintPage(int b) {
   const TRect page(client.left, tabHeight_, client.right, client.bottom);
   const TColor color = Color();
   const int offset = shadowOffset_;
-  auto light = [&](int i) { return GetColorShadow(color, offset, b, b - i); };
-  auto dark = [&](int i) { return GetColorShadow(color, offset, -b, b - i); };
   if (!window_.Shows(currentIndex_)) {
-    DrawBevelLines(c, page, b, light, dark);
+    DrawGradientBevel(c, page, b, color, offset, false);
     return;
   }
+  auto light = [&](int i) { return GetColorShadow(color, offset, b, b - i); };
+  auto dark = [&](int i) { return GetColorShadow(color, offset, -b, b - i); };
   // The selected tab and the page share one raised frame: the tab's face
   // runs into the page through a gap in the page's top lines.
   const TRect cell = TabCell(currentIndex_);
@@ -330,17 +330,7 @@ void TqdTabSet::PaintScroller(int Button) {
   c->FillRect(r);
   const int n = std::min(scrollerBevelWidth_, std::min(scrollerWidth_, scrollerHeight_));
   const bool pressed = Button == pressedButton_;
-  const TColor base = scrollerColor_;
-  const int offset = scrollerShadowOffset_;
-  if (pressed) {
-    DrawBevelLines(
-        c, r, n, [&](int i) { return GetColorShadow(base, offset, -n, i + 1); },
-        [&](int i) { return GetColorShadow(base, offset, n, i + 1); });
-  } else {
-    DrawBevelLines(
-        c, r, n, [&](int i) { return GetColorShadow(base, offset, n, n - i); },
-        [&](int i) { return GetColorShadow(base, offset, -n, n - i); });
-  }
+  DrawGradientBevel(c, r, n, scrollerColor_, scrollerShadowOffset_, pressed);
   TBitmap* arrow = Arrow(Button, CanScroll(static_cast<TTabScroll>(Button)));
   if (arrow->Empty()) return;
   const int inset = n + 2 + (pressed ? 1 : 0);
