@@ -2,9 +2,11 @@
 
 #include "CaptureHelpers.h"
 #include "TmyLabel.h"
+#include "TmyNamedPipeBase.h"
 #include "TqdDateTimePanel.h"
 #include "TqdPanel.h"
 #include "TqdSpeedButton.h"
+#include "TqdTabSet.h"
 #include "vcl/Registration.h"
 
 namespace {
@@ -62,7 +64,7 @@ TEST_F(LabelTest, DisabledColoursAreTheDefaults) {
 
 TEST(PaletteTest, UnitsRegisterTheirClassesOnTheirPages) {
   for (auto reg : {qdCustomPanel::Register, qdPanel::Register, qdDateTimePanel::Register, qdSpeedButton::Register,
-                   myLabel::Register})
+                   myLabel::Register, qdTabSet::Register, myNamedPipe::Register})
     reg();
   auto pageOf = [](const AnsiString& name) {
     for (const TRegisteredPage& p : RegisteredComponents())
@@ -72,8 +74,10 @@ TEST(PaletteTest, UnitsRegisterTheirClassesOnTheirPages) {
   };
   // The label's page is spelled differently from the others.
   EXPECT_EQ(pageOf("TmyLabel"), "QDcomponents");
-  for (const char* name : {"TqdCustomPanel", "TqdPanel", "TqdDateTimePanel", "TqdSpeedButton"})
+  for (const char* name : {"TqdCustomPanel", "TqdPanel", "TqdDateTimePanel", "TqdSpeedButton", "TqdTabSet"})
     EXPECT_EQ(pageOf(name), "QDComponents") << name;
+  EXPECT_EQ(pageOf("TmyNamedPipeServer"), "Samples");
+  EXPECT_EQ(pageOf("TmyNamedPipeClient"), "Samples");
 }
 
 }  // namespace
