@@ -13,10 +13,15 @@ constexpr DWORD kMaxInstances = 255;
 TmyNamedPipeServer::~TmyNamedPipeServer() { Stop(); }
 
 HANDLE TmyNamedPipeServer::CreatePipe(const AnsiString& Path) {
-  // Both ends are on one machine: a client from elsewhere is refused.
-  const HANDLE pipe = CreateNamedPipeA(Path.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
-                                       PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
-                                       kMaxInstances, kBufferBytes, kBufferBytes, kDefaultTimeoutMs, nullptr);
+  const auto create = [&](DWORD Remote) {
+    return CreateNamedPipeA(Path.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
+                            PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | Remote, kMaxInstances, kBufferBytes,
+                            kBufferBytes, kDefaultTimeoutMs, nullptr);
+  };
+  // Both ends are on one machine: a client from elsewhere is refused where
+  // the system knows how (older systems reject the flag itself).
+  HANDLE pipe = create(PIPE_REJECT_REMOTE_CLIENTS);
+  if (pipe == INVALID_HANDLE_VALUE && GetLastError() == ERROR_INVALID_PARAMETER) pipe = create(0);
   return pipe == INVALID_HANDLE_VALUE ? nullptr : pipe;
 }
 

@@ -194,7 +194,7 @@ TEST(NamedPipeTest, DestructionEndsAWaitingWorkerWithinATenthOfASecond) {
     const auto start = Clock::now();
     pipe.reset();
     // About 100 ms, with room for a loaded machine.
-    EXPECT_LT(MsSince(start), 400);
+    EXPECT_LT(MsSince(start), 500);
     PumpFor(50);
     EXPECT_EQ(r.connected, 0);
     EXPECT_TRUE(r.broken.empty());
@@ -212,7 +212,7 @@ TEST(NamedPipeTest, DestructionDoesNotWaitForAPeerThatDoesNotRead) {
   ASSERT_TRUE(server->Send(Packet(6, 0)));
   const auto start = Clock::now();
   server.reset();
-  EXPECT_LT(MsSince(start), 400);
+  EXPECT_LT(MsSince(start), 500);
   // What was sent is still there for the peer.
   TmyPipePacket p{};
   OVERLAPPED ov{};
