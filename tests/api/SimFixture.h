@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "TableLayout.h"
 #include "k7sim.h"
 
 namespace apitest {
@@ -43,7 +44,13 @@ inline int SimCalls(uint32_t code) {
 
 class SimTest : public testing::Test {
  protected:
-  void SetUp() override { SimReset(); }
+  // The library discovers the simulated devices only when it creates the
+  // table; a table still mapped by another process would hide them.
+  void SetUp() override {
+    ASSERT_FALSE(RawTable().valid()) << "the receiver table is held by another process: every test "
+                                        "program that loads the library needs the ovk751api_table lock";
+    SimReset();
+  }
   void TearDown() override { SimReset(); }
 
   static void AddDevices(int count, bool usb = false) {
