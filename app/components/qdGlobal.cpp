@@ -103,8 +103,13 @@ TColor GetColorShadow(TColor Color, int Offset, int Count, int Index) {
 }
 
 void DrawNC(HWND Wnd, TColor Color, int Offset) {
-  RECT client{}, window{};
+  RECT client{};
   GetClientRect(Wnd, &client);
+  DrawNCAround(Wnd, Color, Offset, client);
+}
+
+void DrawNCAround(HWND Wnd, TColor Color, int Offset, RECT client) {
+  RECT window{};
   GetWindowRect(Wnd, &window);
   MapWindowPoints(nullptr, Wnd, reinterpret_cast<POINT*>(&window), 2);
   const int left = client.left - window.left;

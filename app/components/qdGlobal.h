@@ -18,3 +18,8 @@ TColor GetColorShadow(TColor Color, int Offset, int Count, int Index);
 // the innermost line darkest on the left and top, lightest on the right and
 // bottom.
 void DrawNC(HWND Wnd, TColor Color, int Offset);
+
+// DrawNC around a client rectangle of the caller's choice (window client
+// coordinates), for windows whose border is measured outside a part of the
+// client area such as a scroll bar.
+void DrawNCAround(HWND Wnd, TColor Color, int Offset, RECT Client);

@@ -1,0 +1,100 @@
+#include "TqdListBox.h"
+
+#include <shellapi.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "qdGlobal.h"
+#include "vcl/Registration.h"
+
+void DrawLBNC(TqdListBox* ListBox, TColor Color, int Offset) {
+  HWND wnd = ListBox->Handle();
+  RECT client{};
+  GetClientRect(wnd, &client);
+  if (static_cast<int64_t>(ListBox->Count()) * ListBox->ItemHeight() > ListBox->Height())
+    client.right += GetSystemMetrics(SM_CXVSCROLL);
+  DrawNCAround(wnd, Color, Offset, client);
+}
+
+TqdListBox::TqdListBox(TComponent* AOwner) : TCustomListBox(AOwner) {}
+
+void TqdListBox::CreateParams(TCreateParams& Params) {
+  TCustomListBox::CreateParams(Params);
+  Params.Style &= ~LBS_HASSTRINGS;
+  Params.Style |= LBS_NODATA;
+}
+
+void TqdListBox::CreateWnd() {
+  TCustomListBox::CreateWnd();
+  // A new window starts empty and deaf to drops.
+  SendMessageA(Handle(), LB_SETCOUNT, static_cast<WPARAM>(count_), 0);
+  if (acceptFiles_) DragAcceptFiles(Handle(), TRUE);
+}
+
+void TqdListBox::SetCount(int Value) {
+  count_ = std::max(Value, 0);
+  if (HandleAllocated()) SendMessageA(Handle(), LB_SETCOUNT, static_cast<WPARAM>(count_), 0);
+}
+
+void TqdListBox::SetAcceptFiles(bool Value) {
+  acceptFiles_ = Value;
+  if (HandleAllocated()) DragAcceptFiles(Handle(), Value);
+}
+
+void TqdListBox::SetDefaultShadow(bool Value) {
+  if (Value == defaultShadow_) return;
+  defaultShadow_ = Value;
+  if (HandleAllocated()) RedrawWindow(Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+}
+
+void TqdListBox::SetShadowOffset(int Value) {
+  Value = std::clamp(Value, 0, 360);
+  if (Value == shadowOffset_) return;
+  shadowOffset_ = Value;
+  DrawShadowIfOwn();
+}
+
+void TqdListBox::DrawShadowIfOwn() {
+  if (defaultShadow_ || !HandleAllocated()) return;
+  const TColor base = Parent() ? Parent()->Brush()->Color() : Color();
+  DrawLBNC(this, base, shadowOffset_);
+}
+
+void TqdListBox::DropFiles(HDROP Drop) {
+  // The drop is the receiver's to finish, whatever happens below.
+  struct Finish {
+    HDROP drop;
+    ~Finish() { DragFinish(drop); }
+  } finish{Drop};
+  POINT p{};
+  if (!DragQueryPoint(Drop, &p)) return;
+  std::unique_ptr<TStringList> files(new TStringList);
+  const UINT count = DragQueryFileA(Drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = count; i-- > 0;) {
+    const UINT length = DragQueryFileA(Drop, i, nullptr, 0);
+    std::string name(length + 1, '\0');
+    name.resize(DragQueryFileA(Drop, i, name.data(), length + 1));
+    files->Add(name.c_str());
+  }
+  // Whatever list the variable holds afterwards goes.
+  TStringList* list = files.release();
+  struct Free {
+    TStringList*& list;
+    ~Free() { delete list; }
+  } free{list};
+  OnApiDropFiles(this, TPoint(p.x, p.y), list);
+}
+
+void TqdListBox::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_DROPFILES) {
+    DropFiles(reinterpret_cast<HDROP>(Message.WParam));
+    Message.Result = 0;
+    return;
+  }
+  TCustomListBox::WndProc(Message);
+  if (Message.Msg == WM_NCPAINT || Message.Msg == CM_PARENTCOLORCHANGED) DrawShadowIfOwn();
+}
+
+void qdListBox::Register() { RegisterComponents("QDComponents", {"TqdListBox"}); }

@@ -1,0 +1,54 @@
+#pragma once
+// Unit qdListBox: the list of the list dialogs. It holds no strings: the
+// owner sets Count and draws every row from its own records, so a list of
+// thousands of records costs no copies. It has the shaded border of the
+// edits and can take files dropped from the shell.
+#include <windows.h>
+#include <shellapi.h>
+
+#include "vcl/CustomListBox.h"
+
+// Files: the dropped names, the last one first; the handler may keep the
+// list by taking it out of the variable.
+using TOnApiDropFiles = TClosure<void(TObject* Sender, TPoint P, TStringList*& Files)>;
+
+class TqdListBox : public TCustomListBox {
+public:
+  explicit TqdListBox(TComponent* AOwner);
+
+  bool DefaultShadow() const { return defaultShadow_; }
+  void SetDefaultShadow(bool Value);
+  int ShadowOffset() const { return shadowOffset_; }
+  void SetShadowOffset(int Value);
+  // The number of rows; kept across a re-creation of the window.
+  int Count() const { return count_; }
+  void SetCount(int Value);
+  bool AcceptFiles() const { return acceptFiles_; }
+  void SetAcceptFiles(bool Value);
+
+  TOnApiDropFiles OnApiDropFiles;
+
+  void WndProc(TMessage& Message) override;
+
+protected:
+  void CreateParams(TCreateParams& Params) override;
+  void CreateWnd() override;
+  bool HasStrings() const override { return false; }
+
+private:
+  void DrawShadowIfOwn();
+  void DropFiles(HDROP Drop);
+
+  bool defaultShadow_ = true;
+  int shadowOffset_ = 50;
+  int count_ = 0;
+  bool acceptFiles_ = false;
+};
+
+// DrawNC for a list box: when the rows overflow the control, the right
+// border is measured outside the vertical scroll bar.
+void DrawLBNC(TqdListBox* ListBox, TColor Color, int Offset);
+
+namespace qdListBox {
+void Register();
+}
