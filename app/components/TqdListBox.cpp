@@ -27,9 +27,13 @@ void TqdListBox::CreateParams(TCreateParams& Params) {
 }
 
 void TqdListBox::CreateWnd() {
+  // The base selects the kept row before the window has any rows, so the
+  // selection is made again once the count is there.
+  const int index = ItemIndex();
   TCustomListBox::CreateWnd();
   // A new window starts empty and deaf to drops.
   SendMessageA(Handle(), LB_SETCOUNT, static_cast<WPARAM>(count_), 0);
+  if (index >= 0) SetItemIndex(index);
   if (acceptFiles_) DragAcceptFiles(Handle(), TRUE);
 }
 

@@ -69,13 +69,25 @@ TEST_F(ListBoxTest, ThousandsOfRowsWithoutStrings) {
   ASSERT_FALSE(drawn.empty());
   EXPECT_GE(*std::min_element(drawn.begin(), drawn.end()), 4990);
 
-  // A property that re-creates the window keeps the rows.
-  list->SetMultiSelect(true);
-  EXPECT_EQ(WindowCount(), 5000);
+  // A property that re-creates the window keeps the rows and the selection.
+  list->SetItemIndex(4995);
   list->RecreateWnd();
+  EXPECT_EQ(WindowCount(), 5000);
+  EXPECT_EQ(list->ItemIndex(), 4995);
+  list->SetMultiSelect(true);
   EXPECT_EQ(WindowCount(), 5000);
   list->SetCount(3);
   EXPECT_EQ(WindowCount(), 3);
+}
+
+TEST_F(ListBoxTest, RowsAndSelectionSetBeforeTheWindowExist) {
+  auto* early = new TqdListBox(host);
+  early->SetStyle(lbOwnerDrawFixed);
+  early->SetCount(40);
+  early->SetItemIndex(7);
+  early->SetParent(host);
+  EXPECT_EQ(static_cast<int>(SendMessageA(early->Handle(), LB_GETCOUNT, 0, 0)), 40);
+  EXPECT_EQ(early->ItemIndex(), 7);
 }
 
 TEST_F(ListBoxTest, DroppedFilesArriveLastFirstAndTheDropIsAlwaysFinished) {
