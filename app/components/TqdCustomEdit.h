@@ -2,16 +2,17 @@
 // Unit qdCustomEdit: the edit base of the components. With DefaultShadow
 // false the border is painted in shades of the parent's colour instead of
 // the system's.
+#include "BorderShadow.h"
 #include "vcl/CustomEdit.h"
 
 class TqdCustomEdit : public TCustomEdit {
 public:
   explicit TqdCustomEdit(TComponent* AOwner);
 
-  bool DefaultShadow() const { return defaultShadow_; }
-  void SetDefaultShadow(bool Value);
+  bool DefaultShadow() const { return shadow_.DefaultShadow(); }
+  void SetDefaultShadow(bool Value) { shadow_.SetDefaultShadow(this, Value); }
   // The luminance change (0..360) of the innermost border line.
-  int ShadowOffset() const { return shadowOffset_; }
+  int ShadowOffset() const { return shadow_.ShadowOffset(); }
   void SetShadowOffset(int Value);
 
   void WndProc(TMessage& Message) override;
@@ -24,6 +25,5 @@ protected:
 private:
   void DrawShadowIfOwn();
 
-  bool defaultShadow_ = true;
-  int shadowOffset_ = 50;
+  TBorderShadow shadow_;
 };

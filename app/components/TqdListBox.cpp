@@ -47,23 +47,12 @@ void TqdListBox::SetAcceptFiles(bool Value) {
   if (HandleAllocated()) DragAcceptFiles(Handle(), Value);
 }
 
-void TqdListBox::SetDefaultShadow(bool Value) {
-  if (Value == defaultShadow_) return;
-  defaultShadow_ = Value;
-  if (HandleAllocated()) RedrawWindow(Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
-}
-
 void TqdListBox::SetShadowOffset(int Value) {
-  Value = std::clamp(Value, 0, 360);
-  if (Value == shadowOffset_) return;
-  shadowOffset_ = Value;
-  DrawShadowIfOwn();
+  if (shadow_.SetShadowOffset(Value)) DrawShadowIfOwn();
 }
 
 void TqdListBox::DrawShadowIfOwn() {
-  if (defaultShadow_ || !HandleAllocated()) return;
-  const TColor base = Parent() ? Parent()->Brush()->Color() : Color();
-  DrawLBNC(this, base, shadowOffset_);
+  if (shadow_.Owns(this)) DrawLBNC(this, TBorderShadow::Base(this), shadow_.ShadowOffset());
 }
 
 void TqdListBox::DropFiles(HDROP Drop) {
@@ -98,7 +87,7 @@ void TqdListBox::WndProc(TMessage& Message) {
     return;
   }
   TCustomListBox::WndProc(Message);
-  if (Message.Msg == WM_NCPAINT || Message.Msg == CM_PARENTCOLORCHANGED) DrawShadowIfOwn();
+  if (TBorderShadow::Repaints(Message)) DrawShadowIfOwn();
 }
 
 void qdListBox::Register() { RegisterComponents("QDComponents", {"TqdListBox"}); }

@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "BorderShadow.h"
 #include "vcl/CustomListBox.h"
 
 // Files: the dropped names, the last one first; the handler may keep the
@@ -16,9 +17,9 @@ class TqdListBox : public TCustomListBox {
 public:
   explicit TqdListBox(TComponent* AOwner);
 
-  bool DefaultShadow() const { return defaultShadow_; }
-  void SetDefaultShadow(bool Value);
-  int ShadowOffset() const { return shadowOffset_; }
+  bool DefaultShadow() const { return shadow_.DefaultShadow(); }
+  void SetDefaultShadow(bool Value) { shadow_.SetDefaultShadow(this, Value); }
+  int ShadowOffset() const { return shadow_.ShadowOffset(); }
   void SetShadowOffset(int Value);
   // The number of rows; kept across a re-creation of the window.
   int Count() const { return count_; }
@@ -39,8 +40,7 @@ private:
   void DrawShadowIfOwn();
   void DropFiles(HDROP Drop);
 
-  bool defaultShadow_ = true;
-  int shadowOffset_ = 50;
+  TBorderShadow shadow_;
   int count_ = 0;
   bool acceptFiles_ = false;
 };
