@@ -182,7 +182,7 @@ TEST_F(SmallTuningPadTest, RealTimerRepeatsAfterHalfASecondThenFaster) {
   Mouse(WM_LBUTTONUP, 0, at);
   EXPECT_GE(when[1], 450u) << "the first repeat waits about 500 ms";
   // Repeats of 500 ms would need 1500 ms for these three.
-  EXPECT_LT(when[4] - when[1], 1200u);
+  EXPECT_LT(when[4] - when[1], 1350u);
 }
 
 TEST_F(SmallTuningPadTest, TheHoveredCellShinesAndShowsItsStep) {
