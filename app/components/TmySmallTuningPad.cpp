@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "PointerSeam.h"
 #include "vcl/Bitmap.h"
 #include "vcl/FormatSettings.h"
 #include "vcl/Registration.h"
@@ -24,7 +25,7 @@ TmySmallTuningPad::~TmySmallTuningPad() {
   if (held_ != hNone) {
     held_ = hNone;
     if (HandleAllocated()) KillTimer(Handle(), kRepeatTimer);
-    if (confined_) ClipCursor(nullptr);
+    if (confined_) ConfinePointer(nullptr);
   }
 }
 
@@ -77,7 +78,7 @@ int TmySmallTuningPad::CellAt(const TPoint& P) {
 
 int TmySmallTuningPad::HoveredCell() {
   POINT p{};
-  if (!HandleAllocated() || !GetCursorPos(&p)) return -1;
+  if (!HandleAllocated() || !PointerPos(p)) return -1;
   return CellAt(ScreenToClient(TPoint(p.x, p.y)));
 }
 
@@ -125,7 +126,7 @@ void TmySmallTuningPad::Press(THeld Button, const TPoint& P) {
   GetRect(cell, r);
   const TPoint topLeft = ClientToScreen(TPoint(r.left, r.top));
   const RECT screen{topLeft.x, topLeft.y, topLeft.x + r.Width(), topLeft.y + r.Height()};
-  confined_ = ClipCursor(&screen) != FALSE;
+  confined_ = ConfinePointer(&screen);
   // The right button holds the mouse too, so that losing it ends the press.
   if (Button == hRight) SetCapture(Handle());
   Repaint();
@@ -147,7 +148,7 @@ void TmySmallTuningPad::Release() {
   const bool right = held_ == hRight;
   held_ = hNone;
   KillTimer(Handle(), kRepeatTimer);
-  if (confined_) ClipCursor(nullptr);
+  if (confined_) ConfinePointer(nullptr);
   confined_ = false;
   if (right && GetCapture() == Handle()) ReleaseCapture();
   Repaint();

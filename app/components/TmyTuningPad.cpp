@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "FrequencyFormat.h"
+#include "PointerSeam.h"
 #include "vcl/Registration.h"
 #include "vcl/SysUtils.h"
 
@@ -65,7 +66,7 @@ TmyTuningPad::TmyTuningPad(TComponent* AOwner)
 }
 
 TmyTuningPad::~TmyTuningPad() {
-  if (confined_) ClipCursor(nullptr);
+  if (confined_) ConfinePointer(nullptr);
   confined_ = false;
 }
 
@@ -199,7 +200,7 @@ int TmyTuningPad::BarIndex(TObject* Sender) const {
 void TmyTuningPad::Confine(TWinControl* Area) {
   const TPoint origin = Area->ClientToScreen(TPoint(0, 0));
   const RECT r{origin.x, origin.y, origin.x + Area->Width(), origin.y + Area->Height()};
-  confined_ = ClipCursor(&r) != FALSE;
+  confined_ = ConfinePointer(&r);
 }
 
 void TmyTuningPad::Down(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -249,7 +250,7 @@ void TmyTuningPad::Up(TObject* Sender, TMouseButton Button, TShiftState Shift, i
 }
 
 void TmyTuningPad::EndPress() {
-  if (confined_) ClipCursor(nullptr);
+  if (confined_) ConfinePointer(nullptr);
   confined_ = false;
   pressed_ = false;
   held_ = hNone;

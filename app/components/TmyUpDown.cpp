@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "TmyFrequencyEdit.h"
+#include "PointerSeam.h"
 #include "TmyIntEdit.h"
 #include "vcl/Registration.h"
 #include "vcl/Screen.h"
@@ -176,13 +177,13 @@ void TmyUpDown::StripMove(TObject*, TShiftState Shift, int, int Y) {
 
 void TmyUpDown::WrapPointer(int Dir) {
   POINT p{};
-  if (!GetCursorPos(&p)) return;
+  if (!PointerPos(p)) return;
   const int bottom = Screen->Height() - 1;
   int y = p.y;
   if (Dir > 0 && p.y <= 0) y = bottom;
   else if (Dir < 0 && p.y >= bottom) y = 0;
   else return;
-  SetCursorPos(p.x, y);
+  MovePointer(p.x, y);
   lastY_ = kNoReference;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CaptureHelpers.h"
+#include "FakePointer.h"
 #include "MessagePump.h"
 #include "TmySmallTuningPad.h"
 #include "TmyTuningPad.h"
@@ -13,17 +14,6 @@ namespace {
 
 using capturetest::Capture;
 using capturetest::InkBox;
-
-RECT ClipNow() {
-  RECT r{};
-  GetClipCursor(&r);
-  return r;
-}
-
-bool Confined() {
-  const RECT r = ClipNow();
-  return r.left > 0 || r.top > 0 || r.right < GetSystemMetrics(SM_CXSCREEN) || r.bottom < GetSystemMetrics(SM_CYSCREEN);
-}
 
 RECT ScreenRect(TControl* c, const TRect& r) {
   const TPoint p = c->ClientToScreen(TPoint(r.left, r.top));
@@ -47,10 +37,8 @@ protected:
       steps.push_back(step);
     };
   }
-  void TearDown() override {
-    ClipCursor(nullptr);
-    HostTest::TearDown();
-  }
+  RECT ClipNow() const { return pointer.Clip(); }
+  bool Confined() const { return pointer.Confined(); }
   TPoint CellCentre(int i) {
     TRect r;
     pad->GetRect(i, r);
@@ -60,13 +48,14 @@ protected:
   TPoint PointAt(int i) {
     const TPoint c = CellCentre(i);
     const TPoint s = pad->ClientToScreen(c);
-    SetCursorPos(s.x, s.y);
+    pointer.MoveTo(s.x, s.y);
     Mouse(WM_MOUSEMOVE, 0, c);
     return c;
   }
   void Mouse(UINT msg, WPARAM keys, TPoint p) { SendMessageA(pad->Handle(), msg, keys, MAKELPARAM(p.x, p.y)); }
   void Tick() { SendMessageA(pad->Handle(), WM_TIMER, 1, 0); }
 
+  pointertest::FakePointer pointer;
   TmySmallTuningPad* pad = nullptr;
   std::vector<int> steps;
 };
@@ -209,7 +198,7 @@ TEST_F(SmallTuningPadTest, TheHoveredCellShinesAndShowsItsStep) {
   ASSERT_FALSE(ink.IsEmpty());
   EXPECT_LE(ink.left, 20 + 2) << "kept inside the pad";
 
-  SetCursorPos(600, 600);
+  pointer.MoveTo(600, 600);
   Mouse(WM_MOUSELEAVE, 0, TPoint(0, 0));
   Capture(host, s);
   EXPECT_TRUE(labelBox().IsEmpty()) << "no label without a hovered cell";
@@ -228,13 +217,12 @@ protected:
       steps.push_back(step);
     };
   }
-  void TearDown() override {
-    ClipCursor(nullptr);
-    HostTest::TearDown();
-  }
+  RECT ClipNow() const { return pointer.Clip(); }
+  bool Confined() const { return pointer.Confined(); }
   void Mouse(TWinControl* surface, UINT msg, WPARAM keys, int x, int y) {
     SendMessageA(surface->Handle(), msg, keys, MAKELPARAM(x, y));
   }
+  pointertest::FakePointer pointer;
   TmyTuningPad* pad = nullptr;
   std::vector<int> steps;
 };

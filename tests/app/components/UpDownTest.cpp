@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ControlTestHelpers.h"
+#include "FakePointer.h"
 #include "TmyFrequencyEdit.h"
 #include "TmyIntEdit.h"
 #include "TmyUpDown.h"
@@ -41,8 +42,9 @@ protected:
     SendMessageA(target, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<short>(delta)), 0);
   }
   // Somewhere in the middle of the screen, away from the wrapping rows.
-  static void PointerMidScreen() { SetCursorPos(300, GetSystemMetrics(SM_CYSCREEN) / 2); }
+  void PointerMidScreen() { pointer.MoveTo(300, GetSystemMetrics(SM_CYSCREEN) / 2); }
 
+  pointertest::FakePointer pointer;
   TmyUpDown* spinner = nullptr;
   std::vector<std::string> log;
 };
@@ -218,30 +220,26 @@ TEST_F(UpDownTest, TheDragWrapsThePointerAtTheScreenEdges) {
   TmyIntEdit* e = LinkInt();
   e->SetValue(0);
   const int bottom = GetSystemMetrics(SM_CYSCREEN) - 1;
-  POINT p{};
 
-  SetCursorPos(300, 0);
+  pointer.MoveTo(300, 0);
   Mouse(WM_MOUSEMOVE, 0, 7, 12);
   Mouse(WM_LBUTTONDOWN, MK_LBUTTON, 7, 12);
   Mouse(WM_MOUSEMOVE, MK_LBUTTON, 7, 10);
   EXPECT_EQ(e->Value(), 2);
-  GetCursorPos(&p);
-  EXPECT_EQ(p.y, bottom) << "moving up at the top row jumps to the bottom row";
+  EXPECT_EQ(pointer.Pos().y, bottom) << "moving up at the top row jumps to the bottom row";
   // The jump itself is no movement: the next position is the new reference.
   Mouse(WM_MOUSEMOVE, MK_LBUTTON, 7, 500);
   EXPECT_EQ(e->Value(), 2);
   Mouse(WM_MOUSEMOVE, MK_LBUTTON, 7, 497);
   EXPECT_EQ(e->Value(), 5);
 
-  SetCursorPos(300, bottom);
+  pointer.MoveTo(300, bottom);
   Mouse(WM_MOUSEMOVE, MK_LBUTTON, 7, 499);
   EXPECT_EQ(e->Value(), 3);
-  GetCursorPos(&p);
-  EXPECT_EQ(p.y, 0) << "moving down at the bottom row jumps to the top row";
+  EXPECT_EQ(pointer.Pos().y, 0) << "moving down at the bottom row jumps to the top row";
   Mouse(WM_MOUSEMOVE, MK_LBUTTON, 7, 0);
   EXPECT_EQ(e->Value(), 3);
   Mouse(WM_LBUTTONUP, 0, 7, 0);
-  PointerMidScreen();
 }
 
 }  // namespace
