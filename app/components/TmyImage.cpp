@@ -16,6 +16,7 @@ TmyImage::~TmyImage() {
   // Drawing done while the window goes must not reach a half-destroyed
   // image.
   bitmap_->Canvas()->OnChange = nullptr;
+  Destroying();
   DestroyHandle();
   delete bitmap_;
 }

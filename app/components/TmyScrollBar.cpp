@@ -73,6 +73,12 @@ TmyScrollBar::TmyScrollBar(TComponent* AOwner)
   StandUp();
 }
 
+TmyScrollBar::~TmyScrollBar() {
+  // The track tells the bar when it loses the mouse, also as its window goes.
+  Destroying();
+  DestroyHandle();
+}
+
 // ---- look ------------------------------------------------------------------------------
 
 void TmyScrollBar::SetColor(TColor Value) {

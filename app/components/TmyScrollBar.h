@@ -14,6 +14,7 @@ enum TScrollBarKind { sbHorizontal, sbVertical };
 class TmyScrollBar : public TWinControl {
 public:
   explicit TmyScrollBar(TComponent* AOwner);
+  ~TmyScrollBar() override;
 
   int64_t Min() const { return min_; }
   void SetMin(int64_t Value);

@@ -21,12 +21,13 @@ TmySmallTuningPad::TmySmallTuningPad(TComponent* AOwner) : TWinControl(AOwner), 
 }
 
 TmySmallTuningPad::~TmySmallTuningPad() {
-  // A pad that goes while held must not leave the pointer confined.
-  if (held_ != hNone) {
-    held_ = hNone;
-    if (HandleAllocated()) KillTimer(Handle(), kRepeatTimer);
-    if (confined_) ConfinePointer(nullptr);
-  }
+  // A pad that goes while held must not leave the pointer confined. The
+  // window goes while the pad still paints as itself.
+  held_ = hNone;
+  if (confined_) ConfinePointer(nullptr);
+  confined_ = false;
+  Destroying();
+  DestroyHandle();
 }
 
 void TmySmallTuningPad::SetFont(TFont* Value) {
@@ -120,7 +121,7 @@ void TmySmallTuningPad::Press(THeld Button, const TPoint& P) {
   const int cell = CellAt(P);
   if (cell < 0) return;
   held_ = Button;
-  SetTimer(Handle(), kRepeatTimer, 500, nullptr);
+  StartTimer(kRepeatTimer, 500);
   firstTick_ = true;
   TRect r;
   GetRect(cell, r);
@@ -139,7 +140,7 @@ void TmySmallTuningPad::Tick() {
   if (cell >= 0) OnStepNotify(this, held_ == hRight ? -CellStep(cell) : CellStep(cell));
   if (firstTick_) {
     firstTick_ = false;
-    SetTimer(Handle(), kRepeatTimer, 100, nullptr);
+    StartTimer(kRepeatTimer, 100);
   }
 }
 
@@ -147,7 +148,7 @@ void TmySmallTuningPad::Release() {
   if (held_ == hNone) return;
   const bool right = held_ == hRight;
   held_ = hNone;
-  KillTimer(Handle(), kRepeatTimer);
+  StopTimer(kRepeatTimer);
   if (confined_) ConfinePointer(nullptr);
   confined_ = false;
   if (right && GetCapture() == Handle()) ReleaseCapture();

@@ -66,8 +66,11 @@ TmyTuningPad::TmyTuningPad(TComponent* AOwner)
 }
 
 TmyTuningPad::~TmyTuningPad() {
-  if (confined_) ConfinePointer(nullptr);
-  confined_ = false;
+  // The surfaces end a press when their windows go: that happens here, while
+  // the pad and its timer still exist.
+  Destroying();
+  EndPress();
+  DestroyHandle();
 }
 
 // ---- properties -----------------------------------------------------------------

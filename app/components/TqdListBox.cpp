@@ -20,20 +20,44 @@ void DrawLBNC(TqdListBox* ListBox, TColor Color, int Offset) {
 
 TqdListBox::TqdListBox(TComponent* AOwner) : TCustomListBox(AOwner) {}
 
+TqdListBox::~TqdListBox() {
+  // DestroyWnd is ours and reads the window.
+  Destroying();
+  DestroyHandle();
+}
+
 void TqdListBox::CreateParams(TCreateParams& Params) {
   TCustomListBox::CreateParams(Params);
   Params.Style &= ~LBS_HASSTRINGS;
   Params.Style |= LBS_NODATA;
 }
 
+void TqdListBox::DestroyWnd() {
+  saved_ = TSavedView{};
+  if (HandleAllocated()) {
+    saved_.top = TopIndex();
+    const LRESULT n = MultiSelect() ? SendMessageA(Handle(), LB_GETSELCOUNT, 0, 0) : 0;
+    if (n > 0) {
+      saved_.selection.resize(static_cast<size_t>(n));
+      const LRESULT got =
+          SendMessageA(Handle(), LB_GETSELITEMS, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(saved_.selection.data()));
+      saved_.selection.resize(static_cast<size_t>(std::max<LRESULT>(0, got)));
+    }
+  }
+  TCustomListBox::DestroyWnd();
+}
+
 void TqdListBox::CreateWnd() {
-  // The base selects the kept row before the window has any rows, so the
-  // selection is made again once the count is there.
+  // The base puts back the selection and the top row before a list without
+  // data has any rows, so they are put back again once the count is there.
   const int index = ItemIndex();
   TCustomListBox::CreateWnd();
   // A new window starts empty and deaf to drops.
   SendMessageA(Handle(), LB_SETCOUNT, static_cast<WPARAM>(count_), 0);
+  for (int i : saved_.selection) SendMessageA(Handle(), LB_SETSEL, TRUE, i);
   if (index >= 0) SetItemIndex(index);
+  if (saved_.top >= 0) SetTopIndex(saved_.top);
+  saved_ = TSavedView{};
   if (acceptFiles_) DragAcceptFiles(Handle(), TRUE);
 }
 

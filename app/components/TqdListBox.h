@@ -6,6 +6,8 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <vector>
+
 #include "BorderShadow.h"
 #include "vcl/CustomListBox.h"
 
@@ -16,6 +18,7 @@ using TOnApiDropFiles = TClosure<void(TObject* Sender, TPoint P, TStringList*& F
 class TqdListBox : public TCustomListBox {
 public:
   explicit TqdListBox(TComponent* AOwner);
+  ~TqdListBox() override;
 
   bool DefaultShadow() const { return shadow_.DefaultShadow(); }
   void SetDefaultShadow(bool Value) { shadow_.SetDefaultShadow(this, Value); }
@@ -34,6 +37,7 @@ public:
 protected:
   void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
+  void DestroyWnd() override;
   bool HasStrings() const override { return false; }
 
 private:
@@ -43,6 +47,11 @@ private:
   TBorderShadow shadow_;
   int count_ = 0;
   bool acceptFiles_ = false;
+  // What the window showed, for the next window.
+  struct TSavedView {
+    int top = -1;
+    std::vector<int> selection;
+  } saved_;
 };
 
 // DrawNC for a list box: when the rows overflow the control, the right

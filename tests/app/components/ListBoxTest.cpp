@@ -69,13 +69,22 @@ TEST_F(ListBoxTest, ThousandsOfRowsWithoutStrings) {
   ASSERT_FALSE(drawn.empty());
   EXPECT_GE(*std::min_element(drawn.begin(), drawn.end()), 4990);
 
-  // A property that re-creates the window keeps the rows and the selection.
-  list->SetItemIndex(4995);
+  // A property that re-creates the window keeps the rows, the selection
+  // and the top row.
+  list->SetItemIndex(4993);
+  const int top = list->TopIndex();
   list->RecreateWnd();
   EXPECT_EQ(WindowCount(), 5000);
-  EXPECT_EQ(list->ItemIndex(), 4995);
+  EXPECT_EQ(list->ItemIndex(), 4993);
+  EXPECT_EQ(list->TopIndex(), top);
   list->SetMultiSelect(true);
   EXPECT_EQ(WindowCount(), 5000);
+  list->SetSelected(10, true);
+  list->SetSelected(4000, true);
+  list->RecreateWnd();
+  EXPECT_TRUE(list->Selected(10));
+  EXPECT_TRUE(list->Selected(4000));
+  EXPECT_FALSE(list->Selected(11));
   list->SetCount(3);
   EXPECT_EQ(WindowCount(), 3);
 }

@@ -9,6 +9,7 @@
 #include "MessagePump.h"
 #include "TmySmallTuningPad.h"
 #include "TmyTuningPad.h"
+#include "vcltest/TimerTesting.h"
 
 namespace {
 
@@ -270,7 +271,7 @@ TEST_F(TuningPadTest, PressRepeatAndRelease) {
   EXPECT_EQ(timer->Interval(), 1000u);
   EXPECT_TRUE(ClipNow() == ScreenRect(pad->Pad(), pad->Pad()->ClientRect()));
   Mouse(pad->Pad(), WM_MOUSEMOVE, MK_LBUTTON, 199, 10);
-  timer->FireForTest();
+  vcltest::FireTimer(*timer);
   EXPECT_EQ(steps, Steps({0, 1000000})) << "the repeat takes the step under the pointer";
   EXPECT_EQ(timer->Interval(), 100u);
   EXPECT_EQ(pad->Pad()->GetCanvas()->Pixels(199, 5), static_cast<TColor>(0x0000FF)) << "a red line while pressed";
