@@ -24,8 +24,10 @@ inline void Pump(unsigned ms = 20) { ovktest::PumpFor(ms); }
 // left where it is. Closed and pumped away by the destructor.
 class RootWindow {
  public:
-  explicit RootWindow(int width = 300, int height = 200, uint64_t style = 0) {
-    window_ = new KQ_Window(nullptr, 0, 0, width, height, false, style);
+  explicit RootWindow(int width = 300, int height = 200, uint64_t style = 0)
+      : RootWindow(new KQ_Window(nullptr, 0, 0, width, height, false, style)) {}
+  // Takes over a window made without parent (of a derived class, say).
+  explicit RootWindow(KQ_Window* window) : window_(window) {
     window_->RemoveStyle(KQWS_QUITONDESTROY);
     window_->Show(SW_SHOWNOACTIVATE);
   }
