@@ -45,21 +45,28 @@ class Shape {
   void Box(int left, int top, int right, int bottom) {
     for (int py = top; py <= bottom; ++py) Line(left, py, right, py);
   }
-  // An arrow head with its tip at (tx, ty) pointing along (ux, uy), a unit
-  // step of -1, 0 or 1 per axis; size rows deep.
-  void Head(int tx, int ty, int ux, int uy, int size) {
-    for (int d = 0; d < size; ++d) {
-      const int cx = tx - ux * d, cy = ty - uy * d;
-      // Perpendicular to (ux, uy).
-      Line(cx - uy * d, cy + ux * d, cx + uy * d, cy - ux * d);
-      if (ux != 0 && uy != 0) Line(cx - uy * d, cy, cx, cy - ux * d), Line(cx + uy * d, cy, cx, cy + ux * d);
-    }
+  // A filled arrow head: tip at (tx, ty), pointing along (dx, dy), len
+  // pixels deep and 2 * half wide at its base.
+  void Head(double tx, double ty, double dx, double dy, double len, double half) {
+    const double norm = std::sqrt(dx * dx + dy * dy);
+    dx /= norm, dy /= norm;
+    const double bx = tx - dx * len, by = ty - dy * len;
+    const double ax = bx - dy * half, ay = by + dx * half;
+    const double cx = bx + dy * half, cy = by - dx * half;
+    for (int py = 0; py < 32; ++py)
+      for (int px = 0; px < 32; ++px)
+        if (Inside(px, py, tx, ty, ax, ay, cx, cy)) Dot(px, py);
   }
-  // A double arrow from (x0, y0) to (x1, y1) along the unit step (ux, uy).
-  void DoubleArrow(int x0, int y0, int x1, int y1, int ux, int uy) {
+  // A double arrow from (x0, y0) to (x1, y1) with a shaft two pixels wide.
+  void DoubleArrow(int x0, int y0, int x1, int y1) {
     Line(x0, y0, x1, y1);
-    Head(x1, y1, ux, uy, 5);
-    Head(x0, y0, -ux, -uy, 5);
+    if (x0 == x1) Line(x0 + 1, y0, x1 + 1, y1);
+    else if (y0 == y1) Line(x0, y0 + 1, x1, y1 + 1);
+    else Line(x0 + 1, y0, x1 + 1, y1);
+    const bool diagonal = x0 != x1 && y0 != y1;
+    const double off = x0 == x1 ? 0.5 : 0.0, offY = y0 == y1 ? 0.5 : 0.0;
+    Head(x1 + off, y1 + offY, x1 - x0, y1 - y0, diagonal ? 7 : 6, diagonal ? 6 : 5);
+    Head(x0 + off, y0 + offY, x0 - x1, y0 - y1, diagonal ? 7 : 6, diagonal ? 6 : 5);
   }
   void Write(KQ_CursorEntry& entry) const {
     for (int py = 0; py < 32; ++py) {
@@ -86,23 +93,35 @@ class Shape {
       }
     return false;
   }
+  static double Side(double px, double py, double ax, double ay, double bx, double by) {
+    return (px - bx) * (ay - by) - (ax - bx) * (py - by);
+  }
+  static bool Inside(double px, double py, double ax, double ay, double bx, double by, double cx, double cy) {
+    const double d1 = Side(px, py, ax, ay, bx, by), d2 = Side(px, py, bx, by, cx, cy),
+                 d3 = Side(px, py, cx, cy, ax, ay);
+    const bool negative = d1 < 0 || d2 < 0 || d3 < 0, positive = d1 > 0 || d2 > 0 || d3 > 0;
+    return !(negative && positive);
+  }
   bool white_[32][32] = {};
 };
 
 void Arc(Shape& s, bool openUpwards) {
-  // Half a ring around the hot spot's column, ends pointing up (or down).
-  const int cy = openUpwards ? 14 : 17;
-  const int sign = openUpwards ? 1 : -1;
-  for (int a = -60; a <= 60; ++a) {
-    const double t = a * 3.14159265358979 / 180.0;
-    const int px = 16 + static_cast<int>(12 * std::sin(t));
-    const int py = cy + sign * static_cast<int>(12 * std::cos(t));
-    s.Dot(px, py);
-    s.Dot(px, py - sign);
+  // Part of a ring whose outermost point is the hot spot; the two ends turn
+  // into heads pointing back up (or down) along the ring.
+  const double sign = openUpwards ? 1 : -1;
+  const double cx = 16, cy = openUpwards ? 13 : 17.5, radius = 13.5;
+  constexpr double kPi = 3.14159265358979;
+  for (int a = -55; a <= 55; ++a) {
+    const double t = a * kPi / 180.0;
+    for (double r = radius - 1; r <= radius + 0.01; r += 0.5)
+      s.Dot(static_cast<int>(std::lround(cx + r * std::sin(t))), static_cast<int>(std::lround(cy + sign * r * std::cos(t))));
   }
-  const int endY = cy + sign * 6;
-  s.Head(5, endY - sign * 3, -1, -sign, 5);
-  s.Head(27, endY - sign * 3, 1, -sign, 5);
+  for (int side = -1; side <= 1; side += 2) {
+    const double t = side * 70 * kPi / 180.0;
+    const double tx = cx + radius * std::sin(t), ty = cy + sign * radius * std::cos(t);
+    // The tangent, pointing away from the middle of the arc.
+    s.Head(tx, ty, side * std::cos(t), -sign * std::sin(t) * side, 7, 5);
+  }
 }
 
 void BuildShape(int index, KQ_CursorEntry& entry) {
@@ -111,23 +130,23 @@ void BuildShape(int index, KQ_CursorEntry& entry) {
     case 0: Arc(s, true); break;
     case 1: Arc(s, false); break;
     case 2:
-      s.DoubleArrow(4, 16, 28, 16, 1, 0);
-      s.DoubleArrow(16, 4, 16, 28, 0, 1);
+      s.DoubleArrow(3, 15, 28, 15);
+      s.DoubleArrow(15, 3, 15, 28);
       break;
     case 3:
-      s.DoubleArrow(5, 16, 27, 16, 1, 0);
-      s.Box(14, 7, 14, 25);
-      s.Box(18, 7, 18, 25);
+      s.DoubleArrow(4, 15, 27, 15);
+      s.Box(13, 6, 13, 25);
+      s.Box(18, 6, 18, 25);
       break;
     case 4:
-      s.DoubleArrow(16, 5, 16, 27, 0, 1);
-      s.Box(7, 14, 25, 14);
-      s.Box(7, 18, 25, 18);
+      s.DoubleArrow(15, 4, 15, 27);
+      s.Box(6, 13, 25, 13);
+      s.Box(6, 18, 25, 18);
       break;
-    case 5: s.DoubleArrow(5, 16, 27, 16, 1, 0); break;
-    case 6: s.DoubleArrow(16, 5, 16, 27, 0, 1); break;
-    case 7: s.DoubleArrow(8, 8, 24, 24, 1, 1); break;
-    case 8: s.DoubleArrow(24, 8, 8, 24, -1, 1); break;
+    case 5: s.DoubleArrow(4, 15, 27, 15); break;
+    case 6: s.DoubleArrow(15, 4, 15, 27); break;
+    case 7: s.DoubleArrow(7, 7, 24, 24); break;
+    case 8: s.DoubleArrow(24, 7, 7, 24); break;
     case 9:
       s.Box(7, 2, 9, 16);    // the raised finger, its tip at the hot spot
       s.Box(10, 10, 12, 16); // three bent fingers
