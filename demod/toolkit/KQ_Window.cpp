@@ -155,7 +155,14 @@ KQ_Window::~KQ_Window() {
   if (listPrevious) listPrevious->listNext = listNext;
   else if (WindowList == this) WindowList = listNext;
   if (listNext) listNext->listPrevious = listPrevious;
-  if (!WindowList) WindowClassRegistered = false;
+  if (!WindowList) {
+    // The system keeps a library's classes after the library is unloaded; a
+    // class left behind would send the next windows to a procedure that is
+    // gone, so the class goes with the last window and comes back with the
+    // next one.
+    UnregisterClassA(KQ_WindowClassName, ModuleHandle);
+    WindowClassRegistered = false;
+  }
 
   KQThreadExclusion_Destruct(&childrenLock, 0);
   KQString_Destruct(&name, 0);

@@ -82,6 +82,9 @@ TEST(WindowTree, TeardownClosesPopupsThenChildrenLeavesFirstEachOnce) {
   EXPECT_EQ(log, expected);
   EXPECT_EQ(WindowList, nullptr);
   EXPECT_FALSE(WindowClassRegistered);
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  EXPECT_FALSE(GetClassInfoExA(GetModuleHandleA(nullptr), "KQ_Window_K751Demod", &wc));
   RootWindow again;  // the class is registered anew
   EXPECT_NE(again.hwnd(), nullptr);
 }
