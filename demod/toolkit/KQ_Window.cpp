@@ -475,29 +475,11 @@ COLORREF KQ_Window::SetTextColor(COLORREF color) {
   return color;
 }
 
-int KQ_Window::SetFrameStyle(int kind) {
-  if (kind != frameKind) {
-    frameKind = kind;
-    Invalidate(true);
-  }
-  return kind;
-}
+int KQ_Window::SetFrameStyle(int kind) { return SetLook(frameKind, kind); }
 
-COLORREF KQ_Window::SetFrameColor(COLORREF color) {
-  if (color != frameColor) {
-    frameColor = color;
-    Invalidate(true);
-  }
-  return color;
-}
+COLORREF KQ_Window::SetFrameColor(COLORREF color) { return SetLook(frameColor, color); }
 
-COLORREF KQ_Window::SetBackgroundColor(COLORREF color) {
-  if (color != backgroundColor) {
-    backgroundColor = color;
-    Invalidate(true);
-  }
-  return color;
-}
+COLORREF KQ_Window::SetBackgroundColor(COLORREF color) { return SetLook(backgroundColor, color); }
 
 int KQ_Window::SetBkMode(int mode) {
   bkMode = mode;

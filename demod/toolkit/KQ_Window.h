@@ -232,6 +232,16 @@ class KQ_Window : public KQ_Object {
   void DeliverMouse(int event, unsigned keys, int mx, int my);
   void PaintChildren(bool full);
   void PaintFailed(const char* text);
+  SIZE TextExtent(const char* text);
+  // Stores a look setting; a change asks for a repaint.
+  template <typename T>
+  T SetLook(T& field, T value) {
+    if (value != field) {
+      field = value;
+      Invalidate(true);
+    }
+    return value;
+  }
 };
 
 // Deletes a window at once or posts it WM_CLOSE: the one place that knows a

@@ -220,21 +220,18 @@ void KQ_Window::DrawText(const char* text, RECT* rect, UINT format) {
   ::DrawTextA(drawDC, text, -1, rect, format);
 }
 
-int KQ_Window::TextWidth(const char* text) {
-  if (!text || !*text) return 0;
+// The size of a text in the window's font, measured the way it is drawn.
+SIZE KQ_Window::TextExtent(const char* text) {
+  if (!text || !*text) return SIZE{0, 0};
   AddState(KQSTATE_FONT);
   RECT r{0, 0, 0, 0};
   ::DrawTextA(drawDC, text, -1, &r, DT_CALCRECT | DT_NOPREFIX);
-  return r.right - r.left;
+  return SIZE{r.right - r.left, r.bottom - r.top};
 }
 
-int KQ_Window::TextHeight(const char* text) {
-  if (!text || !*text) return 0;
-  AddState(KQSTATE_FONT);
-  RECT r{0, 0, 0, 0};
-  ::DrawTextA(drawDC, text, -1, &r, DT_CALCRECT | DT_NOPREFIX);
-  return r.bottom - r.top;
-}
+int KQ_Window::TextWidth(const char* text) { return TextExtent(text).cx; }
+
+int KQ_Window::TextHeight(const char* text) { return TextExtent(text).cy; }
 
 void KQ_Window::DrawTextInRect(const RECT* rect, const char* text, int alignment) {
   RECT r = *rect;

@@ -269,23 +269,30 @@ LRESULT KQ_Window::HitTest(WPARAM wParam, LPARAM lParam) {
   return fallback;
 }
 
+namespace {
+
+// One axis of a proposed frame: a size below the minimum grows back, moving
+// the near edge when that is the one dragged; a size above the maximum
+// shrinks towards the near edge. Returns the size.
+int ClampAxis(LONG& nearEdge, LONG& farEdge, int minimum, int maximum, bool nearDragged) {
+  int size = farEdge - nearEdge;
+  if (minimum != -1 && size < minimum) {
+    if (nearDragged) nearEdge -= minimum - size;
+    size = minimum;
+  } else if (maximum != -1 && size > maximum) {
+    size = maximum;
+  }
+  farEdge = nearEdge + size;
+  return size;
+}
+
+}  // namespace
+
 void KQ_Window::ClampSizing(WPARAM edge, RECT* r) {
   if (!r) return;
-  int w = r->right - r->left;
-  if (minWidth != -1 && w < minWidth) {
-    if (edge == WMSZ_LEFT || edge == WMSZ_TOPLEFT || edge == WMSZ_BOTTOMLEFT) r->left -= minWidth - w;
-    w = minWidth;
-  } else if (maxWidth != -1 && w > maxWidth) {
-    w = maxWidth;
-  }
-  r->right = r->left + w;
-  int h = r->bottom - r->top;
-  if (minHeight != -1 && h < minHeight) {
-    if (edge == WMSZ_TOP || edge == WMSZ_TOPLEFT || edge == WMSZ_TOPRIGHT) r->top -= minHeight - h;
-    h = minHeight;
-  } else if (maxHeight != -1 && h > maxHeight) {
-    h = maxHeight;
-  }
-  r->bottom = r->top + h;
+  const bool left = edge == WMSZ_LEFT || edge == WMSZ_TOPLEFT || edge == WMSZ_BOTTOMLEFT;
+  const bool top = edge == WMSZ_TOP || edge == WMSZ_TOPLEFT || edge == WMSZ_TOPRIGHT;
+  const int w = ClampAxis(r->left, r->right, minWidth, maxWidth, left);
+  const int h = ClampAxis(r->top, r->bottom, minHeight, maxHeight, top);
   MoveResize(x, y, w, h);
 }
