@@ -277,6 +277,9 @@ void KQ_Window::SetState(uint32_t newState) {
   if ((newState & KQSTATE_CAPTURE) &&
       (!(newState & KQSTATE_SHOWN) || (!(newState & KQSTATE_TOPLEVEL) && !IsEnabledInTree())))
     newState &= ~KQSTATE_CAPTURE;
+  // The object bits say what is selected into the drawing DC; without one
+  // nothing is, or the first paint would keep the stock objects.
+  if (!drawDC) newState &= ~(KQSTATE_PEN | KQSTATE_BRUSH | KQSTATE_FONT);
   const uint32_t changed = state ^ newState;
   SelectObjectsFor(changed, newState);
   ApplyCapture(changed, newState);

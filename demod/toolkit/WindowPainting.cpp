@@ -222,7 +222,7 @@ void KQ_Window::DrawText(const char* text, RECT* rect, UINT format) {
 
 // The size of a text in the window's font, measured the way it is drawn.
 SIZE KQ_Window::TextExtent(const char* text) {
-  if (!text || !*text) return SIZE{0, 0};
+  if (!drawDC || !text || !*text) return SIZE{0, 0};
   AddState(KQSTATE_FONT);
   RECT r{0, 0, 0, 0};
   ::DrawTextA(drawDC, text, -1, &r, DT_CALCRECT | DT_NOPREFIX);

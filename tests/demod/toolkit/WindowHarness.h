@@ -57,6 +57,26 @@ inline std::unique_ptr<DibSurface> Render(KQ_Window* w) {
   return surface;
 }
 
+// The size of a text in a font like a window's default (height -11, weight
+// 400, "Arial", ANSI): fonts here are substitutes, so tests compare with a
+// measurement, never with fixed pixel widths.
+inline SIZE MeasureText(const char* text, LONG height = -11, LONG weight = 400, const char* face = "Arial") {
+  LOGFONTA lf{};
+  lf.lfHeight = height;
+  lf.lfWeight = weight;
+  lf.lfCharSet = ANSI_CHARSET;
+  lstrcpynA(lf.lfFaceName, face, LF_FACESIZE);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HFONT font = CreateFontIndirectA(&lf);
+  HGDIOBJ old = SelectObject(dc, font);
+  RECT r{0, 0, 0, 0};
+  DrawTextA(dc, text, -1, &r, DT_CALCRECT | DT_NOPREFIX);
+  SelectObject(dc, old);
+  DeleteObject(font);
+  DeleteDC(dc);
+  return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
 // Mouse messages are sent to a host handle in that host's coordinates.
 inline LRESULT Mouse(HWND host, UINT message, WPARAM keys, int mx, int my) {
   return SendMessageA(host, message, keys, MAKELPARAM(static_cast<WORD>(mx), static_cast<WORD>(my)));

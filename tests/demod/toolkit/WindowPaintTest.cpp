@@ -233,6 +233,39 @@ TEST(Images, PaletteImagePlainPackedSubRectangleAndStretched) {
   }
 }
 
+// Measures and places text from inside its Paint, where the drawing DC is.
+class TextWindow : public KQ_Window {
+ public:
+  TextWindow() : KQ_Window(nullptr, 0, 0, 200, 100, false, 0) {}
+  void Paint() override {
+    KQ_Window::Paint();
+    width = TextWidth("Hello, world");
+    height = TextHeight("Hello, world");
+    empty = TextWidth("");
+    SetTextColor(0xFFFFFF);
+    SetBkMode(TRANSPARENT);
+    const RECT box{0, 0, 200, 100};
+    DrawTextInRect(&box, "XXXX", 1 | 8);  // centred, at the bottom
+  }
+  int width = -1, height = -1, empty = -1;
+};
+
+TEST(Painting, TextIsMeasuredInTheWindowFontAndPlaced) {
+  auto* text = new TextWindow;
+  RootWindow root(text);
+  EXPECT_EQ(text->TextWidth("outside a paint"), 0);
+  auto dib = Render(text);
+  const SIZE expected = kqtest::MeasureText("Hello, world");
+  EXPECT_EQ(text->width, expected.cx);
+  EXPECT_EQ(text->height, expected.cy);
+  EXPECT_EQ(text->empty, 0);
+  // White text only in the bottom band, around the middle.
+  const SIZE x4 = kqtest::MeasureText("XXXX");
+  EXPECT_EQ(dib->Count(0xFFFFFF, 0, 0, 200, 100 - x4.cy), 0);
+  EXPECT_GT(dib->Count(0xFFFFFF, (200 - x4.cx) / 2, 100 - x4.cy, (200 + x4.cx) / 2 + 1, 100), 0);
+  EXPECT_EQ(dib->Count(0xFFFFFF, 0, 0, (200 - x4.cx) / 2 - 1, 100), 0);
+}
+
 TEST(Painting, FailedBufferShowsOneBoxAndRetriesLater) {
   kqtest::FatalBoxes boxes;
   RootWindow root(100, 100);
