@@ -251,4 +251,28 @@ TEST_F(FilterView, LiveSpectrumRepaintsEveryDividerBlocks) {
   EXPECT_EQ(view->blockCounter, 8u);
 }
 
+// Coarse taps (8 bits) drawn against the ideal response; the search only
+// ever lowers the error, and a pass that changes nothing ends it.
+TEST(FilterViewSearch, QuantisedTapSearchLowersTheError) {
+  RootWindow root{200, 120};
+  auto* view = new KQ_FilterView32(root.get(), 0, 0, 80, 60);
+  view->Show(SW_SHOWNOACTIVATE);
+  view->SetDbLabels(false);
+  view->SetFrequencyLabels(false);
+  view->SetSampleRate(16000);
+  view->SetTapsNum(31);
+  view->SetFirType(KQFIR_LOW_PASS);
+  view->SetCutOffHigh(4000);
+  view->SetCoefficientBits(8);
+  const float before = view->ResponseError();
+  EXPECT_FALSE(view->state & FILTERVIEW_RECALC) << "the pending paint recalculated";
+  ASSERT_FALSE(view->Response().empty());
+  EXPECT_GT(before, 0.0f);
+  view->OptimizeQuantizedTaps();
+  const float after = view->ResponseError();
+  EXPECT_LE(after, before);
+  const int32_t* t = view->Fir()->taps32;
+  for (int k = 0; k < 15; ++k) ASSERT_EQ(t[k], t[30 - k]) << k;
+}
+
 }  // namespace
