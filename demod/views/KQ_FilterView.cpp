@@ -77,34 +77,20 @@ void KQ_FilterView::GetTaps32(int32_t* out) { std::fill(out, out + TapsNum(), 0)
 
 // --- filter settings ---
 
-void KQ_FilterView::SetFirType(int32_t type) {
-  design.SetFirType(type);
+// Every filter setting changes the taps or the axis: the response is redone.
+template <typename... Args>
+void KQ_FilterView::Designed(void (audiofir::Designer::*op)(Args...), Args... args) {
+  (design.*op)(args...);
   RequestRecalc();
 }
-void KQ_FilterView::SetCutOffLow(float hz) {
-  design.SetCutOffLow(hz);
-  RequestRecalc();
-}
-void KQ_FilterView::SetCutOffHigh(float hz) {
-  design.SetCutOffHigh(hz);
-  RequestRecalc();
-}
-void KQ_FilterView::SetTapsNum(uint32_t taps) {
-  design.SetTapsNum(taps);
-  RequestRecalc();
-}
-void KQ_FilterView::SetSampleRate(float hz) {
-  design.SetSampleRate(hz);
-  RequestRecalc();
-}
-void KQ_FilterView::SetDeemphasis(float slope) {
-  design.SetDeemphasis(slope);
-  RequestRecalc();
-}
-void KQ_FilterView::DesignFromResponse() {
-  design.DesignFromResponse();
-  RequestRecalc();
-}
+
+void KQ_FilterView::SetFirType(int32_t type) { Designed(&audiofir::Designer::SetFirType, type); }
+void KQ_FilterView::SetCutOffLow(float hz) { Designed(&audiofir::Designer::SetCutOffLow, hz); }
+void KQ_FilterView::SetCutOffHigh(float hz) { Designed(&audiofir::Designer::SetCutOffHigh, hz); }
+void KQ_FilterView::SetTapsNum(uint32_t taps) { Designed(&audiofir::Designer::SetTapsNum, taps); }
+void KQ_FilterView::SetSampleRate(float hz) { Designed(&audiofir::Designer::SetSampleRate, hz); }
+void KQ_FilterView::SetDeemphasis(float slope) { Designed(&audiofir::Designer::SetDeemphasis, slope); }
+void KQ_FilterView::DesignFromResponse() { Designed(&audiofir::Designer::DesignFromResponse); }
 
 // --- look settings ---
 

@@ -112,6 +112,8 @@ class KQ_FilterView : public KQ_Window {
  private:
   template <typename T>
   void SetLook(T& member, T value, bool recalc);
+  template <typename... Args>
+  void Designed(void (audiofir::Designer::*op)(Args...), Args... args);
   void RecalculateResponse(int plotWidth);
   void PaintLabels();
   void PaintPlot(int w, int h);
