@@ -81,6 +81,29 @@ TEST_F(FilterView, DrawsMaskGridAndResponse) {
   EXPECT_EQ(InColumn(*d, kCyan, 1 + 37, 0, 12), 0);
 }
 
+// Flat masks: the edges of each type and the way their second pass moves
+// (outward, inward for the band-stop). Edge columns: 2 * 293 * f / 16000 + 1.
+TEST_F(FilterView, MaskEdgesOfEachType) {
+  const struct {
+    int32_t type;
+    std::vector<int> edges, clear;
+    int topRowAt;  // a column whose top rows are mask (pass band)
+  } cases[] = {
+      {KQFIR_LOW_PASS, {110, 111}, {109, 112}, 50},
+      {KQFIR_HIGH_PASS, {37, 36}, {35, 38}, 200},
+      {KQFIR_BAND_PASS, {36, 37, 110, 111}, {35, 38, 109, 112}, 70},
+      {KQFIR_BAND_STOP, {37, 38, 109, 110}, {36, 39, 108, 111}, 200},
+  };
+  view->SetCutOffLow(1000);
+  for (const auto& c : cases) {
+    view->SetFirType(c.type);
+    auto d = Paint();
+    for (int x : c.edges) EXPECT_EQ(InColumn(*d, kRed, x, 20, 120), 101) << c.type << " edge " << x;
+    for (int x : c.clear) EXPECT_EQ(InColumn(*d, kRed, x, 20, 120), 0) << c.type << " beside " << x;
+    EXPECT_EQ(InColumn(*d, kRed, c.topRowAt, 0, 1), 2) << c.type;
+  }
+}
+
 TEST_F(FilterView, DisabledViewBlendsEveryColourHalfWay) {
   view->Enable(false);
   auto d = Paint();
