@@ -4,6 +4,7 @@
 
 #include "DrawingHelpers.h"
 #include "KQ_Cursor.h"
+#include "StoreAndRepaint.h"
 
 namespace {
 
@@ -96,30 +97,17 @@ void KQ_Button::SetDown(int32_t flag) {
   }
 }
 
-void KQ_Button::SetKind(int32_t value) {
-  if (value == kind) return;
-  kind = value;
-  Invalidate(true);
-}
+void KQ_Button::SetKind(int32_t value) { StoreAndRepaint(this, kind, value); }
 
 void KQ_Button::SetGlyph(int32_t number) {
-  if (number == glyph) return;
-  glyph = number;
-  if (glyph && !glyphMap) glyphMap = KQDynamicPixMap_Construct(nullptr);
-  Invalidate(true);
+  if (number && !glyphMap) glyphMap = KQDynamicPixMap_Construct(nullptr);
+  StoreAndRepaint(this, glyph, number);
 }
 
-void KQ_Button::SetGlyphColor(COLORREF color) {
-  if (color == glyphColor) return;
-  glyphColor = color;
-  Invalidate(true);
-}
+void KQ_Button::SetGlyphColor(COLORREF color) { StoreAndRepaint(this, glyphColor, color); }
 
 COLORREF KQ_Button::SetTextColor(COLORREF color) {
-  if (color != captionColor) {
-    captionColor = color;
-    Invalidate(true);
-  }
+  StoreAndRepaint(this, captionColor, color);
   return color;
 }
 
@@ -333,7 +321,8 @@ void KQ_Button::Paint() {
   const int o = frameKind == kSunken ? 1 : 0;
   const COLORREF face = FaceColor();
   FillRect(&client, face);
-  if (image) DrawImage(image, client.left + o, client.top + o, image->width, image->height, 0, 0, image->width, image->height);
+  if (image)
+    DrawImage(image, client.left + o, client.top + o, image->width, image->height, 0, 0, image->width, image->height);
   if (name.text && *name.text) {
     const bool dim = !IsEnabledInTree() || (kind == KQ_BUTTON_TOGGLE_DIMMED && !down);
     RECT r = client;

@@ -1,5 +1,7 @@
 #include "KQ_CheckBox.h"
 
+#include "StoreAndRepaint.h"
+
 KQ_CheckBox::KQ_CheckBox(KQ_Window* p, int px, int py, int w, int h, const char* text)
     : KQ_Window(p, px, py, w, h, false, KQWS_WINDOWLESS) {
   SetText(text ? text : "");
@@ -14,32 +16,22 @@ KQ_CheckBox::KQ_CheckBox(KQ_Window* p, int px, int py, int w, int h, const char*
 
 KQ_CheckBox::~KQ_CheckBox() = default;
 
-template <typename T>
-void KQ_CheckBox::Store(T& field, T value) {
-  if (field == value) return;
-  field = value;
-  Invalidate(true);
-}
-
-void KQ_CheckBox::SetAlignment(int32_t value) { Store(alignment, value); }
-void KQ_CheckBox::SetBoxColor(COLORREF color) { Store(boxColor, color); }
-void KQ_CheckBox::SetGreyBoxColor(COLORREF color) { Store(greyBoxColor, color); }
-void KQ_CheckBox::SetMarkColor(COLORREF color) { Store(markColor, color); }
-void KQ_CheckBox::SetBoxFrameColor(COLORREF color) { Store(boxFrameColor, color); }
-void KQ_CheckBox::SetBoxFrameKind(int32_t value) { Store(boxFrameKind, value); }
-void KQ_CheckBox::SetBoxFrameWidth(int32_t value) { Store(boxFrameWidth, value); }
-void KQ_CheckBox::SetBoxSize(int32_t value) { Store(boxSize, value); }
+void KQ_CheckBox::SetAlignment(int32_t value) { StoreAndRepaint(this, alignment, value); }
+void KQ_CheckBox::SetBoxColor(COLORREF color) { StoreAndRepaint(this, boxColor, color); }
+void KQ_CheckBox::SetGreyBoxColor(COLORREF color) { StoreAndRepaint(this, greyBoxColor, color); }
+void KQ_CheckBox::SetMarkColor(COLORREF color) { StoreAndRepaint(this, markColor, color); }
+void KQ_CheckBox::SetBoxFrameColor(COLORREF color) { StoreAndRepaint(this, boxFrameColor, color); }
+void KQ_CheckBox::SetBoxFrameKind(int32_t value) { StoreAndRepaint(this, boxFrameKind, value); }
+void KQ_CheckBox::SetBoxFrameWidth(int32_t value) { StoreAndRepaint(this, boxFrameWidth, value); }
+void KQ_CheckBox::SetBoxSize(int32_t value) { StoreAndRepaint(this, boxSize, value); }
 
 COLORREF KQ_CheckBox::SetTextColor(COLORREF color) {
-  Store(checkTextColor, color);
+  StoreAndRepaint(this, checkTextColor, color);
   return color;
 }
 
 void KQ_CheckBox::SetChecked(int32_t value) {
-  if (value == checked) return;
-  checked = value;
-  Invalidate(true);
-  if (checked == KQ_CHECK_ON) UncheckGroup();
+  if (StoreAndRepaint(this, checked, value) && checked == KQ_CHECK_ON) UncheckGroup();
 }
 
 // Other controls share the group field: only check boxes take part.

@@ -47,8 +47,6 @@ class KQ_CheckBox : public KQ_Window {
   int32_t pressed = 0;
 
  private:
-  template <typename T>
-  void Store(T& field, T value);
   void UncheckGroup();
   void PlaceBox(RECT& box, RECT& text, UINT& format) const;
   void DrawMark(const RECT& inside);

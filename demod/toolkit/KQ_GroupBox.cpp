@@ -1,5 +1,7 @@
 #include "KQ_GroupBox.h"
 
+#include "StoreAndRepaint.h"
+
 KQ_GroupBox::KQ_GroupBox(KQ_Window* p, int px, int py, int w, int h, const char* caption)
     : KQ_Window(p, px, py, w, h, false, 0) {
   SetText(caption ? caption : "");
@@ -11,17 +13,9 @@ KQ_GroupBox::KQ_GroupBox(KQ_Window* p, int px, int py, int w, int h, const char*
 
 KQ_GroupBox::~KQ_GroupBox() = default;
 
-void KQ_GroupBox::SetRadius(int32_t value) {
-  if (value == radius) return;
-  radius = value;
-  Invalidate(true);
-}
+void KQ_GroupBox::SetRadius(int32_t value) { StoreAndRepaint(this, radius, value); }
 
-void KQ_GroupBox::SetFrameKind(int32_t value) {
-  if (value == groupFrameKind) return;
-  groupFrameKind = value;
-  Invalidate(true);
-}
+void KQ_GroupBox::SetFrameKind(int32_t value) { StoreAndRepaint(this, groupFrameKind, value); }
 
 void KQ_GroupBox::PaintFrame() {
   const int b = borderSize, r = radius;

@@ -1,5 +1,7 @@
 #include "KQ_Label.h"
 
+#include "StoreAndRepaint.h"
+
 KQ_Label::KQ_Label(KQ_Window* p, int px, int py, int w, int h, const char* text, uint32_t textFormat)
     : KQ_Window(p, px, py, w, h, false, KQWS_WINDOWLESS), format(textFormat) {
   SetText(text ? text : "");
@@ -13,17 +15,9 @@ KQ_Label::KQ_Label(KQ_Window* p, int px, int py, int w, int h, const char* text,
 
 KQ_Label::~KQ_Label() = default;
 
-void KQ_Label::SetColor(COLORREF value) {
-  if (value == color) return;
-  color = value;
-  Invalidate(true);
-}
+void KQ_Label::SetColor(COLORREF value) { StoreAndRepaint(this, color, value); }
 
-void KQ_Label::SetFormat(uint32_t value) {
-  if (value == format) return;
-  format = value;
-  Invalidate(true);
-}
+void KQ_Label::SetFormat(uint32_t value) { StoreAndRepaint(this, format, value); }
 
 void KQ_Label::SetStyle(uint64_t newStyle) {
   const bool bracketChanged = ((newStyle ^ style) & KQWS_BRACKET) != 0;

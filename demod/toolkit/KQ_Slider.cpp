@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "StoreAndRepaint.h"
+
 KQ_Slider::KQ_Slider(KQ_Window* p, int px, int py, int w, int h, int32_t orient)
     : KQ_Window(p, px, py, w, h, false, KQWS_WINDOWLESS), orientation(orient) {
   pagingTimer.callback.Set(&KQ_Slider::PagingStep, this);
@@ -14,13 +16,6 @@ KQ_Slider::KQ_Slider(KQ_Window* p, int px, int py, int w, int h, int32_t orient)
 KQ_Slider::~KQ_Slider() { pagingTimer.Stop(); }
 
 double KQ_Slider::Clamp(double v) const { return std::max(minimum, std::min(maximum, v)); }
-
-template <typename T>
-void KQ_Slider::Store(T& field, T v) {
-  if (field == v) return;
-  field = v;
-  Invalidate(true);
-}
 
 bool KQ_Slider::ChangeByUser(double v) {
   v = Clamp(v);
@@ -87,16 +82,20 @@ void KQ_Slider::SetThumbLength(int32_t n) {
   const uint32_t frames = 2u * static_cast<uint32_t>(thumbFrameWidth);
   if (static_cast<uint32_t>(n) + frames > static_cast<uint32_t>(LongSide())) n = LongSide() - static_cast<int>(frames);
   if (static_cast<uint32_t>(n) < frames) n = static_cast<int>(frames);
-  Store(thumbLength, n);
+  StoreAndRepaint(this, thumbLength, n);
 }
 
-void KQ_Slider::SetThumbFrameWidth(int32_t n) { Store(thumbFrameWidth, std::min({n, width / 2, height / 2})); }
+void KQ_Slider::SetThumbFrameWidth(int32_t n) {
+  StoreAndRepaint(this, thumbFrameWidth, std::min({n, width / 2, height / 2}));
+}
 
-void KQ_Slider::SetTrackFrameWidth(int32_t n) { Store(trackFrameWidth, std::min({n, width / 2, height / 2})); }
+void KQ_Slider::SetTrackFrameWidth(int32_t n) {
+  StoreAndRepaint(this, trackFrameWidth, std::min({n, width / 2, height / 2}));
+}
 
 void KQ_Slider::SetTrackWidth(int32_t n) {
   if (n + 2 * trackFrameWidth > ShortSide()) n = ShortSide() - 2 * trackFrameWidth;
-  Store(trackWidth, n);
+  StoreAndRepaint(this, trackWidth, n);
 }
 
 void KQ_Slider::SetOrientation(int32_t n) {
@@ -106,12 +105,12 @@ void KQ_Slider::SetOrientation(int32_t n) {
   Invalidate(true);
 }
 
-void KQ_Slider::SetThumbColor(COLORREF c) { Store(thumbColor, c); }
-void KQ_Slider::SetThumbFrameColor(COLORREF c) { Store(thumbFrameColor, c); }
-void KQ_Slider::SetThumbFrameKind(int32_t n) { Store(thumbFrameKind, n); }
-void KQ_Slider::SetTrackColor(COLORREF c) { Store(trackColor, c); }
-void KQ_Slider::SetTrackFrameColor(COLORREF c) { Store(trackFrameColor, c); }
-void KQ_Slider::SetTrackFrameKind(int32_t n) { Store(trackFrameKind, n); }
+void KQ_Slider::SetThumbColor(COLORREF c) { StoreAndRepaint(this, thumbColor, c); }
+void KQ_Slider::SetThumbFrameColor(COLORREF c) { StoreAndRepaint(this, thumbFrameColor, c); }
+void KQ_Slider::SetThumbFrameKind(int32_t n) { StoreAndRepaint(this, thumbFrameKind, n); }
+void KQ_Slider::SetTrackColor(COLORREF c) { StoreAndRepaint(this, trackColor, c); }
+void KQ_Slider::SetTrackFrameColor(COLORREF c) { StoreAndRepaint(this, trackFrameColor, c); }
+void KQ_Slider::SetTrackFrameKind(int32_t n) { StoreAndRepaint(this, trackFrameKind, n); }
 
 // --- paint ---
 

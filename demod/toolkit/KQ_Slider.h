@@ -78,8 +78,6 @@ class KQ_Slider : public KQ_Window {
   double Clamp(double v) const;
   // Stores a user's change and reports it; false when nothing changed.
   bool ChangeByUser(double v);
-  template <typename T>
-  void Store(T& field, T v);
   void PlaceArrows();
   static void PagingStep(void* slider, KQ_Timer* timer);
   double ValueAt(int mx, int my) const;

@@ -60,7 +60,8 @@ TEST_F(ButtonTest, KindAndMouseSequenceGiveClicksDownStateAndFrame) {
   for (const KindCase& c : cases) {
     SCOPED_TRACE(c.name);
     KQ_Button* b = Make(c.kind);
-    for (const Step& s : c.steps) Mouse(root.hwnd(), s.message, s.message == WM_LBUTTONUP ? 0 : MK_LBUTTON, b->x + s.x, b->y + s.y);
+    for (const Step& s : c.steps)
+      Mouse(root.hwnd(), s.message, s.message == WM_LBUTTONUP ? 0 : MK_LBUTTON, b->x + s.x, b->y + s.y);
     EXPECT_EQ(clicks[b], c.clicks);
     EXPECT_EQ(b->down, c.down);
     EXPECT_EQ(b->frameKind, c.frame);
