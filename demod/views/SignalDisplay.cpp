@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ExclusionScope.h"
+#include "FormatNumber.h"
 
 namespace {
 
@@ -235,4 +236,41 @@ void SignalDisplay::Paint() {
     }
   }
   newSamplesRequest.store(0);
+}
+
+FrequencyAxis SignalDisplay::LabelAxis() const {
+  FrequencyAxis axis;
+  axis.minimum = minFrequency;
+  axis.maximum = maxFrequency;
+  axis.offset = labelOffset;
+  axis.step = labelStep;
+  axis.divisions = divisions;
+  axis.signedLabels = style & SDS_SIGNEDFREQ;
+  axis.markersExist = !markers.empty();
+  axis.markersShown = axis.markersExist && (style & SDS_BOTTOMLABELS) && (style & SDS_READOUT);
+  return axis;
+}
+
+int32_t SignalDisplay::LabelWidth(int32_t plotWidth, int32_t plotHeight) const {
+  if (plotKind != PlotWaterfall || (style & SDS_WFPERSPECTIVE)) return plotWidth;
+  // The stacked and slanted pictures shift older lines sideways: the axis
+  // belongs to the newest one.
+  const uint64_t shape = style & kWaterfallShape;
+  if (shape == SDS_WFSTACK && stackSpacing > 0) return plotWidth - (plotHeight / stackSpacing) * stackShift;
+  if (shape == SDS_WFSLANT && slantStepY > 0) return plotWidth - (plotHeight / slantStepY) * slantStepX;
+  return plotWidth;
+}
+
+std::vector<std::string> SignalDisplay::TimeLabelTexts() const {
+  const double start = labelSampleOffset / static_cast<double>(sampleRate) + timeOffset;
+  const double end = start + static_cast<double>(divisions) * timePerDivision;
+  std::vector<std::string> texts;
+  for (double t : {start, end}) {
+    KQString label{};
+    KQString_Construct(&label);
+    FormatTime(&label, RoundToHundredthsOfDivision(t, timePerDivision));
+    texts.emplace_back(label.text ? label.text : "");
+    KQString_Destruct(&label, 0);
+  }
+  return texts;
 }

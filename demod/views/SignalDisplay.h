@@ -13,6 +13,7 @@
 #include "KQFFT2Float.h"
 #include "KQ_Callback.h"
 #include "KQ_Window.h"
+#include "DisplayLabels.h"
 #include "SpectrumMath.h"
 #include "ovk751rt.h"
 
@@ -179,6 +180,12 @@ class SignalDisplay : public KQ_Window {
   // row, at the indices of ShownBins(); updates the trace's averages and
   // calls the spectrum hook. The paint calls it under the window lock.
   void ComputeTraceSpectrum(uint32_t trace, int32_t paneHeight);
+  // What the axes show, for the layout: the frequency axis, the width its
+  // labels may use in a plot of the given size, and the trace's start and
+  // end times.
+  FrequencyAxis LabelAxis() const;
+  int32_t LabelWidth(int32_t plotWidth, int32_t plotHeight) const;
+  std::vector<std::string> TimeLabelTexts() const;
   int32_t* ScratchRow() { return samples.data() + static_cast<size_t>(fftLength) * traceCount; }
 
   // --- fields, in declaration order ---

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "DisplayLabels.h"
 #include "ExclusionScope.h"
 #include "FormatNumber.h"
 #include "SignalDisplay.h"
@@ -394,8 +395,5 @@ void SignalDisplay::SetStackSpacing(int32_t value) { stackSpacing = AtLeast(valu
 void SignalDisplay::SetSlantStepY(int32_t value) { slantStepY = AtLeast(value, 0); }
 
 void SignalDisplay::FormatCursorTime(float seconds, KQString* out) const {
-  const double step = timePerDivision;
-  const double hundredths = std::trunc(std::fabs(seconds) * 100.0 / step);
-  const double rounded = (seconds < 0 ? -hundredths : hundredths) * step * 0.01;
-  FormatTime(out, rounded);
+  FormatTime(out, RoundToHundredthsOfDivision(seconds, timePerDivision));
 }
