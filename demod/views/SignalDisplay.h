@@ -265,7 +265,9 @@ class SignalDisplay : public KQ_Window {
   float ClampToTraceRange(float value) const;
   void ReallocateBuffers();
   void ClearSamples();
-  void StoreSamples(uint32_t values, uint32_t stride, int32_t (*read)(const void*, size_t), const void* source);
+  void StoreSamples(uint32_t count, uint32_t stride, int32_t (*read)(const void*, size_t), const void* source);
+  template <typename T>
+  void StoreScaled(const T* source, uint32_t count, uint32_t stride);
   uint64_t KindStyleMask(uint64_t requested) const;
 };
 

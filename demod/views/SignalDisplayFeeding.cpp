@@ -24,7 +24,25 @@ int32_t ScaledToInt(double v) {
 
 double FloatScale(int32_t sampleBits) { return std::ldexp(1.0, sampleBits - 1) - 1.0; }
 
+// Float and double samples share one store; the scale travels with the data
+// because the store loop takes a plain function.
+template <typename T>
+struct ScaledSource {
+  const T* data;
+  double scale;
+  static int32_t Read(const void* p, size_t i) {
+    const auto* src = static_cast<const ScaledSource*>(p);
+    return ScaledToInt(src->data[i] * src->scale);
+  }
+};
+
 }  // namespace
+
+template <typename T>
+void SignalDisplay::StoreScaled(const T* source, uint32_t count, uint32_t stride) {
+  const ScaledSource<T> s{source, FloatScale(sampleBits)};
+  StoreSamples(count, stride, &ScaledSource<T>::Read, &s);
+}
 
 void SignalDisplay::StoreSamples(uint32_t count, uint32_t stride, int32_t (*read)(const void*, size_t),
                                  const void* source) {
@@ -46,31 +64,11 @@ void SignalDisplay::SetSamples32(const int32_t* source, uint32_t count, uint32_t
 }
 
 void SignalDisplay::SetSamplesFloat(const float* source, uint32_t count, uint32_t stride) {
-  // The scale travels with the data through a small capture: the store
-  // loop takes a plain function.
-  struct Source {
-    const float* data;
-    double scale;
-  } s{source, FloatScale(sampleBits)};
-  StoreSamples(count, stride,
-               [](const void* p, size_t i) {
-                 const auto* src = static_cast<const Source*>(p);
-                 return ScaledToInt(src->data[i] * src->scale);
-               },
-               &s);
+  StoreScaled(source, count, stride);
 }
 
 void SignalDisplay::SetSamplesDouble(const double* source, uint32_t count, uint32_t stride) {
-  struct Source {
-    const double* data;
-    double scale;
-  } s{source, FloatScale(sampleBits)};
-  StoreSamples(count, stride,
-               [](const void* p, size_t i) {
-                 const auto* src = static_cast<const Source*>(p);
-                 return ScaledToInt(src->data[i] * src->scale);
-               },
-               &s);
+  StoreScaled(source, count, stride);
 }
 
 void SignalDisplay::SetSamples16Stereo(const int16_t* a, const int16_t* b, uint32_t count, uint32_t stride) {
