@@ -474,3 +474,36 @@ TEST_F(DisplayTest, CursorTimeIsRoundedToHundredthsOfADivision) {
 }
 
 }  // namespace
+
+namespace {
+
+// Buffer and range setters wait for a holder of the window lock (a paint)
+// before they touch what it reads.
+TEST_F(DisplayTest, BufferSettersWaitForTheWindowLock) {
+  const std::vector<std::pair<const char*, std::function<void(SignalDisplay&)>>> setters = {
+      {"fft size", [](SignalDisplay& d) { d.SetFftSize(d.fftLength * 2); }},
+      {"trace count", [](SignalDisplay& d) { d.SetTraceCount(d.traceCount + 1); }},
+      {"band count", [](SignalDisplay& d) { d.SetBandCount(static_cast<uint32_t>(d.bands.size()) + 1); }},
+      {"plot kind", [](SignalDisplay& d) { d.SetPlotKind(d.plotKind == PlotSpectrum ? PlotTrace : PlotSpectrum); }},
+      {"sample rate", [](SignalDisplay& d) { d.SetSampleRate(d.sampleRate + 1); }},
+      {"minimum", [](SignalDisplay& d) { d.SetMinFrequency(d.minFrequency + 1); }},
+      {"maximum", [](SignalDisplay& d) { d.SetMaxFrequency(d.maxFrequency + 1); }},
+  };
+  for (const auto& [name, set] : setters) {
+    SCOPED_TRACE(name);
+    std::atomic<bool> held{false}, released{false};
+    std::thread painter([&] {
+      KQThreadExclusion_Enter(&display->childrenLock);
+      held = true;
+      Sleep(50);
+      released = true;
+      KQThreadExclusion_Leave(&display->childrenLock);
+    });
+    while (!held) Sleep(1);
+    set(*display);
+    EXPECT_TRUE(released.load());
+    painter.join();
+  }
+}
+
+}  // namespace
