@@ -228,10 +228,9 @@ void SignalDisplay::Paint() {
     if (plotKind != PlotWaterfall && (style & SDS_RELAYOUT)) RemoveStyle(SDS_RELAYOUT);
     if (plotKind != PlotTrace) {
       const uint32_t panes = ((style & SDS_PANES) || plotKind == PlotWaterfall) ? traceCount : 1;
-      const int32_t h = client.bottom - client.top;
-      const int32_t paneHeight = (h + 1) / static_cast<int32_t>(panes) - 2;
-      if (paneHeight > 0)
-        for (uint32_t t = 0; t < traceCount; ++t) ComputeTraceSpectrum(t, paneHeight);
+      const PaneLayout layout = PanesFor(client.bottom - client.top, panes);
+      if (layout.height > 0)
+        for (uint32_t t = 0; t < traceCount; ++t) ComputeTraceSpectrum(t, layout.height);
       if (style & SDS_WFRESET) RemoveStyle(SDS_WFRESET);
     }
   }

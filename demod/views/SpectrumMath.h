@@ -54,3 +54,25 @@ void SmoothHeights(int32_t* heights, const SpectrumBins& bins, float a);
 // fft->power: the full transform or only the shown bins.
 void SpectrumPowers(KQFFT2Float* fft, const int32_t* samples, uint32_t fftLength, const SpectrumBins& bins,
                     double powerScale);
+
+// Column of bin k in a plot of the given width: bins first .. first + span
+// spread over columns 0 .. width - 1.
+inline int32_t BinColumn(uint32_t k, const SpectrumBins& bins, int32_t width) {
+  return static_cast<int32_t>((static_cast<int64_t>(k) - bins.first) * (width - 1) / bins.span);
+}
+
+// Panes stacked in a plot of height h: each pitch rows high, of which
+// height rows are drawn into (one row between panes stays empty).
+struct PaneLayout {
+  int32_t count = 1;
+  int32_t pitch = 0;
+  int32_t height = 0;  // below 1: too small to plot
+};
+
+inline PaneLayout PanesFor(int32_t plotHeight, uint32_t panes) {
+  PaneLayout p;
+  p.count = panes < 1 ? 1 : static_cast<int32_t>(panes);
+  p.pitch = (plotHeight + 1) / p.count;
+  p.height = p.pitch - 2;
+  return p;
+}

@@ -34,6 +34,26 @@ TEST(SpectrumMath, BinRange) {
   }
 }
 
+TEST(SpectrumMath, ColumnsAndPanes) {
+  const SpectrumBins bins = SpectrumBinRange(2000, 22000, 48000, 2048);  // 85 .. 938
+  EXPECT_EQ(BinColumn(85, bins, 854), 0);
+  EXPECT_EQ(BinColumn(938, bins, 854), 853);
+  EXPECT_EQ(BinColumn(511, bins, 854), 426);
+  const SpectrumBins wide = SpectrumBinRange(0, 65536, 65536, 65536);  // no 32-bit overflow
+  EXPECT_EQ(BinColumn(32767, wide, 4000), (32767LL * 3999) / 65535);
+
+  struct Case {
+    int32_t h;
+    uint32_t panes;
+    int32_t pitch, height;
+  } cases[] = {{99, 1, 100, 98}, {99, 2, 50, 48}, {146, 1, 147, 145}, {5, 3, 2, 0}, {10, 0, 11, 9}};
+  for (const Case& c : cases) {
+    const PaneLayout p = PanesFor(c.h, c.panes);
+    EXPECT_EQ(p.pitch, c.pitch) << c.h << "/" << c.panes;
+    EXPECT_EQ(p.height, c.height) << c.h << "/" << c.panes;
+  }
+}
+
 TEST(SpectrumMath, FewBinsTakeTheBinRangeTransform) {
   EXPECT_FALSE(SpectrumNeedsFullTransform(SpectrumBinRange(1000, 1400, 11025, 512), 512));  // span 18 < 42
   EXPECT_TRUE(SpectrumNeedsFullTransform(SpectrumBinRange(0, 5512, 11025, 512), 512));
