@@ -140,11 +140,15 @@ TEST_P(AsyncFileTest, DestroyingWritesEveryQueuedByte) {
   std::string want;
   {
     KQ_AsyncFile f(path.c_str(), 1, GetParam());
+    // Holding the handle's lock keeps the worker from writing meanwhile.
+    KQThreadExclusion_Enter(&f.FileLock);
     for (int i = 0; i < 200; ++i) {
       const std::string chunk = Pattern(100 + i, unsigned(i));
-      ASSERT_EQ(WriteS(f, chunk), chunk.size());
+      EXPECT_EQ(WriteS(f, chunk), chunk.size());
       want += chunk;
     }
+    EXPECT_EQ(f.QueueOldest != nullptr, f.IsBuffered());
+    KQThreadExclusion_Leave(&f.FileLock);
   }
   EXPECT_EQ(ReadFileBytes(path), want);
 }
