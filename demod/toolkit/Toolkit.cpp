@@ -2,6 +2,8 @@
 
 #include "FormatNumber.h"
 #include "GdiCaches.h"
+#include "KQ_Cursor.h"
+#include "KQ_Timer.h"
 
 HINSTANCE ModuleHandle = nullptr;
 HGDIOBJ StockPen = nullptr;
@@ -16,9 +18,12 @@ void ToolkitStartup(HINSTANCE instance) {
   StockFont = GetStockObject(SYSTEM_FONT);
   StartGdiCaches();
   DecimalSeparator = LocaleDecimalSeparator();
+  TimerListBusy.store(0);
+  CreateSharedCursors();
 }
 
 void ToolkitShutdown() {
+  DestroySharedCursors();
   StopGdiCaches();
   StockFont = StockBrush = StockPen = nullptr;
   ModuleHandle = nullptr;

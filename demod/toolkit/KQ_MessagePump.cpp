@@ -1,0 +1,27 @@
+#include "KQ_MessagePump.h"
+
+void ProcessPendingMessages(HWND filter) {
+  MSG msg;
+  while (PeekMessageA(&msg, filter, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+BOOL RunMessageStep(WPARAM* exitCode) {
+  MSG msg{};
+  const BOOL result = GetMessageA(&msg, nullptr, 0, 0);
+  if (result != 0 && result != -1) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  if (exitCode) *exitCode = msg.wParam;
+  return result;
+}
+
+void WaitBusyFlag(std::atomic<int32_t>& flag) {
+  while (flag.exchange(1) != 0) {
+    ProcessPendingMessages(nullptr);
+    Sleep(0);
+  }
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Small helpers shared by the tests of the toolkit's controls.
+#include "WindowHarness.h"
+
+namespace kqtest {
+
+// Where a windowless control's (x, y) lies in its host's coordinates.
+inline POINT AtHost(const KQ_Window* w, int x, int y) {
+  for (const KQ_Window* a = w; a && !a->handle; a = a->parent) {
+    x += a->x;
+    y += a->y;
+  }
+  return POINT{x, y};
+}
+
+// Left-button input at (x, y) of a windowless control, sent to its host.
+inline void Press(HWND host, const KQ_Window* w, int x, int y) {
+  const POINT p = AtHost(w, x, y);
+  Mouse(host, WM_LBUTTONDOWN, MK_LBUTTON, p.x, p.y);
+}
+inline void Drag(HWND host, const KQ_Window* w, int x, int y) {
+  const POINT p = AtHost(w, x, y);
+  Mouse(host, WM_MOUSEMOVE, MK_LBUTTON, p.x, p.y);
+}
+inline void Release(HWND host, const KQ_Window* w, int x, int y) {
+  const POINT p = AtHost(w, x, y);
+  Mouse(host, WM_LBUTTONUP, 0, p.x, p.y);
+}
+
+// Counts the calls of an OnClick pair whose context is this counter.
+inline void CountClick(void* counter, KQ_Window*) { ++*static_cast<int*>(counter); }
+
+}  // namespace kqtest
