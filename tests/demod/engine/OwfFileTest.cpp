@@ -5,8 +5,10 @@
 #include <windows.h>
 
 #include <cstring>
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "KQ_OwfFile.h"
 #include "TempDir.h"
@@ -169,6 +171,47 @@ TEST_P(OwfFileTest, MarkersGoToPresentListsAndAreReadBack) {
   EXPECT_GE(t, before);
   EXPECT_LE(t, before + 60);
   EXPECT_EQ(m.MsOfDay % 1000, 0u);
+}
+
+// Markers come from the user-interface thread while the block thread
+// appends and writes: the samples must come back whole and every block must
+// still read.
+TEST_P(OwfFileTest, MarkersFromAnotherThreadLeaveBlocksIntact) {
+  const std::string samples = Samples(80000);
+  std::atomic<bool> stop{false};
+  uint32_t added = 0;
+  {
+    auto f = Open(1);
+    ASSERT_EQ(f->StartRecording(16000, 16, 1, 1, 1, 0, "", ""), 1);
+    std::thread markers([&] {
+      while (!stop.load()) {
+        f->AddMarker(0, ++added);
+        Sleep(0);
+      }
+    });
+    for (size_t at = 0; at < samples.size(); at += 500) {
+      if (!f->AppendSamples(samples.data() + at, 500, kDay, 0)) {
+        f->WriteBlock();
+        EXPECT_EQ(f->AppendSamples(samples.data() + at, 500, kDay, 0), 1);
+      }
+    }
+    stop = true;
+    markers.join();
+  }
+  auto f = Open();
+  std::string got(80000, '\0');
+  ASSERT_EQ(f->ReadBytes(got.data(), 80000), 80000u);
+  EXPECT_EQ(got, samples);
+  f->SeekBlock(0);
+  uint32_t last = 0, seen = 0;
+  while (f->ReadBlock()) {
+    f->NextBlock++;
+    for (uint32_t i = 0; i < f->MarkerLists[0].Count; ++i, ++seen) {
+      EXPECT_GT(f->MarkerLists[0].Records[i].Value, last) << "markers keep their order";
+      last = f->MarkerLists[0].Records[i].Value;
+    }
+  }
+  EXPECT_LE(seen, added);
 }
 
 TEST_P(OwfFileTest, NameAndDescriptionFitTheHeader) {
