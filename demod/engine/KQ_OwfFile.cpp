@@ -82,7 +82,8 @@ bool KQ_OwfFile::HeaderUsable() const {
   const uint32_t size = Header.BlockSize;
   if (size < 64 || size % 64 != 0 || size > kMaxBlockSize) return false;
   if (Header.SampleRate == 0 || Header.Format.nBlockAlign == 0) return false;
-  return Header.FirstBlock >= -1 && Header.LastBlock >= -1;
+  // Appending to the file counts the last index up.
+  return Header.FirstBlock >= -1 && Header.LastBlock >= -1 && Header.LastBlock < INT32_MAX;
 }
 
 uint32_t KQ_OwfFile::BlockSizeFor(uint32_t rate, uint32_t bits, uint32_t channels, uint32_t markerMask,

@@ -291,6 +291,7 @@ TEST_P(OwfFileTest, CorruptFilesAreRefused) {
       {"zero rate", patched(52, 0), 0, 0},
       {"zero block align", patched(72, 0x00100000), 0, 0},
       {"first block below -1", patched(40, uint32_t(-7)), 0, 0},
+      {"last block at the top of its range", patched(44, 0x7FFFFFFF), 0, 0},
       {"no block yet", patched(40, uint32_t(-1)), 1, 0},
       {"first block past the end", patched(40, 1000000), 1, 0},
       {"sample bytes past the block", patched(block1 + 16, kBlock), 1, 36000},
