@@ -120,14 +120,7 @@ int KQ_OwfFile::StartRecording(uint32_t rate, uint32_t bits, uint32_t channels, 
   Header.SampleRate = rate;
   Header.BitsPerSample = static_cast<uint16_t>(bits);
   Header.Channels = static_cast<uint16_t>(channels);
-  WAVEFORMATEX& format = Header.Format;
-  format.wFormatTag = 1;
-  format.nChannels = Header.Channels;
-  format.nSamplesPerSec = rate;
-  format.nBlockAlign = static_cast<uint16_t>(channels * bits / 8);
-  format.nAvgBytesPerSec = rate * format.nBlockAlign;
-  format.wBitsPerSample = Header.BitsPerSample;
-  format.cbSize = 0;
+  Header.Format = MakeWaveFormat(1, rate, bits, channels);
   Header.Extra = extraValue;
   std::memset(Header.Texts, 0, kTextRoom);
   const size_t used = PutText(Header.Texts, name, kTextRoom, kTextRoom - 4);

@@ -3,14 +3,12 @@
 // fixed-size blocks, each with a time stamp, a stretch of 8- or 16-bit PCM
 // samples and up to seven lists of time-stamped markers. The header is
 // rewritten after every block, so it always describes the blocks written.
-#include <windows.h>
-#include <mmreg.h>
-
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 
 #include "KQ_AsyncFile.h"
+#include "WaveFormat.h"
 
 #pragma pack(push, 1)
 struct OwfHeader {

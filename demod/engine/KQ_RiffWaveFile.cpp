@@ -192,14 +192,7 @@ int KQ_RiffWaveFile::StartSegment(uint16_t tag, uint32_t rate, uint32_t bits, ui
   SetWritePosition(0, 2);
   SegmentBase = WritePosition;
   SkippedBytes = 0;
-  WAVEFORMATEX format{};
-  format.wFormatTag = tag;
-  format.nChannels = static_cast<uint16_t>(channels);
-  format.nSamplesPerSec = rate;
-  format.nBlockAlign = static_cast<uint16_t>(channels * bits / 8);
-  format.nAvgBytesPerSec = rate * format.nBlockAlign;
-  format.wBitsPerSample = static_cast<uint16_t>(bits);
-  format.cbSize = 0;
+  const WAVEFORMATEX format = MakeWaveFormat(tag, rate, bits, channels);
   uint8_t header[38];
   std::memcpy(header, "WAVEfmt ", 8);
   PutU32(header + 8, sizeof(WAVEFORMATEX));

@@ -4,14 +4,10 @@
 // own data chunk. Recording gets the write-behind worker of the file it is
 // built on and playback its read-ahead window. The wave player reads the
 // fields directly.
-#include <windows.h>
-#include <mmreg.h>
-
 #include <cstdint>
 
 #include "KQ_AsyncFile.h"
-
-static_assert(sizeof(WAVEFORMATEX) == 18, "the format record is stored as it lies in the file");
+#include "WaveFormat.h"
 
 class KQ_RiffWaveFile : public KQ_AsyncFile {
  public:
