@@ -1,0 +1,492 @@
+#include "K7unit1.h"
+
+#include <cmath>
+
+#include "Dialogs.h"
+#include "StartupArgs.h"
+#include "K7Settings.h"
+#include "TmyFrequencyEdit.h"
+#include "TmyIntEdit.h"
+#include "TmyLabel.h"
+#include "TmySMeter.h"
+#include "TmySmallTuningPad.h"
+#include "TmyUpDown.h"
+#include "TqdKnob.h"
+#include "TqdPanel.h"
+#include "TqdSpeedButton.h"
+#include "vcl/Application.h"
+#include "vcl/Font.h"
+#include "vcl/Seams.h"
+#include "vcl/ShortCut.h"
+#include "vcl/SysUtils.h"
+
+const char* const ModeNames[15] = {"CW",  "AM",  "FM",  "FMW", "LSB", "USB", "FMM", "FSK",
+                                   "AMS", "DAB", "FM3", "FM6", "AMN", "DSB", "ISB"};
+
+AnsiString ApplicationTitle;
+AnsiString SettingsFileName;
+TSplashForm* SplashForm = nullptr;
+TK7form* K7form = nullptr;
+TAboutForm* AboutForm = nullptr;
+TDiscForm* DiscForm = nullptr;
+
+namespace {
+
+constexpr TColor kFace = TColor(0x303030);
+
+template <class T>
+T* Make(TComponent* Owner, TWinControl* Parent, const AnsiString& Name, int L, int T_, int W, int H) {
+  T* c = new T(Owner);
+  c->SetName(Name);
+  c->SetParent(Parent);
+  c->SetBounds(L, T_, W, H);
+  return c;
+}
+
+// base + number (appended, which keeps GCC's overlap warning quiet).
+AnsiString Numbered(const char* Base, int N) {
+  AnsiString s(Base);
+  s += std::to_string(N);
+  return s;
+}
+
+TMenuItem* Item(TComponent* Owner, TMenuItem* Parent, const AnsiString& Name, const AnsiString& Caption) {
+  auto* item = new TMenuItem(Owner);
+  item->SetName(Name);
+  item->SetCaption(Caption);
+  Parent->Add(item);
+  return item;
+}
+
+}  // namespace
+
+TK7form::TK7form(TComponent* AOwner) : TForm(AOwner) {
+  SetName("K7form");
+  SetPosition(poScreenCenter);
+  SetClientSize(760, 470);
+  SetColor(kFace);
+  K7 = new TmyK758(this);
+  K7->SetName("K7");
+  K7->OnChooseReceiver = TChooseReceiverEvent(this, &TK7form::K7ChooseReceiver);
+  K7->OnDisconnect = TNotifyEvent(this, &TK7form::K7Disconnect);
+  K7->OnFrequencyChanged = TNotifyEvent(this, &TK7form::OVFreqChange);
+  BuildMenus();
+  BuildControls();
+  ConTimer = new TTimer(this);
+  ConTimer->SetName("ConTimer");
+  ConTimer->SetEnabled(false);
+  ConTimer->SetInterval(300);
+  ConTimer->OnTimer = TNotifyEvent(this, &TK7form::ConTimerTimer);
+
+  // Start-up members start clear.
+  smeterHistory_.assign(1000, 0.0);
+  myLabel18->SetCaption("Sweep\ninterval");
+  SlaveMode = false;
+  MemoryRecallEnabled = true;
+  sizeCursor_ = LoadCursor(nullptr, IDC_SIZENS);
+  arrowCursor_ = LoadCursor(nullptr, IDC_ARROW);
+  OnCreate = TNotifyEvent(this, &TK7form::FormCreate);
+  OnClose = TCloseEvent(this, &TK7form::FormClose);
+}
+
+TK7form::~TK7form() {
+  if (K7form == this) K7form = nullptr;
+}
+
+void TK7form::BuildMenus() {
+  MainMenu1 = new TMainMenu(this);
+  MainMenu1->SetName("MainMenu1");
+  TMenuItem* root = MainMenu1->Items();
+  File1 = Item(this, root, "File1", "&File");
+  Memoryfile1 = Item(this, File1, "Memoryfile1", "&Memory file");
+  for (const char* c : {"New", "Open", "Save", "Save as", "Clear"})
+    Item(this, Memoryfile1, AnsiString(c) == "Save as" ? "Saveas1" : AnsiString(c) + "1", c);
+  Calibrationfile1 = Item(this, File1, "Calibrationfile1", "&Calibration file");
+  Calibrationfile1->SetVisible(false);
+  Calibrationfile1->SetEnabled(false);
+  Exit1 = Item(this, File1, "Exit1", "E&xit");
+  Exit1->SetShortCut(ShortCut('X', ssAlt));
+  Exit1->OnClick = TNotifyEvent(this, &TK7form::Exit1Click);
+  Debug1 = Item(this, root, "Debug1", "&Debug");
+  Debug1->SetShortCut(ShortCut(VK_F5, 0));
+  Debug1->SetVisible(false);
+  Debug1->SetEnabled(false);
+  Options1 = Item(this, root, "Options1", "&Options");
+  Scanning1 = Item(this, Options1, "Scanning1", "&Scanning");
+  Autostepping1 = Item(this, Options1, "Autostepping1", "&Autostepping");
+  Stayontop1 = Item(this, Options1, "Stayontop1", "Stay on &top");
+  Printsetup1 = Item(this, Options1, "Printsetup1", "&Print setup");
+  // The plug-in menus stay hidden until a plug-in adds an item to them.
+  Plugins1 = Item(this, root, "Plugins1", "Plu&gins");
+  Trunking1 = Item(this, root, "Trunking1", "&Trunking");
+  Demodulators1 = Item(this, root, "Demodulators1", "De&modulators");
+  DSP1 = Item(this, root, "DSP1", "DS&P");
+  DF1 = Item(this, root, "DF1", "&DF");
+  Decoders1 = Item(this, root, "Decoders1", "D&ecoders");
+  Modetools1 = Item(this, root, "Modetools1", "&Mode tools");
+  for (TMenuItem* m : {Plugins1, Trunking1, Demodulators1, DSP1, DF1, Decoders1, Modetools1}) m->SetVisible(false);
+  Help1 = Item(this, root, "Help1", "&Help");
+  Help2 = Item(this, Help1, "Help2", "&Help");
+  About1 = Item(this, Help1, "About1", "&About");
+  About1->OnClick = TNotifyEvent(this, &TK7form::About1Click);
+  SetMenu(MainMenu1);
+}
+
+void TK7form::BuildControls() {
+  // Top strip: frequency, tuning, S-meter.
+  Panel1 = Make<TqdPanel>(this, this, "Panel1", 0, 0, 760, 150);
+  Panel1->SetColor(kFace);
+  myFrequencyEdit1 = Make<TmyFrequencyEdit>(this, Panel1, "myFrequencyEdit1", 10, 10, 300, 44);
+  myFrequencyEdit1->Font()->SetSize(22);
+  myFrequencyEdit1->OnValueChange = TNotifyEvent(this, &TK7form::myFrequencyEdit1ValueChange);
+  static constexpr int kDigitSteps[] = {100000000, 10000000, 1000000, 100000, 10000, 1000, 100, 10, 1};
+  for (int i = 5; i <= 13; ++i) {
+    myUpDown[i] = Make<TmyUpDown>(this, Panel1, Numbered("myUpDown", i), 12 + (i - 5) * 32, 58, 28, 14);
+    myUpDown[i]->SetTag(kDigitSteps[i - 5]);
+  }
+  myFrequencyEdit2 = Make<TmyFrequencyEdit>(this, Panel1, "myFrequencyEdit2", 10, 80, 110, 22);
+  myUpDown[1] = Make<TmyUpDown>(this, Panel1, "myUpDown1", 122, 80, 16, 22);
+  myIntEdit1 = Make<TmyIntEdit>(this, Panel1, "myIntEdit1", 150, 80, 60, 22);
+  myUpDown[2] = Make<TmyUpDown>(this, Panel1, "myUpDown2", 212, 80, 16, 22);
+  qdSpeedButton9 = Make<TqdSpeedButton>(this, Panel1, "qdSpeedButton9", 240, 80, 60, 22);
+  qdSpeedButton9->SetCaption("Auto");
+  qdSpeedButton9->SetHint("Auto stepping");
+  for (int i = 0; i < 4; ++i) {
+    VFObutton[i] = Make<TqdSpeedButton>(this, Panel1, Numbered("VFObutton", i + 1), 10 + i * 52, 112, 48, 24);
+    VFObutton[i]->SetCaption(Numbered("VFO ", i + 1));
+    VFObutton[i]->SetGroupIndex(1);
+    VFObutton[i]->OnClick = TNotifyEvent(this, &TK7form::VFObuttonClick);
+  }
+  VFObutton[0]->SetDown(true);
+  mySmallTuningPad1 = Make<TmySmallTuningPad>(this, Panel1, "mySmallTuningPad1", 330, 10, 120, 30);
+  qdKnob1 = Make<TqdKnob>(this, Panel1, "qdKnob1", 330, 46, 100, 100);
+  mySMeter = Make<TmySMeter>(this, Panel1, "mySMeter", 480, 8, 270, 136);
+  mySMeter->SetMin(-140);
+  mySMeter->SetMax(-20);
+  mySMeter->SetPosition(-140);
+
+  // Mode buttons.
+  Panel2 = Make<TqdPanel>(this, this, "Panel2", 0, 150, 760, 34);
+  Panel2->SetColor(kFace);
+  for (int i = 0; i < 8; ++i) {
+    ModeButton[i] = Make<TqdSpeedButton>(this, Panel2, Numbered("qdSpeedButton", 61 + i), 10 + i * 62, 4, 58, 24);
+    ModeButton[i]->SetGroupIndex(2);
+    ModeButton[i]->SetVisible(false);
+  }
+
+  // Scope: range fields and the plot.
+  ScopePanel = Make<TqdPanel>(this, this, "ScopePanel", 0, 184, 760, 286);
+  ScopePanel->SetColor(kFace);
+  const char* scopeNames[] = {"myFrequencyEdit3", "myFrequencyEdit4", "myFrequencyEdit5", "myFrequencyEdit6"};
+  TmyFrequencyEdit** scopeEdits[] = {&myFrequencyEdit3, &myFrequencyEdit4, &myFrequencyEdit5, &myFrequencyEdit6};
+  for (int i = 0; i < 4; ++i)
+    *scopeEdits[i] = Make<TmyFrequencyEdit>(this, ScopePanel, scopeNames[i], 10 + i * 130, 4, 120, 22);
+  // Placeholder of the spectrum plot's size until the plot component lands.
+  myFreqGraph1 = Make<TqdPanel>(this, ScopePanel, "myFreqGraph1", 10, 32, 740, 248);
+  myFreqGraph1->SetColor(clBlack);
+  myFreqGraph1->Font()->SetColor(clGray);
+  myFreqGraph1->SetCaption("(spectrum plot)");
+  myLabel18 = Make<TmyLabel>(this, ScopePanel, "myLabel18", 600, 4, 60, 26);
+  myLabel18->SetVisible(false);
+
+  // The compact strip's edit (shown only by the compact layout).
+  Panel3 = Make<TqdPanel>(this, this, "Panel3", 0, 0, 760, 30);
+  Panel3->SetVisible(false);
+  myFrequencyEdit7 = Make<TmyFrequencyEdit>(this, Panel3, "myFrequencyEdit7", 4, 4, 140, 22);
+}
+
+// ---------------------------------------------------------------------------
+
+int TK7form::Box(const AnsiString& Text, UINT Flags) { return ShowMessageBox(Text, ApplicationTitle, Flags); }
+
+void TK7form::Progress(const AnsiString& Text) {
+  if (SplashForm) SplashForm->SetProgress(Text);
+}
+
+void TK7form::SetStartEvent() {
+  if (StartEventSet) return;
+  StartEventSet = true;
+  HANDLE event = CreateEventA(nullptr, FALSE, FALSE, kStartEventName);
+  if (!event) return;
+  SetEvent(event);
+  CloseHandle(event);
+}
+
+void TK7form::FailureEnd() {
+  // A receiver opened only to be refused (an unknown serial) is not left
+  // half open.
+  if (K7->RadioHandle() != 0) K7->Close();
+  PostMessageA(Handle(), WM_CLOSE, 0, 0);
+  SetStartEvent();
+}
+
+bool TK7form::OpenReceiver() {
+  if (ReceiverSerialArg != "demo" && ReceiverIndexArg == -2) {
+    for (;;) {
+      if (K7->ChooseToOpen()) return !OpenFailed;
+      if (OpenFailed) return false;
+      // The user may give up instead of choosing for ever.
+      if (Box("Unable to open the receiver\nChoose again.", MB_ICONWARNING | MB_OKCANCEL | MB_TOPMOST) == IDCANCEL)
+        return false;
+    }
+  }
+  if (ReceiverSerialArg == "demo" || ReceiverIndexArg == -1) OpenFailed = !K7->Open(AnsiString());
+  else if (ReceiverIndexArg < -1) OpenFailed = true;
+  else OpenFailed = !K7->Open(ReceiverIndexArg);
+  return !OpenFailed;
+}
+
+void TK7form::FormCreate(TObject*) {
+  // 1. State reset.
+  ReceiverIndexArg = -2;
+  DemodulatorName = "K751 Demodulator";
+  for (TqdSpeedButton* b : ModeButton) b->SetVisible(false);
+  qdKnob1->SetDoubleBuffered(true);
+
+  // 2. The receiver libraries.
+  Progress("Initializing API...");
+  K7->SetInit(true);
+  if (!K7->GetInit()) {
+    Box("Required DLLs are missing.\nPlease reinstall the software.", MB_ICONWARNING | MB_TOPMOST);
+    FailureEnd();
+    return;
+  }
+
+  // 3. First pass: which receiver.
+  for (int i = 1; i <= ParamCount(); ++i) {
+    const AnsiString arg = ParamStr(i);
+    if (startup::SerialArg(arg, ReceiverSerialArg)) continue;
+    startup::IndexArg(arg, ReceiverIndexArg);
+  }
+
+  // 4. Open it.
+  Progress("Accessing hardware...");
+  if (!OpenReceiver()) {
+    OpenFailed = true;
+    FailureEnd();
+    return;
+  }
+
+  // 5., 6. Titles and provisional caption.
+  ApplicationTitle = "Orvantis K751";
+  SettingsFileName = "ovk751.ini";
+  if (K7->Demo()) SetCaption(ApplicationTitle + " - **DEMO**");
+  else SetCaption(ApplicationTitle + K7->GetInterfaceChar() + " - #" + K7->GetSerialNum());
+  StartDemodulatorPending = true;
+
+  // 7. Second pass: reference clock.
+  for (int i = 1; i <= ParamCount(); ++i) {
+    startup::RefClock clock;
+    if (!startup::RefClockArg(ParamStr(i), clock)) continue;
+    if (!clock.InRange || !K7->SetRefClk(clock.Hz)) {
+      const double mhz = clock.InRange ? clock.Hz / 1000000.0 : clock.Mhz;
+      Box("Failed to set the reference clock to " + FormatFloat("0.######", mhz) + " MHz",
+          MB_ICONWARNING | MB_TOPMOST);
+    }
+  }
+
+  // 8. Lists and VFO records (the buttons' tags name their record).
+  ListsCreated = true;
+  for (int i = 0; i < 4; ++i) VFObutton[i]->SetTag(i + 1);
+
+  // 9. The settings this window applies so far: the calibration file, the
+  // frequency and the receiver's alias.
+  ApplySettings();
+
+  // 10. Final caption.
+  SetCaption(startup::FinalCaption(ApplicationTitle, K7->GetSerialNum(), AliasText));
+
+  // 11. Tune to the edit's value; calibration.
+  myFrequencyEdit1ValueChange(this);
+  K7->Calibrate(0, int64_t(0));
+  if (K7->CalibrationFile().empty())
+    Box("The Calibration file is missing.\nThe S-meter will not be accurate.", MB_ICONWARNING | MB_TOPMOST);
+  SetFieldLimits();
+  myFrequencyEdit1->SetValue(K7->GetFreq());
+  MasterMessage = 0;
+
+  // 13., 14. Options and network plug-ins.
+  ArgumentPasses();
+  if (StartDemodulatorPending) PostMessageA(Handle(), WM_START_DEMODULATOR, 0, 0);
+
+  // 15. Running.
+  if (SlaveMode) K7->SetMute(1);
+  K7->UpdateNow();
+  SetStartEvent();
+  Show();
+  ConTimer->SetEnabled(true);
+}
+
+void TK7form::ApplySettings() {
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  AnsiString folder(path);
+  folder = folder.substr(0, folder.find_last_of("\\/") + 1);
+  const AnsiString serial = K7->GetSerialNum();
+  const TK7Settings settings = ReadSettings(SETTINGS_FILE, serial, DemodulatorName, folder);
+  K7->SetCalFile(settings.CalFile);
+  SetFieldLimits();
+  myFrequencyEdit1->SetValue(settings.Frequency);
+  ActiveVFO->Frequency = settings.Frequency;
+  AliasText = ReadAlias(SETTINGS_FILE, serial);
+}
+
+void TK7form::SetFieldLimits() {
+  const int64_t fmin = K7->K7Facilities().MinFrequency;
+  const int64_t fmax = K7->K7Facilities().MaxFrequency;
+  auto limit = [](TmyFrequencyEdit* e, int64_t lo, int64_t hi) {
+    e->SetMin(lo);
+    e->SetMax(hi);
+  };
+  limit(myFrequencyEdit1, fmin, fmax);
+  limit(myFrequencyEdit7, fmin, fmax);
+  limit(myFrequencyEdit3, fmin, fmax - 15);
+  limit(myFrequencyEdit4, fmin + 15, fmax);
+  limit(myFrequencyEdit5, fmin + 7, fmax - 7);
+  limit(myFrequencyEdit6, 15, fmax - fmin);
+}
+
+void TK7form::ArgumentPasses() {
+  for (int i = 1; i <= ParamCount(); ++i) {
+    const AnsiString typed = ParamStr(i);
+    const AnsiString d = LowerCase(typed);
+    if (d == "/d") {
+      Debug1->SetEnabled(true);
+      Debug1->SetVisible(true);
+      DebugOverlay = true;
+    }
+    if (d == "/cf") {
+      Calibrationfile1->SetEnabled(true);
+      Calibrationfile1->SetVisible(true);
+    }
+    if (d == "/r") RawLevelOverlay = true;
+    if (d == "/nd") ReportMissingDemodulator = false;
+    if (d == "/sd") {
+      StartDemodulatorPending = false;
+      DemodulatorName.clear();
+    }
+    if (d.compare(0, 5, "/dem=") == 0) DemodulatorName = typed.substr(5);
+    if (d == "/msm") SlaveMode = true;
+    if (d.compare(0, 7, "/client") == 0) {
+      if (!NetClientPluginName.empty()) {
+        StartDemodulator(NetClientPluginName);
+        StartDemodulatorPending = false;
+      }
+      TNetPluginParams params;
+      // Without an address and port there is nothing to tell the plug-in.
+      (void)startup::NetParamsArg(d, params);
+    }
+  }
+  for (int i = 1; i <= ParamCount(); ++i) {
+    const AnsiString d = LowerCase(ParamStr(i));
+    if (d.compare(0, 7, "/server") != 0) continue;
+    TNetPluginParams params;
+    (void)startup::NetParamsArg(d, params);
+  }
+}
+
+bool TK7form::StartDemodulator(const AnsiString& Name) {
+  // No plug-in host is attached to this window yet: nothing to start.
+  (void)Name;
+  return false;
+}
+
+void TK7form::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_START_DEMODULATOR) {
+    const TVfoRecord saved = *ActiveVFO;
+    if (StartDemodulatorPending) StartDemodulator(DemodulatorName);
+    *ActiveVFO = saved;
+    if (saved.Frequency) K7->SetFreq(saved.Frequency);
+    return;
+  }
+  TForm::WndProc(Message);
+}
+
+// ---------------------------------------------------------------------------
+
+void TK7form::K7ChooseReceiver(TObject*, RADIO_INFO* RadioInfos, int Count, int& Chosen) {
+  if (ReceiverSerialArg.empty()) {
+    if (Count == 1) {
+      Chosen = 0;
+    } else if (Count > 1) {
+      auto* open = new TOpenForm(this);
+      if (SplashForm) SplashForm->Hide();
+      Chosen = open->SelectReceiver(RadioInfos, Count);
+      delete open;
+      if (Chosen == -1) OpenFailed = true;
+      else if (SplashForm) SplashForm->Show();
+    } else {
+      if (SplashForm) SplashForm->Hide();
+      const int answer = Box("No receiver is found.\nThe application will run in a demo mode.",
+                             MB_ICONINFORMATION | MB_OKCANCEL | MB_TOPMOST);
+      if (answer == IDCANCEL) OpenFailed = true;
+      else if (SplashForm) SplashForm->Show();
+      Chosen = -1;
+    }
+    return;
+  }
+  if (LowerCase(ReceiverSerialArg) == "demo") {
+    Chosen = -1;
+    return;
+  }
+  for (int i = 0; i < Count; ++i) {
+    const RADIO_INFO& r = RadioInfos[i];
+    if (AnsiString(r.serial, strnlen(r.serial, sizeof r.serial)) == ReceiverSerialArg) {
+      Chosen = i;
+      return;
+    }
+  }
+  OpenFailed = true;
+}
+
+void TK7form::myFrequencyEdit1ValueChange(TObject*) { K7->SetFreq(myFrequencyEdit1->Value()); }
+
+void TK7form::OVFreqChange(TObject*) {
+  const int64_t f = K7->GetFreq();
+  if (myFrequencyEdit1->Value() != f) myFrequencyEdit1->SetValue(f);
+  ActiveVFO->Frequency = f;
+}
+
+void TK7form::VFObuttonClick(TObject* Sender) {
+  auto* b = static_cast<TqdSpeedButton*>(Sender);
+  const int n = b->Tag();
+  if (n < 1 || n > 4) return;
+  ActiveVFO = &Vfo[n - 1];
+  if (ActiveVFO->Frequency) K7->SetFreq(ActiveVFO->Frequency);
+}
+
+void TK7form::ConTimerTimer(TObject*) {
+  if (K7->RadioHandle() != 0) K7->IsConnected();
+}
+
+void TK7form::K7Disconnect(TObject*) {
+  if (discShowing_ || !DiscForm) return;
+  discShowing_ = true;
+  mySMeter->SetEnabled(false);
+  const int64_t f = myFrequencyEdit1->Value();
+  DiscForm->Timer1->SetEnabled(true);
+  const int result = DiscForm->ShowModal();
+  DiscForm->Timer1->SetEnabled(false);
+  discShowing_ = false;
+  if (result == mrOk) {
+    mySMeter->SetEnabled(true);
+    myFrequencyEdit1->SetValue(f);
+    myFrequencyEdit1ValueChange(this);
+  } else {
+    PostMessageA(Handle(), WM_CLOSE, 0, 0);
+  }
+}
+
+void TK7form::FormClose(TObject*, TCloseAction&) {
+  ActiveVFO->Frequency = K7->RadioHandle() ? K7->GetFreq() : ActiveVFO->Frequency;
+  ConTimer->SetEnabled(false);
+  if (K7->RadioHandle() == 0) return;
+  Hide();
+  K7->Close();
+}
+
+void TK7form::Exit1Click(TObject*) { Close(); }
+
+void TK7form::About1Click(TObject*) {
+  if (AboutForm) AboutForm->ShowModal();
+}

@@ -1,0 +1,59 @@
+// The program entry: crash reports, splash, the forms, the message loop.
+#include <windows.h>
+
+#include <math.h>
+
+#include "Dialogs.h"
+#include "exguard.h"
+#include "K7unit1.h"
+#include "vcl/Application.h"
+#include "vcl/SysUtils.h"
+
+namespace {
+
+// A domain or range error of log, pow or sqrt gives 0 and is reported
+// nowhere: the meters feed these with raw levels that can be 0.
+int __cdecl QuietMathError(struct _exception* e) {
+  e->retval = 0;
+  return 1;
+}
+
+bool SlaveArgument() {
+  for (int i = 1; i <= ParamCount(); ++i)
+    if (LowerCase(ParamStr(i).substr(0, 4)) == "/msm") return true;
+  return false;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  // Loaded first and never called: its filter turns uncaught faults into a
+  // crash report. A missing library just means no report.
+  HMODULE exguard = LoadLibraryA("exguard.dll");
+  // A C++ exception nobody catches must reach that filter too.
+  ExguardRaiseOnTerminate();
+  // Processor faults are not turned into language exceptions here, so they
+  // reach that filter rather than a handler of the class library.
+  __mingw_setusermatherr(QuietMathError);
+  Application->SetShowMainForm(false);
+  const bool slave = SlaveArgument();
+
+  Application->Initialize();
+  SplashForm = new TSplashForm(nullptr);
+  if (!slave) SplashForm->Show();
+  SplashForm->Repaint();
+  Application->SetTitle("Orvantis K751");
+
+  Application->CreateForm(K7form);
+  AboutForm = new TAboutForm(Application, K7form->K7);
+  AboutForm->AfterConstruction();
+  DiscForm = new TDiscForm(Application, K7form->K7);
+  DiscForm->AfterConstruction();
+
+  delete SplashForm;
+  SplashForm = nullptr;
+  Application->Run();
+
+  if (exguard) FreeLibrary(exguard);
+  return 0;
+}

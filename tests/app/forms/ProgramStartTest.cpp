@@ -1,0 +1,107 @@
+// The program itself, started with each command line in a process of its
+// own: the start event, the main window's caption and menus, the clean end.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+std::string ProgramPath() {
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string s(path);
+  return s.substr(0, s.find_last_of("\\/") + 1) + "OVK7510.exe";
+}
+
+struct Found {
+  DWORD pid;
+  HWND wnd;
+};
+
+BOOL CALLBACK FindMain(HWND wnd, LPARAM lp) {
+  auto* f = reinterpret_cast<Found*>(lp);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(wnd, &pid);
+  char title[256] = {};
+  GetWindowTextA(wnd, title, sizeof title);
+  if (pid == f->pid && IsWindowVisible(wnd) && std::string(title).rfind("Orvantis K751", 0) == 0) {
+    f->wnd = wnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+std::string Text(HWND wnd) {
+  char title[256] = {};
+  GetWindowTextA(wnd, title, sizeof title);
+  return title;
+}
+
+class ProgramStart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    event_ = CreateEventA(nullptr, FALSE, FALSE, "K751_START_EVENT");
+    ASSERT_NE(event_, nullptr);
+  }
+  void TearDown() override {
+    if (pi_.hProcess) {
+      if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi_.hProcess, 99);
+      CloseHandle(pi_.hProcess);
+      CloseHandle(pi_.hThread);
+    }
+    CloseHandle(event_);
+  }
+
+  void Start(const std::string& args) {
+    std::string cmd = "\"" + ProgramPath() + "\" " + args;
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    ASSERT_TRUE(CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_))
+        << cmd;
+  }
+  bool StartEventSet() { return WaitForSingleObject(event_, 30000) == WAIT_OBJECT_0; }
+  HWND MainWindow() {
+    Found f{pi_.dwProcessId, nullptr};
+    for (int i = 0; i < 100 && !f.wnd; ++i) {
+      EnumWindows(FindMain, reinterpret_cast<LPARAM>(&f));
+      if (!f.wnd) Sleep(100);
+    }
+    return f.wnd;
+  }
+  DWORD ExitCode() {
+    if (WaitForSingleObject(pi_.hProcess, 30000) != WAIT_OBJECT_0) return 0xFFFFFFFF;
+    DWORD code = 0;
+    GetExitCodeProcess(pi_.hProcess, &code);
+    return code;
+  }
+
+  HANDLE event_ = nullptr;
+  PROCESS_INFORMATION pi_{};
+};
+
+TEST_F(ProgramStart, DemoReceiverRunsAndClosesCleanly) {
+  for (const char* args : {"/#demo /sd", "/index=-1 /sd", "/#demo /D /r /nd /sd /dem=Other"}) {
+    SCOPED_TRACE(args);
+    Start(args);
+    ASSERT_TRUE(StartEventSet());
+    HWND wnd = MainWindow();
+    ASSERT_NE(wnd, nullptr);
+    EXPECT_EQ(Text(wnd), "Orvantis K751 - **DEMO** - ");
+    EXPECT_NE(GetMenu(wnd), nullptr) << "the main menu";
+    PostMessageA(wnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(ExitCode(), 0u);
+    TearDown();
+    pi_ = {};
+    SetUp();
+  }
+}
+
+TEST_F(ProgramStart, IndexBelowDemoEndsWithTheEventSet) {
+  Start("/index=-5");
+  EXPECT_TRUE(StartEventSet());
+  EXPECT_EQ(ExitCode(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// Start-up of the main window over simulated receivers: the receiver choice,
+// the demo fallback and the About box, each start in a process of its own.
+#include <gtest/gtest.h>
+
+#include "ChildProcess.h"
+#include "Dialogs.h"
+#include "StartupChild.h"
+#include "TqdListBox.h"
+#include "TqdSpeedButton.h"
+#include "k7sim.h"
+#include "vcltest/DialogFakes.h"
+#include "vcltest/SeamFakes.h"
+
+namespace {
+
+using formtest::CreateMainWindow;
+using formtest::RunUntilClosed;
+
+// Failure bits a child reports as its exit code.
+// The simulated devices live as long as any process holds the simulator (this
+// test's own process does): each start begins from none.
+void Devices(std::initializer_list<const char*> Serials) {
+  SimReset();
+  for (const char* s : Serials) SimAddDevice(s, TRUE);
+}
+
+enum : int { kNoEvent = 1, kWrongOpen = 2, kWrongBoxes = 4, kWrongDialog = 8, kWrongText = 16 };
+
+OVK_CHILD(two_receivers_exit) {
+  Devices({"11111111", "22222222"});
+  int rows = -1;
+  AnsiString details;
+  vcltest::ModalResponder choose("TOpenForm", [&](TCustomForm& f) {
+    auto& open = static_cast<TOpenForm&>(f);
+    rows = open.qdListBox1->Count();
+    details = open.Label1->Caption();
+    open.qdSpeedButton3->OnClick(open.qdSpeedButton3);  // Exit
+    return mrNone;
+  });
+  vcltest::MessageBoxResponder boxes;
+  auto r = CreateMainWindow();
+  int fail = r.EventSet ? 0 : kNoEvent;
+  if (!r.Form->OpenFailed || r.Form->K7->RadioHandle() != 0) fail |= kWrongOpen;
+  if (choose.Runs() != 1 || rows != 2 || details.rfind("Product name: ", 0) != 0 ||
+      details.find("\nMin freq: ") == AnsiString::npos)
+    fail |= kWrongDialog;
+  if (boxes.Count() != 0) fail |= kWrongBoxes;
+  RunUntilClosed(r.Form, false);
+  return fail;
+}
+
+OVK_CHILD(two_receivers_select) {
+  Devices({"11111111", "22222222"});
+  vcltest::ModalResponder choose("TOpenForm", [&](TCustomForm& f) {
+    auto& open = static_cast<TOpenForm&>(f);
+    open.qdListBox1->SetItemIndex(1);
+    open.qdSpeedButton1->OnClick(open.qdSpeedButton1);  // Select
+    return mrNone;
+  });
+  // This folder has no calibration file.
+  vcltest::MessageBoxResponder boxes;
+  boxes.Answer(IDOK);
+  auto r = CreateMainWindow();
+  int fail = r.EventSet ? 0 : kNoEvent;
+  if (r.Form->OpenFailed || r.Form->K7->GetSerialNum() != "22222222") fail |= kWrongOpen;
+  if (r.Form->Caption() != "Orvantis K751 - #22222222 - ") fail |= kWrongText;
+  if (boxes.Count() != 1 || boxes.Last().Text != "The Calibration file is missing.\nThe S-meter will not be accurate.")
+    fail |= kWrongBoxes;
+  RunUntilClosed(r.Form, true);
+  return fail;
+}
+
+OVK_CHILD(no_receiver) {
+  Devices({});
+  const bool ok = arg == "ok";
+  vcltest::MessageBoxResponder boxes;
+  boxes.Answer(ok ? IDOK : IDCANCEL);
+  if (ok) boxes.Answer(IDOK);  // no calibration file in this folder
+  auto r = CreateMainWindow();
+  int fail = r.EventSet ? 0 : kNoEvent;
+  const auto all = boxes.Boxes();
+  if (all.empty() || all[0].Text != "No receiver is found.\nThe application will run in a demo mode." ||
+      all[0].Flags != (MB_ICONINFORMATION | MB_OKCANCEL | MB_TOPMOST))
+    fail |= kWrongBoxes;
+  if (ok != (r.Form->K7->Demo() && !r.Form->OpenFailed)) fail |= kWrongOpen;
+  if (ok && r.Form->Caption() != "Orvantis K751 - **DEMO** - ") fail |= kWrongText;
+  // The menu bar as the options left it: the service items and the empty
+  // plug-in menus hidden.
+  TK7form& w = *r.Form;
+  if (w.Debug1->Visible() || w.Calibrationfile1->Visible() || w.Plugins1->Visible() || !w.Help1->Visible() ||
+      w.Exit1->Caption() != "E&xit" || w.MainMenu1->Items()->Count() != 11)
+    fail |= kWrongText;
+  if (ok) {
+    // The About box of the demo receiver, with this program's version.
+    TAboutForm about(nullptr, r.Form->K7);
+    about.FillTexts();
+    const AnsiString clock = about.Label7->Caption();
+    if (about.Label1->Caption() != "Version 2.00" ||
+        about.Label2->Caption() != "HW model K7PCIv13, Serial No. **DEMO**" || clock.rfind("Ref freq.:", 0) != 0 ||
+        clock.size() < 4 || clock.substr(clock.size() - 4) != " MHz" || clock.find('[') != AnsiString::npos)
+      fail |= kWrongDialog;
+    r.Form->K7->RefClkSet = true;
+    about.FillTexts();
+    if (about.Label7->Caption().find("Ref freq.:[") != 0) fail |= kWrongDialog;
+  }
+  RunUntilClosed(r.Form, ok);
+  return fail;
+}
+
+TEST(StartupForms, TwoReceiversShowTheChoiceAndExitEndsTheStart) {
+  EXPECT_EQ(ovktest::RunChild("two_receivers_exit"), 0);
+}
+
+TEST(StartupForms, TheChosenReceiverIsOpened) { EXPECT_EQ(ovktest::RunChild("two_receivers_select"), 0); }
+
+TEST(StartupForms, NoReceiverOffersTheDemo) {
+  EXPECT_EQ(ovktest::RunChild("no_receiver", "ok"), 0) << "OK: the demo receiver, and its About box";
+  EXPECT_EQ(ovktest::RunChild("no_receiver", "cancel"), 0) << "Cancel: the start ends";
+}
+
+}  // namespace
