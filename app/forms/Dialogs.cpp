@@ -128,6 +128,8 @@ TSplashForm::TSplashForm(TComponent* AOwner) : TForm(AOwner) {
   Image1->SetCaption("Orvantis K751");
   Label1 = MakeLabel(this, Image1, "Label1", 292, 152, 103, 81, "Preparing user interface..");
   Label1->SetTransparent(true);
+  Label1->SetParentFont(false);
+  Label1->Font()->SetSize(8);
   Label1->Font()->SetColor(clWhite);
 }
 

@@ -290,7 +290,7 @@ void TK7form::FormCreate(TObject*) {
   for (int i = 0; i < 4; ++i) VFObutton[i]->SetTag(i + 1);
 
   // 9. The settings this window applies so far: the calibration file, the
-  // frequency and the receiver's alias.
+  // frequency, the step size and the receiver's alias.
   ApplySettings();
 
   // 10. Final caption.
@@ -314,6 +314,8 @@ void TK7form::FormCreate(TObject*) {
   K7->UpdateNow();
   SetStartEvent();
   Show();
+  // Paint now: the message loop only starts once the other forms exist.
+  UpdateWindow(Handle());
   ConTimer->SetEnabled(true);
 }
 
@@ -328,6 +330,9 @@ void TK7form::ApplySettings() {
   SetFieldLimits();
   myFrequencyEdit1->SetValue(settings.Frequency);
   ActiveVFO->Frequency = settings.Frequency;
+  myFrequencyEdit2->SetMin(1);
+  myFrequencyEdit2->SetMax(1000000);
+  myFrequencyEdit2->SetValue(settings.Step);
   AliasText = ReadAlias(SETTINGS_FILE, serial);
 }
 
