@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "MakeControl.h"
 #include "StartupArgs.h"
 #include "TmyK7.h"
 #include "TqdListBox.h"
@@ -15,18 +16,9 @@
 
 namespace {
 
-template <class T>
-T* Make(TComponent* Owner, TWinControl* Parent, const char* Name, int L, int T_, int W, int H) {
-  T* c = new T(Owner);
-  c->SetName(Name);
-  c->SetParent(Parent);
-  c->SetBounds(L, T_, W, H);
-  return c;
-}
-
 TLabel* MakeLabel(TComponent* Owner, TWinControl* Parent, const char* Name, int L, int T_, int W, int H,
                   const AnsiString& Text) {
-  TLabel* label = Make<TLabel>(Owner, Parent, Name, L, T_, W, H);
+  TLabel* label = MakeControl<TLabel>(Owner, Parent, Name, L, T_, W, H);
   label->SetAutoSize(false);
   label->SetCaption(Text);
   return label;
@@ -34,7 +26,7 @@ TLabel* MakeLabel(TComponent* Owner, TWinControl* Parent, const char* Name, int 
 
 TqdSpeedButton* MakeButton(TComponent* Owner, TWinControl* Parent, const char* Name, int L, int T_, int W, int H,
                            const AnsiString& Text, TNotifyEvent Click) {
-  TqdSpeedButton* b = Make<TqdSpeedButton>(Owner, Parent, Name, L, T_, W, H);
+  TqdSpeedButton* b = MakeControl<TqdSpeedButton>(Owner, Parent, Name, L, T_, W, H);
   b->SetCaption(Text);
   b->OnClick = Click;
   return b;
@@ -53,7 +45,7 @@ TOpenForm::TOpenForm(TComponent* AOwner) : TForm(AOwner) {
   SetPosition(poScreenCenter);
   SetKeyPreview(true);
   SetClientSize(330, 150);
-  qdListBox1 = Make<TqdListBox>(this, this, "qdListBox1", 8, 8, 120, 134);
+  qdListBox1 = MakeControl<TqdListBox>(this, this, "qdListBox1", 8, 8, 120, 134);
   qdListBox1->SetStyle(lbOwnerDrawFixed);
   qdListBox1->SetItemHeight(13);
   qdListBox1->OnDrawItem = TDrawItemEvent(this, &TOpenForm::DrawRow);
@@ -121,7 +113,7 @@ TSplashForm::TSplashForm(TComponent* AOwner) : TForm(AOwner) {
   SetPosition(poScreenCenter);
   SetClientSize(400, 266);
   // Our own artwork: a plain dark face with the product name.
-  Image1 = Make<TqdPanel>(this, this, "Image1", 0, 0, 400, 266);
+  Image1 = MakeControl<TqdPanel>(this, this, "Image1", 0, 0, 400, 266);
   Image1->SetColor(TColor(0x402010));
   Image1->Font()->SetColor(clWhite);
   Image1->Font()->SetSize(20);
@@ -161,7 +153,7 @@ TAboutForm::TAboutForm(TComponent* AOwner, TmyK7* Receiver) : TForm(AOwner), rec
   SetPosition(poScreenCenter);
   SetKeyPreview(true);
   SetClientSize(420, 272);
-  Image1 = Make<TqdPanel>(this, this, "Image1", 0, 0, 420, 272);
+  Image1 = MakeControl<TqdPanel>(this, this, "Image1", 0, 0, 420, 272);
   Image1->SetColor(TColor(0x402010));
   Image1->Font()->SetColor(clWhite);
   const TColor text = clWhite;

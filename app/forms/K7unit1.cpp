@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Dialogs.h"
+#include "MakeControl.h"
 #include "StartupArgs.h"
 #include "K7Settings.h"
 #include "TmyFrequencyEdit.h"
@@ -33,15 +34,6 @@ TDiscForm* DiscForm = nullptr;
 namespace {
 
 constexpr TColor kFace = TColor(0x303030);
-
-template <class T>
-T* Make(TComponent* Owner, TWinControl* Parent, const AnsiString& Name, int L, int T_, int W, int H) {
-  T* c = new T(Owner);
-  c->SetName(Name);
-  c->SetParent(Parent);
-  c->SetBounds(L, T_, W, H);
-  return c;
-}
 
 // base + number (appended, which keeps GCC's overlap warning quiet).
 AnsiString Numbered(const char* Base, int N) {
@@ -134,65 +126,65 @@ void TK7form::BuildMenus() {
 
 void TK7form::BuildControls() {
   // Top strip: frequency, tuning, S-meter.
-  Panel1 = Make<TqdPanel>(this, this, "Panel1", 0, 0, 760, 150);
+  Panel1 = MakeControl<TqdPanel>(this, this, "Panel1", 0, 0, 760, 150);
   Panel1->SetColor(kFace);
-  myFrequencyEdit1 = Make<TmyFrequencyEdit>(this, Panel1, "myFrequencyEdit1", 10, 10, 300, 44);
+  myFrequencyEdit1 = MakeControl<TmyFrequencyEdit>(this, Panel1, "myFrequencyEdit1", 10, 10, 300, 44);
   myFrequencyEdit1->Font()->SetSize(22);
   myFrequencyEdit1->OnValueChange = TNotifyEvent(this, &TK7form::myFrequencyEdit1ValueChange);
   static constexpr int kDigitSteps[] = {100000000, 10000000, 1000000, 100000, 10000, 1000, 100, 10, 1};
   for (int i = 5; i <= 13; ++i) {
-    myUpDown[i] = Make<TmyUpDown>(this, Panel1, Numbered("myUpDown", i), 12 + (i - 5) * 32, 58, 28, 14);
+    myUpDown[i] = MakeControl<TmyUpDown>(this, Panel1, Numbered("myUpDown", i), 12 + (i - 5) * 32, 58, 28, 14);
     myUpDown[i]->SetTag(kDigitSteps[i - 5]);
   }
-  myFrequencyEdit2 = Make<TmyFrequencyEdit>(this, Panel1, "myFrequencyEdit2", 10, 80, 110, 22);
-  myUpDown[1] = Make<TmyUpDown>(this, Panel1, "myUpDown1", 122, 80, 16, 22);
-  myIntEdit1 = Make<TmyIntEdit>(this, Panel1, "myIntEdit1", 150, 80, 60, 22);
-  myUpDown[2] = Make<TmyUpDown>(this, Panel1, "myUpDown2", 212, 80, 16, 22);
-  qdSpeedButton9 = Make<TqdSpeedButton>(this, Panel1, "qdSpeedButton9", 240, 80, 60, 22);
+  myFrequencyEdit2 = MakeControl<TmyFrequencyEdit>(this, Panel1, "myFrequencyEdit2", 10, 80, 110, 22);
+  myUpDown[1] = MakeControl<TmyUpDown>(this, Panel1, "myUpDown1", 122, 80, 16, 22);
+  myIntEdit1 = MakeControl<TmyIntEdit>(this, Panel1, "myIntEdit1", 150, 80, 60, 22);
+  myUpDown[2] = MakeControl<TmyUpDown>(this, Panel1, "myUpDown2", 212, 80, 16, 22);
+  qdSpeedButton9 = MakeControl<TqdSpeedButton>(this, Panel1, "qdSpeedButton9", 240, 80, 60, 22);
   qdSpeedButton9->SetCaption("Auto");
   qdSpeedButton9->SetHint("Auto stepping");
   for (int i = 0; i < 4; ++i) {
-    VFObutton[i] = Make<TqdSpeedButton>(this, Panel1, Numbered("VFObutton", i + 1), 10 + i * 52, 112, 48, 24);
+    VFObutton[i] = MakeControl<TqdSpeedButton>(this, Panel1, Numbered("VFObutton", i + 1), 10 + i * 52, 112, 48, 24);
     VFObutton[i]->SetCaption(Numbered("VFO ", i + 1));
     VFObutton[i]->SetGroupIndex(1);
     VFObutton[i]->OnClick = TNotifyEvent(this, &TK7form::VFObuttonClick);
   }
   VFObutton[0]->SetDown(true);
-  mySmallTuningPad1 = Make<TmySmallTuningPad>(this, Panel1, "mySmallTuningPad1", 330, 10, 120, 30);
-  qdKnob1 = Make<TqdKnob>(this, Panel1, "qdKnob1", 330, 46, 100, 100);
-  mySMeter = Make<TmySMeter>(this, Panel1, "mySMeter", 480, 8, 270, 136);
+  mySmallTuningPad1 = MakeControl<TmySmallTuningPad>(this, Panel1, "mySmallTuningPad1", 330, 10, 120, 30);
+  qdKnob1 = MakeControl<TqdKnob>(this, Panel1, "qdKnob1", 330, 46, 100, 100);
+  mySMeter = MakeControl<TmySMeter>(this, Panel1, "mySMeter", 480, 8, 270, 136);
   mySMeter->SetMin(-140);
   mySMeter->SetMax(-20);
   mySMeter->SetPosition(-140);
 
   // Mode buttons.
-  Panel2 = Make<TqdPanel>(this, this, "Panel2", 0, 150, 760, 34);
+  Panel2 = MakeControl<TqdPanel>(this, this, "Panel2", 0, 150, 760, 34);
   Panel2->SetColor(kFace);
   for (int i = 0; i < 8; ++i) {
-    ModeButton[i] = Make<TqdSpeedButton>(this, Panel2, Numbered("qdSpeedButton", 61 + i), 10 + i * 62, 4, 58, 24);
+    ModeButton[i] = MakeControl<TqdSpeedButton>(this, Panel2, Numbered("qdSpeedButton", 61 + i), 10 + i * 62, 4, 58, 24);
     ModeButton[i]->SetGroupIndex(2);
     ModeButton[i]->SetVisible(false);
   }
 
   // Scope: range fields and the plot.
-  ScopePanel = Make<TqdPanel>(this, this, "ScopePanel", 0, 184, 760, 286);
+  ScopePanel = MakeControl<TqdPanel>(this, this, "ScopePanel", 0, 184, 760, 286);
   ScopePanel->SetColor(kFace);
   const char* scopeNames[] = {"myFrequencyEdit3", "myFrequencyEdit4", "myFrequencyEdit5", "myFrequencyEdit6"};
   TmyFrequencyEdit** scopeEdits[] = {&myFrequencyEdit3, &myFrequencyEdit4, &myFrequencyEdit5, &myFrequencyEdit6};
   for (int i = 0; i < 4; ++i)
-    *scopeEdits[i] = Make<TmyFrequencyEdit>(this, ScopePanel, scopeNames[i], 10 + i * 130, 4, 120, 22);
+    *scopeEdits[i] = MakeControl<TmyFrequencyEdit>(this, ScopePanel, scopeNames[i], 10 + i * 130, 4, 120, 22);
   // Placeholder of the spectrum plot's size until the plot component lands.
-  myFreqGraph1 = Make<TqdPanel>(this, ScopePanel, "myFreqGraph1", 10, 32, 740, 248);
+  myFreqGraph1 = MakeControl<TqdPanel>(this, ScopePanel, "myFreqGraph1", 10, 32, 740, 248);
   myFreqGraph1->SetColor(clBlack);
   myFreqGraph1->Font()->SetColor(clGray);
   myFreqGraph1->SetCaption("(spectrum plot)");
-  myLabel18 = Make<TmyLabel>(this, ScopePanel, "myLabel18", 600, 4, 60, 26);
+  myLabel18 = MakeControl<TmyLabel>(this, ScopePanel, "myLabel18", 600, 4, 60, 26);
   myLabel18->SetVisible(false);
 
   // The compact strip's edit (shown only by the compact layout).
-  Panel3 = Make<TqdPanel>(this, this, "Panel3", 0, 0, 760, 30);
+  Panel3 = MakeControl<TqdPanel>(this, this, "Panel3", 0, 0, 760, 30);
   Panel3->SetVisible(false);
-  myFrequencyEdit7 = Make<TmyFrequencyEdit>(this, Panel3, "myFrequencyEdit7", 4, 4, 140, 22);
+  myFrequencyEdit7 = MakeControl<TmyFrequencyEdit>(this, Panel3, "myFrequencyEdit7", 4, 4, 140, 22);
 }
 
 // ---------------------------------------------------------------------------
