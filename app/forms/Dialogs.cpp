@@ -174,6 +174,8 @@ TAboutForm::TAboutForm(TComponent* AOwner, TmyK7* Receiver) : TForm(AOwner), rec
   Image1->OnMouseMove = TMouseMoveEvent(this, &TAboutForm::DragMove);
   qdSpeedButton1 = MakeButton(this, Image1, "qdSpeedButton1", 170, 236, 80, 26, "OK",
                               TNotifyEvent(this, &TAboutForm::OkClick));
+  qdSpeedButton1->SetParentFont(false);
+  qdSpeedButton1->Font()->SetColor(clBlack);
   OnShow = TNotifyEvent(this, &TAboutForm::FormShow);
   OnKeyDown = TKeyEvent(this, &TAboutForm::FormKeyDown);
 }
