@@ -7,6 +7,7 @@
 
 #include "KQ_SpinButton.h"
 #include "KQ_Window.h"
+#include "TextSelection.h"
 
 constexpr uint64_t KQWS_NOCLAMP = 0x80;
 constexpr uint64_t KQWS_DECIMALPOINT = 0x100;
@@ -19,8 +20,6 @@ constexpr uint64_t KQWS_READONLY = 0x4000;
 constexpr uint64_t KQWS_ENGINEERING = 0x8000;
 constexpr uint64_t KQWS_SPINDRAG = 0x10000;
 
-constexpr uint32_t KQSTATE_CLICKCARET = 0x1000;
-constexpr uint32_t KQSTATE_DRAGSELECT = 0x2000;
 constexpr uint32_t KQSTATE_COMMITTING = 0x8000;
 constexpr uint32_t KQSTATE_SPINNING = 0x10000;
 

@@ -6,6 +6,12 @@
 
 #include "KQ_Window.h"
 
+// State bits of the text fields: a left press (a drag) waits to be turned
+// into a caret position (a selection) by the next paint, which has the
+// drawing context to measure with.
+constexpr uint32_t KQSTATE_CLICKCARET = 0x1000;
+constexpr uint32_t KQSTATE_DRAGSELECT = 0x2000;
+
 // Moves the selection boundary at the caret to target (already within the
 // text) and the caret with it; the other boundary stays as the anchor.
 inline void StepSelection(uint32_t& start, uint32_t& end, uint32_t& caret, uint32_t target) {
