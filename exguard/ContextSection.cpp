@@ -149,7 +149,7 @@ void WriteContext(ReportFile& file, const CONTEXT* context) {
     file.Write("\n");
     file.Repeat('=', kRuleWidth);
     file.Write("\nThe call stack:\n");
-    WriteCallStack(file, fp);
+    WriteCallStack(file, fp, sp);
     file.Write("\nThe last stack frame:\n");
     WriteLastStackFrame(file, ip, sp, fp);
     file.Write("\nDisassembly:\n");

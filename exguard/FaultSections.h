@@ -19,7 +19,8 @@ void WriteExceptionRecord(ReportFile& file, const EXCEPTION_RECORD* record);
 // the disassembly, and (with its integer block) the register dumps.
 void WriteContext(ReportFile& file, const CONTEXT* context);
 
-void WriteCallStack(ReportFile& file, uintptr_t framePointer);
+// Walks the frame-pointer chain on the stack that holds stackPointer.
+void WriteCallStack(ReportFile& file, uintptr_t framePointer, uintptr_t stackPointer);
 void WriteStackFrame(ReportFile& file, uintptr_t framePointer);
 void WriteLastStackFrame(ReportFile& file, uintptr_t ip, uintptr_t sp, uintptr_t fp);
 

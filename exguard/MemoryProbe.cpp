@@ -40,6 +40,24 @@ uintptr_t AllocationBase(uintptr_t address) {
   return reinterpret_cast<uintptr_t>(info.AllocationBase);
 }
 
+bool IsExecutable(uintptr_t address) {
+  constexpr DWORD kExecutable = PAGE_EXECUTE | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+  MEMORY_BASIC_INFORMATION info{};
+  if (VirtualQuery(reinterpret_cast<const void*>(address), &info, sizeof info) == 0) return false;
+  return info.State == MEM_COMMIT && (info.Protect & kExecutable) && !(info.Protect & (PAGE_GUARD | PAGE_NOACCESS));
+}
+
+uintptr_t AllocationEnd(uintptr_t address) {
+  MEMORY_BASIC_INFORMATION info{};
+  if (VirtualQuery(reinterpret_cast<const void*>(address), &info, sizeof info) == 0 || !info.AllocationBase) return 0;
+  const void* base = info.AllocationBase;
+  uintptr_t end = reinterpret_cast<uintptr_t>(info.BaseAddress) + info.RegionSize;
+  while (end != 0 && VirtualQuery(reinterpret_cast<const void*>(end), &info, sizeof info) != 0 &&
+         info.AllocationBase == base)
+    end = reinterpret_cast<uintptr_t>(info.BaseAddress) + info.RegionSize;
+  return end;
+}
+
 bool ReadPointer(uintptr_t address, uintptr_t& value) {
   if (!IsReadable(address, sizeof value)) return false;
   std::memcpy(&value, reinterpret_cast<const void*>(address), sizeof value);

@@ -16,6 +16,13 @@ bool IsReadableArray(uintptr_t address, uint64_t count, size_t size);
 // The allocation base of the region holding address; 0 when none.
 uintptr_t AllocationBase(uintptr_t address);
 
+// True when address lies in committed memory that may be executed.
+bool IsExecutable(uintptr_t address);
+
+// The end of the allocation holding address (for a stack pointer: the top of
+// that thread's stack); 0 when address lies in no allocation.
+uintptr_t AllocationEnd(uintptr_t address);
+
 // Reads a pointer-sized word after testing it; false when unreadable.
 bool ReadPointer(uintptr_t address, uintptr_t& value);
 
