@@ -22,11 +22,12 @@ size_t LocalDataLength(uintptr_t low, uintptr_t high) {
 }  // namespace
 
 uintptr_t FindCallBefore(uintptr_t ret) {
+  RangeProbe probe;
   for (int i = 1; i <= kMaxCallLength; ++i) {
     uintptr_t at = ret - static_cast<uintptr_t>(i);
     if (at > ret) break;
     Instruction insn;
-    if (DecodeAt(at, insn) && insn.length == static_cast<unsigned>(i) &&
+    if (DecodeAt(at, insn, probe) && insn.length == static_cast<unsigned>(i) &&
         (insn.type == kInsnCall || insn.type == kInsnCallConditional))
       return at;
   }

@@ -30,6 +30,12 @@ uintptr_t FindCallBefore(uintptr_t ret);
 
 void WriteMemoryDump(ReportFile& file, const char* name, uintptr_t start, size_t length);
 
+// Takes the first of the two samples of every other thread of this process
+// as the report begins, so that the gap before the second one passes while
+// the other sections are written. WriteThreadList begins it itself when it
+// was not begun.
+void BeginThreadSamples(DWORD currentThread, DWORD skipThread);
+
 // One block per thread of this process. currentThread is labelled as the
 // current one (the faulting thread); skipThread (the report's own writer
 // thread) is left out.
