@@ -33,7 +33,9 @@ int __stdcall AnswerBox(const char* text, const char* caption) {
   return IDOK;
 }
 
+HANDLE g_waiting = nullptr;
 DWORD WINAPI WaitingThread(void*) {
+  SetEvent(g_waiting);
   Sleep(INFINITE);
   return 0;
 }
@@ -140,9 +142,14 @@ OVK_CHILD(crash) {
   if (!setNotifier || !create || create != reinterpret_cast<ExguardCreateReportFn>(GetProcAddress(guard, MAKEINTRESOURCEA(1))))
     return 101;
   setNotifier(AnswerBox);
+  // The report samples the other threads as soon as it begins: the waiting
+  // one must be asleep by then, even on a loaded machine.
+  g_waiting = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   CloseHandle(CreateThread(nullptr, 0, WaitingThread, nullptr, 0, nullptr));
   CloseHandle(CreateThread(nullptr, 0, SpinningThread, nullptr, 0, nullptr));
+  WaitForSingleObject(g_waiting, INFINITE);
   while (g_spin == 0) Sleep(1);
+  Sleep(200);
 
   if (scenario == "av" || scenario == "unwritable" || scenario == "noreport") {
     return *g_badAddress;
