@@ -87,7 +87,7 @@ DWORD WINAPI LoaderLockHolder(void*) {
 // A report for crafted pointers: a nested record, a frame chain through a
 // fake stack and ESI on a known buffer.
 // The code sits among the program's own: return addresses must point to code.
-__attribute__((section(".text"))) const unsigned char g_code[16] = {0xE8, 0, 0, 0, 0, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0xC3};
+__attribute__((section(".text$crafted"))) const unsigned char g_code[16] = {0xE8, 0, 0, 0, 0, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0xC3};
 alignas(16) uintptr_t g_stack[16];
 char g_buffer[64] = "crafted buffer contents";
 
