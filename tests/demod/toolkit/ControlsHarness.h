@@ -27,6 +27,16 @@ inline void Release(HWND host, const KQ_Window* w, int x, int y) {
   Mouse(host, WM_LBUTTONUP, 0, p.x, p.y);
 }
 
+// Puts the desktop's real pointer over (x, y) of a windowless control. A
+// control that holds the capture also hears moves of the real pointer (the
+// system sends one when windows change under it), so a test that holds a
+// button down for a while parks the pointer where it pressed.
+inline void ParkPointer(HWND host, const KQ_Window* w, int x, int y) {
+  POINT p = AtHost(w, x, y);
+  ClientToScreen(host, &p);
+  SetCursorPos(p.x, p.y);
+}
+
 // Counts the calls of an OnClick pair whose context is this counter.
 inline void CountClick(void* counter, KQ_Window*) { ++*static_cast<int*>(counter); }
 

@@ -119,6 +119,7 @@ TEST_F(SliderTest, HoldingBelowTheThumbPagesDownUntilTheThumbReachesThePointer) 
   s->pageStep = 10;
   Render(root.get());
   ASSERT_EQ(s->thumb.top, 96);
+  ParkPointer(root.hwnd(), s, 10, 180);
   Press(root.hwnd(), s, 10, 180);
   EXPECT_EQ(s->value, 40) << "one step at once";
   EXPECT_TRUE(ovktest::PumpUntil([&] { return s->value == 10; }, 4000));
