@@ -11,9 +11,11 @@ namespace {
 
 // Command numbers are unique in the process, so a WM_COMMAND from any menu
 // finds its item. They stay below 0xF000, where the system commands begin.
+// The table is never freed: items owned by the application object are freed
+// while static objects are being destroyed.
 std::map<UINT, TMenuItem*>& Commands() {
-  static std::map<UINT, TMenuItem*> commands;
-  return commands;
+  static auto* commands = new std::map<UINT, TMenuItem*>;
+  return *commands;
 }
 
 UINT NextCommand(TMenuItem* Item) {
