@@ -160,12 +160,22 @@ void TCustomForm::CreateParams(TCreateParams& Params) {
   Params.WindowClass.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
 }
 
+void TCustomForm::SetClientSize(int AWidth, int AHeight) {
+  TControl::SetClientSize(AWidth, AHeight);
+  if (HandleAllocated()) return;
+  pendingClient_ = SIZE{AWidth, AHeight};
+  pendingBounds_ = SIZE{Width(), Height()};
+}
+
 void TCustomForm::CreateWnd() {
   TWinControl::CreateWnd();
   if (menu_) {
     ::SetMenu(Handle(), menu_->Handle());
     menu_->SetWindow(Handle());
   }
+  if (pendingClient_.cx >= 0 && Width() == pendingBounds_.cx && Height() == pendingBounds_.cy)
+    TControl::SetClientSize(pendingClient_.cx, pendingClient_.cy);
+  pendingClient_ = SIZE{-1, -1};
   // Made again while shown (a new border style): show it again.
   if (Visible() && !Parent() && !showing_) ShowWindow(Handle(), SW_SHOWNA);
 }

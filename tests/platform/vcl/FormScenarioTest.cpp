@@ -116,6 +116,7 @@ TEST(FormScenario, AProgramRunsToItsEndScriptedByTheHooks) {
   EXPECT_EQ(boxes.Count(), 2u);
   station->Free();
   EXPECT_EQ(Application->MainForm(), nullptr);
+  Application->Initialize();
 }
 
 // Forms the application owns are freed with it while the process ends,

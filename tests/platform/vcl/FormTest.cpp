@@ -7,6 +7,7 @@
 #include "vcl/ApplicationEvents.h"
 #include "vcl/Button.h"
 #include "vcl/Form.h"
+#include "vcl/Menu.h"
 #include "vcl/Timer.h"
 #include "vcltest/DialogFakes.h"
 #include "vcltest/SeamFakes.h"
@@ -49,7 +50,10 @@ public:
 // Keeps the global application object as the test found it.
 class FormTest : public ::testing::Test {
 protected:
-  void SetUp() override { Application->SetMainForm(nullptr); }
+  void SetUp() override {
+    Application->SetMainForm(nullptr);
+    Application->Initialize();  // a run ended before leaves Terminated set
+  }
   void TearDown() override {
     Application->SetMainForm(nullptr);
     Application->SetShowMainForm(true);
@@ -105,6 +109,12 @@ TEST_F(FormTest, ClientSizeSetBeforeTheWindowExistsIsTheWindowsClientSize) {
     TProbeForm form(nullptr);
     form.SetBorderStyle(border);
     form.SetClientSize(420, 272);
+    // A menu given afterwards takes no room from the client area.
+    TMainMenu menu(nullptr);
+    auto* item = new TMenuItem(&menu);
+    item->SetCaption("&File");
+    menu.Items()->Add(item);
+    form.SetMenu(&menu);
     RECT r;
     GetClientRect(form.Handle(), &r);
     EXPECT_EQ(r.right, 420) << border;

@@ -81,6 +81,11 @@ public:
   virtual bool CloseQuery();
 
   TRect ClientRect() override;
+  // A client size given before the window exists is kept for it, whatever
+  // the frame and menu turn out to be.
+  void SetClientSize(int AWidth, int AHeight);
+  void SetClientWidth(int Value) { SetClientSize(Value, ClientHeight()); }
+  void SetClientHeight(int Value) { SetClientSize(ClientWidth(), Value); }
   void SetFocus() override;
   // Moves the focus to the next (or previous) control that takes the Tab
   // key, in the order of the children.
@@ -139,6 +144,10 @@ private:
   bool showing_ = false;
   bool destroyed_ = false;
   TWindowState pendingState_ = wsNormal;
+  // The client size asked for before the window existed, and the window
+  // size it gave then (a later change of the size drops the request).
+  SIZE pendingClient_{-1, -1};
+  SIZE pendingBounds_{-1, -1};
 };
 
 class TForm : public TCustomForm {
