@@ -32,6 +32,13 @@ TMenuItem* NewItem(TComponent* owner, TMenuItem* parent, const char* name, const
   return item;
 }
 
+std::string KeyEntry(const char* who, WORD key) {
+  std::string entry = who;
+  entry += " key ";
+  entry += std::to_string(key);
+  return entry;
+}
+
 // A form with File (Open, Calibration file, Exit Alt+X), Debug (F5),
 // Options with a radio group of demodulators, and an edit.
 class TMenuForm : public TForm {
@@ -57,10 +64,10 @@ public:
     for (TMenuItem* i : {exitItem, debug, calibration})
       i->OnClick = [this](TObject* s) { Log.push_back(static_cast<TMenuItem*>(s)->Name()); };
     OnKeyDown = [this](TObject*, WORD& key, TShiftState) {
-      Log.push_back("form key " + std::to_string(key));
+      Log.push_back(KeyEntry("form", key));
       if (key == 'Q') key = 0;
     };
-    edit->OnKeyDown = [this](TObject*, WORD& key, TShiftState) { Log.push_back("edit key " + std::to_string(key)); };
+    edit->OnKeyDown = [this](TObject*, WORD& key, TShiftState) { Log.push_back(KeyEntry("edit", key)); };
   }
   TMainMenu* menu;
   TMenuItem *file, *calibration, *exitItem, *debug, *demods;
