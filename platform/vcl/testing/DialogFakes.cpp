@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace vcltest {
 
 namespace {
@@ -11,20 +13,33 @@ void ExpectUsed(const Q& answers, const char* what) {
   if (!answers.empty()) ADD_FAILURE() << answers.size() << " scripted " << what << " answer(s) left unused";
 }
 
+// The next scripted answer; with none left the test fails and the dialog
+// gets Fallback (its Cancel).
+template <class T>
+T NextAnswer(std::deque<T>& answers, const std::string& unexpected, T fallback) {
+  if (answers.empty()) {
+    ADD_FAILURE() << unexpected;
+    return fallback;
+  }
+  T answer = std::move(answers.front());
+  answers.pop_front();
+  return answer;
+}
+
+// OK with a text, or Cancel.
+bool Apply(const std::optional<AnsiString>& answer, AnsiString& out) {
+  if (!answer) return false;
+  out = *answer;
+  return true;
+}
+
 }  // namespace
 
 InputQueryResponder::InputQueryResponder() {
   previous_ = vcl::SetInputQueryHook([this](const AnsiString& caption, const AnsiString& prompt, AnsiString& value) {
     questions_.push_back({caption, prompt, value});
-    if (answers_.empty()) {
-      ADD_FAILURE() << "Unexpected input question: caption \"" << caption << "\", prompt \"" << prompt << "\"";
-      return false;
-    }
-    auto answer = answers_.front();
-    answers_.pop_front();
-    if (!answer) return false;
-    value = *answer;
-    return true;
+    const std::string unexpected = "Unexpected input question: caption \"" + caption + "\", prompt \"" + prompt + "\"";
+    return Apply(NextAnswer(answers_, unexpected, std::optional<AnsiString>()), value);
   });
 }
 
@@ -46,15 +61,9 @@ InputQueryResponder& InputQueryResponder::Cancel() {
 FileDialogResponder::FileDialogResponder() {
   previous_ = vcl::SetFileDialogHook([this](const vcl::FileDialogRequest& request, AnsiString& fileName) {
     requests_.push_back(request);
-    if (answers_.empty()) {
-      ADD_FAILURE() << "Unexpected " << (request.Save ? "save" : "open") << " dialog \"" << request.Title << "\"";
-      return false;
-    }
-    auto answer = answers_.front();
-    answers_.pop_front();
-    if (!answer) return false;
-    fileName = *answer;
-    return true;
+    const std::string unexpected =
+        std::string("Unexpected ") + (request.Save ? "save" : "open") + " dialog \"" + request.Title + "\"";
+    return Apply(NextAnswer(answers_, unexpected, std::optional<AnsiString>()), fileName);
   });
 }
 
@@ -76,13 +85,7 @@ FileDialogResponder& FileDialogResponder::Cancel() {
 PrinterSetupResponder::PrinterSetupResponder() {
   previous_ = vcl::SetPrinterSetupHook([this] {
     ++count_;
-    if (answers_.empty()) {
-      ADD_FAILURE() << "Unexpected printer set-up dialog";
-      return false;
-    }
-    const bool ok = answers_.front();
-    answers_.pop_front();
-    return ok;
+    return NextAnswer(answers_, "Unexpected printer set-up dialog", false);
   });
 }
 
@@ -100,13 +103,8 @@ PopupMenuResponder::PopupMenuResponder() {
   previous_ = vcl::SetPopupMenuHook([this](TPopupMenu&, int x, int y) -> TMenuItem* {
     ++count_;
     last_ = POINT{x, y};
-    if (answers_.empty()) {
-      ADD_FAILURE() << "Unexpected context menu at " << x << "," << y;
-      return nullptr;
-    }
-    TMenuItem* item = answers_.front();
-    answers_.pop_front();
-    return item;
+    const std::string unexpected = "Unexpected context menu at " + std::to_string(x) + "," + std::to_string(y);
+    return NextAnswer<TMenuItem*>(answers_, unexpected, nullptr);
   });
 }
 
