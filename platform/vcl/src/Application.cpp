@@ -31,10 +31,6 @@ void TApplication::FormCreated(TCustomForm* Form) {
   }
 }
 
-void TApplication::FormDestroyed(TCustomForm* Form) {
-  if (mainForm_ == Form) mainForm_ = nullptr;
-}
-
 void TApplication::Run() {
   terminated_ = false;
   if (mainForm_ && showMainForm_) {

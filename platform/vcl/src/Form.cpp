@@ -107,7 +107,6 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
 
 TCustomForm::~TCustomForm() {
   Destroying();
-  Application->FormDestroyed(this);
   // A window takes its menu along when destroyed; the menu component may
   // outlive this form.
   if (HandleAllocated() && menu_) ::SetMenu(Handle(), nullptr);
@@ -120,9 +119,9 @@ void TCustomForm::AfterConstruction() {
   DoCreate();
 }
 
-void TCustomForm::Free() {
+void TCustomForm::BeforeDestruction() {
   DoDestroy();
-  delete this;
+  TWinControl::BeforeDestruction();
 }
 
 void TCustomForm::Release() {

@@ -30,10 +30,11 @@ TEST(Dialogs, InputQueryAndInputBoxTakeScriptedAnswers) {
 TEST(Dialogs, FileDialogsHandTheirSettingsToTheHookAndTakeTheChoice) {
   vcltest::FileDialogResponder files;
   files.Choose("C:\\mem\\a.k7m").Cancel();
+  const AnsiString filter = "Orvantis K7 Memory Files|*.k7m";
   TSaveDialog save(nullptr);
   save.Title = "Save as";
   save.DefaultExt = "k7m";
-  save.Filter = "Orvantis K7 Memory Files|*.k7m";
+  save.Filter = filter;
   save.InitialDir = ".";
   save.Options = ofHideReadOnly | ofNoChangeDir;
   EXPECT_TRUE(save.Execute());
@@ -47,7 +48,7 @@ TEST(Dialogs, FileDialogsHandTheirSettingsToTheHookAndTakeTheChoice) {
   EXPECT_TRUE(r.Save);
   EXPECT_EQ(r.Title, "Save as");
   EXPECT_EQ(r.DefaultExt, "k7m");
-  EXPECT_EQ(r.Filter, "Orvantis K7 Memory Files|*.k7m");
+  EXPECT_EQ(r.Filter, filter);
   EXPECT_EQ(r.InitialDir, ".");
   EXPECT_EQ(r.Options, static_cast<unsigned>(ofHideReadOnly | ofNoChangeDir));
   EXPECT_FALSE(files.Requests()[1].Save);

@@ -114,8 +114,8 @@ TEST(FormScenario, AProgramRunsToItsEndScriptedByTheHooks) {
   EXPECT_TRUE(station->Menu()->Items()->Items(2)->Items(1)->Checked());
   EXPECT_FALSE(station->Menu()->Items()->Items(2)->Items(0)->Checked());
   EXPECT_EQ(boxes.Count(), 2u);
+  Application->SetMainForm(nullptr);
   station->Free();
-  EXPECT_EQ(Application->MainForm(), nullptr);
   Application->Initialize();
 }
 

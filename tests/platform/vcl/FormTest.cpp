@@ -303,8 +303,11 @@ TEST_F(FormTest, CreateFormMakesTheFirstFormTheMainFormAfterItsOnCreate) {
   first->Show();  // OnCreate runs only once
   EXPECT_EQ(first->creates, 1);
   second->Free();
+  // Freeing the main form ends the program's loop too.
   first->Free();
   EXPECT_EQ(Application->MainForm(), nullptr);
+  Application->ProcessMessages();
+  EXPECT_TRUE(Application->Terminated());
 }
 
 TEST_F(FormTest, RunEndsWhenTheMainFormClosesEvenOneNeverShown) {
@@ -326,6 +329,7 @@ TEST_F(FormTest, RunEndsWhenTheMainFormClosesEvenOneNeverShown) {
     EXPECT_TRUE(sawQuery);
     EXPECT_TRUE(Application->Terminated());
     EXPECT_EQ(IsWindowVisible(main->Handle()) != FALSE, showMain);
+    Application->SetMainForm(nullptr);  // no second quit from freeing it
     main->Free();
   }
 }
@@ -348,6 +352,7 @@ TEST_F(FormTest, MinimizeAndRestoreReachTheApplicationEvents) {
   EXPECT_FALSE(IsIconic(main->Handle()));
   EXPECT_EQ(log, (std::vector<std::string>{"app minimize", "events minimize", "events restore"}));
   Application->OnMinimize = nullptr;
+  Application->SetMainForm(nullptr);
   main->Free();
 }
 

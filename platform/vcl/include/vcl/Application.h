@@ -55,7 +55,6 @@ public:
   // Told by a windowed control when its window is gone: the loop ends when
   // that control is the main form.
   void ControlWindowDestroyed(TWinControl* Control);
-  void FormDestroyed(TCustomForm* Form);
 
   // A hidden window of the application's own.
   HWND Handle();

@@ -40,8 +40,6 @@ public:
 
   // Runs OnCreate, once; CreateForm and NewForm call it after construction.
   void AfterConstruction();
-  // Runs OnDestroy while the whole form still stands, then frees it.
-  void Free();
   // Frees the form once the messages now queued are handled (safe from
   // inside one of its own event handlers).
   void Release();
@@ -114,6 +112,8 @@ protected:
   void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
   void DestroyWnd() override;
+  // Free runs OnDestroy while the whole form still stands.
+  void BeforeDestruction() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   virtual void DoCreate();
   virtual void DoDestroy();
