@@ -32,10 +32,10 @@ TEST(Dialogs, FileDialogsHandTheirSettingsToTheHookAndTakeTheChoice) {
   files.Choose("C:\\mem\\a.k7m").Cancel();
   const AnsiString filter = "Orvantis K7 Memory Files|*.k7m";
   TSaveDialog save(nullptr);
-  save.Title = "Save as";
-  save.DefaultExt = "k7m";
+  save.Title = AnsiString("Save as");
+  save.DefaultExt = AnsiString("k7m");
   save.Filter = filter;
-  save.InitialDir = ".";
+  save.InitialDir = AnsiString(".");
   save.Options = ofHideReadOnly | ofNoChangeDir;
   EXPECT_TRUE(save.Execute());
   EXPECT_EQ(save.FileName, "C:\\mem\\a.k7m");
