@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "vcl/Application.h"
@@ -19,6 +20,7 @@
 #include "vcl/RadioButton.h"
 #include "vcltest/ControlTestHelpers.h"
 #include "vcltest/DibSurface.h"
+#include "ChildProcess.h"
 #include "MessagePump.h"
 
 namespace {
@@ -247,6 +249,47 @@ TEST_F(FormControlsTest, TheApplicationShowsAControlsHintAtThePointerAndHidesIt)
   panel->SetHint("");
   Application->ActivateHint(at);
   EXPECT_FALSE(IsWindowVisible(hint->Handle()));
+}
+
+}  // namespace
+
+namespace {
+
+class TForeignProbe : public TForm {
+public:
+  explicit TForeignProbe(TComponent* owner) : TForm(owner) {}
+};
+
+// Another copy of this program: the same load address, the same property
+// names on its windows.
+OVK_CHILD(foreign_form) {
+  TForeignProbe form(nullptr);
+  form.SetBounds(0, 0, 300, 200);
+  form.SetHint("theirs");
+  form.Show();
+  HANDLE done = OpenEventA(SYNCHRONIZE, FALSE, arg.c_str());
+  if (!done) return 2;
+  ovktest::PumpUntil([&] { return WaitForSingleObject(done, 0) == WAIT_OBJECT_0; }, 20000);
+  CloseHandle(done);
+  return 0;
+}
+
+TEST(ForeignWindows, AnotherProgramsWindowsAreNotTakenForOurControls) {
+  const std::string name = "ovk-vcl-foreign-" + std::to_string(GetCurrentProcessId());
+  HANDLE done = CreateEventA(nullptr, TRUE, FALSE, name.c_str());
+  int result = -1;
+  std::thread child([&] { result = ovktest::RunChild("foreign_form", name); });
+  HWND theirs = nullptr;
+  EXPECT_TRUE(ovktest::PumpUntil([&] { return (theirs = FindWindowA("TForeignProbe", nullptr)) != nullptr; }, 20000));
+  EXPECT_EQ(TWinControl::FindControl(theirs), nullptr);
+  RECT r{};
+  GetWindowRect(theirs, &r);
+  Application->ActivateHint(TPoint(r.left + 10, r.top + 10));  // over their window: no hint
+  EXPECT_FALSE(Application->HintWindow()->Active());
+  SetEvent(done);
+  child.join();
+  CloseHandle(done);
+  EXPECT_EQ(result, 0);
 }
 
 }  // namespace
