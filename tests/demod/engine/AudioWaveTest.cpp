@@ -14,6 +14,7 @@
 
 #include "AudioTestSupport.h"
 #include "KQ_AudioWave.h"
+#include "KQ_Thread.h"
 #include "MessagePump.h"
 #include "TempDir.h"
 #include "VirtualSoundCard.h"
@@ -229,6 +230,77 @@ TEST(AudioWave, StreamCanBeStoppedUnderARunningProducer) {
   producer.join();
   wave.Stop();
   EXPECT_GT(queued.load(), 0);
+}
+
+TEST(AudioWave, InputDeliversEachRecordedBufferAndReusesTheRing) {
+  struct Recorded {
+    int buffers = 0;
+    uint32_t bytes = 0;
+  } recorded;
+  KQ_AudioWave wave(1, 16, 16000, KQ_AudioWave::kInput);
+  wave.SetInputBufferCount(4);
+  wave.SetInputBufferSize(1598);  // 1600: 50 ms
+  wave.inputContext = &recorded;
+  wave.inputCallback = [](void* context, KQ_AudioWave*, void* data, uint32_t bytes) {
+    auto* r = static_cast<Recorded*>(context);
+    EXPECT_NE(data, nullptr);
+    ++r->buffers;
+    r->bytes += bytes;
+  };
+  ASSERT_EQ(wave.Start(0), 1);
+  EXPECT_TRUE(wave.InputRunning());
+  EXPECT_FALSE(wave.OutputRunning());
+  EXPECT_TRUE(PumpUntil([&] { return recorded.buffers >= 9; }, 10000)) << "the 4 buffers go round";
+  wave.Stop();
+  EXPECT_FALSE(wave.InputRunning());
+  EXPECT_EQ(recorded.bytes % 2, 0u);
+  EXPECT_GE(recorded.bytes, 8u * 1600);
+}
+
+TEST(AudioWave, InputAndOutputRunTogetherAndAnOutputDeviceChoiceWaitsForTheNextStart) {
+  KQ_AudioWave wave(1, 16, 16000, KQ_AudioWave::kInput);
+  ASSERT_EQ(wave.Start(0), 1);
+  const DWORD worker = wave.thread->id;
+  wave.SetOutputDevice(1);  // output not running: no restart
+  EXPECT_EQ(wave.outputDevice, 1);
+  ASSERT_NE(wave.thread, nullptr);
+  EXPECT_EQ(wave.thread->id, worker);
+
+  wave.SetMode(KQ_AudioWave::kBoth);  // restarts with both sides
+  EXPECT_TRUE(PumpUntil([&] { return wave.OutputRunning(); }, 3000));
+  EXPECT_TRUE(wave.InputRunning());
+  void* data = wave.GetFreeOutputBuffer();
+  ASSERT_NE(data, nullptr);
+  std::memset(data, 0, wave.outputBufferSize);
+  wave.QueueOutputBuffer(data);
+  EXPECT_TRUE(PumpUntil([&] { return wave.queuedCount == 0; }, 5000));
+  wave.Stop();
+  EXPECT_FALSE(wave.InputRunning());
+  EXPECT_FALSE(wave.OutputRunning());
+}
+
+TEST(AudioWave, FailedOutputOpenClosesTheOpenInputAgain) {
+  KQ_AudioWave wave(1, 16, 16000, KQ_AudioWave::kBoth);
+  wave.SetOutputDevice(static_cast<int>(waveOutGetNumDevs()) + 5);
+  wave.Start(1);  // may return 1: it returns once the input is open
+  EXPECT_TRUE(PumpUntil([&] { return wave.stopFlag && !wave.InputRunning() && !wave.OutputRunning(); }, 5000));
+  EXPECT_TRUE(PumpUntil([&] { return !audiotest::TakeErrorBoxes().empty(); }, 2000));
+  wave.SetOutputDevice(0);
+  EXPECT_EQ(wave.Start(0), 1) << "the stream starts again after the failure";
+  EXPECT_TRUE(PumpUntil([&] { return wave.OutputRunning(); }, 3000));
+  wave.Stop();
+}
+
+TEST(AudioWave, FormatQueryAsksEachSideThatIsNotOpen) {
+  KQ_AudioWave wave(1, 16, 16000, KQ_AudioWave::kBoth);
+  EXPECT_EQ(wave.IsFormatSupported(), 1);
+  wave.SetOutputDevice(static_cast<int>(waveOutGetNumDevs()) + 5);
+  EXPECT_EQ(wave.IsFormatSupported(), 0);
+  wave.SetOutputDevice(0);
+  wave.SetInputDevice(static_cast<int>(waveInGetNumDevs()) + 5);
+  EXPECT_EQ(wave.IsFormatSupported(), 0);
+  wave.SetMode(KQ_AudioWave::kOutput);
+  EXPECT_EQ(wave.IsFormatSupported(), 1) << "the input is not asked for an output stream";
 }
 
 // --- through a stand-in winmm ----------------------------------------------
