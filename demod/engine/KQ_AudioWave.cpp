@@ -182,6 +182,14 @@ void KQ_AudioWave::ApplyFormatTag() {
   }
 }
 
+// A device that did not open shows its box (when asked to) and stops the stream.
+bool KQ_AudioWave::OpenSucceeded(MMRESULT result, bool input) {
+  if (result == MMSYSERR_NOERROR) return true;
+  if (showErrors) ShowOpenError(result, input);
+  stopFlag = 1;
+  return false;
+}
+
 bool KQ_AudioWave::OpenInput() {
   const WinmmApi& mm = Winmm();
   HWAVEIN device = nullptr;
@@ -189,11 +197,7 @@ bool KQ_AudioWave::OpenInput() {
     return mm.waveInOpen(&device, DeviceNumber(inputDevice), &format.header, reinterpret_cast<DWORD_PTR>(event), 0,
                          CALLBACK_EVENT);
   });
-  if (result != MMSYSERR_NOERROR) {
-    if (showErrors) ShowOpenError(result, true);
-    stopFlag = 1;
-    return false;
-  }
+  if (!OpenSucceeded(result, true)) return false;
   inputHeaderCount = inputBufferCount;
   inputIndex = 0;
   inputHeaders = AllocateRing(inputHeaderCount, inputBufferSize);
@@ -220,11 +224,7 @@ bool KQ_AudioWave::OpenOutput() {
     return mm.waveOutOpen(&device, DeviceNumber(outputDevice), &format.header, reinterpret_cast<DWORD_PTR>(event), 0,
                           CALLBACK_EVENT);
   });
-  if (result != MMSYSERR_NOERROR) {
-    if (showErrors) ShowOpenError(result, false);
-    stopFlag = 1;
-    return false;
-  }
+  if (!OpenSucceeded(result, false)) return false;
   outputHeaderCount = outputBufferCount;
   outputRingBufferSize = outputBufferSize;
   outputHeaders = AllocateRing(outputHeaderCount, outputRingBufferSize);
@@ -390,6 +390,13 @@ void KQ_AudioWave::RestartIf(bool running) {
   if (running) Restart();
 }
 
+template <typename T>
+void KQ_AudioWave::StoreAndRestart(T& field, T value, bool running) {
+  if (value == field) return;
+  field = value;
+  RestartIf(running);
+}
+
 void KQ_AudioWave::SelectDevice(int index, int32_t& current, int32_t& isVirtual, const KQStringList& names,
                                 bool running) {
   if (index < 0) index = 0;
@@ -407,11 +414,7 @@ void KQ_AudioWave::SetInputDevice(int index) {
   SelectDevice(index, inputDevice, inputIsVirtualCard, inputNames, InputRunning());
 }
 
-void KQ_AudioWave::SetMode(int newMode) {
-  if (newMode == mode) return;
-  mode = newMode;
-  RestartIf(Running());
-}
+void KQ_AudioWave::SetMode(int newMode) { StoreAndRestart(mode, newMode, Running()); }
 
 void KQ_AudioWave::SetChannels(int n) {
   if ((n != 1 && n != 2) || n == format.header.nChannels) return;
@@ -439,31 +442,18 @@ void KQ_AudioWave::UpdateFormat() {
 }
 
 void KQ_AudioWave::SetOutputBufferSize(uint32_t bytes) {
-  bytes = RoundUpTo4(bytes);
-  if (bytes == outputBufferSize) return;
-  outputBufferSize = bytes;
-  RestartIf(OutputRunning());
+  StoreAndRestart(outputBufferSize, RoundUpTo4(bytes), OutputRunning());
 }
 
 void KQ_AudioWave::SetOutputBufferCount(uint32_t n) {
-  if (n < kMinOutputBuffers) n = kMinOutputBuffers;
-  if (n == outputBufferCount) return;
-  outputBufferCount = n;
-  RestartIf(OutputRunning());
+  StoreAndRestart(outputBufferCount, n < kMinOutputBuffers ? kMinOutputBuffers : n, OutputRunning());
 }
 
 void KQ_AudioWave::SetInputBufferSize(uint32_t bytes) {
-  bytes = RoundUpTo4(bytes);
-  if (bytes == inputBufferSize) return;
-  inputBufferSize = bytes;
-  RestartIf(InputRunning());
+  StoreAndRestart(inputBufferSize, RoundUpTo4(bytes), InputRunning());
 }
 
-void KQ_AudioWave::SetInputBufferCount(uint32_t n) {
-  if (n == inputBufferCount) return;
-  inputBufferCount = n;
-  RestartIf(InputRunning());
-}
+void KQ_AudioWave::SetInputBufferCount(uint32_t n) { StoreAndRestart(inputBufferCount, n, InputRunning()); }
 
 // --- format queries --------------------------------------------------------
 

@@ -102,6 +102,7 @@ class KQ_AudioWave : public KQ_Object {
   static DWORD WINAPI WorkerEntry(LPVOID self);
   void Worker();
   void ApplyFormatTag();
+  bool OpenSucceeded(MMRESULT result, bool input);
   bool OpenInput();
   bool OpenOutput();
   bool TakeBackOutput();
@@ -112,6 +113,9 @@ class KQ_AudioWave : public KQ_Object {
   bool Running() const { return InputRunning() || OutputRunning(); }
   void Restart();
   void RestartIf(bool running);
+  // A changed value is stored first, then the affected running side restarts.
+  template <typename T>
+  void StoreAndRestart(T& field, T value, bool running);
   void SelectDevice(int index, int32_t& current, int32_t& isVirtual, const KQStringList& names, bool running);
   WAVEHDR* HeaderOf(void* data);
 

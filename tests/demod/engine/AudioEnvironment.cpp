@@ -50,4 +50,10 @@ std::string WaveOutFile() {
   return path;
 }
 
+std::vector<std::string> Names(const KQStringList& list) {
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < KQStringList_Count(&list); ++i) names.emplace_back(KQStringList_Get(&list, i));
+  return names;
+}
+
 }  // namespace audiotest

@@ -10,17 +10,14 @@
 #include <utility>
 #include <vector>
 
+#include "AudioTestSupport.h"
 #include "KQ_AudioMixer.h"
 #include "MessagePump.h"
 #include "WinmmApi.h"
 
 namespace {
 
-std::vector<std::string> Names(const KQStringList& list) {
-  std::vector<std::string> names;
-  for (int32_t i = 0; i < KQStringList_Count(&list); ++i) names.emplace_back(KQStringList_Get(&list, i));
-  return names;
-}
+using audiotest::Names;
 
 // --- on Wine's mixer ---------------------------------------------------------
 
@@ -221,14 +218,9 @@ struct FakeMixer {
 
 class AudioMixerSeam : public testing::Test {
  protected:
-  void SetUp() override {
-    FakeMixer::Reset();
-    table_ = FakeMixer::Table();
-    SetWinmm(&table_);
-  }
-  void TearDown() override { SetWinmm(nullptr); }
+  void SetUp() override { FakeMixer::Reset(); }
 
-  WinmmApi table_{};
+  audiotest::InstalledWinmm winmm_{FakeMixer::Table()};
 };
 
 TEST_F(AudioMixerSeam, WithoutADeviceGettersAnswer0AndSettersTheirValue) {

@@ -26,11 +26,7 @@ using ovktest::PumpUntil;
 
 constexpr uint32_t kOutput = KQ_AudioWave::kOutput;
 
-std::vector<std::string> Names(const KQStringList& list) {
-  std::vector<std::string> names;
-  for (int32_t i = 0; i < KQStringList_Count(&list); ++i) names.emplace_back(KQStringList_Get(&list, i));
-  return names;
-}
+using audiotest::Names;
 
 // --- on Wine's devices ------------------------------------------------------
 
@@ -373,12 +369,9 @@ class AudioWaveSeam : public testing::Test {
     FakeWinmm::answer = nullptr;
     FakeWinmm::resetDelay = 0;
     FakeWinmm::resetDone = false;
-    table_ = FakeWinmm::Table();
-    SetWinmm(&table_);
   }
-  void TearDown() override { SetWinmm(nullptr); }
 
-  WinmmApi table_{};
+  audiotest::InstalledWinmm winmm_{FakeWinmm::Table()};
 };
 
 TEST_F(AudioWaveSeam, VirtualCardIsListedWithoutItsSideSuffixAndFlaggedWhenChosen) {
