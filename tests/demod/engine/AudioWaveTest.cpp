@@ -464,8 +464,10 @@ TEST_F(AudioWaveSeam, VirtualCardFormatQueryTakesTheAnsweredFormat) {
     EXPECT_EQ(wave.format.header.wBitsPerSample, c.bits) << c.what;
     EXPECT_EQ(wave.format.header.nSamplesPerSec, c.rate) << c.what;
     EXPECT_EQ(wave.format.header.nBlockAlign, c.channels * c.bits / 8) << c.what;
-    if (c.side == 2) EXPECT_EQ(FakeWinmm::queryDevices, std::vector<UINT>{1}) << c.what;
-    if (c.side == 1) EXPECT_EQ(FakeWinmm::queryDevices, std::vector<UINT>{0}) << c.what;
+    // Both sides ask through wave-in: the card is wave-in device 0 and wave-out device 1.
+    const std::vector<UINT> asked = c.side == 1 ? std::vector<UINT>{0} : c.side == 2 ? std::vector<UINT>{1}
+                                                                                     : std::vector<UINT>{};
+    EXPECT_EQ(FakeWinmm::queryDevices, asked) << c.what;
   }
   KQ_AudioWave plain(1, 16, 16000, kOutput);
   plain.SetOutputDevice(1);
