@@ -200,6 +200,9 @@ void TControl::WndProc(TMessage& Message) {
         settingParentFont_ = false;
       }
       return;
+    case WM_CONTEXTMENU:
+      if (!ContextMenu(Message)) DefaultHandler(Message);
+      return;
     case CM_ENABLEDCHANGED:
     case CM_COLORCHANGED:
     case CM_FONTCHANGED:

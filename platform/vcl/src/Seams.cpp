@@ -1,5 +1,6 @@
 #include "vcl/Seams.h"
 
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -10,6 +11,11 @@ struct Hooks {
   vcl::MessageBoxHook box;
   vcl::BeepHook beep;
   vcl::TickHook tick;
+  vcl::InputQueryHook input;
+  vcl::FileDialogHook file;
+  vcl::PrinterSetupHook printer;
+  vcl::PopupMenuHook popup;
+  std::map<AnsiString, vcl::ShowModalHook> modal;
 };
 
 Hooks& TheHooks() {
@@ -53,6 +59,30 @@ namespace vcl {
 MessageBoxHook SetMessageBoxHook(MessageBoxHook Hook) { return Swap(TheHooks().box, std::move(Hook)); }
 BeepHook SetBeepHook(BeepHook Hook) { return Swap(TheHooks().beep, std::move(Hook)); }
 TickHook SetTickHook(TickHook Hook) { return Swap(TheHooks().tick, std::move(Hook)); }
+InputQueryHook SetInputQueryHook(InputQueryHook Hook) { return Swap(TheHooks().input, std::move(Hook)); }
+FileDialogHook SetFileDialogHook(FileDialogHook Hook) { return Swap(TheHooks().file, std::move(Hook)); }
+PrinterSetupHook SetPrinterSetupHook(PrinterSetupHook Hook) { return Swap(TheHooks().printer, std::move(Hook)); }
+PopupMenuHook SetPopupMenuHook(PopupMenuHook Hook) { return Swap(TheHooks().popup, std::move(Hook)); }
+
+ShowModalHook SetShowModalHook(const AnsiString& FormClass, ShowModalHook Hook) {
+  std::lock_guard<std::mutex> guard(TheHooks().lock);
+  auto& slot = TheHooks().modal[FormClass];
+  ShowModalHook old = std::move(slot);
+  slot = std::move(Hook);
+  if (!slot) TheHooks().modal.erase(FormClass);
+  return old;
+}
+
+InputQueryHook CurrentInputQueryHook() { return Current(TheHooks().input); }
+FileDialogHook CurrentFileDialogHook() { return Current(TheHooks().file); }
+PrinterSetupHook CurrentPrinterSetupHook() { return Current(TheHooks().printer); }
+PopupMenuHook CurrentPopupMenuHook() { return Current(TheHooks().popup); }
+
+ShowModalHook CurrentShowModalHook(const AnsiString& FormClass) {
+  std::lock_guard<std::mutex> guard(TheHooks().lock);
+  auto it = TheHooks().modal.find(FormClass);
+  return it == TheHooks().modal.end() ? ShowModalHook() : it->second;
+}
 
 int DefaultButton(UINT Flags) {
   static const std::vector<int> sets[] = {

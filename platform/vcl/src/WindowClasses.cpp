@@ -72,7 +72,13 @@ void LinkWindow(HWND Wnd, TWinControl* Control) { SetPropA(Wnd, LinkProperty(), 
 void UnlinkWindow(HWND Wnd) { RemovePropA(Wnd, LinkProperty()); }
 
 TWinControl* LinkedControl(HWND Wnd) {
-  return Wnd ? static_cast<TWinControl*>(GetPropA(Wnd, LinkProperty())) : nullptr;
+  if (!Wnd) return nullptr;
+  // Another program built from the same sources loads at the same address
+  // and names its property alike; its pointer means nothing here.
+  DWORD process = 0;
+  GetWindowThreadProcessId(Wnd, &process);
+  if (process != GetCurrentProcessId()) return nullptr;
+  return static_cast<TWinControl*>(GetPropA(Wnd, LinkProperty()));
 }
 
 AnsiString ClassNameOf(const TObject& Object) {

@@ -4,8 +4,8 @@
 // box around the pixels of a region that differ from a background.
 #include <windows.h>
 
-#include "ControlTestHelpers.h"
-#include "DibSurface.h"
+#include "vcltest/ControlTestHelpers.h"
+#include "vcltest/DibSurface.h"
 
 namespace capturetest {
 

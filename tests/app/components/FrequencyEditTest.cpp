@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <set>
 
-#include "ControlTestHelpers.h"
-#include "DibSurface.h"
+#include "vcltest/ControlTestHelpers.h"
+#include "vcltest/DibSurface.h"
 #include "EntryTestHelpers.h"
 #include "TmyFrequencyEdit.h"
 #include "TqdEdit.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "ControlTestHelpers.h"
-#include "DibSurface.h"
+#include "vcltest/ControlTestHelpers.h"
+#include "vcltest/DibSurface.h"
 #include "EntryTestHelpers.h"
 #include "IntEditFormat.h"
 #include "TmyIntEdit.h"

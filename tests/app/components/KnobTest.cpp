@@ -4,8 +4,8 @@
 #include <numbers>
 #include <vector>
 
-#include "ControlTestHelpers.h"
-#include "DibSurface.h"
+#include "vcltest/ControlTestHelpers.h"
+#include "vcltest/DibSurface.h"
 #include "MessagePump.h"
 #include "Supersampling.h"
 #include "TqdKnob.h"

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "ControlTestHelpers.h"
-#include "DibSurface.h"
+#include "vcltest/ControlTestHelpers.h"
+#include "vcltest/DibSurface.h"
 #include "TqdAlignEdit.h"
 #include "TqdEdit.h"
 #include "qdGlobal.h"

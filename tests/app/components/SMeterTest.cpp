@@ -4,8 +4,8 @@
 #include <limits>
 #include <vector>
 
-#include "ControlTestHelpers.h"
-#include "DibSurface.h"
+#include "vcltest/ControlTestHelpers.h"
+#include "vcltest/DibSurface.h"
 #include "SMeterScale.h"
 #include "Supersampling.h"
 #include "TmySMeter.h"

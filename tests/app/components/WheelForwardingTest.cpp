@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "ControlTestHelpers.h"
+#include "vcltest/ControlTestHelpers.h"
 #include "TmyFrequencyEdit.h"
 #include "TmyIntEdit.h"
 #include "TqdEdit.h"

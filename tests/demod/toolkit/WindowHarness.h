@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../../platform/vcl/DibSurface.h"
+#include "../../../platform/vcl/testing/vcltest/DibSurface.h"
 #include "KQ_FatalBox.h"
 #include "KQ_Window.h"
 #include "MessagePump.h"

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "DibSurface.h"
 #include "TempDir.h"
 #include "vcl/StringList.h"
+#include "vcltest/DibSurface.h"
 #include "vcl/Bitmap.h"
 #include "vcl/Printer.h"
 

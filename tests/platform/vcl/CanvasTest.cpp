@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "DibSurface.h"
+#include "vcltest/DibSurface.h"
 #include "vcl/Canvas.h"
 
 namespace {

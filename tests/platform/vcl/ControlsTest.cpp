@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "ControlTestHelpers.h"
-#include "DibSurface.h"
+#include "vcltest/ControlTestHelpers.h"
+#include "vcltest/DibSurface.h"
 #include "vcl/Application.h"
 #include "vcl/Timer.h"
 #include "vcltest/SeamFakes.h"

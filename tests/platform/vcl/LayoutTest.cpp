@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ControlTestHelpers.h"
+#include "vcltest/ControlTestHelpers.h"
 #include "vcl/Application.h"
 #include "vcl/Screen.h"
 #include "vcltest/SeamFakes.h"

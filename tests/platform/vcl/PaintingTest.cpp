@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "ControlTestHelpers.h"
-#include "DibSurface.h"
+#include "vcltest/ControlTestHelpers.h"
+#include "vcltest/DibSurface.h"
 #include "MessagePump.h"
 #include "vcl/Application.h"
 #include "vcl/CustomLabel.h"

@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "ControlTestHelpers.h"
-#include "DibSurface.h"
+#include "vcltest/ControlTestHelpers.h"
+#include "vcltest/DibSurface.h"
 #include "vcl/CustomEdit.h"
 #include "vcl/CustomLabel.h"
 #include "vcl/CustomListBox.h"

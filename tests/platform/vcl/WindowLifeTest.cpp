@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "ControlTestHelpers.h"
+#include "vcltest/ControlTestHelpers.h"
 #include "vcl/CustomEdit.h"
 #include "vcl/CustomListBox.h"
 

@@ -10,6 +10,7 @@
 #include "vcl/Messages.h"
 
 class TWinControl;
+class TPopupMenu;
 
 class TControl : public TComponent {
 public:
@@ -78,6 +79,10 @@ public:
   bool ShowHint() const { return showHint_; }
   void SetShowHint(bool Value) { showHint_ = Value; }
 
+  // Shown by a right click (or the menu key) unless OnContextPopup handles it.
+  TPopupMenu* PopupMenu() const { return popupMenu_; }
+  void SetPopupMenu(TPopupMenu* Value);
+
   bool MouseCapture();
   void SetMouseCapture(bool Value);
 
@@ -100,6 +105,7 @@ public:
   TMouseMoveEvent OnMouseMove;
   TMouseEvent OnMouseUp;
   TNotifyEvent OnResize;
+  TContextPopupEvent OnContextPopup;
 
 protected:
   virtual void Click();
@@ -109,6 +115,8 @@ protected:
   virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
   virtual void Resize();
   void Loaded() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  virtual void DoContextPopup(TPoint MousePos, bool& Handled);
 
   // Called after the bounds fields changed (windowless controls); windowed
   // controls learn their bounds from their window.
@@ -122,6 +130,7 @@ protected:
 private:
   friend class TWinControl;
   void HandleMouseMessage(TMessage& Message);
+  bool ContextMenu(TMessage& Message);
   void FontChanged(TObject* Sender);
 
   TWinControl* parent_ = nullptr;
@@ -142,4 +151,5 @@ private:
   AnsiString hint_;
   bool showHint_ = false;
   bool clicked_ = false;
+  TPopupMenu* popupMenu_ = nullptr;
 };

@@ -25,7 +25,9 @@ enum TAnchorKind : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 }
 using TAnchors = unsigned;
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TTextLayout { tlTop, tlCenter, tlBottom };
-enum TBorderStyle { bsNone, bsSingle };
+// Plain controls know bsNone and bsSingle; the other values describe form
+// frames.
+enum TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 
 enum TControlStyleFlag : unsigned {
   csAcceptsControls = 0x001,
@@ -89,6 +91,8 @@ using TMouseWheelEvent =
     TClosure<void(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled)>;
 using TKeyEvent = TClosure<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
 using TKeyPressEvent = TClosure<void(TObject* Sender, char& Key)>;
+// MousePos is in client coordinates, (-1, -1) when the keyboard asked.
+using TContextPopupEvent = TClosure<void(TObject* Sender, TPoint MousePos, bool& Handled)>;
 
 // Whether Key is the accelerator of a caption ("&File" has F; "&&" is a plain
 // ampersand).
