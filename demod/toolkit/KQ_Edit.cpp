@@ -108,10 +108,7 @@ void KQ_Edit::SetStyle(uint64_t newStyle) {
 
 void KQ_Edit::Enable(bool enable) {
   KQ_Window::Enable(enable);
-  if (!IsEnabledInTree() && focused) {
-    DestroyCaret();
-    focused = 0;
-  }
+  DropCaretWhenDisabled(this);
 }
 
 int KQ_Edit::SetFocused(int flag) {

@@ -267,10 +267,7 @@ int KQ_NumEdit::SetFocused(int flag) {
 
 void KQ_NumEdit::Enable(bool enable) {
   KQ_Window::Enable(enable);
-  if (!IsEnabledInTree() && focused) {
-    DestroyCaret();
-    focused = 0;
-  }
+  DropCaretWhenDisabled(this);
 }
 
 // --- keys ---

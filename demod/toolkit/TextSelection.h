@@ -48,6 +48,14 @@ inline void StepSelection(uint32_t& start, uint32_t& end, uint32_t& caret, uint3
   caret = target;
 }
 
+// A focused field that is no longer enabled up its parent chain gives up its
+// caret and its focus flag.
+inline void DropCaretWhenDisabled(KQ_Window* field) {
+  if (field->IsEnabledInTree() || !field->focused) return;
+  DestroyCaret();
+  field->focused = 0;
+}
+
 // The character count whose boundary lies nearest to x, x measured from the
 // start of the drawn text in the window's font. Needs the drawing context, so
 // only callable while painting.
