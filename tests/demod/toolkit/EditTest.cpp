@@ -6,6 +6,7 @@
 
 #include "ControlsHarness.h"
 #include "KQ_Edit.h"
+#include "KQ_NumEdit.h"
 
 using namespace kqtest;
 
@@ -269,6 +270,23 @@ TEST_F(EditTest, CaretPastTheRightEdgeScrolls) {
   EXPECT_LE(e->scrollOffset, 1) << "the caret at the start is back in view";
   SetFocus(root.hwnd());
   EXPECT_EQ(e->scrollOffset, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TextFields, DisablingAFocusedFieldDropsItsFocus) {
+  RootWindow root(300, 100);
+  KQ_Window* fields[] = {new KQ_Edit(root.get(), 10, 10, 100, 20), new KQ_NumEdit(root.get(), 10, 40, 100, 20)};
+  for (KQ_Window* f : fields) {
+    f->Show(SW_SHOW);
+    Render(f);
+    SetFocus(f->handle);
+    ASSERT_EQ(f->focused, 1);
+    f->Enable(false);
+    EXPECT_EQ(f->focused, 0);
+  }
 }
 
 }  // namespace
