@@ -291,18 +291,10 @@ int KQ_PopupWindow::RunModal() {
   if (firstChild) firstChild->FocusNextTabStop();
 
   while (modalResult == 0) {
-    // A quit belongs to the loop outside: it ends the run and is handed on.
-    // Looked for first because a busy thread timer can keep GetMessage from
-    // ever returning it.
-    MSG quit;
-    if (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-      modalResult = -1;
-      PostQuitMessage(static_cast<int>(quit.wParam));
-      break;
-    }
     WPARAM exitCode = 0;
     const BOOL got = RunMessageStep(&exitCode);
     if (got == 0) {
+      // The quit belongs to the loop outside: it ends the run and is handed on.
       modalResult = -1;
       PostQuitMessage(static_cast<int>(exitCode));
     } else if (got == -1) {

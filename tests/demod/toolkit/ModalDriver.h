@@ -53,12 +53,6 @@ class ModalDriver {
     Action action = std::move(self->actions_.front());
     self->actions_.pop_front();
     ++self->performed_;
-    if (self->actions_.empty()) {
-      // Only the watchdog is left: a timer firing every few milliseconds
-      // keeps Wine from ever handing out a posted WM_QUIT.
-      KillTimer(nullptr, self->timer_);
-      self->timer_ = SetTimer(nullptr, 0, 200, &Tick);
-    }
     action(PopupWindowList);
   }
 
