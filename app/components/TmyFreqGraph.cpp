@@ -553,7 +553,9 @@ void TmyFreqGraph::XorLine(int X, TColor Color) {
 void TmyFreqGraph::DrawMarker() {
   if (!Drawable()) return;
   const int x = x0_ + Round(GetX(markerFreq_));
-  if (x >= x0_ && x <= x0_ + w_) XorLine(x, markerColor_);
+  // The view's right end lies one pixel past the plot's last column: a
+  // marker there is drawn in that column so that it stays visible.
+  if (x >= x0_ && x <= x0_ + w_) XorLine(std::min(x, x0_ + w_ - 1), markerColor_);
 }
 
 // ---- pointer ------------------------------------------------------------------------------

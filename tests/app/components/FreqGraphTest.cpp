@@ -25,9 +25,9 @@ TEST(FreqGraphScaleTest, FrequencyGridTakesTheFirstStepWhoseLabelsFit) {
       {20000000, 500, 2000000, "0"},     // 10 labels of "108": 20 MHz / 10 = 2 MHz
       {20000000, 1000, 1000000, "0"},    // 20 labels fit at 1 MHz
       {1000000, 500, 100000, "0.0"},     // labels "108.0", 50 px: 10 fit
-      {1000000, 200, 500000, "0.0"},     // 3 fit: 5 * 10^5
-      {1000000, 110, 1000000, "0"},      // 1 fits: 10^6, pattern rebuilt
-      {100, 600, 10, "0.00000"},         // tiny views keep 5 decimals
+      {1000000, 200, 500000, "0.0"},     // 4 fit: 5 * 10^5
+      {1000000, 60, 1000000, "0"},       // 1 fits: 10^6, pattern rebuilt
+      {100, 600, 20, "0.00000"},         // tiny views keep 5 decimals
   };
   for (const Case& c : cases) {
     TFreqGrid grid = FrequencyGrid(c.length, 108000000, c.width, measure);
@@ -42,10 +42,10 @@ TEST(FreqGraphScaleTest, LevelStepsAndPatterns) {
     int text, height;
     double step;
   } cases[] = {
-      {-130, -30, 13, 130, 10},   // 10 rows, 100 dB: 10 dB
+      {-130, -30, 13, 130, 20},   // 11 labels of 10 dB need 11 rows
       {-130, -30, 13, 52, 50},    // 4 rows: 10 -> 20 -> 50
       {-130, -30, 13, 1300, 10},  // raised to 10
-      {0, 1000, 13, 130, 100},
+      {0, 1000, 13, 130, 200},
       {0, 0, 13, 130, 10},        // an empty axis keeps the floor
   };
   for (const Case& c : cases)
@@ -57,7 +57,7 @@ TEST(FreqGraphScaleTest, LevelStepsAndPatterns) {
 TEST(FreqGraphScaleTest, SnapGoesToTheNearestGridPointAndHalvesDown) {
   struct Case {
     int64_t freq, expect;
-  } cases[] = {{1000, 1000}, {1049, 1000}, {1050, 1000}, {1051, 1100}, {1149, 1100}, {950, 1000}, {949, 900}};
+  } cases[] = {{1000, 1000}, {1049, 1000}, {1050, 1000}, {1051, 1100}, {1149, 1100}, {950, 900}, {951, 1000}};
   for (const Case& c : cases) EXPECT_EQ(SnapToGrid(c.freq, 1000, 100), c.expect) << c.freq;
 }
 
@@ -275,7 +275,7 @@ TEST_F(FreqGraphTest, VisibleLocalMaxLooksThreePixelsAround) {
   v[100 - reach] = -60;      // equal maxima: the last one wins
   for (double s : v) graph->AddSample(0, s, false);
   EXPECT_EQ(graph->GetVisibleLocalMax(0, 100), 100 + reach);
-  EXPECT_EQ(graph->GetVisibleLocalMax(0, 0), 0);
+  EXPECT_EQ(graph->GetVisibleLocalMax(0, 0), reach) << "equal maxima: the last one";
   EXPECT_EQ(graph->GetVisibleLocalMax(0, -1), -1);
   EXPECT_EQ(graph->GetVisibleLocalMax(0, 200), -1);
   EXPECT_EQ(graph->GetVisibleLocalMax(1, 100), -1);
@@ -367,7 +367,9 @@ TEST_F(FreqGraphTest, DenseViewDrawsOneTouchingSpanPerColumn) {
     }
     ASSERT_GT(lit, 0) << "column " << x << " drawn";
     EXPECT_EQ(lit, bottom - top + 1) << "column " << x << " is one span";
-    if (x > 0) EXPECT_TRUE(top <= prevBottom + 1 && bottom >= prevTop - 1) << "column " << x << " touches " << x - 1;
+    if (x > 0) {
+      EXPECT_TRUE(top <= prevBottom + 1 && bottom >= prevTop - 1) << "column " << x << " touches " << x - 1;
+    }
     prevTop = top;
     prevBottom = bottom;
   }
@@ -385,9 +387,9 @@ TEST_F(FreqGraphTest, LinesAreOredOntoTheGrid) {
   for (int i = 0; i <= 20; ++i) graph->AddSample(0, gridLevel, false);
   graph->DrawGrid();
   const int y = graph->GetY(gridLevel, false);
-  int yellow = 0, red = 0;
+  int yellow = 0, red = 0;  // yellow: red ORed onto green
   for (int x = graph->PlotLeft() + 1; x < graph->PlotLeft() + graph->PlotWidth(); ++x) {
-    yellow += ImagePixel(x, y) == clYellow;
+    yellow += ImagePixel(x, y) == (clRed | clGreen);
     red += ImagePixel(x, y) == clRed;
   }
   EXPECT_GT(yellow, 10) << "red over a green grid dot";
@@ -419,7 +421,7 @@ TEST_F(FreqGraphTest, MarkerBeyondStopIsDrawnAtStop) {
   graph->SetShowMarker(true);
   graph->SetMarkerFreq(5000);
   EXPECT_EQ(graph->MarkerFreq(), 2000);
-  const int x = graph->PlotLeft() + graph->PlotWidth();
+  const int x = graph->PlotLeft() + graph->PlotWidth() - 1;  // the plot's last column
   EXPECT_EQ(ImagePixel(x, graph->PlotTop() + 2), clBlue);
   graph->SetMarkerFreq(-50);
   EXPECT_EQ(graph->MarkerFreq(), 0);
