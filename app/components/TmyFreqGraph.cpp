@@ -370,9 +370,13 @@ bool TmyFreqGraph::Drawable() const {
 
 void TmyFreqGraph::TextAt(int X, int Y, const AnsiString& Text, TColor Color) {
   TCanvas* c = image_->GetCanvas();
-  c->Brush()->SetColor(colorBackground_);
+  // Every text lands on the filled background; a clear one keeps the
+  // neighbouring labels (the alternative scale's lowest one and LegendX
+  // share a corner) from blanking each other.
+  c->Brush()->SetStyle(bsClear);
   c->Font()->SetColor(Color);
   c->TextOut(X, Y, Text);
+  c->Brush()->SetStyle(bsSolid);
 }
 
 // Ticks and labels of one level axis; false when a label did not fit and
