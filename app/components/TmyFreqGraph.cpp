@@ -123,33 +123,22 @@ void TmyFreqGraph::SetStep(int64_t Value) {
   GetFontSizes();
 }
 
-void TmyFreqGraph::SetMin(double Value) {
-  min_ = Value;
-  extraLeft_ = 0;
-  if (min_ > max_) max_ = min_ + 1;
+// One rule for both ends of both level axes: the other end gives way so
+// that the axis keeps a span, and the margin that grew for wide labels is
+// measured anew.
+void TmyFreqGraph::SetAxisEnd(double& End, double& Other, int& ExtraMargin, double Value, bool IsMin) {
+  End = Value;
+  ExtraMargin = 0;
+  const double& lo = IsMin ? End : Other;
+  const double& hi = IsMin ? Other : End;
+  if (lo > hi) Other = IsMin ? Value + 1 : Value - 1;
   GetFontSizes();
 }
 
-void TmyFreqGraph::SetMax(double Value) {
-  max_ = Value;
-  extraLeft_ = 0;
-  if (min_ > max_) min_ = max_ - 1;
-  GetFontSizes();
-}
-
-void TmyFreqGraph::SetAltMin(double Value) {
-  altMin_ = Value;
-  extraRight_ = 0;
-  if (altMin_ > altMax_) altMax_ = altMin_ + 1;
-  GetFontSizes();
-}
-
-void TmyFreqGraph::SetAltMax(double Value) {
-  altMax_ = Value;
-  extraRight_ = 0;
-  if (altMin_ > altMax_) altMin_ = altMax_ - 1;
-  GetFontSizes();
-}
+void TmyFreqGraph::SetMin(double Value) { SetAxisEnd(min_, max_, extraLeft_, Value, true); }
+void TmyFreqGraph::SetMax(double Value) { SetAxisEnd(max_, min_, extraLeft_, Value, false); }
+void TmyFreqGraph::SetAltMin(double Value) { SetAxisEnd(altMin_, altMax_, extraRight_, Value, true); }
+void TmyFreqGraph::SetAltMax(double Value) { SetAxisEnd(altMax_, altMin_, extraRight_, Value, false); }
 
 // ---- view ---------------------------------------------------------------------------------
 

@@ -194,6 +194,7 @@ public:
 private:
   bool ValidLine(int Line) const { return Line >= 0 && Line < GetLinesCount(); }
   void FreeLines();
+  void SetAxisEnd(double& End, double& Other, int& ExtraMargin, double Value, bool IsMin);
   double AxisMin(bool Alt) const { return Alt ? altMin_ : min_; }
   double AxisMax(bool Alt) const { return Alt ? altMax_ : max_; }
   bool Drawable() const;

@@ -191,6 +191,26 @@ TEST_F(FreqGraphTest, ChangeSampleNeverWritesOutsideTheArray) {
   EXPECT_EQ(graph->GetSample(0, 400), -60);
 }
 
+TEST_F(FreqGraphTest, AxisEndsKeepASpan) {
+  struct Case {
+    void (TmyFreqGraph::*set)(double);
+    double value, min, max, altMin, altMax;
+  } cases[] = {
+      {&TmyFreqGraph::SetMin, -20, -20, -19, 0, 160},  // above Max: Max follows
+      {&TmyFreqGraph::SetMax, -50, -51, -50, 0, 160},  // below Min: Min follows
+      {&TmyFreqGraph::SetMax, 0, -51, 0, 0, 160},
+      {&TmyFreqGraph::SetAltMin, 200, -51, 0, 200, 201},
+      {&TmyFreqGraph::SetAltMax, 100, -51, 0, 99, 100},
+  };
+  for (const Case& c : cases) {
+    (graph.get()->*c.set)(c.value);
+    EXPECT_EQ(graph->Min(), c.min) << c.value;
+    EXPECT_EQ(graph->Max(), c.max) << c.value;
+    EXPECT_EQ(graph->AltMin(), c.altMin) << c.value;
+    EXPECT_EQ(graph->AltMax(), c.altMax) << c.value;
+  }
+}
+
 TEST_F(FreqGraphTest, LineQueriesAndSetters) {
   ASSERT_TRUE(graph->SetRange(0, 1000, 100));
   graph->AddGraphLine("a-name-much-longer-than-thirty-one-characters", "t", clRed, false);
