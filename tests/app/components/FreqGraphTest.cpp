@@ -129,6 +129,10 @@ TEST_F(FreqGraphTest, SetRangeRules) {
   EXPECT_EQ(graph->GetLinesCount(), 0) << "a new range frees the lines";
   EXPECT_EQ(graph->Zoom(), 1);
   EXPECT_EQ(graph->Length(), 1000);
+
+  ASSERT_TRUE(graph->SetRange(0, 3000000000LL, 1));
+  EXPECT_EQ(graph->AddGraphLine("big", "", clRed, false), -1) << "samples beyond reach are reported";
+  EXPECT_EQ(graph->GetLinesCount(), 0);
 }
 
 TEST_F(FreqGraphTest, StepBelowOneIsIgnoredAndShortRangesStillHoldASample) {
@@ -433,6 +437,12 @@ TEST_F(FreqGraphTest, XorCursorEraseRestoresThePixels) {
   EXPECT_EQ(graph->CursorX(), -1);
   EXPECT_EQ(graph->HoverFreq(), -1);
   EXPECT_EQ(ImagePixels(), before);
+
+  graph->SetZoom(2);
+  graph->PointerAt(graph->PlotLeft() + 30, 5, TShiftState());
+  ASSERT_NE(graph->CursorX(), -1);
+  graph->SetPosition(graph->Position() + 300);
+  EXPECT_EQ(graph->CursorX(), -1) << "scrolling redraws and forgets the cursor";
 }
 
 TEST_F(FreqGraphTest, MarkerBeyondStopIsDrawnAtStop) {
