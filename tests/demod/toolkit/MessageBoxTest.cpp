@@ -12,19 +12,6 @@ using namespace kqtest;
 
 namespace {
 
-// The text's size with the box's own font record, as the box measures it.
-SIZE Measure(const KQ_Window* w, const char* text) {
-  HDC dc = CreateCompatibleDC(nullptr);
-  HFONT font = CreateFontIndirectA(&w->font.record);
-  HGDIOBJ old = SelectObject(dc, font);
-  RECT r{0, 0, 0, 0};
-  DrawTextA(dc, text, -1, &r, DT_CALCRECT | DT_NOPREFIX);
-  SelectObject(dc, old);
-  DeleteObject(font);
-  DeleteDC(dc);
-  return SIZE{r.right - r.left, r.bottom - r.top};
-}
-
 struct BoxGuard {
   explicit BoxGuard(KQ_MessageBox* b) : box(b) {}
   ~BoxGuard() {
@@ -81,7 +68,7 @@ TEST(MessageBoxWindow, SizesItselfToTheTextAndCentresTheButtonRow) {
     auto* box = new KQ_MessageBox(nullptr, "Size", c.text, c.codes);
     BoxGuard guard(box);
     Render(box);  // the first paint lays out
-    const SIZE text = Measure(box, c.text);
+    const SIZE text = MeasureText(c.text);
     const int n = static_cast<int>(box->count);
     int w = text.cx + 16;
     if (54 * n + 12 > w) w = 54 * n + 16;
@@ -104,7 +91,7 @@ TEST(MessageBoxWindow, DrawsItsTextInYellowBelowTheCaption) {
   BoxGuard guard(box);
   Render(box);
   auto s = Render(box);
-  const SIZE text = Measure(box, "Some text");
+  const SIZE text = MeasureText("Some text");
   EXPECT_GT(s->Count(0x00FFFF, 8, 30, 8 + text.cx, 30 + text.cy), 0);
   EXPECT_EQ(s->Count(0x00FFFF, 0, 0, box->width, 30), 0) << "nothing of the text above its rectangle";
   EXPECT_EQ(s->at(4, 4), 0x800000u) << "the caption bar of a popup";
