@@ -252,8 +252,6 @@ int KQ_NumEdit::SetFocused(int flag) {
       ShowCaret(handle);
     }
     userEdited = false;
-    // SetValue keeps typed text only while the field has the focus.
-    focused = 1;
     if (style & KQWS_SELECTONFOCUS) SelectAll();
     Invalidate(true);
   } else if (!flag && focused) {

@@ -185,12 +185,15 @@ TEST_F(NumEditTest, ProgramValueWhileFocused) {
 
 TEST_F(NumEditTest, EnterCommitsThroughTheParentThenCallsOnEnter) {
   KQ_NumEdit* e = Make();
+  int focusChanges = 0;
+  e->OnFocusChanged.Set(&CountClick, &focusChanges);
   Focus(e);
   Type(e, "33");
   Key(e->handle, VK_RETURN);
   EXPECT_EQ(GetFocus(), root.hwnd());
   EXPECT_EQ(e->value, 33);
   EXPECT_EQ(events.log, (std::vector<std::string>{"changed", "enter"}));
+  EXPECT_EQ(focusChanges, 2) << "gained and lost";
 }
 
 TEST_F(NumEditTest, KeysEditAndSelect) {
