@@ -17,37 +17,82 @@ constexpr BYTE kClassStatic = 3;
 constexpr WORD kFunctionType = 0x20;
 constexpr size_t kLineRecordSize = 6;
 
-// A module's file mapped read-only for the time of one description.
-class MappedFile {
+// What the description reads of one module: its file's path, the file
+// mapped read-only, the image's headers and the module's symbol map.
+class ModuleFile {
  public:
-  explicit MappedFile(const char* path) {
+  ModuleFile() = default;
+  ~ModuleFile() { Close(); }
+  ModuleFile(const ModuleFile&) = delete;
+  ModuleFile& operator=(const ModuleFile&) = delete;
+
+  // False when the module has no file that can be mapped.
+  bool Open(uintptr_t module) {
+    base = module;
+    if (GetModuleFileNameA(reinterpret_cast<HMODULE>(module), path, MAX_PATH) == 0) return false;
     file_ = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                         OPEN_EXISTING, 0, nullptr);
-    if (file_ == INVALID_HANDLE_VALUE) return;
+    if (file_ == INVALID_HANDLE_VALUE) return false;
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file_, &size) || size.QuadPart == 0) return;
+    if (!GetFileSizeEx(file_, &size) || size.QuadPart == 0) return false;
     mapping_ = CreateFileMappingA(file_, nullptr, PAGE_READONLY, 0, 0, nullptr);
-    if (!mapping_) return;
+    if (!mapping_) return false;
     view_ = static_cast<const unsigned char*>(MapViewOfFile(mapping_, FILE_MAP_READ, 0, 0, 0));
-    if (view_) size_ = static_cast<size_t>(size.QuadPart);
+    if (!view_) return false;
+    image = ParsePeImage(view_, static_cast<size_t>(size.QuadPart));
+    hasMap = LoadSymbolMap(module, map);
+    return true;
   }
-  ~MappedFile() {
+  void Close() {
     if (view_) UnmapViewOfFile(view_);
     if (mapping_) CloseHandle(mapping_);
     if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+    view_ = nullptr;
+    mapping_ = nullptr;
+    file_ = INVALID_HANDLE_VALUE;
   }
-  MappedFile(const MappedFile&) = delete;
-  MappedFile& operator=(const MappedFile&) = delete;
 
-  const unsigned char* data() const { return view_; }
-  size_t size() const { return size_; }
+  uintptr_t base = 0;
+  char path[MAX_PATH] = {};
+  PeImage image;
+  SymbolMap map;
+  bool hasMap = false;
 
  private:
   HANDLE file_ = INVALID_HANDLE_VALUE;
   HANDLE mapping_ = nullptr;
   const unsigned char* view_ = nullptr;
-  size_t size_ = 0;
 };
+
+// The modules read during one report, kept until it ends: a report
+// describes hundreds of addresses that lie in a handful of modules.
+// Allocation bases that have no module file are remembered as such.
+constexpr int kMaxCachedModules = 64;
+struct CachedModule {
+  ModuleFile file;
+  bool opened = false;
+};
+struct ModuleCache {
+  CachedModule modules[kMaxCachedModules];
+  int count = 0;
+  int users = 0;
+} g_cache;
+
+// The module read for this description: from the report's cache, or into
+// fresh when there is none (or it is full); nullptr when it has no file.
+const ModuleFile* ReadModule(uintptr_t module, ModuleFile& fresh) {
+  if (g_cache.users > 0) {
+    for (int i = 0; i < g_cache.count; ++i)
+      if (g_cache.modules[i].file.base == module) return g_cache.modules[i].opened ? &g_cache.modules[i].file : nullptr;
+    if (g_cache.count < kMaxCachedModules) {
+      CachedModule& entry = g_cache.modules[g_cache.count++];
+      entry.opened = entry.file.Open(module);
+      if (!entry.opened) entry.file.Close();
+      return entry.opened ? &entry.file : nullptr;
+    }
+  }
+  return fresh.Open(module) ? &fresh : nullptr;
+}
 
 bool ReadSymbol(const PeImage& image, uint32_t index, IMAGE_SYMBOL& symbol) {
   uint64_t at = uint64_t{image.symbolTable} + uint64_t{index} * IMAGE_SIZEOF_SYMBOL;
@@ -241,14 +286,25 @@ void PrintExportSymbol(ReportFile& file, uintptr_t module, uintptr_t address) {
   }
 }
 
+DescriptionCache::DescriptionCache() { ++g_cache.users; }
+
+DescriptionCache::~DescriptionCache() {
+  if (--g_cache.users > 0) return;
+  for (int i = 0; i < g_cache.count; ++i) {
+    g_cache.modules[i].file.Close();
+    g_cache.modules[i].file.base = 0;
+  }
+  g_cache.count = 0;
+}
+
 int DescribeAddress(ReportFile& file, uintptr_t address) {
   uintptr_t module = AllocationBase(address);
   if (module == 0) return 0;
-  char path[MAX_PATH] = {};
-  if (GetModuleFileNameA(reinterpret_cast<HMODULE>(module), path, MAX_PATH) == 0) return 0;
-  MappedFile mapped(path);
-  if (!mapped.data()) return 0;
-  PeImage image = ParsePeImage(mapped.data(), mapped.size());
+  ModuleFile fresh;
+  const ModuleFile* read = ReadModule(module, fresh);
+  if (!read) return 0;
+  const PeImage& image = read->image;
+  const char* path = read->path;
   const uintptr_t text = module + TextSectionAddress(image);
   const uint32_t offset = static_cast<uint32_t>(address - text);
   // Symbols, line numbers and map entries count from the start of .text; an
@@ -259,10 +315,8 @@ int DescribeAddress(ReportFile& file, uintptr_t address) {
   file.Print("%s ", name ? name + 1 : path);
   if (image.symbolCount && inText) PrintCoffSymbols(file, image, offset);
   if (image.coffDebug && inText) PrintCoffLineNumber(file, image, offset);
-  SymbolMap map;
-  bool hasMap = LoadSymbolMap(module, map);
-  if (hasMap && inText) PrintMapSymbol(file, map, offset);
-  if (!hasMap && !image.symbolCount && image.valid) PrintExportSymbol(file, module, address);
+  if (read->hasMap && inText) PrintMapSymbol(file, read->map, offset);
+  if (!read->hasMap && !image.symbolCount && image.valid) PrintExportSymbol(file, module, address);
   return 1;
 }
 

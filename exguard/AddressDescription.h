@@ -12,6 +12,17 @@ namespace exguard {
 // belongs to no module file.
 int DescribeAddress(ReportFile& file, uintptr_t address);
 
+// While one lives (for one report), what the description reads of a module
+// (its file, headers, symbol and export tables) is read once and kept, not
+// again for each address; without one every description reads afresh.
+class DescriptionCache {
+ public:
+  DescriptionCache();
+  ~DescriptionCache();
+  DescriptionCache(const DescriptionCache&) = delete;
+  DescriptionCache& operator=(const DescriptionCache&) = delete;
+};
+
 void PrintCoffSymbols(ReportFile& file, const PeImage& image, uint32_t offset);
 void PrintCoffSymbolName(ReportFile& file, const PeImage& image, const IMAGE_SYMBOL& symbol);
 void PrintCoffLineNumber(ReportFile& file, const PeImage& image, uint32_t offset);

@@ -22,11 +22,12 @@ size_t LocalDataLength(uintptr_t low, uintptr_t high) {
 }  // namespace
 
 uintptr_t FindCallBefore(uintptr_t ret) {
+  RangeProbe probe;
   for (int i = 1; i <= kMaxCallLength; ++i) {
     uintptr_t at = ret - static_cast<uintptr_t>(i);
     if (at > ret) break;
     Instruction insn;
-    if (DecodeAt(at, insn) && insn.length == static_cast<unsigned>(i) &&
+    if (DecodeAt(at, insn, probe) && insn.length == static_cast<unsigned>(i) &&
         (insn.type == kInsnCall || insn.type == kInsnCallConditional))
       return at;
   }
@@ -54,19 +55,25 @@ void WriteStackFrame(ReportFile& file, uintptr_t p) {
   file.Flush();
 }
 
-void WriteCallStack(ReportFile& file, uintptr_t framePointer) {
+void WriteCallStack(ReportFile& file, uintptr_t framePointer, uintptr_t stackPointer) {
   // The chain is collected first and written oldest first. It ends at a
-  // misaligned or unreadable frame, at a return address outside any
-  // allocation, and where a saved frame pointer does not move up the stack
-  // (a loop or a corrupt chain), after at most kMaxFrames frames.
+  // misaligned or unreadable frame, at a frame off the thread's stack (from
+  // its stack pointer to the top of the stack's allocation: code that keeps
+  // no frame pointer leaves data in its place, which may point anywhere), at
+  // a return address outside code (data left where a frame pointer was
+  // expected), and where a saved frame pointer
+  // does not move up the stack (a loop or a corrupt chain), after at most
+  // kMaxFrames frames.
+  const uintptr_t stackTop = AllocationEnd(stackPointer);
   uintptr_t frames[kMaxFrames];
   int count = 0;
   for (uintptr_t p = framePointer; count < kMaxFrames;) {
+    if (p < stackPointer || p > stackTop || stackTop - p < 2 * kWord) break;
     if (p % 4 != 0 || !IsReadable(p, 2 * kWord)) break;
     uintptr_t saved = 0, ret = 0;
     ReadPointer(p, saved);
     ReadPointer(p + kWord, ret);
-    if (AllocationBase(ret) == 0) break;
+    if (AllocationBase(ret) == 0 || !IsExecutable(ret)) break;
     frames[count++] = p;
     if (saved <= p) break;
     p = saved;

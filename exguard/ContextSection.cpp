@@ -5,6 +5,7 @@
 #include "FaultSections.h"
 #include "Listing.h"
 #include "MemoryProbe.h"
+#include "ReportWriter.h"
 
 namespace exguard {
 namespace {
@@ -142,6 +143,7 @@ void WriteFaultListing(ReportFile& file, uintptr_t ip, uintptr_t sp, uintptr_t f
 
 void WriteContext(ReportFile& file, const CONTEXT* context) {
   const CONTEXT& c = *context;
+  MarkSection("registers");
   WriteRegisterBlocks(file, c);
   file.Flush();
   if (HasBlock(c, CONTEXT_CONTROL)) {
@@ -149,17 +151,23 @@ void WriteContext(ReportFile& file, const CONTEXT* context) {
     file.Write("\n");
     file.Repeat('=', kRuleWidth);
     file.Write("\nThe call stack:\n");
-    WriteCallStack(file, fp);
+    MarkSection("call stack");
+    WriteCallStack(file, fp, sp);
     file.Write("\nThe last stack frame:\n");
+    MarkSection("last frame");
     WriteLastStackFrame(file, ip, sp, fp);
     file.Write("\nDisassembly:\n");
+    MarkSection("disassembly");
     WriteFaultListing(file, ip, sp, fp);
     file.Write("\n");
     file.Repeat('=', kRuleWidth);
     file.Write("\n");
     file.Flush();
   }
-  if (HasBlock(c, CONTEXT_INTEGER)) WriteRegisterDumps(file, c);
+  if (HasBlock(c, CONTEXT_INTEGER)) {
+    MarkSection("dumps");
+    WriteRegisterDumps(file, c);
+  }
   file.Flush();
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "MemoryProbe.h"
 #include "ReportFile.h"
 #include "ReportWriter.h"
 
@@ -10,6 +11,19 @@ namespace exguard {
 namespace {
 
 constexpr char kReportName[] = "except.log";
+
+// How long the faulting thread waits for the report to be written. A report
+// takes well under a second, but one that hangs on a lock the faulting code
+// holds (the process heap) or that another thread holds (the loader lock,
+// which every new thread needs) would keep the process forever.
+constexpr DWORD kWriteBoundMs = 10000;
+// How long the box may take to appear once the report is written.
+constexpr DWORD kShowBoundMs = 5000;
+constexpr DWORD kPollMs = 50;
+
+// What the report thread is doing, for the faulting thread that waits.
+enum Phase : LONG { kWriting, kTelling };
+volatile LONG g_phase = kWriting;
 
 // One report per process: a second thread that faults meanwhile waits for
 // the end of the process; a fault of the writer itself ends it at once.
@@ -59,17 +73,28 @@ void TellUser(const char* reportPath) {
   notify(text, caption);
 }
 
+// Ends the process at once: after a crash no module's clean-up is run, as
+// it may need a lock that the faulting code left taken.
+[[noreturn]] void EndProcess() {
+  TerminateProcess(GetCurrentProcess(), g_exitCode);
+  ExitProcess(g_exitCode);
+}
+
 DWORD WINAPI ReportThread(void* parameter) {
   const ReportJob& job = *static_cast<ReportJob*>(parameter);
   g_writerThread = GetCurrentThreadId();
   char path[MAX_PATH + 16];
+  bool written = false;
   HANDLE handle = OpenReportFile(path, sizeof path);
   if (handle != INVALID_HANDLE_VALUE) {
     ReportFile file(handle);
     WriteReport(file, job.pointers, job.faultingThread, g_writerThread);
+    file.Flush();
+    written = !file.Failed();
   }
-  TellUser(handle != INVALID_HANDLE_VALUE ? path : nullptr);
-  ExitProcess(g_exitCode);
+  InterlockedExchange(&g_phase, kTelling);
+  TellUser(written ? path : nullptr);
+  EndProcess();
 }
 
 }  // namespace
@@ -113,13 +138,56 @@ bool HoldsLoaderLock() {
   return lock && reinterpret_cast<uintptr_t>(lock->OwningThread) == GetCurrentThreadId();
 }
 
-// Starts the report thread and waits for the end of the process; writes the
-// report on this thread where no other could.
+BOOL CALLBACK FindVisible(HWND window, LPARAM found) {
+  if (!IsWindowVisible(window)) return TRUE;
+  *reinterpret_cast<bool*>(found) = true;
+  return FALSE;
+}
+
+bool ShowsAWindow(DWORD threadId) {
+  bool found = false;
+  EnumThreadWindows(threadId, FindVisible, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// Waits for the report thread, which ends the process once the user has
+// answered the box; ends it here when the report is not written, or the box
+// does not appear, in time.
+[[noreturn]] void AwaitReport(HANDLE thread, DWORD threadId) {
+  LONG seen = kWriting;
+  DWORD since = GetTickCount();
+  while (WaitForSingleObject(thread, kPollMs) == WAIT_TIMEOUT) {
+    const LONG phase = g_phase;
+    if (phase != seen) {
+      seen = phase;
+      since = GetTickCount();
+    }
+    if (seen == kTelling && ShowsAWindow(threadId)) {
+      WaitForSingleObject(thread, INFINITE);  // the user reads the box
+      break;
+    }
+    if (GetTickCount() - since >= (seen == kWriting ? kWriteBoundMs : kShowBoundMs)) break;
+  }
+  EndProcess();
+}
+
+// The code the process ends with; the pointers are tested before they are
+// followed, as they come from the faulting code.
+DWORD ExceptionCode(const EXCEPTION_POINTERS* pointers) {
+  if (!pointers || !IsReadable(reinterpret_cast<uintptr_t>(pointers), sizeof *pointers)) return 0;
+  const EXCEPTION_RECORD* record = pointers->ExceptionRecord;
+  if (!record || !IsReadable(reinterpret_cast<uintptr_t>(record), sizeof record->ExceptionCode)) return 0;
+  return record->ExceptionCode;
+}
+
+// Starts the report thread and waits for it; writes the report on this
+// thread where no other could.
 [[noreturn]] void HandOver() {
-  HANDLE thread = HoldsLoaderLock() ? nullptr : CreateThread(nullptr, 0, ReportThread, &g_job, 0, nullptr);
+  g_exitCode = ExceptionCode(g_job.pointers);
+  DWORD threadId = 0;
+  HANDLE thread = HoldsLoaderLock() ? nullptr : CreateThread(nullptr, 0, ReportThread, &g_job, 0, &threadId);
   if (!thread) ReportThread(&g_job);
-  WaitForSingleObject(thread, INFINITE);
-  ExitProcess(g_exitCode);
+  AwaitReport(thread, threadId);
 }
 
 [[noreturn]] void HandOverOnOwnStack() {
@@ -141,7 +209,6 @@ void RunCrashReport(EXCEPTION_POINTERS* pointers) {
     if (GetCurrentThreadId() == g_writerThread) TerminateProcess(GetCurrentProcess(), g_exitCode);
     for (;;) Sleep(INFINITE);
   }
-  g_exitCode = pointers && pointers->ExceptionRecord ? pointers->ExceptionRecord->ExceptionCode : 0;
   // The report, the box and the end of the process run on a fresh thread
   // with a normal stack, whatever is left of the faulting thread's.
   g_job = ReportJob{pointers, GetCurrentThreadId()};

@@ -137,11 +137,16 @@ bool Decode(const unsigned char* code, size_t available, uintptr_t address, Inst
   return true;
 }
 
-bool DecodeAt(uintptr_t address, Instruction& out) {
+bool DecodeAt(uintptr_t address, Instruction& out, RangeProbe& probe) {
   std::memset(&out, 0, sizeof out);
-  if (!IsReadable(address, kMinReadable)) return false;
-  size_t available = IsReadable(address, kMaxInstruction) ? kMaxInstruction : kMinReadable;
+  if (!probe.IsReadable(address, kMinReadable)) return false;
+  size_t available = probe.IsReadable(address, kMaxInstruction) ? kMaxInstruction : kMinReadable;
   return Decode(reinterpret_cast<const unsigned char*>(address), available, address, out);
+}
+
+bool DecodeAt(uintptr_t address, Instruction& out) {
+  RangeProbe probe;
+  return DecodeAt(address, out, probe);
 }
 
 }  // namespace exguard

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "MemoryProbe.h"
+
 namespace exguard {
 
 // Operand type word: kind in 0xF00, modifier in 0xF000, segment override in
@@ -59,5 +61,7 @@ bool Decode(const unsigned char* code, size_t available, uintptr_t address, Inst
 
 // Tests readability (8 bytes at least) and decodes the instruction at address.
 bool DecodeAt(uintptr_t address, Instruction& out);
+// The same, its readability tests answered by a probe of the listing.
+bool DecodeAt(uintptr_t address, Instruction& out, RangeProbe& probe);
 
 }  // namespace exguard

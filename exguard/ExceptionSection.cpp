@@ -1,10 +1,16 @@
+#include <cstddef>
+
 #include "FaultSections.h"
+#include "MemoryProbe.h"
 
 namespace exguard {
 namespace {
 
 // Nested records come from the system; a few levels are all it ever links.
 constexpr int kMaxNestedRecords = 16;
+
+// The fixed part of a record, up to its parameters.
+constexpr size_t kRecordHead = offsetof(EXCEPTION_RECORD, ExceptionInformation);
 
 }  // namespace
 
@@ -35,7 +41,10 @@ const char* ExceptionName(DWORD code) {
 }
 
 void WriteExceptionRecord(ReportFile& file, const EXCEPTION_RECORD* record) {
+  // The records and their links come from the faulting code: a record that
+  // cannot be read is left out, with the rest of the chain.
   for (int level = 0; record && level < kMaxNestedRecords; ++level) {
+    if (!IsReadable(reinterpret_cast<uintptr_t>(record), kRecordHead)) break;
     if (level > 0) file.Write("\nAssociated\n");
     const char* state = (record->ExceptionFlags & EXCEPTION_NONCONTINUABLE) ? "Non continuable" : "Continuable";
     if (const char* name = ExceptionName(record->ExceptionCode))
@@ -47,6 +56,8 @@ void WriteExceptionRecord(ReportFile& file, const EXCEPTION_RECORD* record) {
     file.Write("\n");
     DWORD count = record->NumberParameters;
     if (count > EXCEPTION_MAXIMUM_PARAMETERS) count = EXCEPTION_MAXIMUM_PARAMETERS;
+    if (!IsReadableArray(reinterpret_cast<uintptr_t>(record->ExceptionInformation), count, sizeof(ULONG_PTR)))
+      count = 0;
     if (count > 0) {
       file.Write("Params:  ");
       for (DWORD i = 0; i < count; ++i)

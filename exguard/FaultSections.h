@@ -19,7 +19,8 @@ void WriteExceptionRecord(ReportFile& file, const EXCEPTION_RECORD* record);
 // the disassembly, and (with its integer block) the register dumps.
 void WriteContext(ReportFile& file, const CONTEXT* context);
 
-void WriteCallStack(ReportFile& file, uintptr_t framePointer);
+// Walks the frame-pointer chain on the stack that holds stackPointer.
+void WriteCallStack(ReportFile& file, uintptr_t framePointer, uintptr_t stackPointer);
 void WriteStackFrame(ReportFile& file, uintptr_t framePointer);
 void WriteLastStackFrame(ReportFile& file, uintptr_t ip, uintptr_t sp, uintptr_t fp);
 
@@ -28,6 +29,12 @@ void WriteLastStackFrame(ReportFile& file, uintptr_t ip, uintptr_t sp, uintptr_t
 uintptr_t FindCallBefore(uintptr_t ret);
 
 void WriteMemoryDump(ReportFile& file, const char* name, uintptr_t start, size_t length);
+
+// Takes the first of the two samples of every other thread of this process
+// as the report begins, so that the gap before the second one passes while
+// the other sections are written. WriteThreadList begins it itself when it
+// was not begun.
+void BeginThreadSamples(DWORD currentThread, DWORD skipThread);
 
 // One block per thread of this process. currentThread is labelled as the
 // current one (the faulting thread); skipThread (the report's own writer

@@ -125,10 +125,11 @@ int WritePrecedingInstructions(ReportFile& file, uintptr_t address, uintptr_t fr
   unsigned char length[kWindow + 1] = {};
   unsigned char chain[kWindow + 1] = {};
   unsigned short next[kWindow + 1] = {};
+  RangeProbe probe;
   for (int s = 1; s <= kWindow; ++s) {
     if (address < static_cast<uintptr_t>(s)) break;
     Instruction insn;
-    if (DecodeAt(address - static_cast<uintptr_t>(s), insn) && insn.length <= kMaxCandidate)
+    if (DecodeAt(address - static_cast<uintptr_t>(s), insn, probe) && insn.length <= kMaxCandidate)
       length[s] = static_cast<unsigned char>(insn.length);
   }
   for (int d = kWindow; d >= 0; --d) {

@@ -32,9 +32,10 @@ void WriteMemoryDump(ReportFile& file, const char* name, uintptr_t start, size_t
   if (end < start) end = UINTPTR_MAX;
   uintptr_t first = start & ~(kRow - 1);
   uintptr_t last = end & ~(kRow - 1);
+  RangeProbe probe;
   bool any = false;
   for (uintptr_t row = first;; row += kRow) {
-    if (IsReadable(row, kRow)) {
+    if (probe.IsReadable(row, kRow)) {
       any = true;
       break;
     }
@@ -52,7 +53,7 @@ void WriteMemoryDump(ReportFile& file, const char* name, uintptr_t start, size_t
     file.Write("\n");
     file.PointerLower(row);
     file.Write(": ");
-    if (IsReadable(row, kRow))
+    if (probe.IsReadable(row, kRow))
       WriteRow(file, reinterpret_cast<const unsigned char*>(row));
     else
       file.Write("-------- -------- -------- -------- -------- -------- -------- --------  "

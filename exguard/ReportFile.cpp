@@ -55,7 +55,7 @@ void ReportFile::Append(const char* text, size_t length) {
 void ReportFile::Flush() {
   if (file_ == INVALID_HANDLE_VALUE || used_ == 0) return;
   DWORD written = 0;
-  WriteFile(file_, buffer_, static_cast<DWORD>(used_), &written, nullptr);
+  if (!WriteFile(file_, buffer_, static_cast<DWORD>(used_), &written, nullptr) || written != used_) failed_ = true;
   used_ = 0;
 }
 

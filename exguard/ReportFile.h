@@ -29,6 +29,9 @@ class ReportFile {
   void PointerLower(uintptr_t value);
   // Pushes the buffer to the file, so a later fault loses nothing before it.
   void Flush();
+  // True once a write to the file failed (a full disk): the report is not
+  // whole.
+  bool Failed() const { return failed_; }
 
   const std::string& text() const { return capture_; }
 
@@ -39,6 +42,7 @@ class ReportFile {
   std::string capture_;
   char buffer_[8192];
   size_t used_ = 0;
+  bool failed_ = false;
 };
 
 }  // namespace exguard

@@ -4,6 +4,7 @@
 // gives the plug-in the address of its notification mask.
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 
 #include "qlx.h"
@@ -25,12 +26,16 @@ struct QLXplugin {
   bool Running() const { return Handle != QLX_NOT_HANDLED; }
   // Delivers one notification, masked or not as the caller decided.
   void Notify(int HostHandle, int Code, uint32_t Value, int Size, void* Data) const;
+  // Lets go of the record's reference without freeing the library: for a
+  // plug-in whose code may still be running when its record goes.
+  void KeepLoaded() { Module = nullptr; }
 
   HMODULE Module = nullptr;
   AnsiString Path;
   AnsiString Name;
   int PluginType = 0;
-  int Handle = QLX_NOT_HANDLED;
+  // Read by the stream-status relay on plug-in threads.
+  std::atomic<int> Handle{QLX_NOT_HANDLED};
   DWORD StartTime = 0;
   uint32_t Mask = 0;
   QLX_PLUGIN_INIT qlxPluginInit = nullptr;

@@ -61,32 +61,48 @@ TmyCustomQLXserver::~TmyCustomQLXserver() {
 // ---------------------------------------------------------------------------
 // The plug-in list
 
-int TmyCustomQLXserver::GetPluginCount() { return static_cast<int>(FPlugins.size()); }
+int TmyCustomQLXserver::GetPluginCount() {
+  std::lock_guard<std::mutex> guard(FListLock);
+  return static_cast<int>(FPlugins.size());
+}
 
 AnsiString TmyCustomQLXserver::GetPluginName(int Index) {
-  if (Index < 0 || Index >= GetPluginCount()) return {};
+  std::lock_guard<std::mutex> guard(FListLock);
+  if (Index < 0 || Index >= static_cast<int>(FPlugins.size())) return {};
   return FPlugins[Index]->Name;
 }
 
-QLXplugin* TmyCustomQLXserver::Find(const AnsiString& Name) {
-  for (auto& p : FPlugins)
-    if (p->Name == Name) return p.get();
+TmyCustomQLXserver::PluginRef TmyCustomQLXserver::Find(const AnsiString& Name) const {
+  std::lock_guard<std::mutex> guard(FListLock);
+  for (const auto& p : FPlugins)
+    if (p->Name == Name) return p;
   return nullptr;
 }
 
-QLXplugin* TmyCustomQLXserver::FindRunning(int Handle) {
+TmyCustomQLXserver::PluginRef TmyCustomQLXserver::FindRunning(int Handle) const {
+  std::lock_guard<std::mutex> guard(FListLock);
   for (auto it = FPlugins.rbegin(); it != FPlugins.rend(); ++it)
-    if ((*it)->Handle == Handle) return (*it)->Running() ? it->get() : nullptr;
+    if ((*it)->Handle == Handle) return (*it)->Running() ? *it : nullptr;
   return nullptr;
+}
+
+std::vector<std::weak_ptr<QLXplugin>> TmyCustomQLXserver::Listed() const {
+  std::lock_guard<std::mutex> guard(FListLock);
+  return {FPlugins.begin(), FPlugins.end()};
+}
+
+TmyCustomQLXserver::PluginRef TmyCustomQLXserver::First() const {
+  std::lock_guard<std::mutex> guard(FListLock);
+  return FPlugins.empty() ? nullptr : FPlugins.front();
 }
 
 int TmyCustomQLXserver::GetPluginType(const AnsiString& Name) {
-  const QLXplugin* p = Find(Name);
+  const PluginRef p = Find(Name);
   return p ? p->PluginType : 0;
 }
 
 bool TmyCustomQLXserver::IsRunning(const AnsiString& Name) {
-  const QLXplugin* p = Find(Name);
+  const PluginRef p = Find(Name);
   return p && p->Running();
 }
 
@@ -115,15 +131,18 @@ void TmyCustomQLXserver::LoadPluginsFrom(const AnsiString& Folder) {
   HANDLE search = FindFirstFileA((Folder + "\\*.qlx").c_str(), &found);
   if (search != INVALID_HANDLE_VALUE) {
     do {
-      auto record = std::make_unique<QLXplugin>();
+      auto record = std::make_shared<QLXplugin>();
       const AnsiString path = Folder + "\\" + found.cFileName;
       if (const DWORD error = record->Load(path, FServerID))
         WritePluginTrace("Loading " + path + "failed, err=" + IntToStr(static_cast<int>(error)));
       if (!record->Loaded()) continue;
-      const QLXplugin* listed = Find(record->Name);
+      const PluginRef listed = Find(record->Name);
       if (!listed) {
         const AnsiString name = record->Name;
-        FPlugins.push_back(std::move(record));
+        {
+          std::lock_guard<std::mutex> guard(FListLock);
+          FPlugins.push_back(std::move(record));
+        }
         if (OnPluginLoad.Assigned()) OnPluginLoad(this, name);
       } else if (listed->Module != record->Module) {
         ShowMessageBox("Two plugins named '" + record->Name + "' found !\nThe second one is ignored.",
@@ -137,6 +156,7 @@ void TmyCustomQLXserver::LoadPluginsFrom(const AnsiString& Folder) {
 }
 
 void TmyCustomQLXserver::SortByName() {
+  std::lock_guard<std::mutex> guard(FListLock);
   std::stable_sort(FPlugins.begin(), FPlugins.end(), [](const auto& a, const auto& b) {
     return std::strcmp(a->Name.c_str(), b->Name.c_str()) < 0;
   });
@@ -146,7 +166,7 @@ void TmyCustomQLXserver::SortByName() {
 // Start, stop, notify, unload
 
 int TmyCustomQLXserver::StartPlugin(const AnsiString& Name) {
-  QLXplugin* p = Find(Name);
+  const PluginRef p = Find(Name);
   if (!p) return 0;
   if (p->Running()) return p->PluginType | QLX_TYPE_RUNNING;
   if (FUnloading) return QLX_NOT_HANDLED;
@@ -165,7 +185,7 @@ int TmyCustomQLXserver::StartPlugin(const AnsiString& Name) {
 }
 
 bool TmyCustomQLXserver::StopPlugin(const AnsiString& Name) {
-  QLXplugin* p = Find(Name);
+  const PluginRef p = Find(Name);
   if (!p || !p->Running()) return false;
   p->StartTime = 0;
   p->Notify(FHostHandle, QLX_NOTIFY_CLOSE, 0, 0, nullptr);
@@ -173,14 +193,15 @@ bool TmyCustomQLXserver::StopPlugin(const AnsiString& Name) {
 }
 
 void TmyCustomQLXserver::NotifyPlugin(const AnsiString& Name, int Code, uint32_t Value, int Size, void* Data) {
-  if (QLXplugin* p = Find(Name)) p->Notify(FHostHandle, Code, Value, Size, Data);
+  if (const PluginRef p = Find(Name)) p->Notify(FHostHandle, Code, Value, Size, Data);
 }
 
 void TmyCustomQLXserver::BroadcastNotify(int Code, uint32_t Value, int Size, void* Data) {
-  // By index: a plug-in may start or stop others while it is being told.
-  for (size_t i = 0; i < FPlugins.size(); ++i) {
-    const QLXplugin& p = *FPlugins[i];
-    if (p.Running() && QlxMaskDelivers(Code, p.Mask)) p.Notify(FHostHandle, Code, Value, Size, Data);
+  // Runs on plug-in threads too (the stream status). A plug-in may start or
+  // stop others while it is being told; one unloaded meanwhile is skipped.
+  for (const auto& listed : Listed()) {
+    const PluginRef p = listed.lock();
+    if (p && p->Running() && QlxMaskDelivers(Code, p->Mask)) p->Notify(FHostHandle, Code, Value, Size, Data);
   }
 }
 
@@ -191,14 +212,35 @@ void TmyCustomQLXserver::SetVisible(bool Value) {
 
 void TmyCustomQLXserver::PumpMessages() { Application->ProcessMessages(); }
 
+template <class Busy>
+bool TmyCustomQLXserver::WaitWhile(Busy busy) {
+  const DWORD start = GetTickCount();
+  PumpMessages();
+  while (busy()) {
+    if (GetTickCount() - start >= CloseWaitMs) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    PumpMessages();
+  }
+  return true;
+}
+
 void TmyCustomQLXserver::WaitUntilStopped(const QLXplugin& Plugin) {
   // Freeing a library whose plug-in still runs would leave its windows,
   // timers and threads executing unmapped code; give it time to confirm.
-  const DWORD start = GetTickCount();
-  PumpMessages();
-  while (Plugin.Running() && GetTickCount() - start < CloseWaitMs) {
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    PumpMessages();
+  WaitWhile([&] { return Plugin.Running(); });
+}
+
+void TmyCustomQLXserver::Unlist(PluginRef Plugin) {
+  {
+    std::lock_guard<std::mutex> guard(FListLock);
+    std::erase(FPlugins, Plugin);
+  }
+  // Off the list no new relay reaches it; one already inside its
+  // notification holds a reference until it returns.
+  if (WaitWhile([&] { return Plugin.use_count() > 1; })) {
+    std::atomic_thread_fence(std::memory_order_acquire);
+  } else {
+    Plugin->KeepLoaded();  // still called: unmapping it would crash that caller
   }
 }
 
@@ -209,12 +251,11 @@ void TmyCustomQLXserver::UnloadPlugins() {
 
 void TmyCustomQLXserver::CloseAndFreeAll() {
   FUnloading = true;
-  while (!FPlugins.empty()) {
-    QLXplugin& p = *FPlugins.front();
-    StopPlugin(p.Name);
-    WaitUntilStopped(p);
-    if (p.qlxPluginDone) p.qlxPluginDone();
-    FPlugins.erase(FPlugins.begin());
+  while (PluginRef p = First()) {
+    StopPlugin(p->Name);
+    WaitUntilStopped(*p);
+    if (p->qlxPluginDone) p->qlxPluginDone();
+    Unlist(std::move(p));
   }
   FUnloading = false;
 }
@@ -235,12 +276,12 @@ void TmyCustomQLXserver::BroadcastPluginState(int Code, const QLXplugin& Plugin)
 }
 
 void TmyCustomQLXserver::DoOnPluginStart(const AnsiString& Name) {
-  if (const QLXplugin* p = Find(Name)) BroadcastPluginState(QLX_NOTIFY_PLUGIN_STARTED, *p);
+  if (const PluginRef p = Find(Name)) BroadcastPluginState(QLX_NOTIFY_PLUGIN_STARTED, *p);
   if (OnPluginStart.Assigned()) OnPluginStart(this, Name);
 }
 
 void TmyCustomQLXserver::DoOnPluginStop(const AnsiString& Name) {
-  if (const QLXplugin* p = Find(Name)) BroadcastPluginState(QLX_NOTIFY_PLUGIN_STOPPED, *p);
+  if (const PluginRef p = Find(Name)) BroadcastPluginState(QLX_NOTIFY_PLUGIN_STOPPED, *p);
   if (OnPluginStop.Assigned()) OnPluginStop(this, Name);
 }
 
@@ -289,7 +330,7 @@ int32_t __stdcall TmyCustomQLXserver::qlxHostCallback(int32_t Handle, int32_t Cm
 }
 
 int TmyCustomQLXserver::qlxCallback(int Handle, int Cmd, uint32_t Value, int Size, void* Data) {
-  QLXplugin* p = FindRunning(Handle);
+  const PluginRef p = FindRunning(Handle);
   if (!p) return QLX_NOT_HANDLED;
   int answer = QLX_NOT_HANDLED;
   DoOnCallback(p->Name, Cmd, Value, Size, Data, answer);
@@ -378,22 +419,27 @@ int TmyCustomQLXserver::HostCommand(QLXplugin& Plugin, int Cmd, uint32_t Value, 
 }
 
 int TmyCustomQLXserver::EnumPlugins(int Size, void* Data) {
-  if (!Data || Size <= 0 || FPlugins.empty()) return QLX_NOT_HANDLED;
+  if (!Data || Size <= 0) return QLX_NOT_HANDLED;
   const AnsiString name = QlxNameFromBuffer(Data, Size);
-  size_t next = 0;
-  if (!name.empty()) {
-    auto it = std::find_if(FPlugins.begin(), FPlugins.end(), [&](const auto& p) { return p->Name == name; });
-    if (it == FPlugins.end()) return QLX_NOT_HANDLED;
-    next = static_cast<size_t>(it - FPlugins.begin()) + 1;
-    if (next >= FPlugins.size()) return QLX_NOT_HANDLED;
+  PluginRef p;
+  {
+    std::lock_guard<std::mutex> guard(FListLock);
+    if (FPlugins.empty()) return QLX_NOT_HANDLED;
+    size_t next = 0;
+    if (!name.empty()) {
+      auto it = std::find_if(FPlugins.begin(), FPlugins.end(), [&](const auto& q) { return q->Name == name; });
+      if (it == FPlugins.end()) return QLX_NOT_HANDLED;
+      next = static_cast<size_t>(it - FPlugins.begin()) + 1;
+      if (next >= FPlugins.size()) return QLX_NOT_HANDLED;
+    }
+    p = FPlugins[next];
   }
-  const QLXplugin& p = *FPlugins[next];
-  std::strncpy(static_cast<char*>(Data), p.Name.c_str(), static_cast<size_t>(Size));
-  return p.PluginType | (p.Running() ? QLX_TYPE_RUNNING : 0);
+  std::strncpy(static_cast<char*>(Data), p->Name.c_str(), static_cast<size_t>(Size));
+  return p->PluginType | (p->Running() ? QLX_TYPE_RUNNING : 0);
 }
 
 int TmyCustomQLXserver::StartNamed(const AnsiString& Name) {
-  QLXplugin* p = Find(Name);
+  PluginRef p = Find(Name);
   if (!p) return QLX_NOT_HANDLED;
   if (p->Running()) return 1;
   const int type = p->PluginType;
@@ -407,7 +453,7 @@ int TmyCustomQLXserver::StartNamed(const AnsiString& Name) {
 }
 
 int TmyCustomQLXserver::StopNamed(const AnsiString& Name) {
-  QLXplugin* p = Find(Name);
+  const PluginRef p = Find(Name);
   if (!p) return QLX_NOT_HANDLED;
   if (!p->Running()) return 1;
   return StopPlugin(Name) ? 0 : QLX_NOT_HANDLED;
@@ -426,7 +472,7 @@ int TmyCustomQLXserver::DoOnGetSettings(uint32_t Code, int Size, void* Data) {
     }
     case QLX_GET_PLUGIN_RUNNING:
     case QLX_GET_PLUGIN_STOPPED: {
-      const QLXplugin* p = Find(QlxNameFromBuffer(Data, Size));
+      const PluginRef p = Find(QlxNameFromBuffer(Data, Size));
       if (!p) return QLX_NOT_HANDLED;
       return (p->Running() == (static_cast<int>(Code) == QLX_GET_PLUGIN_RUNNING)) ? 1 : 0;
     }

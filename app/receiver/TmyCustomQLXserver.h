@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "QLXplugin.h"
@@ -92,9 +93,12 @@ class TmyCustomQLXserver : public TComponent {
   TNotifyEvent OnCapabilities;
 
  protected:
-  QLXplugin* Find(const AnsiString& Name);
+  using PluginRef = std::shared_ptr<QLXplugin>;
+  // A listed record stays alive while a caller holds its reference, also
+  // when the main thread takes it off the list meanwhile.
+  PluginRef Find(const AnsiString& Name) const;
   // The running plug-in with that handle, searched from the end; null when none.
-  QLXplugin* FindRunning(int Handle);
+  PluginRef FindRunning(int Handle) const;
   // Replaces the capability block by a plug-in's; false when the block is
   // not fit to be copied.
   bool ReplaceCapabilities(const void* Block, int Size);
@@ -110,9 +114,23 @@ class TmyCustomQLXserver : public TComponent {
   int StopNamed(const AnsiString& Name);
   void BroadcastPluginState(int Code, const QLXplugin& Plugin);
   void WaitUntilStopped(const QLXplugin& Plugin);
+  // Pumps messages while Busy() holds, at most CloseWaitMs; false on timeout.
+  template <class Busy>
+  bool WaitWhile(Busy busy);
   void SortByName();
+  // The list as weak references: a walk that calls into plug-ins holds only
+  // the record it is calling, never the list's lock.
+  std::vector<std::weak_ptr<QLXplugin>> Listed() const;
+  PluginRef First() const;
+  // Takes a record off the list, waits until no other thread is inside one
+  // of its exports, and frees its library.
+  void Unlist(PluginRef Plugin);
 
-  std::vector<std::unique_ptr<QLXplugin>> FPlugins;
+  // The list is changed on the main thread only, but the stream-status
+  // relay reads it on plug-in threads: every access holds FListLock, and no
+  // call into a plug-in is made while it is held.
+  mutable std::mutex FListLock;
+  std::vector<PluginRef> FPlugins;
   AnsiString FServerID;
   int FDisabled = 0;
   bool FMinimized = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "DrawingHelpers.h"
+#include "ImageCopy.h"
 #include "KQ_Cursor.h"
 #include "StoreAndRepaint.h"
 
@@ -112,31 +113,14 @@ COLORREF KQ_Button::SetTextColor(COLORREF color) {
 }
 
 void KQ_Button::FreeImage() {
-  if (!image) return;
-  MemoryFree(image->palette);
-  MemoryFree(image->pixels);
-  MemoryFree(image);
+  KQ_FreeImageCopy(image);
   image = nullptr;
 }
 
 void KQ_Button::SetImage(const KQ_Image* source) {
   FreeImage();
-  if (source) {
-    // The button keeps its own copy: the caller's image may be temporary.
-    image = static_cast<KQ_Image*>(MemoryDuplicate(source, sizeof(KQ_Image)));
-    if (image) {
-      const int32_t entries = std::max<int32_t>(source->paletteCount, 0);
-      image->palette = (entries && source->palette)
-                           ? static_cast<uint32_t*>(MemoryDuplicate(source->palette, 4u * entries))
-                           : nullptr;
-      image->pixels =
-          (source->pixels && source->pixelBytes) ? MemoryDuplicate(source->pixels, source->pixelBytes) : nullptr;
-      // A copy that lost part of its data draws nothing rather than garbage.
-      if ((entries && source->palette && !image->palette) ||
-          (source->pixels && source->pixelBytes && !image->pixels))
-        FreeImage();
-    }
-  }
+  // The button keeps its own copy: the caller's image may be temporary.
+  image = KQ_DuplicateImage(source);
   Invalidate(true);
 }
 

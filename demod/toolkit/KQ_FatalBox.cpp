@@ -1,29 +1,23 @@
 #include "KQ_FatalBox.h"
 
-#include <windows.h>
+#include "KQ_MessageBox.h"
 
 #include <atomic>
 
 namespace {
 
-// Until the toolkit's own box is plugged in, the system box stands in.
-int SystemBox(const char* caption, const char* text, int codes) {
-  const UINT type = (codes == 0x32 ? MB_YESNO : MB_OK) | MB_ICONERROR | MB_TASKMODAL;
-  switch (MessageBoxA(nullptr, text, caption, type)) {
-    case IDOK: return 1;
-    case IDYES: return 2;
-    case IDNO: return 3;
-    default: return -1;
-  }
+// The toolkit's own box, run on the calling thread; it closes itself.
+int ToolkitBox(const char* caption, const char* text, int codes) {
+  return (new KQ_MessageBox(nullptr, caption, text, static_cast<uint32_t>(codes)))->RunModal();
 }
 
-std::atomic<KQ_FatalHandler> handler{SystemBox};
+std::atomic<KQ_FatalHandler> handler{ToolkitBox};
 std::atomic<bool> boxOpen{false};
 
 }  // namespace
 
 KQ_FatalHandler SetFatalHandler(KQ_FatalHandler next) {
-  return handler.exchange(next ? next : SystemBox);
+  return handler.exchange(next ? next : ToolkitBox);
 }
 
 int KQ_ShowFatal(const char* caption, const char* text, int codes) {

@@ -1,7 +1,7 @@
 #pragma once
 // The toolkit's fatal-error boxes (paint buffers, threads) all go through one
-// replaceable function, so a test can answer them and the real message box
-// can be plugged in once it exists.
+// replaceable function (the toolkit's message box by default), so a test
+// can answer them.
 //
 // codes: button codes packed 4 bits each (0 = one OK button; 0x32 = Yes, No).
 // The answer is the code of the pressed button (1 OK, 2 Yes, 3 No), or -1

@@ -3,6 +3,11 @@
 void ProcessPendingMessages(HWND filter) {
   MSG msg;
   while (PeekMessageA(&msg, filter, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      // Not ours to take: the loop that waits for it must still see it.
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      return;
+    }
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }

@@ -143,13 +143,15 @@ KQ_Window::~KQ_Window() {
     DeleteObject(backBuffer);
     backBuffer = nullptr;
   }
+  // Out of the parent's lists before the pump below: a parent closed by a
+  // message dispatched there would otherwise wait for this window forever.
+  Unlink();
   if (handle) {
     SetWindowLongPtrA(handle, GWLP_USERDATA, 0);
     DestroyWindow(handle);
     handle = nullptr;
     ProcessPendingMessages(nullptr);
   }
-  Unlink();
   if (!parent && (style & KQWS_QUITONDESTROY)) PostQuitMessage(0);
 
   if (listPrevious) listPrevious->listNext = listNext;

@@ -11,7 +11,7 @@ class CodePage {
  public:
   CodePage(const unsigned char* bytes, size_t size) {
     base_ = static_cast<unsigned char*>(VirtualAlloc(nullptr, 2 * kPage, MEM_RESERVE, PAGE_NOACCESS));
-    VirtualAlloc(base_ + kPage, kPage, MEM_COMMIT, PAGE_READWRITE);
+    VirtualAlloc(base_ + kPage, kPage, MEM_COMMIT, PAGE_EXECUTE_READWRITE);
     std::memset(base_ + kPage, 0xCC, kPage);
     std::memcpy(base_ + kPage, bytes, size);
   }

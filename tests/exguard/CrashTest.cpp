@@ -33,7 +33,9 @@ int __stdcall AnswerBox(const char* text, const char* caption) {
   return IDOK;
 }
 
+HANDLE g_waiting = nullptr;
 DWORD WINAPI WaitingThread(void*) {
+  SetEvent(g_waiting);
   Sleep(INFINITE);
   return 0;
 }
@@ -62,9 +64,30 @@ DWORD WINAPI FaultingThread(void*) {
   return static_cast<DWORD>(*g_badAddress);
 }
 
+// Three calls deep, each with work after its call so that none is a jump,
+// and none a leaf (the 64-bit build gives leaves no frame): the report's
+// call stack follows their frame pointers.
+__attribute__((noinline)) int Identity(int n) { return n + g_zero; }
+__attribute__((noinline)) int Innermost(int n) { return *g_badAddress + Identity(n); }
+__attribute__((noinline)) int Middle(int n) { return Innermost(n + 1) * 3 + g_zero; }
+__attribute__((noinline)) int Outermost(int n) { return Middle(n + 1) * 5 + g_zero; }
+
+// Holds the loader lock for good, as a thread stuck inside a module's
+// start-up code: no new thread can start.
+DWORD WINAPI LoaderLockHolder(void*) {
+  using LockFn = LONG(NTAPI*)(ULONG, ULONG*, ULONG_PTR*);
+  auto lock = reinterpret_cast<LockFn>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "LdrLockLoaderLock"));
+  ULONG_PTR cookie = 0;
+  if (lock) lock(0, nullptr, &cookie);
+  SetEvent(g_go);
+  Sleep(INFINITE);
+  return 0;
+}
+
 // A report for crafted pointers: a nested record, a frame chain through a
 // fake stack and ESI on a known buffer.
-unsigned char g_code[16] = {0xE8, 0, 0, 0, 0, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0xC3};
+// The code sits among the program's own: return addresses must point to code.
+__attribute__((section(".text$crafted"))) const unsigned char g_code[16] = {0xE8, 0, 0, 0, 0, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0xC3};
 alignas(16) uintptr_t g_stack[16];
 char g_buffer[64] = "crafted buffer contents";
 
@@ -119,9 +142,14 @@ OVK_CHILD(crash) {
   if (!setNotifier || !create || create != reinterpret_cast<ExguardCreateReportFn>(GetProcAddress(guard, MAKEINTRESOURCEA(1))))
     return 101;
   setNotifier(AnswerBox);
+  // The report samples the other threads as soon as it begins: the waiting
+  // one must be asleep by then, even on a loaded machine.
+  g_waiting = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   CloseHandle(CreateThread(nullptr, 0, WaitingThread, nullptr, 0, nullptr));
   CloseHandle(CreateThread(nullptr, 0, SpinningThread, nullptr, 0, nullptr));
+  WaitForSingleObject(g_waiting, INFINITE);
   while (g_spin == 0) Sleep(1);
+  Sleep(200);
 
   if (scenario == "av" || scenario == "unwritable" || scenario == "noreport") {
     return *g_badAddress;
@@ -154,6 +182,22 @@ OVK_CHILD(crash) {
     ULONG_PTR cookie = 0;
     if (!lock || lock(0, nullptr, &cookie) != 0) return 102;
     return *g_badAddress;
+  } else if (scenario == "deepcall") {
+    return Outermost(1);
+  } else if (scenario == "otherloaderlock") {
+    g_go = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    CloseHandle(CreateThread(nullptr, 0, LoaderLockHolder, nullptr, 0, nullptr));
+    WaitForSingleObject(g_go, INFINITE);
+    return *g_badAddress;
+  } else if (scenario == "heaplocked") {
+    // As a fault inside the heap: the faulting thread holds the heap's lock.
+    HeapLock(GetProcessHeap());
+    return *g_badAddress;
+  } else if (scenario == "badcontext") {
+    EXCEPTION_RECORD record{};
+    record.ExceptionCode = kCraftedCode;
+    EXCEPTION_POINTERS pointers{&record, reinterpret_cast<CONTEXT*>(uintptr_t{0x20})};
+    create(&pointers);
   } else if (scenario == "crafted") {
     CraftedReport(create, false);
   } else if (scenario == "nested") {
@@ -370,13 +414,49 @@ TEST(CrashReport, ConcurrentFaultsWriteOneReport) {
   EXPECT_TRUE(r.report.ends_with("\n")) << r.report.substr(r.report.size() - 200);
 }
 
-TEST(CrashReport, FaultWhileWritingEndsAtOnceKeepingWhatWasWritten) {
+// Links the faulting code hands over are tested before they are followed:
+// what cannot be read is left out and the rest of the report follows.
+TEST(CrashReport, UnreadableRecordLinksAndContextsAreLeftOut) {
+  for (const char* scenario : {"nested", "badcontext"}) {
+    SCOPED_TRACE(scenario);
+    ovktest::TempDir dir;
+    CrashResult r = Crash(scenario, dir);
+    EXPECT_EQ(r.code, kCraftedCode);
+    ExpectBoxNamesReport(r, "except.log");
+    size_t record = r.report.find("e0000042 Continuable\nAddress: 0x");
+    ASSERT_NE(record, std::string::npos) << r.report;
+    EXPECT_EQ(r.report.find("\nAssociated\n"), std::string::npos);
+    EXPECT_NE(r.report.find("= the current thread\n", record), std::string::npos);
+    EXPECT_TRUE(r.report.ends_with("\n"));
+  }
+}
+
+// The frames of the faulting thread are found through the frame pointers
+// that every module of ours keeps; the walk ends before it leaves the stack.
+TEST(CrashReport, CallStackNamesTheCallersOfTheFaultingFunction) {
   ovktest::TempDir dir;
-  CrashResult r = Crash("nested", dir);
-  EXPECT_EQ(r.code, kCraftedCode);
-  EXPECT_NE(r.report.find("\nModules:\n"), std::string::npos);
-  EXPECT_EQ(r.report.find("Thread ID:"), std::string::npos);
-  EXPECT_TRUE(r.box.empty());
+  CrashResult r = Crash("deepcall", dir);
+  EXPECT_EQ(r.code, EXCEPTION_ACCESS_VIOLATION);
+  std::string fault = ExpectFaultSections(r.report, "EXCEPTION_ACCESS_VIOLATION Continuable\n");
+  size_t stack = fault.find("The call stack:");
+  std::string calls = fault.substr(stack, fault.find("\nThe last stack frame:") - stack);
+  std::regex frame("\n" + kHex + ": exguard_crash_test\\.exe ");
+  auto frames = std::distance(std::sregex_iterator(calls.begin(), calls.end(), frame), std::sregex_iterator());
+  EXPECT_GE(frames, 3) << calls.substr(0, 6000);
+}
+
+// A report that cannot be written (its thread cannot start, or waits for a
+// lock the faulting code holds) does not keep the process: it ends with the
+// exception's code after a bounded wait.
+TEST(CrashReport, AStuckReportStillEndsTheProcess) {
+  for (const char* scenario : {"otherloaderlock", "heaplocked"}) {
+    SCOPED_TRACE(scenario);
+    ovktest::TempDir dir;
+    const DWORD start = GetTickCount();
+    CrashResult r = Crash(scenario, dir);
+    EXPECT_EQ(r.code, EXCEPTION_ACCESS_VIOLATION);
+    EXPECT_LT(GetTickCount() - start, 30000u);
+  }
 }
 
 TEST(CrashReport, UnwritableFolderFallsBackToTheTemporaryFolder) {

@@ -166,6 +166,23 @@ TEST(ExguardFormat, OperandPrefixWordsInModifierSizeKindOrder) {
   }
 }
 
+// A write that fails (a full disk) is remembered: the box must not claim a
+// report that is not whole.
+TEST(ExguardFormat, ReportFileTellsWhetherEveryWriteReachedTheFile) {
+  char folder[MAX_PATH], path[MAX_PATH];
+  GetTempPathA(MAX_PATH, folder);
+  GetTempFileNameA(folder, "exg", 0, path);
+  for (DWORD access : {DWORD{GENERIC_WRITE}, DWORD{GENERIC_READ}}) {
+    HANDLE handle = CreateFileA(path, access, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    ReportFile file(handle);
+    file.Write("line\n");
+    file.Flush();
+    EXPECT_EQ(file.Failed(), access == GENERIC_READ);
+  }
+  DeleteFileA(path);
+}
+
 TEST(ExguardFormat, NoticeNamesTheReportOrSaysThereIsNone) {
   char text[MAX_PATH + 512];
   ComposeNotice("except.log", text, sizeof text);

@@ -26,11 +26,17 @@ TEST(ExguardSections, ExceptionRecordsWithParametersAndNestedRecords) {
   outer.NumberParameters = 2;
   outer.ExceptionInformation[1] = 4;
   outer.ExceptionRecord = &inner;
+  const std::string first = "EXCEPTION_ACCESS_VIOLATION Continuable\nAddress: 0x" + Ptr(0x12AB) +
+                            "\nParams:  0x00 0x04 \n";
   ReportFile file;
   WriteExceptionRecord(file, &outer);
-  EXPECT_EQ(file.text(), "EXCEPTION_ACCESS_VIOLATION Continuable\nAddress: 0x" + Ptr(0x12AB) +
-                             "\nParams:  0x00 0x04 \n"
-                             "\nAssociated\ne0001234 Non continuable\nAddress: 0x" + Ptr(0x401000) + "\n");
+  EXPECT_EQ(file.text(), first + "\nAssociated\ne0001234 Non continuable\nAddress: 0x" + Ptr(0x401000) + "\n");
+
+  // A link to memory that cannot be read ends the chain.
+  outer.ExceptionRecord = reinterpret_cast<EXCEPTION_RECORD*>(uintptr_t{0x10});
+  ReportFile bad;
+  WriteExceptionRecord(bad, &outer);
+  EXPECT_EQ(bad.text(), first);
 }
 
 // A readable page at the end of which the dumped range runs into a page that
@@ -149,7 +155,7 @@ TEST(ExguardSections, CallStackIsWrittenOldestFirstAndEndsAtABadFrame) {
   stack[4] = reinterpret_cast<uintptr_t>(&stack[8]) + 1;  // outer frame; odd link ends it
   stack[5] = page.at(12);
   ReportFile file;
-  WriteCallStack(file, reinterpret_cast<uintptr_t>(&stack[0]));
+  WriteCallStack(file, reinterpret_cast<uintptr_t>(&stack[0]), reinterpret_cast<uintptr_t>(&stack[0]));
   const std::string& text = file.text();
   size_t outer = text.find("\n" + Ptr(page.at(7)) + ": \n");
   size_t inner = text.find("\n" + Ptr(page.at(0)) + ": \n");
@@ -173,8 +179,46 @@ TEST(ExguardSections, CallStackThatLoopsEndsAfterOneFrame) {
   stack[0] = reinterpret_cast<uintptr_t>(&stack[0]);  // links to itself
   stack[1] = page.at(5);
   ReportFile file;
-  WriteCallStack(file, reinterpret_cast<uintptr_t>(&stack[0]));
+  WriteCallStack(file, reinterpret_cast<uintptr_t>(&stack[0]), reinterpret_cast<uintptr_t>(&stack[0]));
   EXPECT_EQ(Count(file.text(), "\nLast instruction:\n"), 1u);
+}
+
+// Code without frame pointers leaves data where the chain continues: a
+// frame that lies off the thread's stack, higher up or below its stack
+// pointer, ends the walk however plausible it looks.
+TEST(ExguardSections, CallStackEndsWhereTheChainLeavesTheStack) {
+  const unsigned char code[] = {0xe8, 0, 0, 0, 0, 0x90};
+  CodePage page(code, sizeof code);
+  // Another allocation above the stack, holding a frame that links onwards.
+  auto* heap = static_cast<uintptr_t*>(VirtualAlloc(nullptr, 4096, MEM_COMMIT | MEM_RESERVE | MEM_TOP_DOWN,
+                                                    PAGE_READWRITE));
+  ASSERT_NE(heap, nullptr);
+  heap[0] = reinterpret_cast<uintptr_t>(&heap[4]);
+  heap[1] = page.at(5);
+  heap[4] = reinterpret_cast<uintptr_t>(&heap[8]) + 1;
+  heap[5] = page.at(5);
+  alignas(16) uintptr_t stack[8] = {};
+  stack[0] = reinterpret_cast<uintptr_t>(&stack[4]);
+  stack[1] = page.at(5);
+  stack[4] = reinterpret_cast<uintptr_t>(&heap[0]);
+  stack[5] = page.at(5);
+  ASSERT_GT(stack[4], stack[0]) << "the chain moves up, as a real one does";
+  const uintptr_t sp = reinterpret_cast<uintptr_t>(&stack[0]);
+  struct Case {
+    const char* what;
+    uintptr_t fp, sp;
+    size_t frames;
+  };
+  const Case cases[] = {
+      {"the two frames on the stack", sp, sp, 2},
+      {"a frame pointer below the stack pointer", sp, sp + 4 * sizeof(uintptr_t), 0},
+  };
+  for (const Case& c : cases) {
+    ReportFile file;
+    WriteCallStack(file, c.fp, c.sp);
+    EXPECT_EQ(Count(file.text(), "\nLast instruction:\n"), c.frames) << c.what;
+  }
+  VirtualFree(heap, 0, MEM_RELEASE);
 }
 
 TEST(ExguardSections, LastStackFrameDumpsFromStackToFramePointer) {

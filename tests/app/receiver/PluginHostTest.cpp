@@ -5,6 +5,7 @@
 #include <memory>
 #include <regex>
 
+#include "ChildProcess.h"
 #include "FakePlugins.h"
 #include "MessagePump.h"
 #include "TmyQLXserver.h"
@@ -523,6 +524,53 @@ TEST_F(BoundHost, OnlyStreamStatusIsWelcomeFromOtherThreads) {
   EXPECT_EQ(a.SendFromThread(QLX_CMD_SET_FREQUENCY, 7200000), 0);
   EXPECT_EQ(beeps.Beeps().size(), 1u);
   EXPECT_EQ(receiver.GetFreq(), 7200000) << "carried out all the same";
+}
+
+// Stream threads relay the status command (welcome from any thread) through
+// the receiver to every plug-in while the main thread unloads: the list they
+// walk shrinks under them, and a plug-in that never confirms its close may be
+// inside a relayed notification when its library is about to go. A fault
+// ends the child; a clean run unloads everything.
+OVK_CHILD(unloadWhileRelaying) {
+  TmyReceiver receiver{nullptr};
+  receiver.SetTimerInterval(1000000000);
+  TmyQLXserver host(nullptr);
+  host.SetReceiver(&receiver);
+  {
+    PluginPathVariable env(arg);
+    host.LoadPlugins();
+  }
+  for (int i = 0; i < host.GetPluginCount(); ++i) host.StartPlugin(host.GetPluginName(i));
+  host.CloseWaitMs = 300;
+  Sleep(100);
+  host.UnloadPlugins();
+  return host.GetPluginCount();
+}
+
+TEST(PluginHostThreads, UnloadingWhileStreamThreadsRelayTheStatus) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> plugins;  // name, extra configuration
+  };
+  std::vector<std::pair<std::string, std::string>> many;
+  for (int i = 10; i < 49; ++i) many.emplace_back(std::string("P").append(std::to_string(i)), "quiet=1\n");
+  many.emplace_back("Zstream", "stream=1\nquiet=1\n");
+  const Case cases[] = {
+      {"40 plug-ins, the streaming one last", many},
+      {"one that never closes is slow in every relay",
+       {{"Never", "close=never\nslow=100\nquiet=1\n"}, {"Stream", "stream=1\nquiet=1\n"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PluginFolder folder;
+    int n = 0;
+    for (const auto& [name, extra] : c.plugins) {
+      // Each its own handle: the host knows a caller by it.
+      const std::string handle = "handle=" + std::to_string(500 + n) + "\n";
+      folder.Add(std::string("p").append(std::to_string(n++)).append(".qlx"), Cfg(name, 0x100, extra + handle));
+    }
+    EXPECT_EQ(ovktest::RunChild("unloadWhileRelaying", folder.path(), 60000), 0);
+  }
 }
 
 TEST_F(BoundHost, ClosingTheReceiverDetachesTheHost) {

@@ -129,6 +129,18 @@ TEST(WindowTree, CloseDeletesOnceAndSecondCloseMessageIsIgnored) {
   EXPECT_EQ(destroyed, 4);
 }
 
+TEST(WindowTree, ParentClosedWhileAClosedChildIsBeingDestroyed) {
+  // The children's closes are posted before the parent's, so the parent's
+  // close is dispatched by the first child's destructor while it pumps.
+  int destroyed = 0;
+  auto* parent = Probe(nullptr, "p", nullptr, &destroyed, 0, 0, 100, 50, false, 0);
+  parent->RemoveStyle(KQWS_QUITONDESTROY);
+  for (int i = 0; i < 3; ++i) Probe(parent, "c", nullptr, &destroyed, 0, 0, 10, 10, false, 0)->Close();
+  parent->Close();
+  Pump(50);
+  EXPECT_EQ(destroyed, 4);
+}
+
 TEST(WindowTree, SystemDestroyedHandleStillCloses) {
   int destroyed = 0;
   RootWindow root;

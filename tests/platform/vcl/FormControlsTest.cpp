@@ -229,6 +229,9 @@ TEST_F(FormControlsTest, PageControlShowsOneSheetAndReportsTheUsersChoice) {
 TEST_F(FormControlsTest, TheApplicationShowsAControlsHintAtThePointerAndHidesIt) {
   auto* panel = Place<TPanel>(host, 20, 20, 100, 50);
   panel->SetHint("Groups: 1 ");
+  // The hint asks which window lies under the point: keep the windows of
+  // other test programs on the shared desktop from covering the host.
+  SetWindowPos(host->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   const TPoint at = panel->ClientToScreen(TPoint(10, 10));
   Application->ActivateHint(at);
   THintWindow* hint = Application->HintWindow();

@@ -2,6 +2,10 @@
 // names; each copy reads "<its file>.cfg" beside it:
 //   name=<plug-in name>      type=<PluginType>        identity=<expected host identity>
 //   handle=<start answer>    close=now|post|late|never
+//   stream=1   from its start until the close request a thread of its own
+//              sends the stream-status command without pause
+//   slow=<ms>  each stream-status notification takes that long
+//   quiet=1    stream-status notifications are not logged
 // It logs every call and lets the test send commands through the host's
 // callback, from the test's thread or from a thread of its own.
 #include <windows.h>
@@ -10,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -30,6 +35,9 @@ struct Config {
   std::string identity;  // empty: any host
   int handle = 7001;
   std::string close = "now";
+  bool stream = false;
+  int slowMs = 0;
+  bool quiet = false;
 } cfg;
 
 QLXCALLBACK callback = nullptr;
@@ -64,6 +72,9 @@ void ReadConfig() {
     else if (key == "identity") cfg.identity = value;
     else if (key == "handle") cfg.handle = static_cast<int>(std::strtol(value.c_str(), nullptr, 0));
     else if (key == "close") cfg.close = value;
+    else if (key == "stream") cfg.stream = value == "1";
+    else if (key == "slow") cfg.slowMs = std::atoi(value.c_str());
+    else if (key == "quiet") cfg.quiet = value == "1";
   }
   std::fclose(f);
 }
@@ -72,7 +83,33 @@ int Send(int cmd, uint32_t value, int size, void* data) {
   return callback ? callback(myHandle, cmd, value, size, data) : QLX_NOT_HANDLED;
 }
 
+// The stream thread, as a demodulator's: the status command, over and over.
+HANDLE streamThread = nullptr;
+std::atomic<bool> streaming{false};
+
+DWORD WINAPI StreamLoop(void*) {
+  while (streaming) {
+    Send(QLX_CMD_STREAM_STATUS, 0, 0, nullptr);
+    SwitchToThread();
+  }
+  return 0;
+}
+
+void StartStream() {
+  streaming = true;
+  streamThread = CreateThread(nullptr, 0, StreamLoop, nullptr, 0, nullptr);
+}
+
+void StopStream() {
+  if (!streamThread) return;
+  streaming = false;
+  WaitForSingleObject(streamThread, INFINITE);
+  CloseHandle(streamThread);
+  streamThread = nullptr;
+}
+
 void SendClosed() {
+  StopStream();
   Log("closing");
   Send(QLX_CMD_CLOSED, 0, static_cast<int>(cfg.name.size() + 1), const_cast<char*>(cfg.name.c_str()));
 }
@@ -146,11 +183,16 @@ FAKE_EXPORT int32_t __stdcall qlxPluginStart(int32_t host, RADIODEVCAPS* caps, Q
   // Only a plug-in that answers a close request later needs a window.
   if (cfg.close == "post" || cfg.close == "late") CreateOwnWindow();
   myHandle = cfg.handle;
+  if (cfg.stream) StartStream();
   return myHandle;
 }
 
 #ifndef FAKE_NO_NOTIFY
 FAKE_EXPORT int32_t __stdcall qlxPluginNotify(int32_t host, int32_t code, uint32_t value, int32_t size, void* data) {
+  if (code == QLX_NOTIFY_STREAM_STATUS) {
+    if (cfg.slowMs > 0) Sleep(static_cast<DWORD>(cfg.slowMs));
+    if (cfg.quiet) return 0;
+  }
   Log("notify %d %x %d %d%s tid=%lu", host, code, static_cast<int>(value), size, Payload(code, size, data).c_str(),
       GetCurrentThreadId());
   if (code == QLX_NOTIFY_CLOSE) {
@@ -164,6 +206,7 @@ FAKE_EXPORT int32_t __stdcall qlxPluginNotify(int32_t host, int32_t code, uint32
 
 #ifndef FAKE_NO_DONE
 FAKE_EXPORT void __stdcall qlxPluginDone() {
+  StopStream();
   Log("done");
   DestroyOwnWindow();
 }
