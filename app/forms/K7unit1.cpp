@@ -6,6 +6,7 @@
 #include "MakeControl.h"
 #include "StartupArgs.h"
 #include "K7Settings.h"
+#include "TmyFreqGraph.h"
 #include "TmyFrequencyEdit.h"
 #include "TmyIntEdit.h"
 #include "TmyLabel.h"
@@ -173,11 +174,7 @@ void TK7form::BuildControls() {
   TmyFrequencyEdit** scopeEdits[] = {&myFrequencyEdit3, &myFrequencyEdit4, &myFrequencyEdit5, &myFrequencyEdit6};
   for (int i = 0; i < 4; ++i)
     *scopeEdits[i] = MakeControl<TmyFrequencyEdit>(this, ScopePanel, scopeNames[i], 10 + i * 130, 4, 120, 22);
-  // Placeholder of the spectrum plot's size until the plot component lands.
-  myFreqGraph1 = MakeControl<TqdPanel>(this, ScopePanel, "myFreqGraph1", 10, 32, 740, 248);
-  myFreqGraph1->SetColor(clBlack);
-  myFreqGraph1->Font()->SetColor(clGray);
-  myFreqGraph1->SetCaption("(spectrum plot)");
+  myFreqGraph1 = MakeControl<TmyFreqGraph>(this, ScopePanel, "myFreqGraph1", 10, 32, 740, 248);
   myLabel18 = MakeControl<TmyLabel>(this, ScopePanel, "myLabel18", 600, 4, 60, 26);
   myLabel18->SetVisible(false);
 

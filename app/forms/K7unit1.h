@@ -9,6 +9,7 @@
 #include "vcl/Menu.h"
 #include "vcl/Timer.h"
 
+class TmyFreqGraph;
 class TmyFrequencyEdit;
 class TmyIntEdit;
 class TmyLabel;
@@ -92,7 +93,7 @@ class TK7form : public TForm {
   TqdSpeedButton* VFObutton[4];
   TqdSpeedButton* qdSpeedButton9;  // Auto stepping
   TqdSpeedButton* ModeButton[8];   // qdSpeedButton61..68
-  TqdPanel* myFreqGraph1;          // where the spectrum plot goes
+  TmyFreqGraph* myFreqGraph1;
   TTimer* ConTimer;
 
   // Handlers.
