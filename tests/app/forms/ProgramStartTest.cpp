@@ -61,6 +61,12 @@ class ProgramStart : public ::testing::Test {
     ASSERT_TRUE(CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_))
         << cmd;
   }
+  // Ready for the next start of a table.
+  void Next() {
+    TearDown();
+    pi_ = {};
+    SetUp();
+  }
   bool StartEventSet() { return WaitForSingleObject(event_, 30000) == WAIT_OBJECT_0; }
   HWND MainWindow() {
     Found f{pi_.dwProcessId, nullptr};
@@ -82,7 +88,7 @@ class ProgramStart : public ::testing::Test {
 };
 
 TEST_F(ProgramStart, DemoReceiverRunsAndClosesCleanly) {
-  for (const char* args : {"/#demo /sd", "/index=-1 /sd", "/#demo /D /r /nd /sd /dem=Other"}) {
+  for (const char* args : {"/#demo /sd", "/index=-1 /sd", "/#DEMO /sd", "/#demo /D /r /nd /sd /dem=Other"}) {
     SCOPED_TRACE(args);
     Start(args);
     ASSERT_TRUE(StartEventSet());
@@ -92,16 +98,20 @@ TEST_F(ProgramStart, DemoReceiverRunsAndClosesCleanly) {
     EXPECT_NE(GetMenu(wnd), nullptr) << "the main menu";
     PostMessageA(wnd, WM_CLOSE, 0, 0);
     EXPECT_EQ(ExitCode(), 0u);
-    TearDown();
-    pi_ = {};
-    SetUp();
+    Next();
   }
 }
 
-TEST_F(ProgramStart, IndexBelowDemoEndsWithTheEventSet) {
-  Start("/index=-5");
-  EXPECT_TRUE(StartEventSet());
-  EXPECT_EQ(ExitCode(), 0u);
+TEST_F(ProgramStart, RefusedChoicesEndWithTheEventSet) {
+  // An index below the demo's, and a serial that no receiver has (the demo
+  // receiver opened meanwhile is closed again).
+  for (const char* args : {"/index=-5", "/#NOPE1234"}) {
+    SCOPED_TRACE(args);
+    Start(args);
+    EXPECT_TRUE(StartEventSet());
+    EXPECT_EQ(ExitCode(), 0u);
+    Next();
+  }
 }
 
 }  // namespace
