@@ -152,6 +152,10 @@ public:
   void SetDisplayTo(int64_t Freq);
   int GetVisibleLocalMax(int Line, int Index) const;
 
+  // ---- scope files (Block: the caller's 32 bytes, stored and returned unchanged) ----
+  bool SaveToFile(const AnsiString& FileName, const void* Block) const;
+  bool LoadFromFile(const AnsiString& FileName, void* Block);
+
   // ---- drawing and layout ----
   void DrawGrid();
   void DrawGraph();
