@@ -89,7 +89,7 @@ TEST_F(FreqGraphPrinting, PagesFollowTheStripLayout) {
   const int strip = 2 * graph->Image()->Height();  // page width 800 on an image 400 wide
   struct Case {
     int pageHeight, pages;
-  } cases[] = {{100000, 1}, {strip + 1, 4}};
+  } cases[] = {{5 * strip, 1}, {strip + 1, 4}};
   for (const Case& c : cases) {
     TMemoryPrinterTarget* pages = UsePages(c.pageHeight);
     graph->SetPosition(0);
