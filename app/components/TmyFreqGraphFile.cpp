@@ -6,6 +6,22 @@
 #include "FreqGraphFile.h"
 #include "TmyFreqGraph.h"
 
+namespace {
+
+// The fields a plot line and a file line share, copied either way.
+template <class From, class To>
+void CopyLineFields(const From& F, To& T) {
+  T.Color = F.Color;
+  T.Alt = F.Alt;
+  T.Capacity = F.Capacity;
+  T.Length = F.Length;
+  T.Pos = F.Pos;
+  std::memcpy(T.Name, F.Name, sizeof T.Name);
+  std::memcpy(T.Text, F.Text, sizeof T.Text);
+}
+
+}  // namespace
+
 bool TmyFreqGraph::SaveToFile(const AnsiString& FileName, const void* Block) const {
   kssfile::TKssContent content;
   content.Start = Start();
@@ -16,13 +32,7 @@ bool TmyFreqGraph::SaveToFile(const AnsiString& FileName, const void* Block) con
   for (size_t i = 0; i < lines_.size(); ++i) {
     const TmyGraphLine& from = lines_[i];
     kssfile::TKssLine& to = content.Lines[i];
-    to.Color = static_cast<int32_t>(from.Color);
-    to.Alt = from.Alt;
-    to.Capacity = from.Capacity;
-    to.Length = from.Length;
-    to.Pos = from.Pos;
-    std::memcpy(to.Name, from.Name, sizeof to.Name);
-    std::memcpy(to.Text, from.Text, sizeof to.Text);
+    CopyLineFields(from, to);
     to.Shown = from.Shown;
     to.Samples = from.Samples;
   }
@@ -43,13 +53,7 @@ bool TmyFreqGraph::LoadFromFile(const AnsiString& FileName, void* Block) {
   if (!SetRange(content.Start, content.End, content.Step)) return false;  // checked by the reader already
   for (kssfile::TKssLine& from : content.Lines) {
     TmyGraphLine to{};
-    to.Color = static_cast<TColor>(from.Color);
-    to.Alt = from.Alt;
-    to.Capacity = from.Capacity;
-    to.Length = from.Length;
-    to.Pos = from.Pos;
-    std::memcpy(to.Name, from.Name, sizeof to.Name);
-    std::memcpy(to.Text, from.Text, sizeof to.Text);
+    CopyLineFields(from, to);
     to.Shown = 0;  // the caller shows the lines it wants
     to.Samples = from.Owned.release();
     fresh.push_back(to);
