@@ -187,7 +187,7 @@ int TmyFreqGraph::AddGraphLine(const AnsiString& Name, const AnsiString& Text, T
   const int64_t steps = step_ > 0 ? std::max<int64_t>((Stop() - Start()) / step_, 1) : 1;
   if (steps >= INT32_MAX) return -1;
   TmyGraphLine line{};
-  line.Samples = new (std::nothrow) float[static_cast<size_t>(steps) + 1];
+  line.Samples = new (std::nothrow) float[static_cast<size_t>(steps) + 1]();  // zeroed: a saved file holds every slot
   if (!line.Samples) return -1;
   try {
     lines_.push_back(line);

@@ -14,6 +14,7 @@
 #include "TmyImage.h"
 #include "TmyScrollBar.h"
 #include "vcl/Bitmap.h"
+#include "vcl/Printer.h"
 #include "vcl/WinControl.h"
 
 // One line of the plot. Sample i belongs to Start + i * Step; the array has
@@ -151,6 +152,16 @@ public:
   bool SetRange(int64_t AStart, int64_t AEnd, int64_t AStep);
   void SetDisplayTo(int64_t Freq);
   int GetVisibleLocalMax(int Line, int Index) const;
+
+  // ---- scope files (Block: the caller's 32 bytes, stored and returned unchanged) ----
+  bool SaveToFile(const AnsiString& FileName, const void* Block) const;
+  bool LoadFromFile(const AnsiString& FileName, void* Block);
+
+  // ---- printing: the whole range in strips of the visible width, on the default printer ----
+  bool Print();
+  void GetPrintSizes(TPrinter* APrinter, double Scale);
+  void PrintDrawGrid(TPrinter* APrinter, int Y);
+  void PrintDrawGraph(TPrinter* APrinter, int Y);
 
   // ---- drawing and layout ----
   void DrawGrid();
