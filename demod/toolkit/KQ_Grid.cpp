@@ -249,6 +249,10 @@ void KQ_Grid::Paint() {
     selection.bottom = selection.top;
   }
 
+  // The last row and column in view are cut at the client edge, so they
+  // never show through the bars or the frame. (The paint's own DC has no
+  // clip of its own to keep.)
+  if (drawDC) IntersectClipRect(drawDC, client.left, client.top, client.right, client.bottom);
   uint32_t columnsAfter = 0;
   const uint32_t rowsAfter = WalkAxis(Rows(), BarOffset(verticalBar), client.top, [&](uint32_t row, int y0, int y1) {
     if (y0 > client.bottom) return false;
@@ -259,6 +263,7 @@ void KQ_Grid::Paint() {
     });
     return true;
   });
+  if (drawDC) SelectClipRgn(drawDC, nullptr);
   // A page is the scrolling entries in view, less one so a page step keeps
   // the last one on screen; never less than one entry.
   if (verticalBar) verticalBar->pageStep = std::max(int32_t(rowsAfter) - BarOffset(verticalBar) - 1, 1);
