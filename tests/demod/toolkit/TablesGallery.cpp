@@ -1,4 +1,4 @@
-// Not part of the suite: shows a grid and tab controls in one window for a
+// Not part of the suite: shows a grid, tab controls and list boxes in one window for a
 // look at them on a display (--gtest_also_run_disabled_tests
 // --gtest_filter=*TablesGallery*). The window is titled "Tables gallery".
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 
 #include "ControlsHarness.h"
 #include "KQ_Grid.h"
+#include "KQ_ListBox.h"
 #include "KQ_TabControl.h"
 
 using namespace kqtest;
@@ -35,7 +36,7 @@ TEST(TablesGallery, DISABLED_ShowGridAndTabs) {
   grid->OnDrawCell.Set(&CellText, nullptr);
   grid->Show(SW_SHOW);
 
-  auto* rows = new KQ_Grid(w, 10, 170, 300, 100, 3, 3);
+  auto* rows = new KQ_Grid(w, 10, 170, 152, 100, 3, 3);
   rows->AddStyle(KQWS_ROWSELECT);
   rows->SetFixedRows(1);
   rows->SetSelection(1, 1, 1, 1);
@@ -53,6 +54,13 @@ TEST(TablesGallery, DISABLED_ShowGridAndTabs) {
   side->SetLayout(1);
   side->SetSelected(1);
   side->Show(SW_SHOW);
+
+  auto* list = new KQ_ListBox(w, 170, 170, 140, 64, false);
+  list->AddStyle(KQWS_CHECKLIST);
+  for (const char* item : {"Speaker", "Headphones", "Line out", "Recorder", "Monitor"}) list->AddItem(item);
+  list->selected = 1;
+  list->SetCheckMark(2, 1);
+  list->Show(SW_SHOW);
 
   Pump(8000);
 }
