@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "StoreAndRepaint.h"
+#include "SunkenLook.h"
 
 namespace {
 
@@ -40,12 +41,7 @@ KQ_Grid::KQ_Grid(KQ_Window* p, int px, int py, int w, int h, uint32_t columns, u
       rowCount(rows),
       rowHeights(rows, 20) {
   AddStyle(KQWS_RANGESELECT);
-  SetBackgroundColor(0x000000);
-  font.SetHeight(-11);
-  font.SetWeight(400);
-  SetFrameStyle(1);
-  SetFrameColor(0x404040);
-  SetBorderSize(2);
+  ApplySunkenLook(this);
 }
 
 KQ_Grid::~KQ_Grid() = default;

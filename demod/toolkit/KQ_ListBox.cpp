@@ -4,16 +4,12 @@
 #include <string>
 
 #include "StoreAndRepaint.h"
+#include "SunkenLook.h"
 
 KQ_ListBox::KQ_ListBox(KQ_Window* p, int px, int py, int w, int h, bool popup)
     : KQ_Window(p, px, py, w, h, popup, 0) {
   KQStringList_Construct(&items);
-  SetBackgroundColor(0x000000);
-  font.SetHeight(-11);
-  font.SetWeight(400);
-  SetFrameStyle(1);
-  SetFrameColor(0x404040);
-  SetBorderSize(2);
+  ApplySunkenLook(this);
 }
 
 KQ_ListBox::~KQ_ListBox() { KQStringList_Destruct(&items, 0); }
