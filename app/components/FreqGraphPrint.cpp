@@ -34,9 +34,4 @@ std::vector<TStrip> PrintStrips(int64_t Start, int64_t Stop, int64_t Length, int
   return strips;
 }
 
-int64_t RoundUpToStep(int64_t GridStep, int64_t Step) {
-  if (Step <= 0 || GridStep % Step == 0) return GridStep;
-  return (GridStep + Step) / Step * Step;
-}
-
 }  // namespace freqgraphprint

@@ -1,7 +1,7 @@
 #pragma once
 // The window-free arithmetic of printing the spectrum scope plot: the
-// strips the range is cut into, where they land on the pages, the colour of
-// printed lines and the print grid step.
+// strips the range is cut into, where they land on the pages and the colour
+// of printed lines.
 #include <cstdint>
 #include <vector>
 
@@ -25,9 +25,5 @@ struct TStrip {
 // at a page's top stays there even when it is taller than the page.
 std::vector<TStrip> PrintStrips(int64_t Start, int64_t Stop, int64_t Length, int64_t Step, int PageHeight,
                                 int StripHeight, int RowHeight);
-
-// A grid step that is not a multiple of the sample step is raised to the
-// next multiple.
-int64_t RoundUpToStep(int64_t GridStep, int64_t Step);
 
 }  // namespace freqgraphprint

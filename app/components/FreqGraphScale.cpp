@@ -41,7 +41,13 @@ AnsiString MHzPattern(int Decimals) {
   return "0." + AnsiString(static_cast<size_t>(Decimals), '0');
 }
 
-TFreqGrid FrequencyGrid(int64_t Length, int64_t Stop, int Width, const TTextMeasure& Measure) {
+namespace {
+
+// The decade search and the 2, 2.5, 2 widening shared by the screen and the
+// printed strips. PrintStep > 0 selects the print rules: the decade's step is
+// raised to a multiple of the sample step before widening, and a widened
+// step's pattern comes from its decade, not from its trailing zeros.
+TFreqGrid Grid(int64_t Length, int64_t Stop, int Width, int64_t PrintStep, const TTextMeasure& Measure) {
   TFreqGrid grid;
   const double stopMHz = static_cast<double>(Stop) / 1e6;
   auto setPattern = [&](int Zeros) {
@@ -59,25 +65,43 @@ TFreqGrid FrequencyGrid(int64_t Length, int64_t Stop, int Width, const TTextMeas
     s /= 10;
   }
   if (s < 1) s = 1;
+  if (PrintStep > 0) s = RoundUpToStep(s, PrintStep);
   if (Length / s > room()) s *= 2;
   if (Length / s > room()) s = s * 5 / 2;
   if (Length / s > room()) {
     s *= 2;
-    setPattern(TrailingZeros(s));
+    setPattern(PrintStep > 0 ? Log10Floor(s) : TrailingZeros(s));
   }
   grid.Step = s;
   return grid;
 }
 
-double LevelGridStep(double Min, double Max, int TextHeight, int Height) {
+}  // namespace
+
+TFreqGrid FrequencyGrid(int64_t Length, int64_t Stop, int Width, const TTextMeasure& Measure) {
+  return Grid(Length, Stop, Width, 0, Measure);
+}
+
+TFreqGrid PrintFrequencyGrid(int64_t Length, int64_t Stop, int Width, int64_t Step, const TTextMeasure& Measure) {
+  return Grid(Length, Stop, Width, Step, Measure);
+}
+
+int64_t RoundUpToStep(int64_t GridStep, int64_t Step) {
+  if (Step <= 0 || GridStep % Step == 0) return GridStep;
+  return (GridStep + Step) / Step * Step;
+}
+
+double LevelGridStep(double Min, double Max, int TextHeight, int Height, double Least) {
   const double span = Max - Min;
   if (!(span > 0) || TextHeight <= 0 || Height <= 0) return 10;
   const double q = span * TextHeight / Height;
   double g = std::pow(10.0, std::floor(std::log10(q)));
   const int rows = Height / TextHeight;
+  // An axis so narrow that its decade underflows to 0 would never step.
+  if (!(g > 0)) return 10;
   for (double factor : {2.0, 2.5, 2.0, 2.0, 2.5, 2.0})
     if (rows < std::trunc((span + g) / g)) g *= factor;
-  return std::max(g, 10.0);
+  return std::max(g, Least);
 }
 
 AnsiString LevelPattern(double Step) {

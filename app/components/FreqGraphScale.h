@@ -28,9 +28,21 @@ struct TFreqGrid {
 // with room) fit. Length must be positive.
 TFreqGrid FrequencyGrid(int64_t Length, int64_t Stop, int Width, const TTextMeasure& Measure);
 
+// The frequency grid of a printed strip: the same decade search, but the
+// step found is raised to a multiple of the sample step Step before the
+// 2, 2.5, 2 widening, and a widened step takes its decade's pattern.
+// Step must be positive.
+TFreqGrid PrintFrequencyGrid(int64_t Length, int64_t Stop, int Width, int64_t Step, const TTextMeasure& Measure);
+
+// A grid step that is not a multiple of the sample step is raised to the
+// next multiple.
+int64_t RoundUpToStep(int64_t GridStep, int64_t Step);
+
 // The level grid step over Min .. Max on Height pixels with rows of
-// TextHeight pixels: 1, 2, 5 times a power of ten, never below 10.
-double LevelGridStep(double Min, double Max, int TextHeight, int Height);
+// TextHeight pixels: 1, 2, 5 times a power of ten, never below Least (the
+// screen keeps 10; paper has no floor). An empty axis or no room answers 10
+// so that the tick loops always advance.
+double LevelGridStep(double Min, double Max, int TextHeight, int Height, double Least = 10);
 
 // The level step written as a label pattern: digits become '0', the decimal
 // separator becomes '.'.

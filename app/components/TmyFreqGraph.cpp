@@ -358,14 +358,39 @@ bool TmyFreqGraph::Drawable() const {
 }
 
 void TmyFreqGraph::TextAt(int X, int Y, const AnsiString& Text, TColor Color) {
-  TCanvas* c = image_->GetCanvas();
+  TextOn(image_->GetCanvas(), X, Y, Text, Color);
+}
+
+void TmyFreqGraph::TextOn(TCanvas* C, int X, int Y, const AnsiString& Text, TColor Color) {
   // Every text lands on the filled background; a clear one keeps the
   // neighbouring labels (the alternative scale's lowest one and LegendX
   // share a corner) from blanking each other.
-  c->Brush()->SetStyle(bsClear);
-  c->Font()->SetColor(Color);
-  c->TextOut(X, Y, Text);
-  c->Brush()->SetStyle(bsSolid);
+  C->Brush()->SetStyle(bsClear);
+  C->Font()->SetColor(Color);
+  C->TextOut(X, Y, Text);
+  C->Brush()->SetStyle(bsSolid);
+}
+
+// Frequency ticks down from Bottom with labels at LabelY, screen and paper
+// alike:
+// from the grid point at or left of the view, those at or right of it, each
+// labelled in MHz and kept inside the plot's right end. Answers the tick
+// columns relative to x0.
+std::vector<int> TmyFreqGraph::DrawFreqTicks(TCanvas* C, int Bottom, int LabelY) {
+  const int64_t end = Position() + Length();
+  std::vector<int> columns;
+  C->Pen()->SetColor(colorAxes_);
+  for (int64_t f = Position() / freqStep_ * freqStep_; f <= end; f += freqStep_) {
+    if (f < Position()) continue;
+    const int x = static_cast<int>(std::trunc(GetX(f)));
+    columns.push_back(x);
+    C->MoveTo(x0_ + x, Bottom);
+    C->LineTo(x0_ + x, Bottom + 5);
+    const AnsiString text = FormatFloat(freqPattern_, static_cast<double>(f) / 1e6);
+    const int width = C->TextWidth(text);
+    TextOn(C, std::min(x0_ + x - width / 2, x0_ + w_ - 1 - width), LabelY, text, font_->Color());
+  }
+  return columns;
 }
 
 // Ticks and labels of one level axis; false when a label did not fit and
@@ -415,21 +440,7 @@ void TmyFreqGraph::DrawGrid() {
 
   if (!DrawLevelScale(false)) return;
 
-  // Frequency ticks from the grid point at or left of the view.
-  const int64_t end = Position() + Length();
-  std::vector<int> columns;
-  c->Pen()->SetColor(colorAxes_);
-  for (int64_t f = Position() / freqStep_ * freqStep_; f <= end; f += freqStep_) {
-    if (f < Position()) continue;
-    const int x = static_cast<int>(std::trunc(GetX(f)));
-    columns.push_back(x);
-    c->MoveTo(x0_ + x, y0_ + h_);
-    c->LineTo(x0_ + x, y0_ + h_ + 5);
-    const AnsiString text = FormatFloat(freqPattern_, static_cast<double>(f) / 1e6);
-    const int width = c->TextWidth(text);
-    const int left = std::min(x0_ + x - width / 2, x0_ + w_ - 1 - width);
-    TextAt(left, imageH - rowHeight_ + 6, text, font_->Color());
-  }
+  const std::vector<int> columns = DrawFreqTicks(c, y0_ + h_, imageH - rowHeight_ + 6);
 
   if (showGrid_) {
     c->Pen()->SetStyle(psDot);

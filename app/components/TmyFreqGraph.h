@@ -214,6 +214,8 @@ private:
   void DrawDense(const TmyGraphLine& Line, int First, int Last, double X, double PerSample);
   void DrawPolyline(const TmyGraphLine& Line, int First, int Last, double X, double PerSample);
   void TextAt(int X, int Y, const AnsiString& Text, TColor Color);
+  void TextOn(TCanvas* C, int X, int Y, const AnsiString& Text, TColor Color);
+  std::vector<int> DrawFreqTicks(TCanvas* C, int Bottom, int LabelY);
   bool DrawLevelScale(bool Alt);
   void FontChanged(TObject* Sender);
   template <class T>

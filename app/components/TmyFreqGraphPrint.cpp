@@ -10,16 +10,6 @@
 #include "TmyFreqGraph.h"
 #include "vcl/SysUtils.h"
 
-namespace {
-
-void PrintText(TCanvas* c, int X, int Y, const AnsiString& Text, TColor Color) {
-  c->Brush()->SetStyle(bsClear);
-  c->Font()->SetColor(Color);
-  c->TextOut(X, Y, Text);
-}
-
-}  // namespace
-
 bool TmyFreqGraph::Print() {
   TPrinter* printer = ::Printer();
   const int imageW = image_->Width(), imageH = image_->Height();
@@ -63,11 +53,12 @@ void TmyFreqGraph::GetPrintSizes(TPrinter* APrinter, double Scale) {
   if (showAlterScale_) w_ -= rightMargin_;
   h_ = static_cast<int>(std::trunc(Scale * image_->Height()));
   if (h_ < 1 || w_ <= 0 || Length() <= 0 || step_ <= 0) return;
-  const freqgraph::TFreqGrid grid = freqgraph::FrequencyGrid(Length(), Stop(), w_, measure);
-  freqStep_ = freqgraphprint::RoundUpToStep(grid.Step, step_);
+  const freqgraph::TFreqGrid grid = freqgraph::PrintFrequencyGrid(Length(), Stop(), w_, step_, measure);
+  freqStep_ = grid.Step;
   freqPattern_ = grid.Pattern;
-  levelStep_ = freqgraph::LevelGridStep(min_, max_, t, h_);
-  altStep_ = freqgraph::LevelGridStep(altMin_, altMax_, t, h_);
+  // Paper has room for finer level steps than the screen's floor of 10.
+  levelStep_ = freqgraph::LevelGridStep(min_, max_, t, h_, 0);
+  altStep_ = freqgraph::LevelGridStep(altMin_, altMax_, t, h_, 0);
   levelPattern_ = freqgraph::LevelPattern(levelStep_);
   altPattern_ = freqgraph::LevelPattern(altStep_);
 }
@@ -83,8 +74,8 @@ void TmyFreqGraph::PrintDrawGrid(TPrinter* APrinter, int Y) {
   c->MoveTo(x0_, top);
   c->LineTo(x0_, bottom + 1);
   c->LineTo(x0_ + w_, bottom + 1);
-  PrintText(c, x0_ + w_, bottom, legendX_, colorAxes_);
-  if (showYlegend_) PrintText(c, 0, 0, legendY_, colorAxes_);
+  TextOn(c, x0_ + w_, bottom, legendX_, colorAxes_);
+  if (showYlegend_) TextOn(c, 0, 0, legendY_, colorAxes_);
 
   // Level ticks, counted so that the levels carry no summed rounding errors.
   auto levelTicks = [&](bool Alt) {
@@ -100,25 +91,12 @@ void TmyFreqGraph::PrintDrawGrid(TPrinter* APrinter, int Y) {
       const AnsiString text = FormatFloat(Alt ? altPattern_ : levelPattern_, v);
       c->MoveTo(axis, y);
       c->LineTo(Alt ? axis + 5 : axis - 5, y);
-      PrintText(c, Alt ? axis + 7 : axis - 7 - c->TextWidth(text), y - t / 2, text, color);
+      TextOn(c, Alt ? axis + 7 : axis - 7 - c->TextWidth(text), y - t / 2, text, color);
     }
   };
   levelTicks(false);
 
-  // Frequency ticks from the grid point at or left of the view.
-  const int64_t end = Position() + Length();
-  std::vector<int> columns;
-  c->Pen()->SetColor(colorAxes_);
-  for (int64_t f = Position() / freqStep_ * freqStep_; f <= end; f += freqStep_) {
-    if (f < Position()) continue;
-    const int x = static_cast<int>(std::trunc(GetX(f)));
-    columns.push_back(x);
-    c->MoveTo(x0_ + x, bottom);
-    c->LineTo(x0_ + x, bottom + 5);
-    const AnsiString text = FormatFloat(freqPattern_, static_cast<double>(f) / 1e6);
-    const int width = c->TextWidth(text);
-    PrintText(c, std::min(x0_ + x - width / 2, x0_ + w_ - 1 - width), bottom + 6, text, font_->Color());
-  }
+  const std::vector<int> columns = DrawFreqTicks(c, bottom, bottom + 6);
 
   if (showGrid_) {
     for (int x : columns)

@@ -4,12 +4,17 @@
 #include <vector>
 
 #include "FreqGraphPrint.h"
+#include "FreqGraphScale.h"
 #include "TmyFreqGraph.h"
 #include "vcl/Printer.h"
 
 namespace {
 
 using namespace freqgraphprint;
+using freqgraph::LevelGridStep;
+using freqgraph::PrintFrequencyGrid;
+using freqgraph::RoundUpToStep;
+using freqgraph::TFreqGrid;
 
 TEST(FreqGraphPrintTest, BlendColorMovesEachByte) {
   struct Case {
@@ -32,6 +37,48 @@ TEST(FreqGraphPrintTest, GridStepRisesToAMultipleOfTheSampleStep) {
     int64_t grid, step, expect;
   } cases[] = {{1000000, 100000, 1000000}, {200000, 30000, 210000}, {50, 100, 100}, {250000, 100000, 300000}};
   for (const Case& c : cases) EXPECT_EQ(RoundUpToStep(c.grid, c.step), c.expect) << c.grid << " / " << c.step;
+}
+
+TEST(FreqGraphPrintTest, PrintGridRoundsToTheSampleStepBeforeWidening) {
+  // Six pixels a character against 108 MHz: "108" needs 30 px, "108.0" 50,
+  // "108.00000" 90.
+  auto measure = [](const AnsiString& s) { return static_cast<int>(s.size()) * 6; };
+  struct Case {
+    int64_t length;
+    int width;
+    int64_t step, expect;
+    const char* pattern;
+  } cases[] = {
+      // 10^5 fits 10 labels at once: raised to 120000, no widening.
+      {1000000, 500, 30000, 120000, "0.0"},
+      // 10^5 -> 120000 (8 labels for 4) -> 240000.
+      {1000000, 200, 30000, 240000, "0.0"},
+      // 10^5 -> 140000 -> 280000 -> 700000 -> 1400000; the last pattern
+      // comes from its decade, not from its five trailing zeros.
+      {1500000, 60, 70000, 1400000, "0"},
+      // The decade search ends at 10 Hz: 12 (8 labels for 6) -> 24.
+      {100, 600, 3, 24, "0.00000"},
+  };
+  for (const Case& c : cases) {
+    const TFreqGrid grid = PrintFrequencyGrid(c.length, 108000000, c.width, c.step, measure);
+    EXPECT_EQ(grid.Step, c.expect) << c.length << " Hz on " << c.width << " by " << c.step;
+    EXPECT_EQ(grid.Pattern, c.pattern) << c.length << " Hz on " << c.width << " by " << c.step;
+  }
+}
+
+TEST(FreqGraphPrintTest, PrintLevelStepsHaveNoFloor) {
+  struct Case {
+    double min, max;
+    int text, height;
+    double step;
+  } cases[] = {
+      {-130, -30, 13, 1300, 2},  // q = 1: 101 levels on 100 rows -> 2
+      {-130, -30, 13, 520, 5},   // q = 2.5: 1 -> 2 -> 5, 21 levels on 40 rows
+      {0, 1, 10, 300, 0.05},     // q = 1/30: 0.01 -> 0.02 -> 0.05
+      {0, 0, 13, 130, 10},       // an empty axis still answers a step that advances
+  };
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(LevelGridStep(c.min, c.max, c.text, c.height, 0), c.step) << c.min << ".." << c.max << " on " << c.height;
 }
 
 TEST(FreqGraphPrintTest, StripsStepByTheViewAndBreakPages) {
