@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "KQ_ComboBox.h"
 #include "StoreAndRepaint.h"
 #include "SunkenLook.h"
 
@@ -89,6 +90,10 @@ void KQ_ListBox::Scrolled(void* list, KQ_Window*, double) { static_cast<KQ_ListB
 
 void KQ_ListBox::Paint() {
   KQ_Window::Paint();
+  // A drop-down list belongs to a combo box, whose button width and row
+  // drawing it takes over.
+  KQ_ComboBox* combo = (style & KQWS_DROPDOWNLIST) ? dynamic_cast<KQ_ComboBox*>(parent) : nullptr;
+  const bool ownerDraw = combo && (combo->style & KQWS_OWNERDRAW) && combo->OnDrawItem;
   const int32_t count = Count();
   const int rows = rowHeight > 0 ? rowHeight : 1;
   const int clientHeight = client.bottom - client.top;
@@ -108,15 +113,22 @@ void KQ_ListBox::Paint() {
       scrollBar->OnValueChanged.Set(&KQ_ListBox::Scrolled, this);
       scrollBar->Show(SW_SHOW);
     }
-    client.right -= kBarWidth;
-    scrollBar->MoveResize(client.right, client.top, kBarWidth, clientHeight);
+    const int barWidth = combo ? combo->dropDownButton->width : kBarWidth;
+    client.right -= barWidth;
+    scrollBar->MoveResize(client.right, client.top, barWidth, clientHeight);
   }
   SetBkModeOnDC(TRANSPARENT);
   SetTextColor(itemTextColor);
   RECT row{client.left + 2, client.top, client.right - 2, client.top + rows};
   for (int32_t i = FirstRow(); i < count && row.top < client.bottom; ++i) {
     const bool ticked = GetCheckMark(i) != 0;
-    if (i == hover || i == selected || ticked) {
+    const bool highlighted = i == hover || i == selected || ticked;
+    RECT cell = row;  // the callback may change what it is given
+    if (ownerDraw && combo->OnDrawItem(this, i, &cell, highlighted ? 1 : 0)) {
+      OffsetRect(&row, 0, rows);
+      continue;
+    }
+    if (highlighted) {
       const RECT fill{row.left - 2, row.top, row.right + 2, row.bottom};
       FillRect(&fill, (i == hover || i == selected) ? highlightColor : tickedColor);
     }

@@ -139,6 +139,9 @@ TEST_F(ComboBoxTest, ListHeightAndScrollBarFollowTheItemCount) {
       at = {list->x, list->y};
       Render(list);
       bar = list->scrollBar != nullptr;
+      if (bar) {
+        EXPECT_EQ(list->scrollBar->width, combo->dropDownButton->width);
+      }
       list->Show(SW_HIDE);
     });
     EXPECT_EQ(height, c.height);
@@ -187,6 +190,51 @@ TEST_F(ComboBoxTest, PressOutsideClosesWithoutChangingTheSelection) {
   EXPECT_EQ(combo->selected, 3);
   EXPECT_EQ(selections, 0);
   EXPECT_EQ(combo->droppedDown, 0);
+  combo->Close();
+  Pump(10);
+}
+
+struct DrawnItem {
+  bool list;
+  int32_t index;
+  int32_t highlighted;
+};
+int RecordDrawing(void* log, KQ_Window* control, int32_t index, RECT*, int32_t highlighted) {
+  const bool list = dynamic_cast<KQ_ListBox*>(control) != nullptr;
+  static_cast<std::vector<DrawnItem>*>(log)->push_back({list, index, highlighted});
+  return 1;
+}
+
+TEST_F(ComboBoxTest, OwnerDrawGetsTheFieldAndTheRows) {
+  KQ_ComboBox* combo = Make(3);
+  std::vector<DrawnItem> drawn;
+  combo->AddStyle(KQWS_OWNERDRAW);
+  combo->OnDrawItem.Set(&RecordDrawing, &drawn);
+  combo->SetSelected(1);
+  Render(combo);
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_FALSE(drawn[0].list);
+  EXPECT_EQ(drawn[0].index, 1);
+  EXPECT_EQ(drawn[0].highlighted, 0);
+  // The button sits square at the right end of the field.
+  EXPECT_EQ(combo->dropDownButton->width, combo->dropDownButton->height);
+  EXPECT_EQ(combo->dropDownButton->x + combo->dropDownButton->width, combo->width - combo->borderSize);
+  std::vector<DrawnItem> rows;
+  Open(combo, [&](KQ_ListBox* list) {
+    list->selected = 2;
+    drawn.clear();
+    Render(list);
+    rows = drawn;
+    list->selected = -1;
+    list->Show(SW_HIDE);
+  });
+  drawn = rows;
+  ASSERT_EQ(drawn.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(drawn[i].list);
+    EXPECT_EQ(drawn[i].index, i);
+    EXPECT_EQ(drawn[i].highlighted, i == 2 ? 1 : 0);
+  }
   combo->Close();
   Pump(10);
 }
