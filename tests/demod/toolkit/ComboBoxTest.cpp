@@ -87,6 +87,19 @@ class DropDownDriver {
   bool timedOut_ = false;
 };
 
+// Asks the combo box to open and pumps until the driver has acted. Another
+// program's window taking the activation closes a drop-down list at once (it
+// lost the focus), so a list closed before the driver saw it is asked for
+// again.
+bool OpenUntilActed(KQ_ComboBox* combo, const DropDownDriver& driver) {
+  combo->SetDroppedDown(1);
+  for (int i = 1; i <= 300 && !driver.acted(); ++i) {
+    Pump(10);
+    if (i % 20 == 0 && !driver.acted() && !combo->droppedDown) combo->SetDroppedDown(1);
+  }
+  return driver.acted();
+}
+
 // Clicks a row of an open drop-down list through its own handle.
 void PickRow(KQ_ListBox* list, int row) {
   const int y = list->borderSize + row * list->rowHeight + list->rowHeight / 2;
@@ -112,9 +125,7 @@ class ComboBoxTest : public testing::Test {
   // loop has ended.
   void Open(KQ_ComboBox* c, DropDownDriver::Action action) {
     DropDownDriver driver(c, std::move(action));
-    c->SetDroppedDown(1);
-    for (int i = 0; i < 300 && !driver.acted(); ++i) Pump(10);
-    ASSERT_TRUE(driver.acted()) << "the list never opened";
+    ASSERT_TRUE(OpenUntilActed(c, driver)) << "the list never opened";
     EXPECT_FALSE(driver.timedOut());
     Pump(20);
   }
@@ -265,9 +276,7 @@ TEST_F(ComboBoxTest, DestroyingTheDialogWhileOpenEndsTheLoop) {
       listHandle = list->handle;
       dialog->Close();
     });
-    combo->SetDroppedDown(1);
-    for (int i = 0; i < 300 && !driver.acted(); ++i) Pump(10);
-    ASSERT_TRUE(driver.acted());
+    ASSERT_TRUE(OpenUntilActed(combo, driver));
     Pump(50);
   }
   EXPECT_EQ(KQ_DropDownAbort, 0);
