@@ -5,7 +5,11 @@
 #include "Dialogs.h"
 #include "MakeControl.h"
 #include "StartupArgs.h"
+#include "AutoStepList.h"
+#include "BandList.h"
+#include "ExclusionList.h"
 #include "K7Settings.h"
+#include "ListFileNames.h"
 #include "TmyFreqGraph.h"
 #include "TmyFrequencyEdit.h"
 #include "TmyIntEdit.h"
@@ -83,6 +87,7 @@ TK7form::TK7form(TComponent* AOwner) : TForm(AOwner) {
 }
 
 TK7form::~TK7form() {
+  FreeLists();
   if (K7form == this) K7form = nullptr;
 }
 
@@ -278,9 +283,10 @@ void TK7form::FormCreate(TObject*) {
   ListsCreated = true;
   for (int i = 0; i < 4; ++i) VFObutton[i]->SetTag(i + 1);
 
-  // 9. The settings this window applies so far: the calibration file, the
-  // frequency, the step size and the receiver's alias.
-  ApplySettings();
+  // 9. The lists, the settings this window applies so far (the calibration
+  // file, the frequency, the step size, the memory file and the receiver's
+  // alias), then the memory channels the settings name.
+  LoadLists();
 
   // 10. Final caption.
   SetCaption(startup::FinalCaption(ApplicationTitle, K7->GetSerialNum(), AliasText));
@@ -308,13 +314,25 @@ void TK7form::FormCreate(TObject*) {
   ConTimer->SetEnabled(true);
 }
 
+void TK7form::LoadLists() {
+  const TListFileNames names{ProgramFolder(), ListFileSerial(K7->GetSerialNum(), K7->Demo())};
+  LoadBands(BANDS_FILE, Bands);
+  LoadAutoSteps(names, AutoSteps);
+  LoadExclusions(names, Exclusions);
+  ApplySettings();
+  LoadMemories(MemoryFileName, Memories, HotkeyInUse);
+}
+
+void TK7form::FreeLists() {
+  FreeBands(Bands);
+  FreeAutoSteps(AutoSteps);
+  FreeExclusions(Exclusions);
+  FreeMemories(Memories);
+}
+
 void TK7form::ApplySettings() {
-  char path[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  AnsiString folder(path);
-  folder = folder.substr(0, folder.find_last_of("\\/") + 1);
   const AnsiString serial = K7->GetSerialNum();
-  const TK7Settings settings = ReadSettings(SETTINGS_FILE, serial, DemodulatorName, folder);
+  const TK7Settings settings = ReadSettings(SETTINGS_FILE, serial, DemodulatorName, ProgramFolder());
   K7->SetCalFile(settings.CalFile);
   SetFieldLimits();
   myFrequencyEdit1->SetValue(settings.Frequency);
@@ -322,6 +340,7 @@ void TK7form::ApplySettings() {
   myFrequencyEdit2->SetMin(1);
   myFrequencyEdit2->SetMax(1000000);
   myFrequencyEdit2->SetValue(settings.Step);
+  MemoryFileName = settings.MemoryFile;
   AliasText = ReadAlias(SETTINGS_FILE, serial);
 }
 

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "MemoryList.h"
 #include "TmyK758.h"
+#include "vcl/List.h"
 #include "vcl/Form.h"
 #include "vcl/Menu.h"
 #include "vcl/Timer.h"
@@ -72,6 +74,9 @@ class TK7form : public TForm {
   TVfoRecord Vfo[4];
   TVfoRecord* ActiveVFO = &Vfo[0];
   bool ListsCreated = false;
+  // The record lists; each owns its records.
+  TList Bands, AutoSteps, Exclusions, Memories;
+  THotkeyInUse HotkeyInUse{};
   // The start event was set by this start (once per start).
   bool StartEventSet = false;
 
@@ -118,6 +123,8 @@ class TK7form : public TForm {
   bool OpenReceiver();
   void ArgumentPasses();
   void ApplySettings();
+  void LoadLists();
+  void FreeLists();
   void SetFieldLimits();
   void FailureEnd();
   void SetStartEvent();

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "ChildProcess.h"
+#include "BandList.h"
 #include "Dialogs.h"
+#include "MemoryList.h"
 #include "StartupChild.h"
+#include "TempDir.h"
 #include "TqdListBox.h"
 #include "TqdSpeedButton.h"
 #include "k7sim.h"
@@ -105,6 +108,47 @@ OVK_CHILD(no_receiver) {
   }
   RunUntilClosed(r.Form, ok);
   return fail;
+}
+
+// The folder given holds "bands.csv" and is the current folder; the settings
+// name the memory file in it.
+OVK_CHILD(lists_read) {
+  Devices({"33333333"});
+  SetCurrentDirectoryA(arg.c_str());
+  vcltest::MessageBoxResponder boxes;
+  boxes.Answer(IDOK);  // no calibration file in this folder
+  auto r = CreateMainWindow();
+  TK7form& w = *r.Form;
+  int fail = r.EventSet ? 0 : kNoEvent;
+  if (w.OpenFailed) fail |= kWrongOpen;
+  const auto* air = w.Bands.Count() == 2 ? static_cast<TBandRecord*>(w.Bands[1]) : nullptr;
+  if (!air || air->Lower != 108000000 || air->Upper != 137000000 || air->Name != "Air") fail |= kWrongText;
+  if (w.MemoryFileName != AnsiString(arg) + "\\lists.k7m" || w.Memories.Count() != 2 ||
+      FindMemory(w.Memories, 7) < 0 || !w.HotkeyInUse[3])
+    fail |= kWrongDialog;
+  RunUntilClosed(r.Form, true);
+  return fail;
+}
+
+TEST(StartupForms, TheListsAreReadAtStart) {
+  ovktest::TempDir dir;
+  ASSERT_TRUE(ovktest::WriteFileBytes(dir.file("bands.csv"),
+                                      "Lower,Upper,Name\r\n0.5,1.7,\"Medium wave\"\r\n108,137,Air\r\n"));
+  TList memories;
+  for (int n : {7, 12}) {
+    auto* m = new TMemoryRecord;
+    InitMemoryRecord(*m);
+    m->Number = n;
+    m->Frequency = n * 1000000;
+    m->Hotkey = n == 7 ? 3 : 0;
+    memories.Add(m);
+  }
+  ASSERT_TRUE(SaveMemories(dir.file("lists.k7m"), memories));
+  FreeMemories(memories);
+  const char* section = "Application-33333333";
+  ASSERT_TRUE(WritePrivateProfileStringA(section, "MemoryFile", dir.file("lists.k7m").c_str(), "ovk751.ini"));
+  EXPECT_EQ(ovktest::RunChild("lists_read", dir.path()), 0);
+  WritePrivateProfileStringA(section, nullptr, nullptr, "ovk751.ini");
 }
 
 TEST(StartupForms, TwoReceiversShowTheChoiceAndExitEndsTheStart) {
