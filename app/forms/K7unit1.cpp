@@ -67,6 +67,13 @@ TK7form::TK7form(TComponent* AOwner) : TForm(AOwner) {
   K7->OnChooseReceiver = TChooseReceiverEvent(this, &TK7form::K7ChooseReceiver);
   K7->OnDisconnect = TNotifyEvent(this, &TK7form::K7Disconnect);
   K7->OnFrequencyChanged = TNotifyEvent(this, &TK7form::OVFreqChange);
+  QLX = new TmyQLXserver(this);
+  QLX->SetName("QLX");
+  QLX->SetServerID(QLX_HOST_IDENTITY);
+  QLX->SetReceiver(K7);
+  QLX->OnPluginLoad = TQLXPluginEvent(this, &TK7form::QLXPluginLoad);
+  QLX->OnPluginStart = TQLXPluginEvent(this, &TK7form::QLXStarted);
+  QLX->OnPluginStop = TQLXPluginEvent(this, &TK7form::QLXClosed);
   BuildMenus();
   BuildControls();
   ConTimer = new TTimer(this);
@@ -319,6 +326,7 @@ void TK7form::LoadLists() {
   LoadBands(BANDS_FILE, Bands);
   LoadAutoSteps(names, AutoSteps);
   LoadExclusions(names, Exclusions);
+  BuildPluginMenus();
   ApplySettings();
   LoadMemories(MemoryFileName, Memories, HotkeyInUse);
 }
@@ -402,6 +410,89 @@ bool TK7form::StartDemodulator(const AnsiString& Name) {
   // No plug-in host is attached to this window yet: nothing to start.
   (void)Name;
   return false;
+}
+
+void TK7form::BuildPluginMenus() {
+  QLX->LoadPlugins();
+  const int count = QLX->GetPluginCount();
+  for (int i = 0; i < count; ++i) {
+    const AnsiString name = QLX->GetPluginName(i);
+    const int type = QLX->GetPluginType(name);
+    if (type & QLX_TYPE_FLAG_NO_MENU) continue;
+    TMenuItem* menu = Plugins1;
+    bool radio = false;
+    switch (type > 0x7FF ? -1 : QlxCategory(type)) {
+      case 1: menu = Trunking1; break;
+      case 2: menu = Modetools1; break;
+      case 3: menu = Decoders1; break;
+      case 5: menu = DF1; break;
+      case 6:
+        if (type == 0x691 && NetClientPluginName.empty()) NetClientPluginName = name;
+        [[fallthrough]];
+      case QLX_CATEGORY_DEMODULATOR:
+        menu = Demodulators1;
+        radio = (type & QLX_TYPE_FLAG_DOCKED_DEMOD) != 0;
+        break;
+      case 7:
+        // Only one network server: the others stay out of the menus.
+        if (!NetServerPluginName.empty()) continue;
+        NetServerPluginName = name;
+        break;
+      default: break;
+    }
+    auto* item = new TMenuItem(this);
+    item->SetCaption(name);
+    if (radio) {
+      item->SetRadioItem(true);
+      item->SetTag(1);
+      item->SetGroupIndex(1);
+      item->OnClick = TNotifyEvent(this, &TK7form::NewDemodulator);
+      if (DemodulatorName.empty()) DemodulatorName = name;
+    } else {
+      item->OnClick = TNotifyEvent(this, &TK7form::OnPlugin);
+    }
+    menu->Add(item);
+    menu->SetVisible(true);
+  }
+  for (int i = 0; i < count; ++i) {
+    const AnsiString name = QLX->GetPluginName(i);
+    if (QLX->GetPluginType(name) & QLX_TYPE_FLAG_AUTOSTART) QLX->StartPlugin(name);
+  }
+}
+
+void TK7form::CheckPluginItem(TMenuItem* Menu, const AnsiString& Name, bool State) {
+  for (int i = 0; i < Menu->Count(); ++i) {
+    TMenuItem* item = Menu->Items(i);
+    if (item->Caption() == Name) item->SetChecked(State);
+    CheckPluginItem(item, Name, State);
+  }
+}
+
+void TK7form::OnPlugin(TObject* Sender) {
+  auto* item = static_cast<TMenuItem*>(Sender);
+  if (item->Checked()) QLX->StopPlugin(item->Caption());
+  else QLX->StartPlugin(item->Caption());
+}
+
+void TK7form::NewDemodulator(TObject* Sender) {
+  const AnsiString name = static_cast<TMenuItem*>(Sender)->Caption();
+  if (name == DemodulatorName) return;
+  const AnsiString old = DemodulatorName;
+  QLX->StopPlugin(old);
+  if (!StartDemodulator(name)) StartDemodulator(old);
+  CheckPluginItem(Demodulators1, DemodulatorName, true);
+}
+
+void TK7form::QLXPluginLoad(TObject*, AnsiString Name) { Progress("Loading plug-ins...\n" + Name); }
+
+void TK7form::QLXStarted(TObject*, AnsiString Name) {
+  for (TMenuItem* m : {Plugins1, Trunking1, Demodulators1, DSP1, DF1, Decoders1, Modetools1})
+    CheckPluginItem(m, Name, true);
+}
+
+void TK7form::QLXClosed(TObject*, AnsiString Name) {
+  for (TMenuItem* m : {Plugins1, Trunking1, Demodulators1, DSP1, DF1, Decoders1, Modetools1})
+    CheckPluginItem(m, Name, false);
 }
 
 void TK7form::WndProc(TMessage& Message) {
@@ -496,6 +587,7 @@ void TK7form::FormClose(TObject*, TCloseAction&) {
   if (K7->RadioHandle() == 0) return;
   Hide();
   K7->Close();
+  QLX->UnloadPlugins();
 }
 
 void TK7form::Exit1Click(TObject*) { Close(); }

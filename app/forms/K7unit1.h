@@ -6,6 +6,7 @@
 
 #include "MemoryList.h"
 #include "TmyK758.h"
+#include "TmyQLXserver.h"
 #include "vcl/List.h"
 #include "vcl/Form.h"
 #include "vcl/Menu.h"
@@ -82,6 +83,7 @@ class TK7form : public TForm {
 
   // Components, by their names.
   TmyK758* K7;
+  TmyQLXserver* QLX;  // the plug-in host, bound to K7
   TMainMenu* MainMenu1;
   TMenuItem *File1, *Memoryfile1, *Calibrationfile1, *Exit1, *Debug1, *Options1, *Scanning1, *Autostepping1,
       *Stayontop1, *Printsetup1, *Plugins1, *Trunking1, *Demodulators1, *DSP1, *DF1, *Decoders1, *Modetools1,
@@ -115,6 +117,15 @@ class TK7form : public TForm {
 
   // The demodulator plug-in, docked when plug-ins are present.
   bool StartDemodulator(const AnsiString& Name);
+
+  // Plug-ins: loading them into their menus, and the menus' answers.
+  void BuildPluginMenus();
+  void CheckPluginItem(TMenuItem* Menu, const AnsiString& Name, bool State);
+  void OnPlugin(TObject* Sender);
+  void NewDemodulator(TObject* Sender);
+  void QLXPluginLoad(TObject* Sender, AnsiString Name);
+  void QLXStarted(TObject* Sender, AnsiString Name);
+  void QLXClosed(TObject* Sender, AnsiString Name);
 
  private:
   void BuildControls();

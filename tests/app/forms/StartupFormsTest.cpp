@@ -5,6 +5,7 @@
 #include "ChildProcess.h"
 #include "BandList.h"
 #include "Dialogs.h"
+#include "FakePlugins.h"
 #include "MemoryList.h"
 #include "StartupChild.h"
 #include "TempDir.h"
@@ -149,6 +150,38 @@ TEST(StartupForms, TheListsAreReadAtStart) {
   ASSERT_TRUE(WritePrivateProfileStringA(section, "MemoryFile", dir.file("lists.k7m").c_str(), "ovk751.ini"));
   EXPECT_EQ(ovktest::RunChild("lists_read", dir.path()), 0);
   WritePrivateProfileStringA(section, nullptr, nullptr, "ovk751.ini");
+}
+
+// The plug-in folder given holds "fake.qlx": a trunking plug-in that starts
+// at once, and one without a menu item.
+OVK_CHILD(plugins_loaded) {
+  Devices({"44444444"});
+  const hosttest::FakePlug fake(arg + "\\fake.qlx"), hidden(arg + "\\hidden.qlx");
+  vcltest::MessageBoxResponder boxes;
+  boxes.Answer(IDOK);  // no calibration file in this folder
+  auto r = CreateMainWindow();
+  TK7form& w = *r.Form;
+  int fail = r.EventSet ? 0 : kNoEvent;
+  if (w.OpenFailed || w.QLX->Receiver() != w.K7) fail |= kWrongOpen;
+  TMenuItem* item = w.Trunking1->Count() == 1 ? w.Trunking1->Items(0) : nullptr;
+  if (!item || item->Caption() != "Fake" || !item->Checked() || !w.Trunking1->Visible() || w.Plugins1->Visible())
+    fail |= kWrongText;
+  if (!fake.Loaded() || fake.Lines("start ").size() != 1 || !hidden.Loaded() || !hidden.Lines("start ").empty())
+    fail |= kWrongDialog;
+  // The close itself stops and frees both, before the window goes.
+  w.Close();
+  if (fake.Loaded() || hidden.Loaded()) fail |= kWrongDialog;
+  RunUntilClosed(r.Form, false);
+  return fail;
+}
+
+TEST(StartupForms, PluginsAreLoadedAtStartAndFreedAtClose) {
+  hosttest::PluginFolder folder;
+  const std::string build = "..\\receiver\\fakeplug";
+  folder.Add("fake.qlx", "name=Fake\ntype=0x120\n", build);  // trunking, started at once
+  folder.Add("hidden.qlx", "name=Hidden\ntype=0x40\n", build);  // no menu item
+  hosttest::PluginPathVariable path(folder.path());
+  EXPECT_EQ(ovktest::RunChild("plugins_loaded", folder.path()), 0);
 }
 
 TEST(StartupForms, TwoReceiversShowTheChoiceAndExitEndsTheStart) {
