@@ -22,6 +22,7 @@
 #include "TqdSpeedButton.h"
 #include "vcl/Application.h"
 #include "vcl/Font.h"
+#include "vcl/IniFile.h"
 #include "vcl/Seams.h"
 #include "vcl/ShortCut.h"
 #include "vcl/SysUtils.h"
@@ -321,8 +322,10 @@ void TK7form::FormCreate(TObject*) {
   ConTimer->SetEnabled(true);
 }
 
+TListFileNames TK7form::ListNames() { return {ProgramFolder(), ListFileSerial(K7->GetSerialNum(), K7->Demo())}; }
+
 void TK7form::LoadLists() {
-  const TListFileNames names{ProgramFolder(), ListFileSerial(K7->GetSerialNum(), K7->Demo())};
+  const TListFileNames names = ListNames();
   LoadBands(BANDS_FILE, Bands);
   LoadAutoSteps(names, AutoSteps);
   LoadExclusions(names, Exclusions);
@@ -340,7 +343,16 @@ void TK7form::FreeLists() {
 
 void TK7form::ApplySettings() {
   const AnsiString serial = K7->GetSerialNum();
-  const TK7Settings settings = ReadSettings(SETTINGS_FILE, serial, DemodulatorName, ProgramFolder());
+  settings_ = ReadSettings(SETTINGS_FILE, serial, DemodulatorName, ProgramFolder());
+  const TK7Settings& settings = settings_;
+  for (int i = 0; i < 4; ++i) {
+    const TVfoSettings& v = settings.Vfo[i];
+    Vfo[i] = {v.Frequency, v.Mode, v.Bandwidth, v.Shift};
+  }
+  if (settings.ActiveVfo >= 1 && settings.ActiveVfo <= 4) {
+    ActiveVFO = &Vfo[settings.ActiveVfo - 1];
+    VFObutton[settings.ActiveVfo - 1]->SetDown(true);
+  }
   K7->SetCalFile(settings.CalFile);
   SetFieldLimits();
   myFrequencyEdit1->SetValue(settings.Frequency);
@@ -586,8 +598,45 @@ void TK7form::FormClose(TObject*, TCloseAction&) {
   ConTimer->SetEnabled(false);
   if (K7->RadioHandle() == 0) return;
   Hide();
+  if (ListsCreated) {
+    SaveSettings();
+    SaveLists();
+  }
   K7->Close();
   QLX->UnloadPlugins();
+  if (SlaveMode && MasterWindow) PostMessageA(MasterWindow, WM_USER + 3, 0, 0);
+}
+
+void TK7form::SaveSettings() {
+  TK7Settings& s = settings_;
+  s.Frequency = K7->GetFreq();
+  for (int i = 0; i < 4; ++i) s.Vfo[i] = {Vfo[i].Frequency, Vfo[i].Mode, Vfo[i].Bandwidth, Vfo[i].IFShift};
+  s.ActiveVfo = 0;
+  for (int i = 0; i < 4; ++i)
+    if (VFObutton[i]->Down()) s.ActiveVfo = i + 1;
+  s.Left = Left();
+  s.Top = Top();
+  s.Demodulator = DemodulatorName;
+  s.MemoryFile = MemoryFileName;
+  s.Step = myFrequencyEdit2->Value();
+  // Another instance may hold the file for a moment: try again after a
+  // random pause, but give up in the end so that the close completes.
+  for (int attempt = 1;; ++attempt) {
+    try {
+      WriteSettings(SETTINGS_FILE, K7->GetSerialNum(), s, SlaveMode);
+      return;
+    } catch (const EIniFileException&) {
+      if (attempt == 5) return;
+      Sleep(static_cast<DWORD>(Random(2000)));
+    }
+  }
+}
+
+void TK7form::SaveLists() {
+  const TListFileNames names = ListNames();
+  SaveMemories(MemoryFileName, Memories);
+  SaveAutoSteps(names, AutoSteps);
+  SaveExclusions(names, Exclusions);
 }
 
 void TK7form::Exit1Click(TObject*) { Close(); }

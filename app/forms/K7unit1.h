@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "K7Settings.h"
+#include "ListFileNames.h"
 #include "MemoryList.h"
 #include "TmyK758.h"
 #include "TmyQLXserver.h"
@@ -135,6 +137,9 @@ class TK7form : public TForm {
   void ArgumentPasses();
   void ApplySettings();
   void LoadLists();
+  void SaveSettings();
+  void SaveLists();
+  TListFileNames ListNames();
   void FreeLists();
   void SetFieldLimits();
   void FailureEnd();
@@ -145,6 +150,10 @@ class TK7form : public TForm {
   HCURSOR arrowCursor_ = nullptr;
   std::vector<double> smeterHistory_;
   bool discShowing_ = false;
+  // As read at start; the close writes it back with this window's part
+  // brought up to date, so keys the window does not handle yet keep their
+  // stored values.
+  TK7Settings settings_;
 };
 
 extern TK7form* K7form;

@@ -5,11 +5,14 @@
 #include "ChildProcess.h"
 #include "BandList.h"
 #include "Dialogs.h"
+#include "ExeDir.h"
+#include "K7Settings.h"
 #include "FakePlugins.h"
 #include "MemoryList.h"
 #include "StartupChild.h"
 #include "TempDir.h"
 #include "TqdListBox.h"
+#include "TmyFrequencyEdit.h"
 #include "TqdSpeedButton.h"
 #include "k7sim.h"
 #include "vcltest/DialogFakes.h"
@@ -26,6 +29,16 @@ using formtest::RunUntilClosed;
 void Devices(std::initializer_list<const char*> Serials) {
   SimReset();
   for (const char* s : Serials) SimAddDevice(s, TRUE);
+}
+
+// What a start and close of that receiver left behind in the settings file and
+// the program folder.
+void ForgetReceiver(const std::string& Serial, const std::string& FileSerial = {}) {
+  for (const char* prefix : {"Receiver-", "Application-", "Scanner-", "Scope-", "S-Meter-", "Exclusions-"})
+    WritePrivateProfileStringA((prefix + Serial).c_str(), nullptr, nullptr, "ovk751.ini");
+  const std::string files = rxtest::ExeDir() + "\\" + (FileSerial.empty() ? Serial : FileSerial);
+  for (const char* ext : {".k7s", ".k7e"}) DeleteFileA((files + ext).c_str());
+  DeleteFileA((rxtest::ExeDir() + "\\K7memory.k7m").c_str());
 }
 
 enum : int { kNoEvent = 1, kWrongOpen = 2, kWrongBoxes = 4, kWrongDialog = 8, kWrongText = 16 };
@@ -146,10 +159,53 @@ TEST(StartupForms, TheListsAreReadAtStart) {
   }
   ASSERT_TRUE(SaveMemories(dir.file("lists.k7m"), memories));
   FreeMemories(memories);
-  const char* section = "Application-33333333";
-  ASSERT_TRUE(WritePrivateProfileStringA(section, "MemoryFile", dir.file("lists.k7m").c_str(), "ovk751.ini"));
+  ASSERT_TRUE(WritePrivateProfileStringA("Application-33333333", "MemoryFile", dir.file("lists.k7m").c_str(), "ovk751.ini"));
   EXPECT_EQ(ovktest::RunChild("lists_read", dir.path()), 0);
-  WritePrivateProfileStringA(section, nullptr, nullptr, "ovk751.ini");
+  ForgetReceiver("33333333");
+}
+
+// Tunes, adds a channel and closes.
+OVK_CHILD(close_saves) {
+  Devices({"55555555"});
+  vcltest::MessageBoxResponder boxes;
+  boxes.Answer(IDOK);  // no calibration file in this folder
+  auto r = CreateMainWindow();
+  TK7form& w = *r.Form;
+  w.myFrequencyEdit1->SetValue(7100000);
+  w.myFrequencyEdit1ValueChange(nullptr);
+  auto* m = new TMemoryRecord;
+  InitMemoryRecord(*m);
+  m->Number = 42;
+  m->Frequency = 7100000;
+  w.Memories.Add(m);
+  RunUntilClosed(r.Form, true);
+  return r.EventSet && !w.OpenFailed ? 0 : kWrongOpen;
+}
+
+TEST(StartupForms, TheCloseSavesTheSettingsAndLists) {
+  ovktest::TempDir dir;
+  const std::string memories = dir.file("close.k7m");
+  const std::string app = "Application-55555555";
+  // Keys this window does not handle itself must keep their values.
+  ASSERT_TRUE(WritePrivateProfileStringA(app.c_str(), "MemoryFile", memories.c_str(), "ovk751.ini"));
+  ASSERT_TRUE(WritePrivateProfileStringA("Receiver-55555555", "AGC", "1", "ovk751.ini"));
+  ASSERT_TRUE(WritePrivateProfileStringA("Scope-55555555", "Height", "300", "ovk751.ini"));
+  ASSERT_TRUE(WritePrivateProfileStringA(app.c_str(), "VFO3", "14200000", "ovk751.ini"));
+  EXPECT_EQ(ovktest::RunChild("close_saves"), 0);
+  const TK7Settings saved = ReadSettings("ovk751.ini", "55555555", "", "");
+  EXPECT_EQ(saved.Frequency, 7100000);
+  EXPECT_EQ(saved.AGC, 1);
+  EXPECT_EQ(saved.ScopeHeight, 300);
+  EXPECT_EQ(saved.Vfo[2].Frequency, 14200000);
+  EXPECT_EQ(saved.MemoryFile, memories);
+  TList channels;
+  THotkeyInUse hotkeys{};
+  LoadMemories(memories, channels, hotkeys);
+  EXPECT_EQ(channels.Count(), 1);
+  EXPECT_GE(FindMemory(channels, 42), 0);
+  FreeMemories(channels);
+  EXPECT_NE(GetFileAttributesA((rxtest::ExeDir() + "\\55555555.k7s").c_str()), INVALID_FILE_ATTRIBUTES);
+  ForgetReceiver("55555555");
 }
 
 // The plug-in folder given holds "fake.qlx": a trunking plug-in that starts
@@ -182,17 +238,22 @@ TEST(StartupForms, PluginsAreLoadedAtStartAndFreedAtClose) {
   folder.Add("hidden.qlx", "name=Hidden\ntype=0x40\n", build);  // no menu item
   hosttest::PluginPathVariable path(folder.path());
   EXPECT_EQ(ovktest::RunChild("plugins_loaded", folder.path()), 0);
+  ForgetReceiver("44444444");
 }
 
 TEST(StartupForms, TwoReceiversShowTheChoiceAndExitEndsTheStart) {
   EXPECT_EQ(ovktest::RunChild("two_receivers_exit"), 0);
 }
 
-TEST(StartupForms, TheChosenReceiverIsOpened) { EXPECT_EQ(ovktest::RunChild("two_receivers_select"), 0); }
+TEST(StartupForms, TheChosenReceiverIsOpened) {
+  EXPECT_EQ(ovktest::RunChild("two_receivers_select"), 0);
+  ForgetReceiver("22222222");
+}
 
 TEST(StartupForms, NoReceiverOffersTheDemo) {
   EXPECT_EQ(ovktest::RunChild("no_receiver", "ok"), 0) << "OK: the demo receiver, and its About box";
   EXPECT_EQ(ovktest::RunChild("no_receiver", "cancel"), 0) << "Cancel: the start ends";
+  ForgetReceiver("**DEMO**", "demo");
 }
 
 }  // namespace
