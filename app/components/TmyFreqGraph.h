@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "StoreChanged.h"
 #include "TmyImage.h"
 #include "TmyScrollBar.h"
 #include "vcl/Bitmap.h"
@@ -220,9 +221,7 @@ private:
   void FontChanged(TObject* Sender);
   template <class T>
   void StoreAndRedraw(T& Field, T Value) {
-    if (Field == Value) return;
-    Field = Value;
-    DrawGrid();
+    if (StoreChanged(Field, Value)) DrawGrid();
   }
   template <class T>
   void StoreAndLayOut(T& Field, T Value) {
