@@ -1,5 +1,7 @@
 #include "vcl/HintWindow.h"
 
+#include "DCGuards.h"
+
 namespace {
 constexpr int kMargin = 2;
 constexpr UINT kTextFormat = DT_LEFT | DT_NOPREFIX | DT_WORDBREAK;
@@ -20,12 +22,11 @@ void THintWindow::CreateParams(TCreateParams& Params) {
 }
 
 TRect THintWindow::CalcHintRect(int MaxWidth, const AnsiString& Hint) {
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, Font()->Handle());
+  vcl::detail::ScreenDC screen;
+  HGDIOBJ old = SelectObject(screen.DC(), Font()->Handle());
   RECT r{0, 0, MaxWidth, 0};
-  DrawTextA(dc, Hint.c_str(), -1, &r, kTextFormat | DT_CALCRECT);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
+  DrawTextA(screen.DC(), Hint.c_str(), -1, &r, kTextFormat | DT_CALCRECT);
+  SelectObject(screen.DC(), old);
   // Text, margin and the one-pixel border on each side.
   return TRect(0, 0, r.right + 2 * (kMargin + 1) + 4, r.bottom + 2 * (kMargin + 1));
 }
