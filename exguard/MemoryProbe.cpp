@@ -32,13 +32,7 @@ bool ReadableRun(uintptr_t address, uintptr_t last, uintptr_t& runFirst, uintptr
 
 }  // namespace
 
-bool IsReadable(uintptr_t address, size_t length) {
-  if (length == 0) return true;
-  uintptr_t last = address + length - 1;
-  if (last < address) return false;
-  uintptr_t first = 0, runLast = 0;
-  return ReadableRun(address, last, first, runLast);
-}
+bool IsReadable(uintptr_t address, size_t length) { return RangeProbe().IsReadable(address, length); }
 
 bool RangeProbe::IsReadable(uintptr_t address, size_t length) {
   if (length == 0) return true;
@@ -51,7 +45,6 @@ bool RangeProbe::IsReadable(uintptr_t address, size_t length) {
   last_ = runLast;
   return true;
 }
-
 
 bool IsReadableArray(uintptr_t address, uint64_t count, size_t size) {
   if (size != 0 && count > SIZE_MAX / size) return false;
