@@ -18,7 +18,6 @@ std::string Formatted(Format&& format) {
 }
 
 std::string FrequencyText(double hertz, bool signedLabels) {
-  if (hertz == 0.0) return "0";
   return Formatted([&](KQString* t) { FormatFrequency(t, hertz, signedLabels ? 1 : 0, 0, 0); });
 }
 
@@ -44,10 +43,8 @@ std::vector<AxisLabel> FrequencyLabels(const FrequencyAxis& axis, int32_t left, 
   const int32_t rightEnd = left + usableWidth - 2;
   if (axis.step == 0.0 || axis.markersShown) {
     // Only the two ends, and where zero lies between them a "0".
-    const std::string low = Formatted(
-        [&](KQString* t) { FormatFrequency(t, axis.minimum + axis.offset, axis.signedLabels ? 1 : 0, 0, 0); });
-    const std::string high = Formatted(
-        [&](KQString* t) { FormatFrequency(t, axis.maximum + axis.offset, axis.signedLabels ? 1 : 0, 0, 0); });
+    const std::string low = FrequencyText(axis.minimum + axis.offset, axis.signedLabels);
+    const std::string high = FrequencyText(axis.maximum + axis.offset, axis.signedLabels);
     labels.push_back({low, left + 2});
     labels.push_back({high, rightEnd - textWidth(high.c_str())});
     const double zero = -axis.offset;
@@ -59,7 +56,7 @@ std::vector<AxisLabel> FrequencyLabels(const FrequencyAxis& axis, int32_t left, 
   for (int32_t i = divisions; i >= 0; --i) {
     const double f = std::trunc((axis.maximum - axis.minimum) * i / divisions + axis.offset + axis.minimum);
     if (std::fmod(f, axis.step) != 0.0) continue;
-    const std::string text = FrequencyText(f, axis.signedLabels);
+    const std::string text = f == 0.0 ? "0" : FrequencyText(f, axis.signedLabels);
     const int32_t width = textWidth(text.c_str());
     const int32_t centre = left + static_cast<int32_t>((static_cast<int64_t>(usableWidth - 1) * i) / divisions);
     int32_t x = centre - width / 2;
