@@ -6,6 +6,7 @@
 #include "ImageCopy.h"
 #include "KQ_Button.h"
 #include "KQ_MessagePump.h"
+#include "StoreAndRepaint.h"
 
 KQ_PopupWindow* PopupWindowList = nullptr;
 
@@ -180,19 +181,9 @@ HICON KQ_PopupWindow::SetIcon(HICON value) {
   return value;
 }
 
-namespace {
-COLORREF StoreColor(KQ_Window* w, COLORREF& field, COLORREF color) {
-  if (field != color) {
-    field = color;
-    w->Invalidate(true);
-  }
-  return color;
-}
-}  // namespace
-
-COLORREF KQ_PopupWindow::SetCaptionLeftColor(COLORREF c) { return StoreColor(this, captionLeftColor, c); }
-COLORREF KQ_PopupWindow::SetCaptionRightColor(COLORREF c) { return StoreColor(this, captionRightColor, c); }
-COLORREF KQ_PopupWindow::SetCaptionTextColor(COLORREF c) { return StoreColor(this, captionTextColor, c); }
+COLORREF KQ_PopupWindow::SetCaptionLeftColor(COLORREF c) { return StoreAndRepaint(this, captionLeftColor, c), c; }
+COLORREF KQ_PopupWindow::SetCaptionRightColor(COLORREF c) { return StoreAndRepaint(this, captionRightColor, c), c; }
+COLORREF KQ_PopupWindow::SetCaptionTextColor(COLORREF c) { return StoreAndRepaint(this, captionTextColor, c), c; }
 
 void KQ_PopupWindow::Paint() {
   pen.SetStyle(PS_SOLID);
