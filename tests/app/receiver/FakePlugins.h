@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ExeDir.h"
+#include "RegistrySearchPath.h"
 #include "TempDir.h"
 #include "qlx.h"
 
@@ -90,26 +91,6 @@ class PluginPathVariable {
   ~PluginPathVariable() { SetEnvironmentVariableA("QLX_PLUGIN_PATH", nullptr); }
 };
 
-// Sets HKLM\Software\QLX "SearchPath" and removes the value again.
-class RegistrySearchPath {
- public:
-  explicit RegistrySearchPath(const std::string& folder) {
-    HKEY key;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\QLX", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                        nullptr) == ERROR_SUCCESS) {
-      RegSetValueExA(key, "SearchPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
-                     static_cast<DWORD>(folder.size() + 1));
-      RegCloseKey(key);
-    }
-  }
-  ~RegistrySearchPath() {
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\QLX", 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
-      RegDeleteValueA(key, "SearchPath");
-      RegCloseKey(key);
-    }
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\QLX");
-  }
-};
+using ovktest::RegistrySearchPath;
 
 }  // namespace hosttest

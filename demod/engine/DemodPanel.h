@@ -1,0 +1,260 @@
+#pragma once
+// The plug-in's window and engine for one receiver: made by qlxPluginStart,
+// its window handle is the plug-in handle the host docks into its
+// "Demodulator" area. It owns the receiver's settings, the API client, the
+// signal-processing objects, the controls, the IF display, the sound streams,
+// the recording files and the tool windows, and is the context of every
+// engine callback.
+//
+// Its operations live in files named for their concern: construction and
+// lifecycle (DemodPanel.cpp), the controls' layout (DemodPanelLayout.cpp),
+// the host link (DemodPanelHostLink.cpp), the control handlers
+// (DemodPanelControls.cpp), streaming and blocks (DemodPanelStreaming.cpp),
+// the window's messages (DemodPanelMessages.cpp) and recording
+// (DemodPanelRecording.cpp).
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "K751Client.h"
+#include "KQFFT2Float.h"
+#include "KQFIR.h"
+#include "KQNotchFilter2.h"
+#include "KQPitchShift1616.h"
+#include "KQResampler32.h"
+#include "KQ_Button.h"
+#include "KQ_Label.h"
+#include "KQ_NumEdit.h"
+#include "KQ_Slider.h"
+#include "KQ_Timer.h"
+#include "KQ_Window.h"
+#include "ModeTable.h"
+#include "SettingsRecord.h"
+#include "qlx.h"
+
+class KQ_AudioWave;
+class KQ_OwfFile;
+class KQ_RiffWaveFile;
+class SetupDialog;
+class SignalDisplay;
+class StudyWindow;
+class TestWindow;
+
+// Start modes: the receiver's interface kind.
+constexpr int32_t kStartPci = 25;
+constexpr int32_t kStartSerial = 26;
+constexpr int32_t kStartUsb = 27;
+
+// The notification mask a panel gives the host: withholds the code groups
+// 0x00xx, 0x02xx (memory events), 0x04xx to 0x07xx and 0x14xx to 0x1Fxx.
+constexpr uint32_t kPanelNotifyMask = 0xFFF000F5;
+
+// Bits of the host record's feature word that say the demodulator runs.
+constexpr uint32_t kDemodFeatureBits = 0x14040000;
+
+// IF samples per block (16 ms at 48,000 Hz).
+constexpr uint32_t kIfBlockSamples = 768;
+constexpr uint32_t kSnapshotSamples = 4096;
+
+// The FFT length that gives an audio spectrum resolution nearest to the
+// request (Hz per bin); 0 for a request of 0.
+uint32_t SpectrumLengthFor(uint32_t resolution);
+
+class DemodPanel : public KQ_Window {
+ public:
+  DemodPanel(int32_t hostHandle, RADIODEVCAPS* record, QLXCALLBACK callback, uint32_t* notifyMask, int32_t startMode,
+             int32_t dspFlag);
+  ~DemodPanel() override;
+
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  int SetFocused(int flag) override;
+
+  // --- lifecycle ---
+  void RefreshControls();
+
+  // --- host link ---
+  int32_t SendToHost(int32_t code, uint32_t value, int32_t size, void* data);
+  int32_t HandleHostNotify(int32_t hostHandle, int32_t code, uint32_t value, int32_t size, void* data);
+  // Sends the capability record built from HostRecord, with the
+  // demodulator's modes while running.
+  void PublishCapabilities(bool running);
+  // A fresh capability record (free with QlxFreeCaps); null without memory.
+  RADIODEVCAPS* BuildCapabilities(bool running) const;
+
+  // --- control handlers (sender null: no echo to the host) ---
+  void SetDemodMode(KQ_Window* sender);
+  void ApplyIfFilter(int32_t bandwidth, int32_t notifyBandwidth, int32_t shift, int32_t notifyShift);
+  void ApplyVolume(KQ_Window* sender);
+  void SetSagcSpeed(KQ_Window* sender);
+  void OnSquelchButton(KQ_Window* sender);
+  void OnSquelchEdit(KQ_Window* sender, double value);
+  void OnMuteButton(KQ_Window* sender);
+  void OnAudioFilterButton(KQ_Window* sender);
+  void OnNotchButton(KQ_Window* sender);
+  void OnNotchEdit(KQ_Window* sender, double value);
+  void OnBlankerButton(KQ_Window* sender);
+  void OnThresholdEdit(KQ_Window* sender, double value);
+  void OnVideoFilterButton(KQ_Window* sender);
+  void OnVideoFilterEdit(KQ_Window* sender, double value);
+  void OnIfBandwidthEdit(KQ_Window* sender, double value);
+  void OnPresetButton(KQ_Window* sender);
+  void OnIfShiftEdit(KQ_Window* sender, double value);
+  void ResetIfShift(KQ_Window* sender);
+  void OnRitEdit(KQ_Window* sender, double value);
+  void OnRitButton(KQ_Window* sender);
+  void OnVolumeEdit(KQ_Window* sender, double value);
+  void ZoomIfDisplay(KQ_Window* sender);
+  void ToggleSetup(KQ_Window* sender);
+  void ToggleStudyWindow(KQ_Window* sender);
+  void ToggleTestWindow(KQ_Window* sender);
+  void DesignAudioFir(float cutOff);
+  void SetDspControlWord(uint32_t selection);
+  void UpdatePresetButtons();
+  // The SAGC or the AF squelch group, by the current mode.
+  void ShowSquelchGroup(bool fm);
+
+  // --- streaming and blocks ---
+  int32_t StartStreaming();
+  void StopStreaming();
+  void ProcessBlock(void* block);
+  void ProcessStreamBlock();
+  static void StreamTimerTick(void* panel, KQ_Timer* timer);
+
+  // --- recording and playback ---
+  void StartRecording(KQ_Window* sender);
+  void StopRecording(KQ_Window* sender);
+  void OpenPlayback(KQ_Window* sender);
+  void SkipBack(KQ_Window* sender);
+  void SkipForward(KQ_Window* sender);
+  void FixRecordingExtension(KQ_Window* sender);
+  void UpdateRecordingControls();
+
+  // One DSP word through the client (skipped while no DSP is open).
+  void WriteDspWord(uint32_t address, int32_t value);
+
+  // --- fields, in their documented order ---
+  SettingsRecord Settings{};
+  KQString ConfigPath{};
+  KQ_Button* ModeButtons[kModeRows] = {};
+  int32_t DemodKind = 0, HostMode = 0;
+  SignalDisplay* IfDisplay = nullptr;
+  uint32_t DisplayBlock = 1536, DisplayFill = 0;
+  KQFFT2Float SpectrumFft{};
+  uint32_t SpectrumLength = 0, SpectrumFill = 0;
+  int32_t PassbandDrag = 0;
+  KQString FreqText{}, FreqTextFine{};
+  int32_t FilterBusy = 0;
+  KQNotchFilter2 IfNotch{};
+  KQ_Button *SkipBackButton = nullptr, *StopButton = nullptr, *PauseButton = nullptr, *PlayButton = nullptr,
+            *SkipForwardButton = nullptr, *RecordButton = nullptr, *IfButton = nullptr, *LoopButton = nullptr;
+  KQ_Label *TimeLabel = nullptr, *SizeLabel = nullptr;
+  KQ_Slider* PositionSlider = nullptr;
+  uint32_t RecordStopSize = 0, RecordSplitSize = 0;
+  KQ_RiffWaveFile* WaveFile = nullptr;
+  KQ_OwfFile* OwfFile = nullptr;
+  KQFIR1616 PlaybackHighPass{};
+  KQPitchShift1616 PlaybackPitchShift{};
+  KQFIR1616 PlaybackLowPass{};
+  int32_t FilterUpdatePending = 0;
+  uint32_t PlaybackRingPos = 0;
+  double PlaybackPosition = 0.0;
+  uint8_t RecordingBusy = 0, StopRequested = 0;
+  TestWindow* ActiveTestWindow = nullptr;
+  float AmDepth = 0.0f, FrequencyError = 0.0f;
+  int32_t FmDeviation = 0;
+  StudyWindow* ActiveStudyWindow = nullptr;
+  KQ_Button* StudyButton = nullptr;
+  SetupDialog* SetupWindow = nullptr;
+  int32_t SetupWasShown = 0;
+  KQ_Button* NotchButton = nullptr;
+  KQ_Label *NotchFreqLabel = nullptr, *NotchWidthLabel = nullptr;
+  KQ_NumEdit *NotchFreqEdit = nullptr, *NotchWidthEdit = nullptr;
+  KQ_Button* BlankerButton = nullptr;
+  KQ_Label* ThresholdLabel = nullptr;
+  KQ_NumEdit* ThresholdEdit = nullptr;
+  KQ_Button* VideoFilterButton = nullptr;
+  KQ_NumEdit* VideoFilterEdit = nullptr;
+  KQ_NumEdit* IfBandwidthEdit = nullptr;
+  KQ_Button* PresetButtons[15] = {};
+  KQ_NumEdit* IfShiftEdit = nullptr;
+  KQ_Label* RitLabel = nullptr;
+  KQ_NumEdit* RitEdit = nullptr;
+  KQ_Button* RitButton = nullptr;
+  KQ_Label* SagcLabel = nullptr;
+  KQ_Button* SagcButtons[4] = {};
+  KQ_Label *SquelchLabel = nullptr, *NoiseLabel = nullptr;
+  KQ_NumEdit *SquelchEdit = nullptr, *NoiseEdit = nullptr;
+  KQ_Button* SquelchButton = nullptr;
+  KQ_Button* AudioFilterButton = nullptr;
+  KQ_NumEdit* VolumeEdit = nullptr;
+  int32_t PowerOnPending = 0;
+  KQ_Button* MuteButton = nullptr;
+  int32_t Squelched = 0;
+  KQ_Button *ZoomInButton = nullptr, *ZoomOutButton = nullptr;
+  uint32_t SerialKey = 0;
+  int32_t StartMode = 0;
+  int32_t HostHandle = 0;
+  QLXCALLBACK HostCallback = nullptr;
+  RADIODEVCAPS* HostRecord = nullptr;
+  int32_t HostLinkOpen = 0;
+  int32_t PowerOn = 0, Scanning = 0;
+  int32_t ScanAwaitingMarker = 0, ScanBlockValid = 0;
+  uint64_t RetuneTime = 0;
+  int32_t AfcOn = 0;
+  int32_t FreqErrorCountdown = 0;
+  int32_t DemoReceiver = 0;
+  KQ_Timer StreamTimer;
+  int32_t IfCentre = 12000, IfShiftWord = 0, PassbandOffset = 0;
+  uint64_t TunedFrequency = 0;
+  std::atomic<int32_t> PostState{0};
+  K751Client ApiClient;
+  uint8_t StreamBlock[2048] = {};
+  int32_t StreamFill = 0, Synced = 0;
+  KQ_AudioWave *UsbAudio = nullptr, *SecondaryAudio = nullptr;
+  KQResampler32 SecondaryResampler{};
+  KQFIR1616 IfFir{};
+  int32_t IfTaps[192] = {};
+  int32_t IfBankCountdown = 0;
+  std::atomic<uint8_t> IfBankPending{0};
+  uint8_t IfBank = 0;
+  int32_t AgcAttackWord = -1, AgcDecayWord = -1;
+  uint32_t AgcMaxGainWord = 0xFFFFFFFF;
+  KQFIR1616 AudioFir{};
+  int32_t AudioTaps[128] = {};
+  int32_t AudioBankCountdown = 0;
+  std::atomic<uint8_t> AudioBankPending{0};
+  uint8_t AudioBank = 0;
+  int16_t Snapshot[kSnapshotSamples] = {};
+  uint32_t ControlWord = 12;
+  std::vector<int16_t> ProbeBuffers[8];
+  float GeneratorPhase = 0.0f;
+  KQString TextBuffer{};
+  KQString PluginFolder{};
+  int32_t Built = 0;
+  int32_t RefreshPending = 0;
+  int32_t StreamsOpen = 0;
+
+ private:
+  void CreateControls();
+  void SetUpIfDisplay();
+  void LoadFilterControls();
+  void SendDemodData(bool fromSetup);
+  void PowerChanged(uint32_t value);
+  void FrequencyChanged(uint32_t value);
+  void SquelchChanged(uint32_t value, int32_t size, void* data);
+  void DemodDataChanged(uint32_t value, int32_t size, void* data);
+  void RecordRequested(uint32_t value, int32_t size, void* data);
+  void ScanModeChanged(uint32_t value);
+  void Minimized(uint32_t value);
+  void CapabilitiesChanged(int32_t size, void* data);
+  void SpectrumRequested(uint32_t value, int32_t size, void* data);
+  void OtherPluginStopped(uint32_t value, int32_t size, void* data);
+  void DemoBlock(int16_t* ifBlock);
+  void AnnounceBlock(WPARAM value);
+  void FeedDisplays(const int16_t* copy);
+  void SendAudioSpectrum(const int16_t* copy);
+  int32_t SquelchQuery(SQUELCHPARAMS* params);
+  int32_t CurrentModeRow() const;
+};

@@ -1,0 +1,322 @@
+// The handlers behind the panel's controls: what each stores in the
+// settings record, shows on the IF display and tells the host. A handler
+// called with a null sender (by the panel itself) tells the host nothing.
+//
+// The DSP words of the filters, AGC, notch, blanker and tone (coefficient
+// banks, formulas) are not written yet; the words without a formula are.
+#include <cmath>
+#include <cstdio>
+
+#include "DemodPanel.h"
+#include "FormatNumber.h"
+#include "SetupDialog.h"
+#include "SignalDisplay.h"
+
+namespace {
+
+constexpr uint32_t kRed = 0x0000FF;
+constexpr uint32_t kDarkRed = 0x000080;
+constexpr uint32_t kNotchBandColor = 0xFF8080;
+constexpr uint32_t kNotchMarkerColor = 0xFF0000;
+constexpr int32_t kIfCentreHz = 12000;
+
+int32_t Trunc(double v) { return static_cast<int32_t>(v); }
+
+}  // namespace
+
+int32_t DemodPanel::CurrentModeRow() const {
+  for (int row = 0; row < kModeRows; ++row)
+    if (ModeButtons[row]->down) return row;
+  return -1;
+}
+
+void DemodPanel::WriteDspWord(uint32_t address, int32_t value) {
+  const uint16_t word = static_cast<uint16_t>(value);
+  ApiClient.DspWrite(address, &word, 1);
+}
+
+int32_t DemodPanel::SquelchQuery(SQUELCHPARAMS* params) {
+  return SendToHost(QLX_CMD_GET_SETTING, QLX_GET_SQUELCH, sizeof *params, params);
+}
+
+void DemodPanel::ShowSquelchGroup(bool fm) {
+  const int fmShow = fm ? SW_SHOW : SW_HIDE, sagcShow = fm ? SW_HIDE : SW_SHOW;
+  for (KQ_Window* w : {static_cast<KQ_Window*>(SquelchLabel), static_cast<KQ_Window*>(SquelchEdit),
+                       static_cast<KQ_Window*>(SquelchButton), static_cast<KQ_Window*>(NoiseLabel),
+                       static_cast<KQ_Window*>(NoiseEdit)})
+    w->Show(fmShow);
+  SagcLabel->Show(sagcShow);
+  for (KQ_Button* b : SagcButtons) b->Show(sagcShow);
+}
+
+void DemodPanel::SetDemodMode(KQ_Window* sender) {
+  const int row = CurrentModeRow();
+  if (row < 0) return;
+  const ModeRow& mode = ModeTable[row];
+  Settings.ModeId = mode.modeId;
+  HostMode = mode.alternateHostMode;
+  DemodKind = mode.demodKind;
+  WriteDspWord(DspAddrDemodKind, DemodKind);
+  if (DemodKind == kDemodKindIsb) WriteDspWord(DspAddrIsbChannel, Settings.IsbChannel);
+  SetSagcSpeed(sender);
+  const bool fm = DemodKind == kDemodKindFm;
+  ShowSquelchGroup(fm);
+  OnRitButton(nullptr);
+
+  AudioFilterEntry& filter = Settings.AudioFilterSettings[Settings.ModeId];
+  AudioFilterButton->SetDown(filter.FilterOn != 0);
+  filter.FilterOn = AudioFilterButton->down;
+  SetupWindow->filterOnButton->SetDown(filter.FilterOn);
+  DesignAudioFir(AudioFir.cutOffHigh);
+  SendDemodData(true);
+
+  const bool sideband = Settings.ModeId == kModeLsb || Settings.ModeId == kModeUsb;
+  IfBandwidthEdit->SetMaximum(sideband ? 7500 : 15000);
+  ApplyIfFilter(2 * Trunc(Settings.ModeSettings[Settings.ModeId].IfBandwidth), 1, Trunc(IfShiftEdit->value), 1);
+  if (fm) {
+    SquelchButton->SetDown(Settings.FmSquelchOn[0] != 0);
+    SquelchEdit->SetValue(Settings.FmSquelchLevel[0]);
+  }
+  SetupWindow->SelectModePage();
+  UpdatePresetButtons();
+  if (sender) SendToHost(QLX_CMD_SET_MODE, static_cast<uint32_t>(mode.hostMode), 0, nullptr);
+  OnSquelchEdit(nullptr, SquelchEdit->value);
+}
+
+// The audio filter's state to the host, as the setup dialog's controls hold it.
+void DemodPanel::SendDemodData(bool) {
+  if (!AudioFilterButton->down) {
+    SendToHost(QLX_CMD_SET_DEMOD_DATA, 0, 0, nullptr);
+    return;
+  }
+  int32_t record[3] = {SetupWindow->bandPassButton->down ? Trunc(SetupWindow->cutOffLowEdit->value) : 0,
+                       Trunc(SetupWindow->cutOffHighEdit->value), Trunc(SetupWindow->deemphasisEdit->value)};
+  SendToHost(QLX_CMD_SET_DEMOD_DATA, 2, sizeof record, record);
+}
+
+void DemodPanel::UpdatePresetButtons() {
+  const ModeBlock& m = Settings.ModeSettings[Settings.ModeId];
+  for (int i = 0; i < 15; ++i) {
+    KQString_Set_String(&TextBuffer, "");
+    FormatNumber(&TextBuffer, "%.3lg", m.IfPresets[i] * 0.001);
+    PresetButtons[i]->SetText(TextBuffer.text);
+  }
+}
+
+void DemodPanel::ApplyIfFilter(int32_t bandwidth, int32_t notifyBandwidth, int32_t shift, int32_t notifyShift) {
+  FilterBusy = 1;
+  const int32_t bw = Trunc(IfBandwidthEdit->SetValue(bandwidth));
+  const ModeBlock& m = Settings.ModeSettings[Settings.ModeId];
+  for (int i = 0; i < 15; ++i) PresetButtons[i]->SetDown(m.IfPresets[i] == bw);
+  if (notifyBandwidth) SendToHost(QLX_CMD_SET_BANDWIDTH, static_cast<uint32_t>(bw), 0, nullptr);
+  const int32_t half = bw / 2;
+  if (notifyBandwidth || half != Trunc(IfFir.cutOffHigh)) {
+    KQFIR_CutOffHigh(&IfFir, static_cast<float>(half));
+    Settings.ModeSettings[Settings.ModeId].IfBandwidth = half;
+  }
+  Settings.IfShift = IfShiftEdit->SetValue(shift);
+  if (notifyShift) SendToHost(QLX_CMD_SET_IF_SHIFT, static_cast<uint32_t>(Trunc(Settings.IfShift)), 0, nullptr);
+  IfCentre = Trunc(Settings.IfShift) + kIfCentreHz;
+  if (RitEdit->enabled && Settings.RitOn) IfCentre += Settings.RitOffset;
+
+  float low = static_cast<float>(IfCentre - half), high = static_cast<float>(IfCentre + half);
+  uint32_t lowColor = kRed, highColor = kRed;
+  if (Settings.ModeId == kModeLsb) {
+    low = static_cast<float>(IfCentre - 2 * half), high = static_cast<float>(IfCentre);
+    highColor = kDarkRed;
+  } else if (Settings.ModeId == kModeUsb) {
+    low = static_cast<float>(IfCentre), high = static_cast<float>(IfCentre + 2 * half);
+    lowColor = kDarkRed;
+  }
+  const bool filterUp = !AudioFilterButton->down;
+  if (filterUp) DesignAudioFir(DemodKind == kDemodKindSideband && Settings.ModeId != kModeCw ? bw : half);
+
+  SignalDisplay* d = IfDisplay;
+  if (Settings.NotchOn) {
+    const float centre = static_cast<float>(Settings.NotchFrequency + kIfCentreHz);
+    const float w = static_cast<float>(Settings.NotchWidth / 2);
+    d->SetBandCount(2);
+    d->SetMarkerCount(6);
+    d->SetBand(1, centre - w, centre + w, 0);
+    d->SetBandColor(1, kNotchBandColor);
+    d->SetMarker(3, centre, kNotchMarkerColor, 1, 0, 0, 0);
+    d->SetMarker(4, centre - w, kNotchMarkerColor, 1, 0, 0, 0);
+    d->SetMarker(5, centre + w, kNotchMarkerColor, 1, 0, 0, 0);
+  } else {
+    d->SetBandCount(1);
+    d->SetMarkerCount(3);
+  }
+  d->SetBand(0, low, high, 1);
+  d->SetMarker(0, (low + high) / 2, kRed, 1, 0, 0, 0);
+  d->SetMarker(1, low, lowColor, lowColor == kRed, 0, 0, 0);
+  d->SetMarker(2, high, highColor, highColor == kRed, 0, 0, 1);
+  FilterBusy = 0;
+}
+
+void DemodPanel::ApplyVolume(KQ_Window* sender) {
+  Settings.VolumeLevel = Trunc(VolumeEdit->value);
+  int32_t v = Settings.VolumeLevel;
+  if (!PowerOn || (!PlayButton->down && (Squelched || Scanning))) v = 0;
+  if (Settings.SagcSpeed != 0 && Settings.ModeId != kModeFm)
+    v *= 16;
+  else
+    v *= Trunc(Settings.ModeSettings[Settings.ModeId].AudioGain);
+  if (PlayButton->down && !IfButton->down && (Settings.ModeId == kModeAm || Settings.ModeId == kModeAms)) v /= 2;
+  WriteDspWord(DspAddrVolume, v);
+  if (sender) SendToHost(QLX_CMD_SET_VOLUME, static_cast<uint32_t>(Settings.VolumeLevel), 0, nullptr);
+  Enable(PowerOn != 0);
+}
+
+void DemodPanel::OnVolumeEdit(KQ_Window* sender, double) { ApplyVolume(sender); }
+
+void DemodPanel::SetSagcSpeed(KQ_Window* sender) {
+  for (int i = 0; i < 4; ++i)
+    if (SagcButtons[i]->down) Settings.SagcSpeed = i;
+  ApplyVolume(nullptr);
+  if (sender) SendToHost(QLX_CMD_SET_SAGC, static_cast<uint32_t>(Settings.SagcSpeed), 0, nullptr);
+}
+
+void DemodPanel::OnSquelchButton(KQ_Window* sender) {
+  SQUELCHPARAMS params{};
+  uint32_t flags = static_cast<uint32_t>(SquelchQuery(&params)) & ~QLX_SQUELCH_THRESHOLD;
+  const int32_t level = Trunc(SquelchEdit->value);
+  if (Settings.ModeId == kModeFm) {
+    Settings.FmSquelchOn[0] = SquelchButton->down;
+    Settings.FmSquelchLevel[0] = level;
+    if (SquelchButton->down) flags |= QLX_SQUELCH_THRESHOLD;
+    params.Threshold = level;
+  }
+  if (sender) SendToHost(QLX_CMD_SET_SQUELCH, flags, sizeof params, &params);
+  WriteDspWord(DspAddrAfSquelch, SquelchButton->down ? level * 81 : 0);
+}
+
+void DemodPanel::OnSquelchEdit(KQ_Window*, double) { OnSquelchButton(nullptr); }
+
+void DemodPanel::OnMuteButton(KQ_Window* sender) {
+  Settings.MuteOn = MuteButton->down;
+  WriteDspWord(DspAddrMute, Settings.MuteOn);
+  if (sender) SendToHost(QLX_CMD_SET_MUTE, static_cast<uint32_t>(Settings.MuteOn), 0, nullptr);
+}
+
+void DemodPanel::OnAudioFilterButton(KQ_Window* sender) {
+  Settings.AudioFilterSettings[Settings.ModeId].FilterOn = AudioFilterButton->down;
+  SetupWindow->filterOnButton->SetDown(AudioFilterButton->down);
+  DesignAudioFir(AudioFir.cutOffHigh);
+  if (sender) SendDemodData(true);
+}
+
+void DemodPanel::OnNotchButton(KQ_Window* sender) {
+  Settings.NotchOn = NotchButton->down;
+  for (KQ_Window* w : {static_cast<KQ_Window*>(NotchFreqLabel), static_cast<KQ_Window*>(NotchWidthLabel),
+                       static_cast<KQ_Window*>(NotchFreqEdit), static_cast<KQ_Window*>(NotchWidthEdit)})
+    w->Enable(Settings.NotchOn != 0);
+  if (sender) ApplyIfFilter(Trunc(IfBandwidthEdit->value), 0, Trunc(IfShiftEdit->value), 0);
+  OnNotchEdit(nullptr, 0.0);
+}
+
+void DemodPanel::OnNotchEdit(KQ_Window* sender, double) {
+  Settings.NotchFrequency = NotchFreqEdit->value;
+  Settings.NotchWidth = NotchWidthEdit->value;
+  if (sender) ApplyIfFilter(Trunc(IfBandwidthEdit->value), 0, Trunc(IfShiftEdit->value), 0);
+  if (Settings.NotchOn && !Scanning) {
+    IfDisplay->SetTraceCount(2);
+    IfDisplay->SetTraceColor(0, 0x000080);
+    IfDisplay->SetTraceColor(1, 0xFFFFFF);
+    IfNotch.frequency = static_cast<float>(Settings.NotchFrequency + kIfCentreHz);
+    IfNotch.width = static_cast<float>(Settings.NotchWidth);
+  } else {
+    IfDisplay->SetTraceCount(1);
+    IfDisplay->SetTraceColor(0, 0xFFFFFF);
+  }
+}
+
+void DemodPanel::OnBlankerButton(KQ_Window*) {
+  Settings.BlankerOn = BlankerButton->down;
+  ThresholdEdit->Enable(Settings.BlankerOn != 0);
+  ThresholdLabel->Enable(Settings.BlankerOn != 0);
+  Settings.BlankerThreshold = ThresholdEdit->value;
+}
+
+void DemodPanel::OnThresholdEdit(KQ_Window*, double value) { Settings.BlankerThreshold = value; }
+
+void DemodPanel::OnVideoFilterButton(KQ_Window*) {
+  Settings.VideoFilterOn = VideoFilterButton->down;
+  VideoFilterEdit->Enable(Settings.VideoFilterOn != 0);
+  const uint64_t s = IfDisplay->style;
+  IfDisplay->SetStyle(Settings.VideoFilterOn ? (s | SDS_SMOOTH) : (s & ~SDS_SMOOTH));
+}
+
+void DemodPanel::OnVideoFilterEdit(KQ_Window*, double value) {
+  IfDisplay->SetSmoothing(static_cast<float>(value));
+  Settings.VideoFilterFrequency = IfDisplay->smoothingFrequency;
+  VideoFilterEdit->SetValue(Settings.VideoFilterFrequency);
+}
+
+void DemodPanel::OnIfBandwidthEdit(KQ_Window*, double value) { ApplyIfFilter(Trunc(value), 1, Trunc(IfShiftEdit->value), 0); }
+
+void DemodPanel::OnPresetButton(KQ_Window* sender) {
+  for (int i = 0; i < 15; ++i)
+    if (PresetButtons[i] == sender)
+      ApplyIfFilter(Trunc(Settings.ModeSettings[Settings.ModeId].IfPresets[i]), 1, Trunc(IfShiftEdit->value), 0);
+}
+
+void DemodPanel::OnIfShiftEdit(KQ_Window*, double value) {
+  PassbandDrag = 0;
+  ApplyIfFilter(Trunc(IfBandwidthEdit->value), 0, Trunc(value), 1);
+}
+
+void DemodPanel::ResetIfShift(KQ_Window*) {
+  IfShiftEdit->SetDragSteps(10);
+  PassbandDrag = 0;
+  ApplyIfFilter(Trunc(IfBandwidthEdit->value), 0, 0, 1);
+}
+
+void DemodPanel::OnRitEdit(KQ_Window*, double value) {
+  Settings.RitOffset = Trunc(value);
+  ApplyIfFilter(Trunc(IfBandwidthEdit->value), 0, Trunc(IfShiftEdit->value), 0);
+}
+
+void DemodPanel::OnRitButton(KQ_Window* sender) {
+  Settings.RitOn = RitButton->down;
+  const bool rit = Settings.ModeId == kModeLsb || Settings.ModeId == kModeUsb || Settings.ModeId == kModeCw;
+  RitLabel->Enable(rit);
+  RitButton->Enable(rit);
+  RitEdit->Enable(rit && Settings.RitOn);
+  if (sender) ApplyIfFilter(Trunc(IfBandwidthEdit->value), 0, Trunc(IfShiftEdit->value), 0);
+}
+
+void DemodPanel::ZoomIfDisplay(KQ_Window* sender) {
+  SignalDisplay* d = IfDisplay;
+  int32_t span = Trunc(d->maxFrequency - d->minFrequency);
+  if (sender == ZoomInButton && span - 2000 >= 4000) span -= 2000;
+  if (sender == ZoomOutButton && span + 2000 <= 20000) span += 2000;
+  const int32_t step = span / 20;
+  const int32_t marker = d->markers.empty() ? kIfCentreHz : Trunc(d->markers[0].frequency);
+  int32_t low = ((marker - kIfCentreHz - span / 2) / step) * step;
+  int32_t high = low + span;
+  while (low < -10000) low += step, high += step;
+  while (high > 10000) low -= step, high -= step;
+  d->SetMinFrequency(low + kIfCentreHz);
+  d->SetMaxFrequency(high + kIfCentreHz);
+  const uint32_t fft = static_cast<uint32_t>(12000000 / span);
+  d->SetFftSize(fft < 1536 ? 1536 : fft);
+  DisplayBlock = d->fftLength;
+  ApplyIfFilter(Trunc(IfBandwidthEdit->value), 0, Trunc(IfShiftEdit->value), 0);
+}
+
+void DemodPanel::ToggleSetup(KQ_Window*) {
+  SetupWindow->Show(SetupWindow->IsVisibleInTree() ? SW_HIDE : SW_SHOW);
+}
+
+// The tool windows are not built yet.
+void DemodPanel::ToggleStudyWindow(KQ_Window*) {}
+void DemodPanel::ToggleTestWindow(KQ_Window*) {}
+
+// The audio FIR keeps its cut-off; its taps reach the DSP with the
+// coefficient banks.
+void DemodPanel::DesignAudioFir(float cutOff) { KQFIR_CutOffHigh(&AudioFir, cutOff); }
+
+void DemodPanel::SetDspControlWord(uint32_t selection) {
+  ControlWord = selection;
+  WriteDspWord(DspAddrControl, static_cast<int32_t>(ControlWord | (FilterUpdatePending ? 0x2000u : 0u)));
+}

@@ -1,0 +1,68 @@
+// The panel's window messages: WM_USER carries the block side's news to the
+// displays and sends the audio spectrum to the host; the rest is the base
+// window's.
+#include <cstring>
+
+#include "DemodPanel.h"
+#include "SignalDisplay.h"
+
+LRESULT DemodPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_USER) return KQ_Window::HandleMessage(message, wParam, lParam);
+  if (destroying) return 0;
+  if (RefreshPending) {
+    RefreshControls();
+    RefreshPending = 0;
+  }
+  PostState.store(2);
+  int16_t copy[kSnapshotSamples];
+  std::memcpy(copy, Snapshot, sizeof copy);
+  if (!Scanning && AfcOn && FrequencyError != 0) {
+    const auto corrected = static_cast<int64_t>(static_cast<double>(TunedFrequency) - FrequencyError);
+    SendToHost(QLX_CMD_POST_FREQUENCY, static_cast<uint32_t>(corrected), 0, nullptr);
+    FrequencyError = 0;
+    FreqErrorCountdown = 125;
+  }
+  if (PowerOn && Settings.ModeId == kModeFm) {
+    uint16_t noise = 0;  // no DSP: taken as 0
+    ApiClient.DspRead(DspAddrNoiseLevel, &noise, 1);
+    NoiseEdit->SetValue(static_cast<int16_t>(noise) / 81);
+  }
+  PostState.store(3);
+  FeedDisplays(copy);
+  if (SpectrumFill >= SpectrumLength) {
+    PostState.store(4);
+    SendAudioSpectrum(copy);
+    SpectrumFill = 0;
+  }
+  PostState.store(0);
+  return 0;
+}
+
+void DemodPanel::FeedDisplays(const int16_t* copy) {
+  if (Scanning || (PauseButton->down && !RecordButton->down) || DisplayFill < DisplayBlock) return;
+  const uint32_t n = DisplayBlock < kSnapshotSamples ? DisplayBlock : kSnapshotSamples;
+  const int16_t* newest = copy + kSnapshotSamples - n;
+  if (IsVisibleInTree() && !IfDisplay->needsRedraw.load() && !(IfDisplay->state & KQSTATE_PAINTING)) {
+    if (!NotchButton->down) {
+      IfDisplay->SetSamples16(newest, n, 1);
+    } else {
+      int16_t notched[kSnapshotSamples];
+      std::memcpy(notched, newest, n * sizeof *newest);
+      KQNotchFilter2_Process16(&IfNotch, notched, n);
+      IfDisplay->SetSamples16Stereo(newest, notched, n, 1);
+    }
+  }
+  DisplayFill = 0;
+}
+
+// Power per bin of the IF from 4,500 to 19,500 Hz (the 12 kHz IF centre
+// plus and minus 7.5 kHz), scaled to full-scale samples.
+void DemodPanel::SendAudioSpectrum(const int16_t* copy) {
+  const uint32_t n = SpectrumLength <= kSnapshotSamples ? SpectrumLength : kSnapshotSamples;
+  KQFFT2Float_Process_16(&SpectrumFft, copy + kSnapshotSamples - n, n);
+  const uint32_t lo = n * 4500 / 48000, hi = n * 19500 / 48000;
+  const float scale = 4.0f / (static_cast<float>(n) * 65535.0f);
+  float levels[kSnapshotSamples / 2];
+  for (uint32_t k = lo; k < hi; ++k) levels[k - lo] = SpectrumFft.power[k] * scale * scale;
+  SendToHost(QLX_CMD_AUDIO_SPECTRUM, 15000, static_cast<int32_t>((hi - lo) * sizeof(float)), levels);
+}

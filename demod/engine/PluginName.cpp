@@ -1,0 +1,3 @@
+#include "PluginName.h"
+
+char PluginName[17] = "K751 Demodulator";
