@@ -76,7 +76,7 @@ DemodPanel::DemodPanel(int32_t hostHandle, RADIODEVCAPS* record, QLXCALLBACK cal
   HostCallback = callback;
   if (notifyMask) *notifyMask = kPanelNotifyMask;
   HostRecord = CopyHostRecord(record);
-  SerialText(HostRecord, serial);
+  HostSerial(serial);
 
   // Caption, key, folder and settings (steps 12 to 15).
   KQString_Set_String(&TextBuffer, PluginName);
@@ -166,6 +166,8 @@ DemodPanel::~DemodPanel() {
   for (KQString* text : {&PluginFolder, &TextBuffer, &FreqTextFine, &FreqText, &ConfigPath}) KQString_Destruct(text, 0);
 }
 
+void DemodPanel::HostSerial(char (&out)[sizeof(RADIODEVCAPS::Serial) + 1]) const { SerialText(HostRecord, out); }
+
 void DemodPanel::RefreshControls() {
   DesignAudioFir(7999.0f);
   for (int row = 0; row < kModeRows; ++row)
@@ -173,10 +175,7 @@ void DemodPanel::RefreshControls() {
   UpdateRecordingControls();
   Settings.MuteOn = MuteButton->down;
   WriteDspWord(DspAddrMute, Settings.MuteOn);
-  Settings.NotchOn = NotchButton->down;
-  for (KQ_Window* w : {static_cast<KQ_Window*>(NotchFreqLabel), static_cast<KQ_Window*>(NotchWidthLabel),
-                       static_cast<KQ_Window*>(NotchFreqEdit), static_cast<KQ_Window*>(NotchWidthEdit)})
-    w->Enable(Settings.NotchOn != 0);
+  TakeNotchButton();
   OnNotchEdit(nullptr, 0.0);
   OnBlankerButton(nullptr);
   ZoomIfDisplay(nullptr);

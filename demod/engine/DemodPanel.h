@@ -114,6 +114,10 @@ class DemodPanel : public KQ_Window {
   void UpdatePresetButtons();
   // The SAGC or the AF squelch group, by the current mode.
   void ShowSquelchGroup(bool fm);
+  // NotchOn from the notch button; its labels and edits follow it.
+  void TakeNotchButton();
+  // The serial text of the host record copy, terminated; empty without one.
+  void HostSerial(char (&out)[sizeof(RADIODEVCAPS::Serial) + 1]) const;
 
   // --- streaming and blocks ---
   int32_t StartStreaming();
@@ -240,7 +244,7 @@ class DemodPanel : public KQ_Window {
   void CreateControls();
   void SetUpIfDisplay();
   void LoadFilterControls();
-  void SendDemodData(bool fromSetup);
+  void SendDemodData();
   void PowerChanged(uint32_t value);
   void FrequencyChanged(uint32_t value);
   void SquelchChanged(uint32_t value, int32_t size, void* data);

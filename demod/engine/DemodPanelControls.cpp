@@ -68,7 +68,7 @@ void DemodPanel::SetDemodMode(KQ_Window* sender) {
   filter.FilterOn = AudioFilterButton->down;
   SetupWindow->filterOnButton->SetDown(filter.FilterOn);
   DesignAudioFir(AudioFir.cutOffHigh);
-  SendDemodData(true);
+  SendDemodData();
 
   const bool sideband = Settings.ModeId == kModeLsb || Settings.ModeId == kModeUsb;
   IfBandwidthEdit->SetMaximum(sideband ? 7500 : 15000);
@@ -84,7 +84,7 @@ void DemodPanel::SetDemodMode(KQ_Window* sender) {
 }
 
 // The audio filter's state to the host, as the setup dialog's controls hold it.
-void DemodPanel::SendDemodData(bool) {
+void DemodPanel::SendDemodData() {
   if (!AudioFilterButton->down) {
     SendToHost(QLX_CMD_SET_DEMOD_DATA, 0, 0, nullptr);
     return;
@@ -202,14 +202,18 @@ void DemodPanel::OnAudioFilterButton(KQ_Window* sender) {
   Settings.AudioFilterSettings[Settings.ModeId].FilterOn = AudioFilterButton->down;
   SetupWindow->filterOnButton->SetDown(AudioFilterButton->down);
   DesignAudioFir(AudioFir.cutOffHigh);
-  if (sender) SendDemodData(true);
+  if (sender) SendDemodData();
 }
 
-void DemodPanel::OnNotchButton(KQ_Window* sender) {
+void DemodPanel::TakeNotchButton() {
   Settings.NotchOn = NotchButton->down;
   for (KQ_Window* w : {static_cast<KQ_Window*>(NotchFreqLabel), static_cast<KQ_Window*>(NotchWidthLabel),
                        static_cast<KQ_Window*>(NotchFreqEdit), static_cast<KQ_Window*>(NotchWidthEdit)})
     w->Enable(Settings.NotchOn != 0);
+}
+
+void DemodPanel::OnNotchButton(KQ_Window* sender) {
+  TakeNotchButton();
   if (sender) ApplyIfFilter(Trunc(IfBandwidthEdit->value), 0, Trunc(IfShiftEdit->value), 0);
   OnNotchEdit(nullptr, 0.0);
 }

@@ -375,10 +375,7 @@ void DemodPanel::ScanModeChanged(uint32_t value) {
   SetDspControlWord(ControlWord);
   FilterUpdatePending = 0;
   ApplyVolume(nullptr);
-  Settings.NotchOn = NotchButton->down;
-  for (KQ_Window* w : {static_cast<KQ_Window*>(NotchFreqLabel), static_cast<KQ_Window*>(NotchWidthLabel),
-                       static_cast<KQ_Window*>(NotchFreqEdit), static_cast<KQ_Window*>(NotchWidthEdit)})
-    w->Enable(Settings.NotchOn != 0);
+  TakeNotchButton();
   OnNotchEdit(nullptr, 0.0);
   UpdateRecordingControls();
 }

@@ -4,6 +4,7 @@
 #include "DemodPanel.h"
 #include "KQDynamicPixMap.h"
 #include "SetupDialog.h"
+#include "ShownControl.h"
 #include "SignalDisplay.h"
 
 namespace {
@@ -24,12 +25,6 @@ void Click(void* panel, KQ_Window* sender) {
 template <void (DemodPanel::*Handler)(KQ_Window*, double)>
 void Changed(void* panel, KQ_Window* sender, double value) {
   (static_cast<DemodPanel*>(panel)->*Handler)(sender, value);
-}
-
-template <class T>
-T* Shown(T* control) {
-  control->Show(SW_SHOW);
-  return control;
 }
 
 // The two zoom glyphs: a minus and a plus in a 14 x 14 two-colour image.

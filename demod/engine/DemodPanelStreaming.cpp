@@ -13,8 +13,8 @@
 #include "SignalDisplay.h"
 
 int32_t DemodPanel::StartStreaming() {
-  char serial[sizeof(RADIODEVCAPS::Serial) + 1] = {};
-  if (HostRecord) std::memcpy(serial, HostRecord->Serial, sizeof HostRecord->Serial);
+  char serial[sizeof(RADIODEVCAPS::Serial) + 1];
+  HostSerial(serial);
   if (!ApiClient.OpenBySerial(serial)) return -1;
   ApiClient.SetIF2Frequency(16000);
   const uint32_t mask = StartMode == kStartPci ? 1 : 3;

@@ -1,14 +1,9 @@
 #include "SetupDialog.h"
 
 #include "KQ_Label.h"
+#include "ShownControl.h"
 
 namespace {
-
-template <class T>
-T* Shown(T* control) {
-  control->Show(SW_SHOW);
-  return control;
-}
 
 KQ_NumEdit* FilterEdit(KQ_Window* parent, int y, double minimum, double maximum) {
   auto* edit = Shown(new KQ_NumEdit(parent, 90, y, 60, 20));
