@@ -3,10 +3,19 @@
 
 #include "Toolkit.h"
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-  // The toolkit registers its window class and makes its windows and
-  // cursors with the module handle.
+namespace {
+
+// The toolkit registers its window class and makes its windows and cursors
+// with the module handle. The load never fails here.
+BOOL WINAPI PluginEntryPoint(HINSTANCE instance, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) ToolkitStartup(instance);
   if (reason == DLL_PROCESS_DETACH) ToolkitShutdown();
   return TRUE;
+}
+
+}  // namespace
+
+// The name the C runtime's start-up code of a DLL calls.
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
+  return PluginEntryPoint(instance, reason, reserved);
 }

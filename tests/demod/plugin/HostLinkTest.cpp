@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "PanelFixture.h"
+#include "SetupDialog.h"
+#include "SignalDisplay.h"
 
 namespace demodtest {
 namespace {
@@ -182,6 +184,79 @@ TEST_F(HostLink, CapabilitiesAreTakenUnlessClosingOrShort) {
   qlxPluginNotify(1, QLX_NOTIFY_CAPABILITIES, 0, static_cast<int32_t>(other.caps()->Size), other.caps());
   ASSERT_NE(panel->HostRecord, nullptr);
   EXPECT_EQ(std::string(panel->HostRecord->Serial, 8), "12345678");
+}
+
+TEST_F(HostLink, ControlNotificationsSetTheControlsWithoutEcho) {
+  DemodPanel* panel = StartDemo();
+  ASSERT_NE(panel, nullptr);
+  const size_t before = host_.log.size();
+  qlxPluginNotify(1, QLX_NOTIFY_VOLUME, 12, 0, nullptr);
+  EXPECT_EQ(panel->VolumeEdit->value, 12.0);
+  EXPECT_EQ(panel->Settings.VolumeLevel, 12);
+  qlxPluginNotify(1, QLX_NOTIFY_MUTE, 1, 0, nullptr);
+  EXPECT_TRUE(panel->MuteButton->down);
+  EXPECT_EQ(panel->Settings.MuteOn, 1);
+  qlxPluginNotify(1, QLX_NOTIFY_SAGC, 2, 0, nullptr);
+  EXPECT_TRUE(panel->SagcButtons[2]->down);
+  EXPECT_FALSE(panel->SagcButtons[0]->down);
+  EXPECT_EQ(panel->Settings.SagcSpeed, 2);
+  qlxPluginNotify(1, QLX_NOTIFY_SQUELCHED, 1, 0, nullptr);
+  EXPECT_EQ(panel->Squelched, 1);
+  qlxPluginNotify(1, QLX_NOTIFY_AFC, 1, 0, nullptr);
+  EXPECT_EQ(panel->AfcOn, 1);
+  EXPECT_EQ(host_.log.size(), before) << "nothing goes back to the host";
+}
+
+TEST_F(HostLink, DemodDataSetsTheAudioFilterAndItsOwnRelayChangesNothing) {
+  host_.relay = true;
+  DemodPanel* panel = StartDemo();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_FALSE(panel->AudioFilterButton->down) << "its own refresh came back unchanged";
+  int32_t record[3] = {300, 2700, 6};
+  qlxPluginNotify(1, QLX_NOTIFY_DEMOD_DATA, 2, sizeof record, record);
+  EXPECT_TRUE(panel->AudioFilterButton->down);
+  EXPECT_TRUE(panel->SetupWindow->bandPassButton->down);
+  EXPECT_TRUE(panel->SetupWindow->filterOnButton->down);
+  EXPECT_EQ(panel->SetupWindow->cutOffLowEdit->value, 300.0);
+  EXPECT_EQ(panel->SetupWindow->cutOffHighEdit->value, 2700.0);
+  EXPECT_EQ(panel->SetupWindow->deemphasisEdit->value, 6.0);
+  EXPECT_EQ(panel->Settings.AudioFilterSettings[panel->Settings.ModeId].FilterOn, 1);
+  record[0] = 0;
+  qlxPluginNotify(1, QLX_NOTIFY_DEMOD_DATA, 2, 4, record);  // only the lower cut-off fits
+  EXPECT_TRUE(panel->SetupWindow->lowPassButton->down);
+  EXPECT_EQ(panel->SetupWindow->cutOffHighEdit->value, 2700.0);
+  qlxPluginNotify(1, QLX_NOTIFY_DEMOD_DATA, 7, 0, nullptr);
+  EXPECT_TRUE(panel->AudioFilterButton->down) << "other values change nothing";
+  qlxPluginNotify(1, QLX_NOTIFY_DEMOD_DATA, 0, 0, nullptr);
+  EXPECT_FALSE(panel->AudioFilterButton->down);
+  EXPECT_EQ(panel->Settings.AudioFilterSettings[panel->Settings.ModeId].FilterOn, 0);
+}
+
+TEST_F(HostLink, ScanningDisablesTheDisplayUntilItEnds) {
+  DemodPanel* panel = StartDemo();
+  ASSERT_NE(panel, nullptr);
+  panel->DisplayFill = panel->SpectrumFill = 768;
+  qlxPluginNotify(1, QLX_NOTIFY_SCAN_MODE, 1, 0, nullptr);
+  EXPECT_EQ(panel->Scanning, 1);
+  EXPECT_EQ(panel->IfDisplay->enabled, 0);
+  EXPECT_EQ(panel->ScanAwaitingMarker, 1);
+  EXPECT_EQ(panel->DisplayFill + panel->SpectrumFill, 0u);
+  qlxPluginNotify(1, QLX_NOTIFY_SCAN_MODE, 0, 0, nullptr);
+  EXPECT_EQ(panel->Scanning, 0);
+  EXPECT_EQ(panel->IfDisplay->enabled, 1);
+}
+
+TEST_F(HostLink, MinimizingHidesThePanelAndItsShownSetup) {
+  DemodPanel* panel = StartDemo();
+  ASSERT_NE(panel, nullptr);
+  panel->ToggleSetup(nullptr);
+  ASSERT_TRUE(IsWindowVisible(panel->SetupWindow->handle));
+  qlxPluginNotify(1, QLX_NOTIFY_MINIMIZED, 1, 0, nullptr);
+  EXPECT_FALSE(IsWindowVisible(panel->handle));
+  EXPECT_EQ(panel->SetupWasShown, 1);
+  qlxPluginNotify(1, QLX_NOTIFY_MINIMIZED, 0, 0, nullptr);
+  EXPECT_TRUE(IsWindowVisible(panel->handle));
+  EXPECT_TRUE(IsWindowVisible(panel->SetupWindow->handle));
 }
 
 TEST_F(HostLink, AnotherDemodulatorStoppingGivesTheReceiverBack) {
