@@ -111,6 +111,9 @@ void DemodPanel::PublishCapabilities(bool running) {
 
 int32_t DemodPanel::HandleHostNotify(int32_t hostHandle, int32_t code, uint32_t value, int32_t size, void* data) {
   if (hostHandle != HostHandle) return 0;
+  // The goodbye's relay comes back while the panel is being destroyed; its
+  // parts may be gone already.
+  if (destroying) return 1;
   switch (code) {
     case QLX_NOTIFY_POWER:
       PowerChanged(value);

@@ -27,7 +27,8 @@ void Changed(void* panel, KQ_Window* sender, double value) {
   (static_cast<DemodPanel*>(panel)->*Handler)(sender, value);
 }
 
-// The two zoom glyphs: a minus and a plus in a 14 x 14 two-colour image.
+// The two zoom glyphs in 14 x 14 two-colour images: a plus on the first
+// button (a narrower span), a minus on the second.
 uint32_t kZoomPalette[2] = {0x00000000, 0x0000FF00};
 uint8_t kZoomPixels[2][14 * 4];  // one bit per pixel, rows padded to 4 bytes
 KQ_Image kZoomImages[2] = {
@@ -40,7 +41,7 @@ void DrawZoomGlyphs() {
     uint8_t* rows = kZoomPixels[image];
     for (int x = 3; x <= 10; ++x) rows[6 * 4 + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
     for (int x = 3; x <= 10; ++x) rows[7 * 4 + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-    if (image == 0) continue;  // the first button narrows: minus
+    if (image == 1) continue;
     for (int y = 3; y <= 10; ++y) rows[y * 4 + 0] |= 0x01, rows[y * 4 + 1] |= 0x80;
   }
 }
