@@ -31,7 +31,6 @@ int RowOfHostMode(int32_t hostMode);
 
 // DSP data-memory word addresses of the panel's program.
 constexpr uint32_t DspAddrMailbox = 0x4000;
-constexpr uint32_t DspAddrNoiseBlanker = 0x4006;
 constexpr uint32_t DspAddrDemodKind = 0x400F;
 constexpr uint32_t DspAddrIsbChannel = 0x4010;
 constexpr uint32_t DspAddrAfSquelch = 0x4014;

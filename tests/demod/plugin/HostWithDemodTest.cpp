@@ -31,9 +31,10 @@ TEST(HostWithDemod, StartsOnTheDemoReceiverAndUnloadsCleanly) {
     ASSERT_TRUE(rx.GetInit());
     ASSERT_TRUE(rx.Open(""));
     ASSERT_TRUE(rx.Demo());
-    int spectra = 0;
+    int spectra = 0, goodbyes = 0;
     host.OnCallback = [&](TObject*, AnsiString, int cmd, DWORD, int, void*, int&) {
       spectra += cmd == QLX_CMD_AUDIO_SPECTRUM;
+      goodbyes += cmd == QLX_CMD_CLOSED;
     };
 
     host.LoadPlugins();
@@ -50,6 +51,7 @@ TEST(HostWithDemod, StartsOnTheDemoReceiverAndUnloadsCleanly) {
     EXPECT_TRUE(ovktest::PumpUntil([&] { return spectra >= 2; }, 10000)) << "the demo panel's blocks reach the host";
 
     rx.Close();  // unloads the plug-ins first
+    EXPECT_EQ(goodbyes, 1) << "the panel said goodbye before its library went";
     EXPECT_EQ(GetModuleHandleA(plugin.c_str()), nullptr);
     host.OnCallback = nullptr;
   }
