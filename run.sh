@@ -28,9 +28,11 @@ scripts/wineprefix.sh "$prefix" x11 $bits
 OVK_WINE_BITS=$bits
 source scripts/wineenv.sh
 export WINEPREFIX="$prefix"
-# The plug-ins are found beside the program, as installed.
-QLX_PLUGIN_PATH="$(wine winepath -w "$bin" 2>/dev/null | tr -d '\r')"
-export QLX_PLUGIN_PATH
+# The plug-in folder is the program's own, registered as an installation
+# does: the plug-in host looks for plug-ins there, and the demodulator keeps
+# its settings file there.
+folder="$(wine winepath -w "$bin" 2>/dev/null | tr -d '\r')"
+wine reg add 'HKLM\Software\QLX' /v SearchPath /d "$folder" /f >/dev/null 2>&1
 shot="$PWD/build/screenshot.png"
 log="$PWD/build/run.log"
 rm -f "$shot"
