@@ -11,6 +11,7 @@
 #include "vcl/Canvas.h"
 #include "vcl/CustomListBox.h"
 #include "vcl/Font.h"
+#include "vcl/MenuItem.h"
 #include "vcl/SysUtils.h"
 #include "vcl/VersionInfo.h"
 
@@ -176,6 +177,7 @@ TAboutForm::TAboutForm(TComponent* AOwner, TmyK7* Receiver) : TForm(AOwner), rec
                               TNotifyEvent(this, &TAboutForm::OkClick));
   qdSpeedButton1->SetParentFont(false);
   qdSpeedButton1->Font()->SetColor(clBlack);
+  qdSpeedButton1->OnMouseUp = TMouseEvent(this, &TAboutForm::OkMouseUp);
   OnShow = TNotifyEvent(this, &TAboutForm::FormShow);
   OnKeyDown = TKeyEvent(this, &TAboutForm::FormKeyDown);
 }
@@ -198,6 +200,29 @@ void TAboutForm::FormShow(TObject*) {
 }
 
 void TAboutForm::OkClick(TObject*) { SetModalResult(mrOk); }
+
+bool (*TAboutForm::KeyHeld)(int VirtualKey) = [](int VirtualKey) { return (GetKeyState(VirtualKey) & 0x8000) != 0; };
+
+void TAboutForm::BindServiceSwitch(TMenuItem* Command, bool* Flag) {
+  serviceCommand_ = Command;
+  serviceFlag_ = Flag;
+}
+
+void TAboutForm::OkMouseUp(TObject*, TMouseButton, TShiftState, int X, int Y) {
+  // Only a release on the button itself counts.
+  if (!qdSpeedButton1->ClientRect().Contains(TPoint(X, Y))) return;
+  const bool ctrl = KeyHeld(VK_CONTROL), shift = KeyHeld(VK_SHIFT);
+  if (ctrl && shift) SwitchService(true);
+  else if (!ctrl && !shift && serviceSwitched_) SwitchService(false);
+}
+
+void TAboutForm::SwitchService(bool On) {
+  if (!serviceCommand_ || !serviceFlag_) return;
+  serviceCommand_->SetEnabled(On);
+  serviceCommand_->SetVisible(On);
+  *serviceFlag_ = On;
+  serviceSwitched_ = On;
+}
 
 void TAboutForm::FormKeyDown(TObject*, WORD& Key, TShiftState) {
   if (Key != VK_RETURN && Key != VK_ESCAPE) return;

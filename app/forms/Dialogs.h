@@ -8,6 +8,7 @@
 #include "vcl/Image.h"
 #include "vcl/Timer.h"
 
+class TMenuItem;
 class TqdListBox;
 class TqdSpeedButton;
 class TqdPanel;
@@ -53,6 +54,11 @@ class TAboutForm : public TForm {
   TAboutForm(TComponent* AOwner, TmyK7* Receiver);
   // Fills the texts from the program file and the receiver.
   void FillTexts();
+  // The service command and display flag that releasing "OK" with Ctrl and
+  // Shift held switches on (and releasing it with neither switches off).
+  void BindServiceSwitch(TMenuItem* Command, bool* Flag);
+  // Whether a key is held now; tests replace it.
+  static bool (*KeyHeld)(int VirtualKey);
 
   TqdPanel* Image1;
   TLabel* Label1;
@@ -68,9 +74,15 @@ class TAboutForm : public TForm {
   void OkClick(TObject* Sender);
   void DragMove(TObject* Sender, TShiftState Shift, int X, int Y);
   void FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+  void OkMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void SwitchService(bool On);
 
   TmyK7* receiver_;
   POINT dragStart_{};
+  TMenuItem* serviceCommand_ = nullptr;
+  bool* serviceFlag_ = nullptr;
+  // The box switched the service command on and has not switched it off.
+  bool serviceSwitched_ = false;
 };
 
 // Waits for a lost receiver to come back.

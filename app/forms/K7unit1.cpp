@@ -39,15 +39,6 @@ TDiscForm* DiscForm = nullptr;
 
 namespace {
 
-constexpr TColor kFace = TColor(0x303030);
-
-// base + number (appended, which keeps GCC's overlap warning quiet).
-AnsiString Numbered(const char* Base, int N) {
-  AnsiString s(Base);
-  s += std::to_string(N);
-  return s;
-}
-
 TMenuItem* Item(TComponent* Owner, TMenuItem* Parent, const AnsiString& Name, const AnsiString& Caption) {
   auto* item = new TMenuItem(Owner);
   item->SetName(Name);
@@ -61,8 +52,6 @@ TMenuItem* Item(TComponent* Owner, TMenuItem* Parent, const AnsiString& Name, co
 TK7form::TK7form(TComponent* AOwner) : TForm(AOwner) {
   SetName("K7form");
   SetPosition(poScreenCenter);
-  SetClientSize(760, 470);
-  SetColor(kFace);
   K7 = new TmyK758(this);
   K7->SetName("K7");
   K7->OnChooseReceiver = TChooseReceiverEvent(this, &TK7form::K7ChooseReceiver);
@@ -75,12 +64,9 @@ TK7form::TK7form(TComponent* AOwner) : TForm(AOwner) {
   QLX->OnPluginLoad = TQLXPluginEvent(this, &TK7form::QLXPluginLoad);
   QLX->OnPluginStart = TQLXPluginEvent(this, &TK7form::QLXStarted);
   QLX->OnPluginStop = TQLXPluginEvent(this, &TK7form::QLXClosed);
+  QLX->OnStartDemodulator = TQLXPluginEvent(this, &TK7form::QLXStartDemodulator);
   BuildMenus();
   BuildControls();
-  ConTimer = new TTimer(this);
-  ConTimer->SetName("ConTimer");
-  ConTimer->SetEnabled(false);
-  ConTimer->SetInterval(300);
   ConTimer->OnTimer = TNotifyEvent(this, &TK7form::ConTimerTimer);
 
   // Start-up members start clear.
@@ -138,65 +124,6 @@ void TK7form::BuildMenus() {
   SetMenu(MainMenu1);
 }
 
-void TK7form::BuildControls() {
-  // Top strip: frequency, tuning, S-meter.
-  Panel1 = MakeControl<TqdPanel>(this, this, "Panel1", 0, 0, 760, 150);
-  Panel1->SetColor(kFace);
-  myFrequencyEdit1 = MakeControl<TmyFrequencyEdit>(this, Panel1, "myFrequencyEdit1", 10, 10, 300, 44);
-  myFrequencyEdit1->Font()->SetSize(22);
-  myFrequencyEdit1->OnValueChange = TNotifyEvent(this, &TK7form::myFrequencyEdit1ValueChange);
-  static constexpr int kDigitSteps[] = {100000000, 10000000, 1000000, 100000, 10000, 1000, 100, 10, 1};
-  for (int i = 5; i <= 13; ++i) {
-    myUpDown[i] = MakeControl<TmyUpDown>(this, Panel1, Numbered("myUpDown", i), 12 + (i - 5) * 32, 58, 28, 14);
-    myUpDown[i]->SetTag(kDigitSteps[i - 5]);
-  }
-  myFrequencyEdit2 = MakeControl<TmyFrequencyEdit>(this, Panel1, "myFrequencyEdit2", 10, 80, 110, 22);
-  myUpDown[1] = MakeControl<TmyUpDown>(this, Panel1, "myUpDown1", 122, 80, 16, 22);
-  myIntEdit1 = MakeControl<TmyIntEdit>(this, Panel1, "myIntEdit1", 150, 80, 60, 22);
-  myUpDown[2] = MakeControl<TmyUpDown>(this, Panel1, "myUpDown2", 212, 80, 16, 22);
-  qdSpeedButton9 = MakeControl<TqdSpeedButton>(this, Panel1, "qdSpeedButton9", 240, 80, 60, 22);
-  qdSpeedButton9->SetCaption("Auto");
-  qdSpeedButton9->SetHint("Auto stepping");
-  for (int i = 0; i < 4; ++i) {
-    VFObutton[i] = MakeControl<TqdSpeedButton>(this, Panel1, Numbered("VFObutton", i + 1), 10 + i * 52, 112, 48, 24);
-    VFObutton[i]->SetCaption(Numbered("VFO ", i + 1));
-    VFObutton[i]->SetGroupIndex(1);
-    VFObutton[i]->OnClick = TNotifyEvent(this, &TK7form::VFObuttonClick);
-  }
-  VFObutton[0]->SetDown(true);
-  mySmallTuningPad1 = MakeControl<TmySmallTuningPad>(this, Panel1, "mySmallTuningPad1", 330, 10, 120, 30);
-  qdKnob1 = MakeControl<TqdKnob>(this, Panel1, "qdKnob1", 330, 46, 100, 100);
-  mySMeter = MakeControl<TmySMeter>(this, Panel1, "mySMeter", 480, 8, 270, 136);
-  mySMeter->SetMin(-140);
-  mySMeter->SetMax(-20);
-  mySMeter->SetPosition(-140);
-
-  // Mode buttons.
-  Panel2 = MakeControl<TqdPanel>(this, this, "Panel2", 0, 150, 760, 34);
-  Panel2->SetColor(kFace);
-  for (int i = 0; i < 8; ++i) {
-    ModeButton[i] = MakeControl<TqdSpeedButton>(this, Panel2, Numbered("qdSpeedButton", 61 + i), 10 + i * 62, 4, 58, 24);
-    ModeButton[i]->SetGroupIndex(2);
-    ModeButton[i]->SetVisible(false);
-  }
-
-  // Scope: range fields and the plot.
-  ScopePanel = MakeControl<TqdPanel>(this, this, "ScopePanel", 0, 184, 760, 286);
-  ScopePanel->SetColor(kFace);
-  const char* scopeNames[] = {"myFrequencyEdit3", "myFrequencyEdit4", "myFrequencyEdit5", "myFrequencyEdit6"};
-  TmyFrequencyEdit** scopeEdits[] = {&myFrequencyEdit3, &myFrequencyEdit4, &myFrequencyEdit5, &myFrequencyEdit6};
-  for (int i = 0; i < 4; ++i)
-    *scopeEdits[i] = MakeControl<TmyFrequencyEdit>(this, ScopePanel, scopeNames[i], 10 + i * 130, 4, 120, 22);
-  myFreqGraph1 = MakeControl<TmyFreqGraph>(this, ScopePanel, "myFreqGraph1", 10, 32, 740, 248);
-  myLabel18 = MakeControl<TmyLabel>(this, ScopePanel, "myLabel18", 600, 4, 60, 26);
-  myLabel18->SetVisible(false);
-
-  // The compact strip's edit (shown only by the compact layout).
-  Panel3 = MakeControl<TqdPanel>(this, this, "Panel3", 0, 0, 760, 30);
-  Panel3->SetVisible(false);
-  myFrequencyEdit7 = MakeControl<TmyFrequencyEdit>(this, Panel3, "myFrequencyEdit7", 4, 4, 140, 22);
-}
-
 // ---------------------------------------------------------------------------
 
 int TK7form::Box(const AnsiString& Text, UINT Flags) { return ShowMessageBox(Text, ApplicationTitle, Flags); }
@@ -242,7 +169,7 @@ void TK7form::FormCreate(TObject*) {
   // 1. State reset.
   ReceiverIndexArg = -2;
   DemodulatorName = "K751 Demodulator";
-  for (TqdSpeedButton* b : ModeButton) b->SetVisible(false);
+  for (TqdSpeedButton* b : ModeButtons) b->SetVisible(false);
   qdKnob1->SetDoubleBuffered(true);
 
   // 2. The receiver libraries.
@@ -289,7 +216,7 @@ void TK7form::FormCreate(TObject*) {
 
   // 8. Lists and VFO records (the buttons' tags name their record).
   ListsCreated = true;
-  for (int i = 0; i < 4; ++i) VFObutton[i]->SetTag(i + 1);
+  for (int i = 0; i < 4; ++i) vfoButtons_[i]->SetTag(i + 1);
 
   // 9. The lists, the settings this window applies so far (the calibration
   // file, the frequency, the step size, the memory file and the receiver's
@@ -351,7 +278,7 @@ void TK7form::ApplySettings() {
   }
   if (settings.ActiveVfo >= 1 && settings.ActiveVfo <= 4) {
     ActiveVFO = &Vfo[settings.ActiveVfo - 1];
-    VFObutton[settings.ActiveVfo - 1]->SetDown(true);
+    vfoButtons_[settings.ActiveVfo - 1]->SetDown(true);
   }
   K7->SetCalFile(settings.CalFile);
   SetFieldLimits();
@@ -405,23 +332,23 @@ void TK7form::ArgumentPasses() {
         StartDemodulator(NetClientPluginName);
         StartDemodulatorPending = false;
       }
-      TNetPluginParams params;
-      // Without an address and port there is nothing to tell the plug-in.
-      (void)startup::NetParamsArg(d, params);
+      SendNetParams(d, NetClientPluginName, QLX_NOTIFY_CLIENT_PARAMS);
     }
   }
   for (int i = 1; i <= ParamCount(); ++i) {
     const AnsiString d = LowerCase(ParamStr(i));
     if (d.compare(0, 7, "/server") != 0) continue;
-    TNetPluginParams params;
-    (void)startup::NetParamsArg(d, params);
+    if (!NetServerPluginName.empty()) QLX->StartPlugin(NetServerPluginName);
+    SendNetParams(d, NetServerPluginName, QLX_NOTIFY_SERVER_PARAMS);
   }
 }
 
-bool TK7form::StartDemodulator(const AnsiString& Name) {
-  // No plug-in host is attached to this window yet: nothing to start.
-  (void)Name;
-  return false;
+void TK7form::SendNetParams(const AnsiString& Arg, const AnsiString& Plugin, int Code) {
+  // Only a plug-in that was found is told.
+  if (Plugin.empty()) return;
+  TNetPluginParams params;
+  startup::NetParamsArg(Arg, params);
+  QLX->NotifyPlugin(Plugin, Code, 0, sizeof params, &params);
 }
 
 void TK7form::BuildPluginMenus() {
@@ -486,15 +413,6 @@ void TK7form::OnPlugin(TObject* Sender) {
   else QLX->StartPlugin(item->Caption());
 }
 
-void TK7form::NewDemodulator(TObject* Sender) {
-  const AnsiString name = static_cast<TMenuItem*>(Sender)->Caption();
-  if (name == DemodulatorName) return;
-  const AnsiString old = DemodulatorName;
-  QLX->StopPlugin(old);
-  if (!StartDemodulator(name)) StartDemodulator(old);
-  CheckPluginItem(Demodulators1, DemodulatorName, true);
-}
-
 void TK7form::QLXPluginLoad(TObject*, AnsiString Name) { Progress("Loading plug-ins...\n" + Name); }
 
 void TK7form::QLXStarted(TObject*, AnsiString Name) {
@@ -503,16 +421,18 @@ void TK7form::QLXStarted(TObject*, AnsiString Name) {
 }
 
 void TK7form::QLXClosed(TObject*, AnsiString Name) {
+  // The docked window went with its plug-in.
+  if (Name == DemodulatorName) {
+    DockedWindow = nullptr;
+    DockedInstance = nullptr;
+  }
   for (TMenuItem* m : {Plugins1, Trunking1, Demodulators1, DSP1, DF1, Decoders1, Modetools1})
     CheckPluginItem(m, Name, false);
 }
 
 void TK7form::WndProc(TMessage& Message) {
   if (Message.Msg == WM_START_DEMODULATOR) {
-    const TVfoRecord saved = *ActiveVFO;
-    if (StartDemodulatorPending) StartDemodulator(DemodulatorName);
-    *ActiveVFO = saved;
-    if (saved.Frequency) K7->SetFreq(saved.Frequency);
+    StartPendingDemodulator();
     return;
   }
   TForm::WndProc(Message);
@@ -613,7 +533,7 @@ void TK7form::SaveSettings() {
   for (int i = 0; i < 4; ++i) s.Vfo[i] = {Vfo[i].Frequency, Vfo[i].Mode, Vfo[i].Bandwidth, Vfo[i].IFShift};
   s.ActiveVfo = 0;
   for (int i = 0; i < 4; ++i)
-    if (VFObutton[i]->Down()) s.ActiveVfo = i + 1;
+    if (vfoButtons_[i]->Down()) s.ActiveVfo = i + 1;
   s.Left = Left();
   s.Top = Top();
   s.Demodulator = DemodulatorName;

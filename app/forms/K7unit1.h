@@ -14,6 +14,7 @@
 #include "vcl/Menu.h"
 #include "vcl/Timer.h"
 
+class TApplicationEvents;
 class TmyFreqGraph;
 class TmyFrequencyEdit;
 class TmyIntEdit;
@@ -21,6 +22,8 @@ class TmyLabel;
 class TmySMeter;
 class TmySmallTuningPad;
 class TmyUpDown;
+class TqdAlignEdit;
+class TqdDateTimePanel;
 class TqdKnob;
 class TqdPanel;
 class TqdSpeedButton;
@@ -90,20 +93,49 @@ class TK7form : public TForm {
   TMenuItem *File1, *Memoryfile1, *Calibrationfile1, *Exit1, *Debug1, *Options1, *Scanning1, *Autostepping1,
       *Stayontop1, *Printsetup1, *Plugins1, *Trunking1, *Demodulators1, *DSP1, *DF1, *Decoders1, *Modetools1,
       *Help1, *Help2, *About1;
-  TqdPanel *Panel1, *Panel2, *Panel3, *ScopePanel;
+  TApplicationEvents* ApplicationEvents1;
+  // Control panel and its parts.
+  TqdPanel *qdPanel1, *qdPanel3, *qdPanel4, *qdPanel5, *qdPanel6, *qdPanel7, *qdPanel9, *qdPanel10, *qdPanel11,
+      *qdPanel12, *qdPanel13, *qdPanel14, *qdPanel15, *qdPanel17, *qdPanel19;
+  // Spectrum scope: the scope panel, its compact strip, toolbar and plot panel.
+  TqdPanel *qdPanel16, *qdPanel21, *qdPanel18, *qdPanel2;
   TmyFrequencyEdit *myFrequencyEdit1, *myFrequencyEdit2, *myFrequencyEdit3, *myFrequencyEdit4, *myFrequencyEdit5,
-      *myFrequencyEdit6, *myFrequencyEdit7;
-  TmyUpDown* myUpDown[14] = {};  // myUpDown1..13 at their numbers
+      *myFrequencyEdit6, *myFrequencyEdit7, *myFrequencyEdit8;
+  TmyIntEdit *myIntEdit1, *myIntEdit2, *myIntEdit3, *myIntEdit4, *myIntEdit5, *myIntEdit6, *myIntEdit7, *myIntEdit8;
+  TmyUpDown *myUpDown1, *myUpDown2, *myUpDown4, *myUpDown5, *myUpDown6, *myUpDown7, *myUpDown8, *myUpDown9,
+      *myUpDown10, *myUpDown11, *myUpDown12, *myUpDown13, *myUpDown14, *myUpDown15, *myUpDown16, *myUpDown18,
+      *myUpDown20;
+  TqdAlignEdit *qdAlignEdit1, *qdAlignEdit2;
+  TmyLabel *myLabel16, *myLabel18, *myLabel23, *myLabel24;
   TqdKnob* qdKnob1;
-  TmySMeter* mySMeter;
   TmySmallTuningPad* mySmallTuningPad1;
-  TmyIntEdit* myIntEdit1;
-  TmyLabel* myLabel18;
-  TqdSpeedButton* VFObutton[4];
-  TqdSpeedButton* qdSpeedButton9;  // Auto stepping
-  TqdSpeedButton* ModeButton[8];   // qdSpeedButton61..68
+  TmySMeter* mySMeter;
+  TqdDateTimePanel* qdDateTimePanel2;
   TmyFreqGraph* myFreqGraph1;
-  TTimer* ConTimer;
+  TqdSpeedButton *VFObutton1, *VFObutton2, *VFObutton3, *VFObutton4;
+  // Receiver controls.
+  TqdSpeedButton *qdSpeedButton1, *qdSpeedButton2, *qdSpeedButton43, *qdSpeedButton4, *qdSpeedButton5,
+      *qdSpeedButton6, *qdSpeedButton22, *qdSpeedButton8, *qdSpeedButton73, *qdSpeedButton74;
+  // Tuning, steps and memories.
+  TqdSpeedButton *qdSpeedButton9, *qdSpeedButton26, *qdSpeedButton27, *qdSpeedButton28, *qdSpeedButton29,
+      *qdSpeedButton11, *qdSpeedButton12, *qdSpeedButton13, *qdSpeedButton14, *qdSpeedButton15, *qdSpeedButton25,
+      *qdSpeedButton41, *qdSpeedButton42, *qdSpeedButton45, *qdSpeedButton46;
+  // S-meter.
+  TqdSpeedButton *qdSpeedButton16, *qdSpeedButton17, *qdSpeedButton18, *qdSpeedButton39, *qdSpeedButton77,
+      *qdSpeedButton78, *qdSpeedButton79;
+  // Scanner.
+  TqdSpeedButton *qdSpeedButton3, *qdSpeedButton7, *qdSpeedButton10, *qdSpeedButton19, *qdSpeedButton20,
+      *qdSpeedButton21, *qdSpeedButton23;
+  // Spectrum scope and its layouts.
+  TqdSpeedButton *qdSpeedButton24, *qdSpeedButton30, *qdSpeedButton31, *qdSpeedButton32, *qdSpeedButton33,
+      *qdSpeedButton34, *qdSpeedButton35, *qdSpeedButton36, *qdSpeedButton37, *qdSpeedButton38, *qdSpeedButton40,
+      *qdSpeedButton44, *qdSpeedButton47, *qdSpeedButton48, *qdSpeedButton49, *qdSpeedButton50, *qdSpeedButton51,
+      *qdSpeedButton52, *qdSpeedButton53, *qdSpeedButton54, *qdSpeedButton55, *qdSpeedButton56, *qdSpeedButton57,
+      *qdSpeedButton60, *qdSpeedButton69;
+  // Compact strip.
+  TqdSpeedButton *qdSpeedButton58, *qdSpeedButton59;
+  TqdSpeedButton* ModeButtons[8];  // qdSpeedButton61..68
+  TTimer *ConTimer, *ScrollTimer, *SquelchTimer, *MSMTimer;
 
   // Handlers.
   void FormCreate(TObject* Sender);
@@ -117,8 +149,12 @@ class TK7form : public TForm {
   void About1Click(TObject* Sender);
   void VFObuttonClick(TObject* Sender);
 
-  // The demodulator plug-in, docked when plug-ins are present.
+  // Starts the named demodulator plug-in and docks its window into the
+  // "Demodulator" panel; false (with a message) when it cannot be docked.
   bool StartDemodulator(const AnsiString& Name);
+  // The docked demodulator's window and module (none when nothing is docked).
+  HWND DockedWindow = nullptr;
+  HINSTANCE DockedInstance = nullptr;
 
   // Plug-ins: loading them into their menus, and the menus' answers.
   void BuildPluginMenus();
@@ -128,10 +164,19 @@ class TK7form : public TForm {
   void QLXPluginLoad(TObject* Sender, AnsiString Name);
   void QLXStarted(TObject* Sender, AnsiString Name);
   void QLXClosed(TObject* Sender, AnsiString Name);
+  void QLXStartDemodulator(TObject* Sender, AnsiString Name);
 
  private:
   void BuildControls();
+  void BuildControlPanel();
+  void BuildScopePanel();
   void BuildMenus();
+  // Stops the current demodulator and docks another, falling back to the old
+  // one when the new one cannot be docked.
+  void SwitchDemodulator(const AnsiString& Name);
+  void StartPendingDemodulator();
+  void ApplyVfo(const TVfoRecord& Record);
+  void SendNetParams(const AnsiString& Arg, const AnsiString& Plugin, int Code);
   void Progress(const AnsiString& Text);
   bool OpenReceiver();
   void ArgumentPasses();
@@ -146,6 +191,7 @@ class TK7form : public TForm {
   void SetStartEvent();
   int Box(const AnsiString& Text, UINT Flags);
 
+  TqdSpeedButton* vfoButtons_[4] = {};
   HCURSOR sizeCursor_ = nullptr;
   HCURSOR arrowCursor_ = nullptr;
   std::vector<double> smeterHistory_;

@@ -36,20 +36,17 @@ bool RefClockArg(const AnsiString& Arg, RefClock& Clock) {
   return true;
 }
 
-bool NetParamsArg(const AnsiString& LowerArg, TNetPluginParams& Params) {
+void NetParamsArg(const AnsiString& LowerArg, TNetPluginParams& Params) {
   std::memset(&Params, 0, sizeof Params);
   const size_t first = LowerArg.find(':');
-  if (first == AnsiString::npos) return false;
-  const AnsiString rest = LowerArg.substr(first + 1);
+  const AnsiString rest = first == AnsiString::npos ? AnsiString() : LowerArg.substr(first + 1);
   const size_t second = rest.find(':');
-  if (second == AnsiString::npos || second == 0) return false;
   const AnsiString address = rest.substr(0, second);
-  int port = 0;
-  if (!TryStrToInt(rest.substr(second + 1), port) || port < 0 || port > 65535) return false;
   const size_t n = std::min(address.size(), sizeof Params.Address - 1);
   std::memcpy(Params.Address, address.data(), n);
-  Params.Port = static_cast<uint16_t>(port);
-  return true;
+  int port = 0;
+  if (second != AnsiString::npos && TryStrToInt(rest.substr(second + 1), port) && port >= 0 && port <= 65535)
+    Params.Port = static_cast<uint16_t>(port);
 }
 
 AnsiString FinalCaption(const AnsiString& Title, const AnsiString& Serial, const AnsiString& Alias) {

@@ -28,9 +28,9 @@ struct RefClock {
 bool RefClockArg(const AnsiString& Arg, RefClock& Clock);
 
 // "/client:addr:port" or "/server:addr:port", already lower-cased: the
-// block for the network plug-in. false when the address or a port number
-// (0..65535) is missing.
-bool NetParamsArg(const AnsiString& LowerArg, TNetPluginParams& Params);
+// block for the network plug-in. A missing address gives an empty one; a
+// missing port, or one that is not a number of 0..65535, gives 0.
+void NetParamsArg(const AnsiString& LowerArg, TNetPluginParams& Params);
 
 // The main window's caption once the receiver is open.
 AnsiString FinalCaption(const AnsiString& Title, const AnsiString& Serial, const AnsiString& Alias);

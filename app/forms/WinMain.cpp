@@ -47,6 +47,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   Application->CreateForm(K7form);
   AboutForm = new TAboutForm(Application, K7form->K7);
   AboutForm->AfterConstruction();
+  AboutForm->BindServiceSwitch(K7form->Debug1, &K7form->DebugOverlay);
   DiscForm = new TDiscForm(Application, K7form->K7);
   DiscForm->AfterConstruction();
 

@@ -58,19 +58,35 @@ TEST(StartupArgs, ReferenceClock) {
 }
 
 TEST(StartupArgs, NetworkPluginBlock) {
-  TNetPluginParams p;
-  ASSERT_TRUE(NetParamsArg("/client:host.example:4533", p));
-  EXPECT_STREQ(p.Address, "host.example");
-  EXPECT_EQ(p.Port, 4533);
-
-  // Without an address or a usable port nothing is sent.
-  for (const char* bad : {"/client", "/client:host", "/server::80", "/server:host:", "/server:h:x", "/server:h:70000"})
-    EXPECT_FALSE(NetParamsArg(bad, p)) << bad;
+  // What is missing gives an empty address or port 0: the block is still sent.
+  const struct {
+    const char* arg;
+    const char* address;
+    int port;
+  } cases[] = {
+      {"/client:host.example:4533", "host.example", 4533},
+      {"/client", "", 0},
+      {"/client:host", "host", 0},
+      {"/server::80", "", 80},
+      {"/server:host:", "host", 0},
+      {"/server:h:x", "h", 0},
+      {"/server:h:70000", "h", 0},
+      {"/server:h:-1", "h", 0},
+      {"/server:h:1:2", "h", 0},
+  };
+  for (const auto& c : cases) {
+    TNetPluginParams p;
+    std::memset(&p, 0x55, sizeof p);
+    NetParamsArg(c.arg, p);
+    EXPECT_STREQ(p.Address, c.address) << c.arg;
+    EXPECT_EQ(p.Port, c.port) << c.arg;
+  }
 
   // An address longer than the field keeps its terminator.
-  const AnsiString longArg = "/server:" + AnsiString(200, 'a') + ":1";
-  ASSERT_TRUE(NetParamsArg(longArg, p));
+  TNetPluginParams p;
+  NetParamsArg("/server:" + AnsiString(200, 'a') + ":1", p);
   EXPECT_EQ(std::strlen(p.Address), 127u);
+  EXPECT_EQ(p.Port, 1);
 }
 
 TEST(StartupArgs, CaptionSeparatorFollowsTheSerial) {

@@ -9,6 +9,7 @@
 #include "K7Settings.h"
 #include "FakePlugins.h"
 #include "MemoryList.h"
+#include "SimReceivers.h"
 #include "StartupChild.h"
 #include "TempDir.h"
 #include "TqdListBox.h"
@@ -21,26 +22,11 @@
 namespace {
 
 using formtest::CreateMainWindow;
+using formtest::Devices;
+using formtest::ForgetReceiver;
 using formtest::RunUntilClosed;
 
 // Failure bits a child reports as its exit code.
-// The simulated devices live as long as any process holds the simulator (this
-// test's own process does): each start begins from none.
-void Devices(std::initializer_list<const char*> Serials) {
-  SimReset();
-  for (const char* s : Serials) SimAddDevice(s, TRUE);
-}
-
-// What a start and close of that receiver left behind in the settings file and
-// the program folder.
-void ForgetReceiver(const std::string& Serial, const std::string& FileSerial = {}) {
-  for (const char* prefix : {"Receiver-", "Application-", "Scanner-", "Scope-", "S-Meter-", "Exclusions-"})
-    WritePrivateProfileStringA((prefix + Serial).c_str(), nullptr, nullptr, "ovk751.ini");
-  const std::string files = rxtest::ExeDir() + "\\" + (FileSerial.empty() ? Serial : FileSerial);
-  for (const char* ext : {".k7s", ".k7e"}) DeleteFileA((files + ext).c_str());
-  DeleteFileA((rxtest::ExeDir() + "\\K7memory.k7m").c_str());
-}
-
 enum : int { kNoEvent = 1, kWrongOpen = 2, kWrongBoxes = 4, kWrongDialog = 8, kWrongText = 16 };
 
 OVK_CHILD(two_receivers_exit) {
@@ -83,7 +69,12 @@ OVK_CHILD(two_receivers_select) {
   if (r.Form->Caption() != "Orvantis K751 - #22222222 - ") fail |= kWrongText;
   if (boxes.Count() != 1 || boxes.Last().Text != "The Calibration file is missing.\nThe S-meter will not be accurate.")
     fail |= kWrongBoxes;
+  // The loop's first message starts the demodulator, which this folder lacks.
+  boxes.Answer(IDOK);
   RunUntilClosed(r.Form, true);
+  const auto all = boxes.Boxes();
+  if (all.size() != 2 || all[1].Text != "The demodulator not found." || all[1].Caption != "OVK751 error")
+    fail |= kWrongBoxes;
   return fail;
 }
 
@@ -120,6 +111,7 @@ OVK_CHILD(no_receiver) {
     about.FillTexts();
     if (about.Label7->Caption().find("Ref freq.:[") != 0) fail |= kWrongDialog;
   }
+  if (ok) boxes.Answer(IDOK);  // no demodulator plug-in
   RunUntilClosed(r.Form, ok);
   return fail;
 }
@@ -140,6 +132,7 @@ OVK_CHILD(lists_read) {
   if (w.MemoryFileName != AnsiString(arg) + "\\lists.k7m" || w.Memories.Count() != 2 ||
       FindMemory(w.Memories, 7) < 0 || !w.HotkeyInUse[3])
     fail |= kWrongDialog;
+  boxes.Answer(IDOK);  // no demodulator plug-in
   RunUntilClosed(r.Form, true);
   return fail;
 }
@@ -178,6 +171,7 @@ OVK_CHILD(close_saves) {
   m->Number = 42;
   m->Frequency = 7100000;
   w.Memories.Add(m);
+  boxes.Answer(IDOK);  // no demodulator plug-in
   RunUntilClosed(r.Form, true);
   return r.EventSet && !w.OpenFailed ? 0 : kWrongOpen;
 }

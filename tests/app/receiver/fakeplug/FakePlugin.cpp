@@ -6,6 +6,8 @@
 //              sends the stream-status command without pause
 //   slow=<ms>  each stream-status notification takes that long
 //   quiet=1    stream-status notifications are not logged
+//   width=<px> its start makes a popup window of that width (a demodulator's
+//              panel) and answers that window instead of <handle>
 // It logs every call and lets the test send commands through the host's
 // callback, from the test's thread or from a thread of its own.
 #include <windows.h>
@@ -20,6 +22,7 @@
 #include <thread>
 
 #include "qlx.h"
+#include "qlx_records.h"
 #include "../FakeCallLog.h"
 
 #define FAKE_EXPORT extern "C" __declspec(dllexport)
@@ -38,6 +41,7 @@ struct Config {
   bool stream = false;
   int slowMs = 0;
   bool quiet = false;
+  int width = 0;
 } cfg;
 
 QLXCALLBACK callback = nullptr;
@@ -75,6 +79,7 @@ void ReadConfig() {
     else if (key == "stream") cfg.stream = value == "1";
     else if (key == "slow") cfg.slowMs = std::atoi(value.c_str());
     else if (key == "quiet") cfg.quiet = value == "1";
+    else if (key == "width") cfg.width = std::atoi(value.c_str());
   }
   std::fclose(f);
 }
@@ -108,8 +113,28 @@ void StopStream() {
   streamThread = nullptr;
 }
 
+// The demodulator's panel, when the configuration asks for one.
+HWND panel = nullptr;
+
+void CreatePanel() {
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hInstance = self;
+  wc.lpszClassName = "FakeQlxPanel";
+  RegisterClassA(&wc);
+  panel = CreateWindowExA(0, "FakeQlxPanel", "", WS_POPUP, 0, 0, cfg.width, 276, nullptr, nullptr, self, nullptr);
+}
+
+void DestroyPanel() {
+  if (!panel) return;
+  DestroyWindow(panel);
+  panel = nullptr;
+  UnregisterClassA("FakeQlxPanel", self);
+}
+
 void SendClosed() {
   StopStream();
+  DestroyPanel();
   Log("closing");
   Send(QLX_CMD_CLOSED, 0, static_cast<int>(cfg.name.size() + 1), const_cast<char*>(cfg.name.c_str()));
 }
@@ -148,6 +173,10 @@ void CreateOwnWindow() {
   if (!data || size <= 0) return {};
   if (code == QLX_NOTIFY_PLUGIN_STARTED || code == QLX_NOTIFY_PLUGIN_STOPPED || code == QLX_NOTIFY_MEMORY_FILE)
     return " '" + std::string(static_cast<const char*>(data), strnlen(static_cast<const char*>(data), size)) + "'";
+  if ((code == QLX_NOTIFY_CLIENT_PARAMS || code == QLX_NOTIFY_SERVER_PARAMS) && size == sizeof(TNetPluginParams)) {
+    const auto* p = static_cast<const TNetPluginParams*>(data);
+    return " '" + std::string(p->Address, strnlen(p->Address, sizeof p->Address)) + "':" + std::to_string(p->Port);
+  }
   char ptr[32];
   std::snprintf(ptr, sizeof ptr, " @%p", data);
   return ptr;
@@ -183,6 +212,11 @@ FAKE_EXPORT int32_t __stdcall qlxPluginStart(int32_t host, RADIODEVCAPS* caps, Q
   // Only a plug-in that answers a close request later needs a window.
   if (cfg.close == "post" || cfg.close == "late") CreateOwnWindow();
   myHandle = cfg.handle;
+  if (cfg.width > 0) {
+    CreatePanel();
+    // Window handles fit the protocol's 32 bits.
+    myHandle = static_cast<int32_t>(reinterpret_cast<intptr_t>(panel));
+  }
   if (cfg.stream) StartStream();
   return myHandle;
 }
@@ -208,6 +242,7 @@ FAKE_EXPORT int32_t __stdcall qlxPluginNotify(int32_t host, int32_t code, uint32
 FAKE_EXPORT void __stdcall qlxPluginDone() {
   StopStream();
   Log("done");
+  DestroyPanel();
   DestroyOwnWindow();
 }
 #endif

@@ -1,0 +1,69 @@
+// The About box's hidden switch of the service command.
+#include <gtest/gtest.h>
+
+#include "Dialogs.h"
+#include "TqdSpeedButton.h"
+#include "vcl/MenuItem.h"
+
+namespace {
+
+bool ctrlHeld = false, shiftHeld = false;
+
+bool FakeKeys(int VirtualKey) {
+  if (VirtualKey == VK_CONTROL) return ctrlHeld;
+  if (VirtualKey == VK_SHIFT) return shiftHeld;
+  return false;
+}
+
+TEST(AboutBox, ReleasingOkWithCtrlAndShiftSwitchesTheServiceCommand) {
+  const auto realKeys = TAboutForm::KeyHeld;
+  TAboutForm::KeyHeld = FakeKeys;
+  TAboutForm about(nullptr, nullptr);
+  TMenuItem debug(nullptr);
+  debug.SetVisible(false);
+  debug.SetEnabled(false);
+  bool overlay = false;
+  about.BindServiceSwitch(&debug, &overlay);
+  TqdSpeedButton* ok = about.qdSpeedButton1;
+  auto release = [&](bool ctrl, bool shift, int x = 5) {
+    ctrlHeld = ctrl;
+    shiftHeld = shift;
+    ok->OnMouseUp(ok, mbLeft, TShiftState(), x, 5);
+  };
+  auto on = [&] { return debug.Visible() && debug.Enabled() && overlay; };
+  auto off = [&] { return !debug.Visible() && !debug.Enabled() && !overlay; };
+
+  release(false, false);
+  EXPECT_TRUE(off()) << "no keys before the box switched anything: unchanged";
+  release(true, false);
+  release(false, true);
+  EXPECT_TRUE(off()) << "one key alone does nothing";
+  release(true, true, -3);
+  EXPECT_TRUE(off()) << "released beside the button";
+  release(true, true);
+  EXPECT_TRUE(on());
+  release(true, false);
+  EXPECT_TRUE(on()) << "one key alone leaves it on";
+  release(false, false);
+  EXPECT_TRUE(off()) << "no keys after the box switched it on: off again";
+
+  // Switched on elsewhere (the command line), the box leaves it alone.
+  debug.SetVisible(true);
+  debug.SetEnabled(true);
+  overlay = true;
+  release(false, false);
+  EXPECT_TRUE(on());
+  TAboutForm::KeyHeld = realKeys;
+}
+
+TEST(AboutBox, KeysAreReadFromTheKeyboardState) {
+  BYTE keys[256] = {};
+  keys[VK_CONTROL] = keys[VK_SHIFT] = 0x80;
+  ASSERT_TRUE(SetKeyboardState(keys));
+  EXPECT_TRUE(TAboutForm::KeyHeld(VK_CONTROL) && TAboutForm::KeyHeld(VK_SHIFT));
+  keys[VK_CONTROL] = keys[VK_SHIFT] = 0;
+  ASSERT_TRUE(SetKeyboardState(keys));
+  EXPECT_FALSE(TAboutForm::KeyHeld(VK_CONTROL) || TAboutForm::KeyHeld(VK_SHIFT));
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+// The demodulator plug-in docked into the main window, switching
+// demodulators, and the network plug-ins the command line names; each start
+// in a process of its own, with copies of the test plug-in.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "ChildProcess.h"
+#include "FakePlugins.h"
+#include "MessagePump.h"
+#include "SimReceivers.h"
+#include "StartupChild.h"
+#include "TqdPanel.h"
+#include "vcltest/SeamFakes.h"
+
+namespace {
+
+using formtest::CreateMainWindow;
+using formtest::Devices;
+using formtest::ForgetReceiver;
+using formtest::RunUntilClosed;
+
+// Failure bits a child reports as its exit code.
+enum : int { kNoEvent = 1, kNotDocked = 2, kWrongBoxes = 4, kWrongPlugin = 8, kWrongReceiver = 16 };
+
+constexpr const char* kDemod = "K751 Demodulator";
+constexpr const char* kNotFound = "The demodulator not found.";
+constexpr const char* kNotSuitable = "The selected demodulator is not suitable for this type of receiver";
+
+// The children find the plug-in folder where the host does.
+std::string PluginFolder() {
+  char path[MAX_PATH] = {};
+  GetEnvironmentVariableA("QLX_PLUGIN_PATH", path, MAX_PATH);
+  return path;
+}
+
+HWND PluginWindow(const hosttest::FakePlug& Plug) {
+  return reinterpret_cast<HWND>(static_cast<intptr_t>(Plug.Handle()));
+}
+
+// The window sits in the "Demodulator" panel, inside its bevel, as a child.
+bool DockedIn(TK7form& W, HWND H) {
+  if (!H || !IsWindow(H) || W.DockedWindow != H || GetParent(H) != W.qdPanel4->Handle()) return false;
+  const LONG_PTR style = GetWindowLongPtrA(H, GWL_STYLE);
+  if ((style & WS_POPUP) || !(style & WS_CHILD) || !IsWindowVisible(H)) return false;
+  RECT r{};
+  GetWindowRect(H, &r);
+  MapWindowPoints(nullptr, W.qdPanel4->Handle(), reinterpret_cast<POINT*>(&r), 2);
+  const int b = W.qdPanel4->BevelWidth();
+  return r.left == b && r.top == b && r.right == W.qdPanel4->Width() - b && r.bottom == W.qdPanel4->Height() - b;
+}
+
+bool Checked(TMenuItem* Menu, const AnsiString& Caption) {
+  for (int i = 0; i < Menu->Count(); ++i)
+    if (Menu->Items(i)->Caption() == Caption) return Menu->Items(i)->Checked();
+  return false;
+}
+
+// Runs the posted demodulator start.
+void RunPendingStart(const hosttest::FakePlug& Plug) {
+  ovktest::PumpUntil([&] { return !Plug.Lines("start ").empty(); }, 5000);
+}
+
+// arg: the case; the plug-in folder holds "demod.qlx" configured for it.
+OVK_CHILD(dock) {
+  Devices({"66666666"});
+  const hosttest::FakePlug demod(PluginFolder() + "\\demod.qlx");
+  vcltest::MessageBoxResponder boxes;
+  boxes.Answer(IDOK);  // no calibration file in this folder
+  auto r = CreateMainWindow();
+  TK7form& w = *r.Form;
+  int fail = r.EventSet && !w.OpenFailed ? 0 : kNoEvent;
+  // What starting the demodulator may change comes back from the VFO.
+  w.K7->SetFreq(7000000);
+  *w.ActiveVFO = {7100000, 5, 2400, 100};
+  const bool refused = arg != "470";
+  if (refused) boxes.Answer(IDOK);
+  RunPendingStart(demod);
+  if (w.K7->GetFreq() != 7100000 || w.K7->GetReceiverMode() != 5 || w.K7->GetBandwidth() != 2400 ||
+      w.K7->GetIFshift() != 100)
+    fail |= kWrongReceiver;
+  const auto all = boxes.Boxes();
+  const AnsiString expected = arg == "469" ? kNotSuitable : kNotFound;
+  if (!refused) {
+    if (!DockedIn(w, PluginWindow(demod)) || w.DemodulatorName != kDemod ||
+        w.DockedInstance != demod.Module())
+      fail |= kNotDocked;
+    if (all.size() != 1) fail |= kWrongBoxes;
+  } else {
+    if (w.DockedWindow) fail |= kNotDocked;
+    if (all.size() != 2 || all[1].Text != expected || all[1].Caption != "OVK751 error" ||
+        all[1].Flags != (MB_ICONWARNING | MB_TOPMOST))
+      fail |= kWrongBoxes;
+    // Only a window that was refused stops its plug-in; an answer that is no
+    // window leaves it running.
+    const bool stopped = !demod.Lines("closing").empty();
+    if (stopped != (arg == "469") || w.QLX->IsRunning(kDemod) != (arg == "nowindow")) fail |= kWrongPlugin;
+  }
+  RunUntilClosed(r.Form, true);
+  return fail;
+}
+
+class DemodulatorDock : public ::testing::Test {
+ protected:
+  void TearDown() override { ForgetReceiver("66666666"); }
+  hosttest::PluginFolder folder_;
+};
+
+TEST_F(DemodulatorDock, AWindowOf470IsDockedAndNarrowerOrNoWindowIsRefused) {
+  const std::string build = "..\\receiver\\fakeplug";
+  const struct {
+    const char* Case;
+    const char* Config;
+  } cases[] = {
+      {"470", "width=470\n"},
+      {"469", "width=469\n"},
+      {"failed", "handle=-1\n"},   // the plug-in's start failed
+      {"nowindow", "handle=1\n"},  // an answer that is no window
+  };
+  hosttest::PluginPathVariable path(folder_.path());
+  for (const auto& c : cases) {
+    folder_.Add("demod.qlx", std::string("name=") + kDemod + "\ntype=0x481\n" + c.Config, build);
+    EXPECT_EQ(ovktest::RunChild("dock", c.Case), 0) << c.Case;
+  }
+}
+
+// The folder holds the demodulator, a narrow one and a wide one.
+OVK_CHILD(switch_demod) {
+  Devices({"66666666"});
+  const std::string folder = PluginFolder();
+  const hosttest::FakePlug demod(folder + "\\demod.qlx"), narrow(folder + "\\narrow.qlx"),
+      wide(folder + "\\wide.qlx");
+  vcltest::MessageBoxResponder boxes;
+  boxes.Answer(IDOK);  // no calibration file in this folder
+  auto r = CreateMainWindow();
+  TK7form& w = *r.Form;
+  int fail = r.EventSet ? 0 : kNoEvent;
+  RunPendingStart(demod);
+  if (!DockedIn(w, PluginWindow(demod))) fail |= kNotDocked;
+
+  // A plug-in asks for the narrow one: it is refused and the old one comes back.
+  boxes.Answer(IDOK);
+  char name[] = "Narrow";
+  demod.Send(QLX_CMD_START_PLUGIN, 0, sizeof name, name);
+  if (boxes.Count() != 2 || boxes.Last().Text != kNotSuitable) fail |= kWrongBoxes;
+  if (narrow.Lines("closing").size() != 1 || demod.Lines("closing").size() != 1 ||
+      demod.Lines("start ").size() != 2)
+    fail |= kWrongPlugin;
+  if (!DockedIn(w, PluginWindow(demod)) || w.DemodulatorName != kDemod || !Checked(w.Demodulators1, kDemod))
+    fail |= kNotDocked;
+
+  // The menu picks the wide one.
+  TMenuItem* item = nullptr;
+  for (int i = 0; i < w.Demodulators1->Count(); ++i)
+    if (w.Demodulators1->Items(i)->Caption() == "Wide") item = w.Demodulators1->Items(i);
+  if (!item) return fail | kWrongPlugin;
+  item->Click();
+  if (!DockedIn(w, PluginWindow(wide)) || w.DemodulatorName != "Wide" || !Checked(w.Demodulators1, "Wide") ||
+      Checked(w.Demodulators1, kDemod) || w.QLX->IsRunning(kDemod))
+    fail |= kNotDocked;
+  // The current one again: nothing happens.
+  item->Click();
+  if (wide.Lines("start ").size() != 1 || boxes.Count() != 2) fail |= kWrongPlugin;
+  RunUntilClosed(r.Form, true);
+  return fail;
+}
+
+TEST_F(DemodulatorDock, SwitchingFallsBackToTheOldDemodulator) {
+  const std::string build = "..\\receiver\\fakeplug";
+  folder_.Add("demod.qlx", std::string("name=") + kDemod + "\ntype=0x481\nwidth=480\n", build);
+  folder_.Add("narrow.qlx", "name=Narrow\ntype=0x481\nwidth=300\n", build);
+  folder_.Add("wide.qlx", "name=Wide\ntype=0x481\nwidth=500\n", build);
+  hosttest::PluginPathVariable path(folder_.path());
+  EXPECT_EQ(ovktest::RunChild("switch_demod"), 0);
+}
+
+// The command line names the network client and server; the client takes the
+// demodulator's place.
+OVK_CHILD(net_args) {
+  Devices({"66666666"});
+  const std::string folder = PluginFolder();
+  const hosttest::FakePlug client(folder + "\\client.qlx"), server(folder + "\\server.qlx"),
+      demod(folder + "\\demod.qlx");
+  vcltest::MessageBoxResponder boxes;
+  boxes.Answer(IDOK);  // no calibration file in this folder
+  auto r = CreateMainWindow();
+  TK7form& w = *r.Form;
+  int fail = r.EventSet ? 0 : kNoEvent;
+  if (!DockedIn(w, PluginWindow(client)) || w.DemodulatorName != "Client" || w.StartDemodulatorPending)
+    fail |= kNotDocked;
+  auto told = [](const hosttest::FakePlug& p, const char* code, const char* block) {
+    const auto lines = p.Lines("notify ");
+    int n = 0;
+    for (const std::string& l : lines)
+      if (l.find(std::string(" ") + code + " 0 130 " + block + " ") != std::string::npos) ++n;
+    return n == 1;
+  };
+  if (!told(client, "400a", "'host.example':5000")) fail |= kWrongPlugin;
+  // No port: 0.
+  if (server.Lines("start ").size() != 1 || !told(server, "400b", "'10.0.0.1':0")) fail |= kWrongPlugin;
+  ovktest::PumpFor(200);
+  if (!demod.Lines("start ").empty()) fail |= kWrongPlugin;
+  RunUntilClosed(r.Form, true);
+  return fail;
+}
+
+TEST_F(DemodulatorDock, NetworkPluginsGetTheirAddressAndPort) {
+  const std::string build = "..\\receiver\\fakeplug";
+  folder_.Add("demod.qlx", std::string("name=") + kDemod + "\ntype=0x481\nwidth=480\n", build);
+  folder_.Add("client.qlx", "name=Client\ntype=0x691\nwidth=480\n", build);
+  folder_.Add("server.qlx", "name=Server\ntype=0x700\n", build);
+  hosttest::PluginPathVariable path(folder_.path());
+  // The options follow the child's own argument on its command line.
+  EXPECT_EQ(ovktest::RunChild("net_args", "x\" /CLIENT:Host.Example:5000 \"/server:10.0.0.1"), 0);
+}
+
+}  // namespace
