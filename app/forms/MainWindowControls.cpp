@@ -46,10 +46,6 @@ TqdPanel* Panel(TComponent* Owner, TWinControl* Parent, const AnsiString& Name, 
   TqdPanel* p = MakeControl<TqdPanel>(Owner, Parent, Name, L, T, W, H);
   p->SetColor(kFace);
   p->SetCaption(Caption);
-  // A caption names the panel's field: top left, as a label would.
-  p->SetAlignment(taLeftJustify);
-  p->SetLayout(tlTop);
-  p->Font()->SetColor(clSilver);
   return p;
 }
 
@@ -92,12 +88,14 @@ TmyIntEdit* IntEdit(TComponent* Owner, TWinControl* Parent, int Number, int L, i
   e->SetMax(Max);
   e->SetValue(Value);
   e->SetUnit(Unit);
+  // The unit is written into the buffered paint only.
+  e->SetDoubleBuffered(true);
   return e;
 }
 
-TmyLabel* Label(TComponent* Owner, TWinControl* Parent, int Number, int L, int T, int W, int H,
+TmyLabel* Label(TComponent* Owner, TWinControl* Parent, const AnsiString& Name, int L, int T, int W, int H,
                 const char* Caption) {
-  auto* l = MakeControl<TmyLabel>(Owner, Parent, Numbered("myLabel", Number), L, T, W, H);
+  auto* l = MakeControl<TmyLabel>(Owner, Parent, Name, L, T, W, H);
   l->SetAutoSize(false);
   l->SetCaption(Caption);
   l->Font()->SetColor(clSilver);
@@ -135,8 +133,7 @@ void TK7form::BuildControlPanel() {
   qdPanel4 = Panel(this, qdPanel1, "qdPanel4", 6, 8, kDemodWidth, kDemodHeight);
   qdPanel4->SetBevelWidth(kDemodBevel);
   qdPanel4->SetCaption("Demodulator");
-  qdPanel4->SetAlignment(taCenter);
-  qdPanel4->SetLayout(tlCenter);
+  qdPanel4->Font()->SetColor(clSilver);
 
   // Middle: frequency, VFOs, steps, memories and the knob.
   qdPanel3 = Panel(this, qdPanel1, "qdPanel3", 492, 8, 300, 96);
@@ -156,7 +153,7 @@ void TK7form::BuildControlPanel() {
   qdSpeedButton45 = Button(this, qdPanel3, 45, 252, 48, 40, 18, {"MHz", "", 3});
   qdSpeedButton46 = Button(this, qdPanel3, 46, 252, 68, 40, 18, {"kHz", "", 3});
   qdSpeedButton46->SetDown(true);
-  myLabel16 = Label(this, qdPanel3, 16, 8, 72, 48, 18, "");
+  myLabel16 = Label(this, qdPanel3, "myLabel16", 8, 72, 236, 18, "");
 
   qdPanel13 = Panel(this, qdPanel1, "qdPanel13", 492, 108, 300, 32);
   for (int i = 0; i < 4; ++i) {
@@ -215,15 +212,17 @@ void TK7form::BuildControlPanel() {
   qdSpeedButton39->SetDown(true);
   myIntEdit7 = IntEdit(this, qdPanel7, 7, 145, 124, 34, 18, 1, 99, 1, "s");
   myUpDown20 = UpDown(this, qdPanel7, 20, 181, 124, 14, 18);
-  myLabel23 = Label(this, qdPanel7, 23, 5, 146, 40, 18, "Level");
-  myLabel24 = Label(this, qdPanel7, 24, 47, 146, 100, 18, "");
+  myLabel23 = Label(this, qdPanel7, "myLabel23", 5, 146, 40, 18, "Level");
+  myLabel24 = Label(this, qdPanel7, "myLabel24", 47, 146, 100, 18, "");
 
-  qdPanel9 = Panel(this, qdPanel1, "qdPanel9", 798, 182, 98, 52, "Squelch");
-  myIntEdit3 = IntEdit(this, qdPanel9, 3, 6, 24, 42, 22, -140, -20, -130);
-  myUpDown4 = UpDown(this, qdPanel9, 4, 50, 24, 14, 22);
-  qdSpeedButton8 = Toggle(this, qdPanel9, 8, 66, 24, 27, 22, {"Def", "Squelch defeat", 22});
-  qdPanel10 = Panel(this, qdPanel1, "qdPanel10", 900, 182, 98, 52, "IF gain");
-  myIntEdit2 = IntEdit(this, qdPanel10, 2, 6, 24, 86, 22, 0, 120, 60, "dB");
+  qdPanel9 = Panel(this, qdPanel1, "qdPanel9", 798, 182, 98, 52);
+  Label(this, qdPanel9, "SquelchLabel", 6, 4, 54, 18, "Squelch");
+  qdSpeedButton8 = Toggle(this, qdPanel9, 8, 62, 4, 30, 18, {"Def", "Squelch defeat", 22});
+  myIntEdit3 = IntEdit(this, qdPanel9, 3, 6, 25, 70, 22, -140, -20, -130, "dBm");
+  myUpDown4 = UpDown(this, qdPanel9, 4, 78, 25, 14, 22);
+  qdPanel10 = Panel(this, qdPanel1, "qdPanel10", 900, 182, 98, 52);
+  Label(this, qdPanel10, "IFGainLabel", 6, 4, 86, 18, "IF gain");
+  myIntEdit2 = IntEdit(this, qdPanel10, 2, 6, 25, 86, 22, 0, 120, 60, "dB");
 
   qdPanel11 = Panel(this, qdPanel1, "qdPanel11", 798, 238, 98, 50);
   qdSpeedButton2 = Button(this, qdPanel11, 2, 6, 6, 86, 18, {"0 dB", "", 1});
@@ -305,7 +304,8 @@ void TK7form::BuildScopePanel() {
   qdPanel21->SetHeight(0);
 
   // The toolbar: range fields on the first row, the buttons on the second.
-  qdPanel18 = Panel(this, qdPanel16, "qdPanel18", 0, 0, kPanelWidth, 56);
+  // Below the strip: aligned controls keep the order of their tops.
+  qdPanel18 = Panel(this, qdPanel16, "qdPanel18", 0, kStripHeight, kPanelWidth, 56);
   qdPanel18->SetAlign(alTop);
   struct Range {
     TmyFrequencyEdit** Field;
@@ -332,7 +332,7 @@ void TK7form::BuildScopePanel() {
   myIntEdit8 = IntEdit(this, qdPanel18, 8, 658, 5, 60, 22, 0, 120, 40, "dB");
   myIntEdit8->SetHint("Gain");
   // The sweep interval is kept in the settings but not offered.
-  myLabel18 = Label(this, qdPanel18, 18, 724, 2, 60, 26, "");
+  myLabel18 = Label(this, qdPanel18, "myLabel18", 724, 2, 60, 26, "");
   myLabel18->SetVisible(false);
   myIntEdit4 = IntEdit(this, qdPanel18, 4, 786, 5, 50, 22, 0, 3600, 0, "s");
   myIntEdit4->SetVisible(false);

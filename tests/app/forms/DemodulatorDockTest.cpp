@@ -56,9 +56,12 @@ bool Checked(TMenuItem* Menu, const AnsiString& Caption) {
   return false;
 }
 
-// Runs the posted demodulator start.
-void RunPendingStart(const hosttest::FakePlug& Plug) {
-  ovktest::PumpUntil([&] { return !Plug.Lines("start ").empty(); }, 5000);
+// Runs the demodulator start that start-up posted.
+void RunPendingStart(TK7form& W) {
+  ovktest::PumpUntil([&] {
+    MSG m;
+    return !PeekMessageA(&m, W.Handle(), WM_START_DEMODULATOR, WM_START_DEMODULATOR, PM_NOREMOVE);
+  });
 }
 
 // arg: the case; the plug-in folder holds "demod.qlx" configured for it.
@@ -75,7 +78,7 @@ OVK_CHILD(dock) {
   *w.ActiveVFO = {7100000, 5, 2400, 100};
   const bool refused = arg != "470";
   if (refused) boxes.Answer(IDOK);
-  RunPendingStart(demod);
+  RunPendingStart(w);
   if (w.K7->GetFreq() != 7100000 || w.K7->GetReceiverMode() != 5 || w.K7->GetBandwidth() != 2400 ||
       w.K7->GetIFshift() != 100)
     fail |= kWrongReceiver;
@@ -92,9 +95,10 @@ OVK_CHILD(dock) {
         all[1].Flags != (MB_ICONWARNING | MB_TOPMOST))
       fail |= kWrongBoxes;
     // Only a window that was refused stops its plug-in; an answer that is no
-    // window leaves it running.
+    // window, or a plug-in that already ran, stays running.
     const bool stopped = !demod.Lines("closing").empty();
-    if (stopped != (arg == "469") || w.QLX->IsRunning(kDemod) != (arg == "nowindow")) fail |= kWrongPlugin;
+    if (stopped != (arg == "469") || w.QLX->IsRunning(kDemod) != (arg == "nowindow" || arg == "running"))
+      fail |= kWrongPlugin;
   }
   RunUntilClosed(r.Form, true);
   return fail;
@@ -112,14 +116,15 @@ TEST_F(DemodulatorDock, AWindowOf470IsDockedAndNarrowerOrNoWindowIsRefused) {
     const char* Case;
     const char* Config;
   } cases[] = {
-      {"470", "width=470\n"},
-      {"469", "width=469\n"},
-      {"failed", "handle=-1\n"},   // the plug-in's start failed
-      {"nowindow", "handle=1\n"},  // an answer that is no window
+      {"470", "type=0x481\nwidth=470\n"},
+      {"469", "type=0x481\nwidth=469\n"},
+      {"failed", "type=0x481\nhandle=-1\n"},   // the plug-in's start failed
+      {"nowindow", "type=0x481\nhandle=1\n"},  // an answer that is no window
+      {"running", "type=0x4A1\nwidth=480\n"},  // started on loading, never docked
   };
   hosttest::PluginPathVariable path(folder_.path());
   for (const auto& c : cases) {
-    folder_.Add("demod.qlx", std::string("name=") + kDemod + "\ntype=0x481\n" + c.Config, build);
+    folder_.Add("demod.qlx", std::string("name=") + kDemod + "\n" + c.Config, build);
     EXPECT_EQ(ovktest::RunChild("dock", c.Case), 0) << c.Case;
   }
 }
@@ -135,7 +140,7 @@ OVK_CHILD(switch_demod) {
   auto r = CreateMainWindow();
   TK7form& w = *r.Form;
   int fail = r.EventSet ? 0 : kNoEvent;
-  RunPendingStart(demod);
+  RunPendingStart(w);
   if (!DockedIn(w, PluginWindow(demod))) fail |= kNotDocked;
 
   // A plug-in asks for the narrow one: it is refused and the old one comes back.
