@@ -136,28 +136,31 @@ void TK7form::BuildControlPanel() {
   qdPanel4->Font()->SetColor(clSilver);
 
   // Middle: frequency, VFOs, steps, memories and the knob.
-  qdPanel3 = Panel(this, qdPanel1, "qdPanel3", 492, 8, 300, 96);
-  myFrequencyEdit1 = MakeControl<TmyFrequencyEdit>(this, qdPanel3, "myFrequencyEdit1", 8, 6, 284, 40);
-  myFrequencyEdit1->Font()->SetSize(22);
+  qdPanel3 = Panel(this, qdPanel1, "qdPanel3", 492, 8, 300, 104);
+  myFrequencyEdit1 = MakeControl<TmyFrequencyEdit>(this, qdPanel3, "myFrequencyEdit1", 8, 5, 277, 48);
+  myFrequencyEdit1->Font()->SetSize(27);
+  myFrequencyEdit1->SetShowUnit(fukHz);
+  myFrequencyEdit1->SetFixedPoint(fp1Hz);
   myFrequencyEdit1->OnValueChange = TNotifyEvent(this, &TK7form::myFrequencyEdit1ValueChange);
-  // The digit buttons, under their digits in the kHz display (the MHz one
-  // moves the middle three 10 pixels right).
-  static constexpr int kDigitLeft[] = {59, 79, 99, 119, 139, 159, 189, 209, 229};
+  // The digit buttons, under their digits in the kHz display with Hz
+  // resolution: the field's digits are 20 pixels apart, the point takes 10
+  // (the MHz display moves the middle three 10 pixels right).
+  static constexpr int kDigitLeft[] = {9, 29, 49, 69, 89, 109, 139, 159, 179};
   TmyUpDown** digits[] = {&myUpDown5, &myUpDown6,  &myUpDown7,  &myUpDown8, &myUpDown9,
                           &myUpDown10, &myUpDown11, &myUpDown12, &myUpDown13};
   int step = 100000000;
   for (int i = 0; i < 9; ++i, step /= 10) {
-    *digits[i] = UpDown(this, qdPanel3, 5 + i, kDigitLeft[i], 48, 18, 22);
+    *digits[i] = UpDown(this, qdPanel3, 5 + i, kDigitLeft[i], 55, 18, 20);
     (*digits[i])->SetTag(step);
   }
-  qdSpeedButton45 = Button(this, qdPanel3, 45, 252, 48, 40, 18, {"MHz", "", 3});
-  qdSpeedButton46 = Button(this, qdPanel3, 46, 252, 68, 40, 18, {"kHz", "", 3});
+  qdSpeedButton45 = Button(this, qdPanel3, 45, 206, 55, 42, 20, {"MHz", "", 3});
+  qdSpeedButton46 = Button(this, qdPanel3, 46, 250, 55, 42, 20, {"kHz", "", 3});
   qdSpeedButton46->SetDown(true);
-  myLabel16 = Label(this, qdPanel3, "myLabel16", 8, 72, 236, 18, "");
+  myLabel16 = Label(this, qdPanel3, "myLabel16", 8, 78, 284, 18, "");
 
-  qdPanel13 = Panel(this, qdPanel1, "qdPanel13", 492, 108, 300, 32);
+  qdPanel13 = Panel(this, qdPanel1, "qdPanel13", 492, 116, 300, 30);
   for (int i = 0; i < 4; ++i) {
-    auto* b = MakeControl<TqdSpeedButton>(this, qdPanel13, Numbered("VFObutton", i + 1), 6 + i * 72, 5, 68, 22);
+    auto* b = MakeControl<TqdSpeedButton>(this, qdPanel13, Numbered("VFObutton", i + 1), 6 + i * 72, 4, 68, 22);
     b->SetCaption(Numbered("VFO ", i + 1));
     b->SetGroupIndex(1);
     b->OnClick = TNotifyEvent(this, &TK7form::VFObuttonClick);
@@ -169,29 +172,29 @@ void TK7form::BuildControlPanel() {
   VFObutton4 = vfoButtons_[3];
   VFObutton1->SetDown(true);
 
-  qdPanel5 = Panel(this, qdPanel1, "qdPanel5", 492, 144, 172, 92);
+  qdPanel5 = Panel(this, qdPanel1, "qdPanel5", 492, 150, 172, 90);
   myFrequencyEdit2 = MakeControl<TmyFrequencyEdit>(this, qdPanel5, "myFrequencyEdit2", 8, 6, 94, 22);
   myFrequencyEdit2->SetHint("Step size");
   myUpDown1 = UpDown(this, qdPanel5, 1, 104, 6, 14, 22);
   qdSpeedButton9 = Toggle(this, qdPanel5, 9, 122, 6, 42, 22, {"Auto", "Auto stepping", 20});
-  qdSpeedButton26 = Button(this, qdPanel5, 26, 8, 32, 37, 20, {"", "10 steps left", 0, qdbkRewind});
-  qdSpeedButton29 = Button(this, qdPanel5, 29, 47, 32, 37, 20, {"", "Step left", 0, qdbkLeftArrow});
-  qdSpeedButton28 = Button(this, qdPanel5, 28, 86, 32, 37, 20, {"", "Step right", 0, qdbkRightArrow});
-  qdSpeedButton27 = Button(this, qdPanel5, 27, 125, 32, 39, 20, {"", "10 steps right", 0, qdbkFastForward});
-  mySmallTuningPad1 = MakeControl<TmySmallTuningPad>(this, qdPanel5, "mySmallTuningPad1", 8, 56, 156, 30);
+  qdSpeedButton26 = Button(this, qdPanel5, 26, 8, 30, 37, 20, {"", "10 steps left", 0, qdbkRewind});
+  qdSpeedButton29 = Button(this, qdPanel5, 29, 47, 30, 37, 20, {"", "Step left", 0, qdbkLeftArrow});
+  qdSpeedButton28 = Button(this, qdPanel5, 28, 86, 30, 37, 20, {"", "Step right", 0, qdbkRightArrow});
+  qdSpeedButton27 = Button(this, qdPanel5, 27, 125, 30, 39, 20, {"", "10 steps right", 0, qdbkFastForward});
+  mySmallTuningPad1 = MakeControl<TmySmallTuningPad>(this, qdPanel5, "mySmallTuningPad1", 8, 54, 156, 30);
 
-  qdPanel6 = Panel(this, qdPanel1, "qdPanel6", 492, 240, 172, 52);
-  myIntEdit1 = IntEdit(this, qdPanel6, 1, 8, 5, 52, 20, 0, 9999, 0);
+  qdPanel6 = Panel(this, qdPanel1, "qdPanel6", 492, 244, 172, 50);
+  myIntEdit1 = IntEdit(this, qdPanel6, 1, 8, 4, 52, 20, 0, 9999, 0);
   myIntEdit1->SetHint("Memory");
-  myUpDown2 = UpDown(this, qdPanel6, 2, 62, 5, 14, 20);
-  qdSpeedButton12 = Button(this, qdPanel6, 12, 80, 5, 40, 20, {"Store", "Store frequency"});
-  qdSpeedButton15 = Button(this, qdPanel6, 15, 122, 5, 42, 20, {"Recall", "Recall frequency"});
-  qdSpeedButton11 = Button(this, qdPanel6, 11, 8, 28, 37, 18, {"", "10 memories to the left", 0, qdbkRewind});
-  qdSpeedButton13 = Button(this, qdPanel6, 13, 47, 28, 37, 18, {"", "Previous memory", 0, qdbkLeftArrow});
-  qdSpeedButton14 = Button(this, qdPanel6, 14, 86, 28, 37, 18, {"", "Next memory", 0, qdbkRightArrow});
-  qdSpeedButton25 = Button(this, qdPanel6, 25, 125, 28, 39, 18, {"", "10 memories to the right", 0, qdbkFastForward});
+  myUpDown2 = UpDown(this, qdPanel6, 2, 62, 4, 14, 20);
+  qdSpeedButton12 = Button(this, qdPanel6, 12, 80, 4, 40, 20, {"Store", "Store frequency"});
+  qdSpeedButton15 = Button(this, qdPanel6, 15, 122, 4, 42, 20, {"Recall", "Recall frequency"});
+  qdSpeedButton11 = Button(this, qdPanel6, 11, 8, 26, 37, 18, {"", "10 memories to the left", 0, qdbkRewind});
+  qdSpeedButton13 = Button(this, qdPanel6, 13, 47, 26, 37, 18, {"", "Previous memory", 0, qdbkLeftArrow});
+  qdSpeedButton14 = Button(this, qdPanel6, 14, 86, 26, 37, 18, {"", "Next memory", 0, qdbkRightArrow});
+  qdSpeedButton25 = Button(this, qdPanel6, 25, 125, 26, 39, 18, {"", "10 memories to the right", 0, qdbkFastForward});
 
-  qdKnob1 = MakeControl<TqdKnob>(this, qdPanel1, "qdKnob1", 672, 144, 116, 116);
+  qdKnob1 = MakeControl<TqdKnob>(this, qdPanel1, "qdKnob1", 672, 150, 112, 112);
   qdSpeedButton74 = Toggle(this, qdPanel1, 74, 668, 266, 60, 22, {"AFC", "Automatic Frequency Control", 24});
   qdSpeedButton73 = Button(this, qdPanel1, 73, 732, 266, 60, 22, {"TTP", "Tune to peak"});
 
