@@ -56,6 +56,23 @@ bool Checked(TMenuItem* Menu, const AnsiString& Caption) {
   return false;
 }
 
+// A copy of the test plug-in in the plug-in folder.
+hosttest::FakePlug Plug(const char* File) { return hosttest::FakePlug(PluginFolder() + "\\" + File); }
+
+// The main window started on the simulated receiver; the message about the
+// calibration file this folder lacks is answered.
+struct Started {
+  Started() {
+    Devices({"66666666"});
+    boxes.Answer(IDOK);
+    r = CreateMainWindow();
+  }
+  TK7form& w() { return *r.Form; }
+  int StartFailure() const { return r.EventSet && !r.Form->OpenFailed ? 0 : kNoEvent; }
+  vcltest::MessageBoxResponder boxes;
+  formtest::StartResult r;
+};
+
 // Runs the demodulator start that start-up posted.
 void RunPendingStart(TK7form& W) {
   ovktest::PumpUntil([&] {
@@ -66,13 +83,11 @@ void RunPendingStart(TK7form& W) {
 
 // arg: the case; the plug-in folder holds "demod.qlx" configured for it.
 OVK_CHILD(dock) {
-  Devices({"66666666"});
-  const hosttest::FakePlug demod(PluginFolder() + "\\demod.qlx");
-  vcltest::MessageBoxResponder boxes;
-  boxes.Answer(IDOK);  // no calibration file in this folder
-  auto r = CreateMainWindow();
-  TK7form& w = *r.Form;
-  int fail = r.EventSet && !w.OpenFailed ? 0 : kNoEvent;
+  const hosttest::FakePlug demod = Plug("demod.qlx");
+  Started start;
+  TK7form& w = start.w();
+  vcltest::MessageBoxResponder& boxes = start.boxes;
+  int fail = start.StartFailure();
   // What starting the demodulator may change comes back from the VFO.
   w.K7->SetFreq(7000000);
   *w.ActiveVFO = {7100000, 5, 2400, 100};
@@ -100,7 +115,7 @@ OVK_CHILD(dock) {
     if (stopped != (arg == "469") || w.QLX->IsRunning(kDemod) != (arg == "nowindow" || arg == "running"))
       fail |= kWrongPlugin;
   }
-  RunUntilClosed(r.Form, true);
+  RunUntilClosed(&w, true);
   return fail;
 }
 
@@ -131,15 +146,11 @@ TEST_F(DemodulatorDock, AWindowOf470IsDockedAndNarrowerOrNoWindowIsRefused) {
 
 // The folder holds the demodulator, a narrow one and a wide one.
 OVK_CHILD(switch_demod) {
-  Devices({"66666666"});
-  const std::string folder = PluginFolder();
-  const hosttest::FakePlug demod(folder + "\\demod.qlx"), narrow(folder + "\\narrow.qlx"),
-      wide(folder + "\\wide.qlx");
-  vcltest::MessageBoxResponder boxes;
-  boxes.Answer(IDOK);  // no calibration file in this folder
-  auto r = CreateMainWindow();
-  TK7form& w = *r.Form;
-  int fail = r.EventSet ? 0 : kNoEvent;
+  const hosttest::FakePlug demod = Plug("demod.qlx"), narrow = Plug("narrow.qlx"), wide = Plug("wide.qlx");
+  Started start;
+  TK7form& w = start.w();
+  vcltest::MessageBoxResponder& boxes = start.boxes;
+  int fail = start.StartFailure();
   RunPendingStart(w);
   if (!DockedIn(w, PluginWindow(demod))) fail |= kNotDocked;
 
@@ -166,7 +177,7 @@ OVK_CHILD(switch_demod) {
   // The current one again: nothing happens.
   item->Click();
   if (wide.Lines("start ").size() != 1 || boxes.Count() != 2) fail |= kWrongPlugin;
-  RunUntilClosed(r.Form, true);
+  RunUntilClosed(&w, true);
   return fail;
 }
 
@@ -182,15 +193,10 @@ TEST_F(DemodulatorDock, SwitchingFallsBackToTheOldDemodulator) {
 // The command line names the network client and server; the client takes the
 // demodulator's place.
 OVK_CHILD(net_args) {
-  Devices({"66666666"});
-  const std::string folder = PluginFolder();
-  const hosttest::FakePlug client(folder + "\\client.qlx"), server(folder + "\\server.qlx"),
-      demod(folder + "\\demod.qlx");
-  vcltest::MessageBoxResponder boxes;
-  boxes.Answer(IDOK);  // no calibration file in this folder
-  auto r = CreateMainWindow();
-  TK7form& w = *r.Form;
-  int fail = r.EventSet ? 0 : kNoEvent;
+  const hosttest::FakePlug client = Plug("client.qlx"), server = Plug("server.qlx"), demod = Plug("demod.qlx");
+  Started start;
+  TK7form& w = start.w();
+  int fail = start.StartFailure();
   if (!DockedIn(w, PluginWindow(client)) || w.DemodulatorName != "Client" || w.StartDemodulatorPending)
     fail |= kNotDocked;
   auto told = [](const hosttest::FakePlug& p, const char* code, const char* block) {
@@ -205,7 +211,7 @@ OVK_CHILD(net_args) {
   if (server.Lines("start ").size() != 1 || !told(server, "400b", "'10.0.0.1':0")) fail |= kWrongPlugin;
   ovktest::PumpFor(200);
   if (!demod.Lines("start ").empty()) fail |= kWrongPlugin;
-  RunUntilClosed(r.Form, true);
+  RunUntilClosed(&w, true);
   return fail;
 }
 
