@@ -122,11 +122,15 @@ OVK_CHILD(dock) {
 class DemodulatorDock : public ::testing::Test {
  protected:
   void TearDown() override { ForgetReceiver("66666666"); }
+  // A copy of the test plug-in, named and configured.
+  void Add(const char* File, const std::string& Name, const std::string& Config) {
+    folder_.Add(File, "name=" + Name + "\n" + Config, "..\\receiver\\fakeplug");
+  }
   hosttest::PluginFolder folder_;
+  hosttest::PluginPathVariable path_{folder_.path()};
 };
 
 TEST_F(DemodulatorDock, AWindowOf470IsDockedAndNarrowerOrNoWindowIsRefused) {
-  const std::string build = "..\\receiver\\fakeplug";
   const struct {
     const char* Case;
     const char* Config;
@@ -137,9 +141,8 @@ TEST_F(DemodulatorDock, AWindowOf470IsDockedAndNarrowerOrNoWindowIsRefused) {
       {"nowindow", "type=0x481\nhandle=1\n"},  // an answer that is no window
       {"running", "type=0x4A1\nwidth=480\n"},  // started on loading, never docked
   };
-  hosttest::PluginPathVariable path(folder_.path());
   for (const auto& c : cases) {
-    folder_.Add("demod.qlx", std::string("name=") + kDemod + "\n" + c.Config, build);
+    Add("demod.qlx", kDemod, c.Config);
     EXPECT_EQ(ovktest::RunChild("dock", c.Case), 0) << c.Case;
   }
 }
@@ -182,11 +185,9 @@ OVK_CHILD(switch_demod) {
 }
 
 TEST_F(DemodulatorDock, SwitchingFallsBackToTheOldDemodulator) {
-  const std::string build = "..\\receiver\\fakeplug";
-  folder_.Add("demod.qlx", std::string("name=") + kDemod + "\ntype=0x481\nwidth=480\n", build);
-  folder_.Add("narrow.qlx", "name=Narrow\ntype=0x481\nwidth=300\n", build);
-  folder_.Add("wide.qlx", "name=Wide\ntype=0x481\nwidth=500\n", build);
-  hosttest::PluginPathVariable path(folder_.path());
+  Add("demod.qlx", kDemod, "type=0x481\nwidth=480\n");
+  Add("narrow.qlx", "Narrow", "type=0x481\nwidth=300\n");
+  Add("wide.qlx", "Wide", "type=0x481\nwidth=500\n");
   EXPECT_EQ(ovktest::RunChild("switch_demod"), 0);
 }
 
@@ -216,11 +217,9 @@ OVK_CHILD(net_args) {
 }
 
 TEST_F(DemodulatorDock, NetworkPluginsGetTheirAddressAndPort) {
-  const std::string build = "..\\receiver\\fakeplug";
-  folder_.Add("demod.qlx", std::string("name=") + kDemod + "\ntype=0x481\nwidth=480\n", build);
-  folder_.Add("client.qlx", "name=Client\ntype=0x691\nwidth=480\n", build);
-  folder_.Add("server.qlx", "name=Server\ntype=0x700\n", build);
-  hosttest::PluginPathVariable path(folder_.path());
+  Add("demod.qlx", kDemod, "type=0x481\nwidth=480\n");
+  Add("client.qlx", "Client", "type=0x691\nwidth=480\n");
+  Add("server.qlx", "Server", "type=0x700\n");
   // The options follow the child's own argument on its command line.
   EXPECT_EQ(ovktest::RunChild("net_args", "x\" /CLIENT:Host.Example:5000 \"/server:10.0.0.1"), 0);
 }
