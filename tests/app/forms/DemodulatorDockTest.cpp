@@ -156,6 +156,11 @@ OVK_CHILD(switch_demod) {
   int fail = start.StartFailure();
   RunPendingStart(w);
   if (!DockedIn(w, PluginWindow(demod))) fail |= kNotDocked;
+  // The docked one again: its start would answer no window, so the docked
+  // window is taken as it is.
+  if (!w.StartDemodulator(kDemod) || !DockedIn(w, PluginWindow(demod)) || boxes.Count() != 1 ||
+      demod.Lines("start ").size() != 1)
+    fail |= kNotDocked;
 
   // A plug-in asks for the narrow one: it is refused and the old one comes back.
   boxes.Answer(IDOK);
