@@ -55,7 +55,11 @@ class ProgramStart : public ::testing::Test {
   }
 
   void Start(const std::string& args) {
-    std::string cmd = "\"" + ProgramPath() + "\" " + args;
+    // Appended piece by piece, which keeps GCC's overlap warning quiet.
+    std::string cmd = "\"";
+    cmd += ProgramPath();
+    cmd += "\" ";
+    cmd += args;
     STARTUPINFOA si{};
     si.cb = sizeof si;
     ASSERT_TRUE(CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_))
@@ -100,6 +104,43 @@ TEST_F(ProgramStart, DemoReceiverRunsAndClosesCleanly) {
     EXPECT_EQ(ExitCode(), 0u);
     Next();
   }
+}
+
+std::string ClassOf(HWND wnd) {
+  char name[64] = {};
+  GetClassNameA(wnd, name, sizeof name);
+  return name;
+}
+
+// The plug-in's panel: its window in one of the main window's panels.
+BOOL CALLBACK FindDemodulator(HWND wnd, LPARAM lp) {
+  if (ClassOf(wnd) != "KQ_Window_K751Demod" || ClassOf(GetParent(wnd)) != "TqdPanel") return TRUE;
+  *reinterpret_cast<HWND*>(lp) = wnd;
+  return FALSE;
+}
+
+TEST_F(ProgramStart, TheDemodulatorBesideTheProgramIsDockedAndClosedWithIt) {
+  // The plug-in folder is the program's own, as installed.
+  std::string folder = ProgramPath();
+  folder.resize(folder.find_last_of("\\/"));
+  SetEnvironmentVariableA("QLX_PLUGIN_PATH", folder.c_str());
+  Start("/#demo");
+  SetEnvironmentVariableA("QLX_PLUGIN_PATH", nullptr);
+  ASSERT_TRUE(StartEventSet());
+  HWND wnd = MainWindow();
+  ASSERT_NE(wnd, nullptr);
+  HWND demod = nullptr;
+  for (int i = 0; i < 200 && !demod; ++i) {
+    EnumChildWindows(wnd, FindDemodulator, reinterpret_cast<LPARAM>(&demod));
+    if (!demod) Sleep(100);
+  }
+  ASSERT_NE(demod, nullptr) << "the demodulator's panel inside the main window";
+  RECT r{};
+  GetClientRect(demod, &r);
+  EXPECT_EQ(r.right, 476);
+  EXPECT_EQ(r.bottom, 276);
+  PostMessageA(wnd, WM_CLOSE, 0, 0);
+  EXPECT_EQ(ExitCode(), 0u);
 }
 
 TEST_F(ProgramStart, RefusedChoicesEndWithTheEventSet) {
