@@ -35,7 +35,9 @@ done
 
 rc=0
 if [ -n "$id" ]; then
-  sleep 1  # let the window paint itself once
+  # The demodulator docks into the window once the message loop runs, a
+  # few seconds after the window appears under a virtual display.
+  sleep 6
   if import -window "$id" "$shot" 2>/dev/null; then
     echo "Screenshot of the main window of $name: $shot"
   else

@@ -8,6 +8,7 @@
 #include "K7Settings.h"
 #include "ListFileNames.h"
 #include "TmyFrequencyEdit.h"
+#include "TmyIntEdit.h"
 #include "TmyLabel.h"
 #include "TmySMeter.h"
 #include "TqdKnob.h"
@@ -272,6 +273,7 @@ void TK7form::ApplySettings() {
     vfoButtons_[settings.ActiveVfo - 1]->SetDown(true);
   }
   K7->SetCalFile(settings.CalFile);
+  ApplyReceiverSettings(settings);
   SetFieldLimits();
   myFrequencyEdit1->SetValue(settings.Frequency);
   ActiveVFO->Frequency = settings.Frequency;
@@ -280,6 +282,17 @@ void TK7form::ApplySettings() {
   myFrequencyEdit2->SetValue(settings.Step);
   MemoryFileName = settings.MemoryFile;
   AliasText = ReadAlias(SETTINGS_FILE, serial);
+}
+
+void TK7form::ApplyReceiverSettings(const TK7Settings& settings) {
+  K7->SetAGC(settings.AGC);
+  K7->SetAtten(settings.Attenuator ? 1 : 0);
+  K7->SetSquelch(settings.Squelch);
+  // The receiver starts as it was left, on unless it was switched off.
+  K7->SetPower(settings.Power ? 1 : 0);
+  myIntEdit2->SetValue(settings.IFGain);
+  K7->SetIFGain(settings.IFGain);
+  K7->SetAFC(settings.AFC);
 }
 
 void TK7form::SetFieldLimits() {
@@ -521,6 +534,15 @@ void TK7form::FormClose(TObject*, TCloseAction&) {
 void TK7form::SaveSettings() {
   TK7Settings& s = settings_;
   s.Frequency = K7->GetFreq();
+  s.AGC = K7->GetAGC();
+  s.Attenuator = K7->GetAtten() != 0;
+  s.Squelch = K7->GetSquelch();
+  s.Power = K7->GetPower() != 0;
+  s.IFGain = myIntEdit2->Value();
+  s.Mute = K7->GetMute() != 0;
+  s.Volume = K7->GetReceiverVolume();
+  s.Mode = static_cast<int>(K7->GetReceiverMode());
+  s.AFC = K7->GetAFC();
   for (int i = 0; i < 4; ++i) s.Vfo[i] = {Vfo[i].Frequency, Vfo[i].Mode, Vfo[i].Bandwidth, Vfo[i].IFShift};
   s.ActiveVfo = 0;
   for (int i = 0; i < 4; ++i)

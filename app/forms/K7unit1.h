@@ -181,6 +181,7 @@ class TK7form : public TForm {
   bool OpenReceiver();
   void ArgumentPasses();
   void ApplySettings();
+  void ApplyReceiverSettings(const TK7Settings& settings);
   void LoadLists();
   void SaveSettings();
   void SaveLists();

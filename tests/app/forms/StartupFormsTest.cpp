@@ -14,6 +14,7 @@
 #include "TempDir.h"
 #include "TqdListBox.h"
 #include "TmyFrequencyEdit.h"
+#include "TmyIntEdit.h"
 #include "TqdSpeedButton.h"
 #include "k7sim.h"
 #include "vcltest/DialogFakes.h"
@@ -164,6 +165,7 @@ OVK_CHILD(close_saves) {
   boxes.Answer(IDOK);  // no calibration file in this folder
   auto r = CreateMainWindow();
   TK7form& w = *r.Form;
+  if (w.K7->GetPower() != 0 || w.K7->GetAtten() == 0 || w.myIntEdit2->Value() != 45) return kWrongText;
   w.myFrequencyEdit1->SetValue(7100000);
   w.myFrequencyEdit1ValueChange(nullptr);
   auto* m = new TMemoryRecord;
@@ -182,13 +184,21 @@ TEST(StartupForms, TheCloseSavesTheSettingsAndLists) {
   const std::string app = "Application-55555555";
   // Keys this window does not handle itself must keep their values.
   ASSERT_TRUE(WritePrivateProfileStringA(app.c_str(), "MemoryFile", memories.c_str(), "ovk751.ini"));
-  ASSERT_TRUE(WritePrivateProfileStringA("Receiver-55555555", "AGC", "1", "ovk751.ini"));
+  // The receiver's own keys go to the receiver at start and come back from
+  // it at the close.
+  for (const auto& [key, value] : {std::pair{"AGC", "1"}, {"Atten", "1"}, {"Squelch", "-100"}, {"Power", "0"},
+                                   {"IFGain", "45"}})
+    ASSERT_TRUE(WritePrivateProfileStringA("Receiver-55555555", key, value, "ovk751.ini"));
   ASSERT_TRUE(WritePrivateProfileStringA("Scope-55555555", "Height", "300", "ovk751.ini"));
   ASSERT_TRUE(WritePrivateProfileStringA(app.c_str(), "VFO3", "14200000", "ovk751.ini"));
   EXPECT_EQ(ovktest::RunChild("close_saves"), 0);
   const TK7Settings saved = ReadSettings("ovk751.ini", "55555555", "", "");
   EXPECT_EQ(saved.Frequency, 7100000);
   EXPECT_EQ(saved.AGC, 1);
+  EXPECT_TRUE(saved.Attenuator);
+  EXPECT_EQ(saved.Squelch, -100);
+  EXPECT_FALSE(saved.Power);
+  EXPECT_EQ(saved.IFGain, 45);
   EXPECT_EQ(saved.ScopeHeight, 300);
   EXPECT_EQ(saved.Vfo[2].Frequency, 14200000);
   EXPECT_EQ(saved.MemoryFile, memories);
