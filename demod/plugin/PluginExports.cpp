@@ -23,18 +23,22 @@ bool FieldEquals(const char (&field)[N], const char* text) {
   return StringCompare(copy, text) == 0;
 }
 
-// 25 PCI, 26 serial, 27 USB; 0 for a receiver of another maker.
+// 25 PCI, 26 serial, 27 USB; 0 for a receiver of another maker, and for a
+// record whose size word does not even cover a header (nothing in it can be
+// trusted to be there).
 int32_t StartModeOf(const RADIODEVCAPS* record) {
-  if (!record || !FieldEquals(record->Manufacturer, kMaker)) return 0;
+  if (!record || record->Size < QLX_CAPS_HEADER_SIZE) return 0;
+  if (!FieldEquals(record->Manufacturer, kMaker)) return 0;
   if (std::memcmp(record->Product, "K7PCIv", 6) == 0) return kStartPci;
   if (std::memcmp(record->Product, "K7SERv", 6) == 0) return kStartSerial;
   if (std::memcmp(record->Product, "K7USBv", 6) == 0) return kStartUsb;
   return kStartPci;
 }
 
+// The DSP description is read only from a block whose parts all lie inside it.
 int32_t DspFlagOf(const RADIODEVCAPS* record) {
   const QLX_DSPINFO* dsp = record->Dsp;
-  if (!dsp) return 0;
+  if (!dsp || !QlxCapsBlockValid(record, record->Size)) return 0;
   return FieldEquals(dsp->Maker, kDspMaker) && FieldEquals(dsp->Chip, kDspModel) ? kDspDescribed : 0;
 }
 

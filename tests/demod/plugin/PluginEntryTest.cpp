@@ -57,7 +57,17 @@ TEST_F(PluginStart, AnotherMakersReceiverIsRefusedWithABox) {
   EXPECT_EQ(fatalCaptions(), std::vector<std::string>{"QLX Fatal Error"});
   EXPECT_EQ(InstanceCount, 0);
   EXPECT_TRUE(host_.log.empty()) << "no panel, no commands";
+  EXPECT_EQ(mask_, 0u);
   EXPECT_EQ(qlxPluginStart(1, nullptr, &FakeHost::Callback, &mask_), -1) << "no record at all";
+
+  // A record whose size word does not cover a header is not read further.
+  CapsBlock shortRecord(kMaker, kDemoProduct, kDemoSerial);
+  shortRecord.caps()->Size = 399;
+  const size_t boxes = fatalCaptions().size();
+  EXPECT_EQ(Start(shortRecord), -1);
+  EXPECT_EQ(fatalCaptions().size(), boxes + 1);
+  EXPECT_EQ(InstanceCount, 0);
+  EXPECT_TRUE(host_.log.empty());
 }
 
 TEST_F(PluginStart, NotificationsReachOnlyThePanelOfTheirHostHandle) {
