@@ -6,6 +6,7 @@
 
 #include "DemodPanel.h"
 #include "HostRecord.h"
+#include "InstanceList.h"
 #include "KQ_MessagePump.h"
 #include "KQ_OwfFile.h"
 #include "PluginName.h"
@@ -54,21 +55,23 @@ int32_t DemodPanel::SendToHost(int32_t code, uint32_t value, int32_t size, void*
 // --- the capability record ---
 
 RADIODEVCAPS* DemodPanel::BuildCapabilities(bool running) const {
+  // Without its own copy of the host's block (the heap ran out) the panel
+  // has nothing to build from: a blank block would replace the host's
+  // description of its receiver.
   const RADIODEVCAPS* source = HostRecord;
+  if (!source) return nullptr;
   uint64_t total = QLX_CAPS_HEADER_SIZE;
   for (const auto& f : QLX_CAPS_POINTER_FIELDS) {
     if (f.offset == offsetof(RADIODEVCAPS, Modes))
       total += running ? kModeRows * sizeof(QLX_MODEREC) : 0;
-    else if (source)
+    else
       total += PartLength(source, f);
   }
   auto* block = static_cast<RADIODEVCAPS*>(std::calloc(1, static_cast<size_t>(total)));
   if (!block) return nullptr;
   auto* bytes = reinterpret_cast<uint8_t*>(block);
-  if (source) {
-    const uint32_t header = source->HeaderSize < QLX_CAPS_HEADER_SIZE ? source->HeaderSize : QLX_CAPS_HEADER_SIZE;
-    std::memcpy(block, source, header);
-  }
+  const uint32_t header = source->HeaderSize < QLX_CAPS_HEADER_SIZE ? source->HeaderSize : QLX_CAPS_HEADER_SIZE;
+  std::memcpy(block, source, header);
   block->Size = static_cast<uint32_t>(total);
   block->HeaderSize = QLX_CAPS_HEADER_SIZE;
   size_t at = QLX_CAPS_HEADER_SIZE;
@@ -80,7 +83,7 @@ RADIODEVCAPS* DemodPanel::BuildCapabilities(bool running) const {
         for (int row = 0; row < kModeRows; ++row) modes[row] = {ModeTable[row].hostMode, {100, 1, 15000, 1, 7500, 0}};
         length = kModeRows * sizeof(QLX_MODEREC);
       }
-    } else if (source && (length = PartLength(source, f)) != 0) {
+    } else if ((length = PartLength(source, f)) != 0) {
       std::memcpy(bytes + at, reinterpret_cast<const void*>(QlxCapsPointerAt(source, f.offset)), length);
     }
     QlxCapsSetPointerAt(block, f.offset, length ? reinterpret_cast<uintptr_t>(bytes + at) : 0);
@@ -215,6 +218,10 @@ void DemodPanel::PowerChanged(uint32_t value) {
   const DWORD start = GetTickCount();
   while (PostState.load() != 0 && GetTickCount() - start < kPowerOffWaitMs) {
     ProcessPendingMessages(nullptr);
+    // The pump may have dispatched the panel's own close message (the host
+    // asked it to close just before): then the panel is gone and nothing of
+    // it may be touched any more.
+    if (!IsInstance(this)) return;
     if (PostState.load() != 0) Sleep(1);
   }
   const int16_t zero = 0;

@@ -13,6 +13,10 @@
 #include "SignalDisplay.h"
 
 int32_t DemodPanel::StartStreaming() {
+  // A start while the streams run (another demodulator stopped) would open
+  // the receiver again under the running DSP and stream threads: the
+  // running streams end first.
+  if (StreamsOpen) StopStreaming();
   char serial[sizeof(RADIODEVCAPS::Serial) + 1];
   HostSerial(serial);
   if (!ApiClient.OpenBySerial(serial)) return -1;

@@ -26,3 +26,9 @@ void RemoveInstance(DemodPanel* panel) {
     return;
   }
 }
+
+bool IsInstance(const DemodPanel* panel) {
+  for (int32_t i = 0; i < InstanceCount; ++i)
+    if (InstanceList[i] == panel) return true;
+  return false;
+}

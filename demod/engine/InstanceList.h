@@ -13,3 +13,6 @@ extern int32_t InstanceCount;
 int AppendInstance(DemodPanel* panel);
 // Removes a panel; the array is released when the last one leaves.
 void RemoveInstance(DemodPanel* panel);
+// Whether a panel is listed: a panel that waits in a message pump learns
+// this way that a dispatched close message destroyed it meanwhile.
+bool IsInstance(const DemodPanel* panel);

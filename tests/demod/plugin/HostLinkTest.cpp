@@ -2,6 +2,7 @@
 // notifications, and the capability record it publishes.
 #include <cstring>
 
+#include "HostRecord.h"
 #include "PanelFixture.h"
 #include "SetupDialog.h"
 #include "SignalDisplay.h"
@@ -71,6 +72,15 @@ TEST_F(HostLink, CapabilityRecordAddsOrDropsTheModes) {
   ASSERT_NE(panel->HostRecord, nullptr);
   EXPECT_EQ(panel->HostRecord->ModeCount, 8u);
   EXPECT_EQ(panel->HostRecord->Modes[7].Mode, 2);
+
+  // A panel left without its copy publishes nothing rather than a blank
+  // block that would wipe the host's description of its receiver.
+  FreeHostRecord(panel->HostRecord);
+  panel->HostRecord = nullptr;
+  EXPECT_EQ(panel->BuildCapabilities(true), nullptr);
+  const size_t published = host_.Count(QLX_CMD_SET_CAPABILITIES);
+  panel->PublishCapabilities(false);
+  EXPECT_EQ(host_.Count(QLX_CMD_SET_CAPABILITIES), published);
 }
 
 TEST(SpectrumLength, NearestResolutionWithinLimits) {
@@ -168,6 +178,19 @@ TEST_F(HostLink, PowerOffDisablesAndPowerOnEnablesTheDemoPanel) {
   qlxPluginNotify(1, QLX_NOTIFY_POWER, 1, 0, nullptr);
   EXPECT_EQ(panel->enabled, 1) << "the demo receiver is ready at once";
   EXPECT_EQ(panel->PowerOnPending, 0);
+}
+
+TEST_F(HostLink, PowerOffRightAfterTheCloseRequestStopsWaitingForTheClosedPanel) {
+  DemodPanel* panel = StartDemo();
+  ASSERT_NE(panel, nullptr);
+  qlxPluginNotify(1, QLX_NOTIFY_CLOSE, 0, 0, nullptr);  // its close message waits in the queue
+  ASSERT_EQ(InstanceCount, 1);
+  panel->PostState.store(1);  // as if a block's message were still on its way
+  const DWORD start = GetTickCount();
+  qlxPluginNotify(1, QLX_NOTIFY_POWER, 0, 0, nullptr);
+  EXPECT_EQ(InstanceCount, 0) << "the wait dispatched the close";
+  EXPECT_LT(GetTickCount() - start, 900u) << "and did not go on waiting on the destroyed panel";
+  EXPECT_EQ(host_.Count(QLX_CMD_CLOSED), 1u);
 }
 
 TEST_F(HostLink, CapabilitiesAreTakenUnlessClosingOrShort) {
@@ -275,9 +298,20 @@ TEST_F(HostLink, AnotherDemodulatorStoppingGivesTheReceiverBack) {
   char other[] = "Other Demodulator";
   qlxPluginNotify(1, QLX_NOTIFY_PLUGIN_STOPPED, 0x281, 17, other);
   EXPECT_EQ(opens(), 1u) << "its own name, or another category: nothing";
+  const size_t before = host_.log.size();
   qlxPluginNotify(1, QLX_NOTIFY_PLUGIN_STOPPED, 0x480, 17, other);
   EXPECT_EQ(opens(), 2u);
   EXPECT_EQ(panel->StreamsOpen, 1);
+  // The running streams end (their modes withdrawn) before the receiver is
+  // opened again.
+  std::vector<uint32_t> modeCounts;
+  for (size_t i = before; i < host_.log.size(); ++i) {
+    if (host_.log[i].code != QLX_CMD_SET_CAPABILITIES) continue;
+    RADIODEVCAPS header;
+    std::memcpy(&header, host_.log[i].data.data(), sizeof header);
+    modeCounts.push_back(header.ModeCount);
+  }
+  EXPECT_EQ(modeCounts, (std::vector<uint32_t>{0, 8}));
 }
 
 }  // namespace
