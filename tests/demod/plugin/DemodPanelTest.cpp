@@ -122,24 +122,42 @@ TEST_F(Panel, AFailedOpenRefusesTheStartAndWritesNoSettings) {
 }
 
 TEST_F(Panel, AReceiverPublishesItsModesWhileStarting) {
-  CapsBlock caps(kMaker, "K7PCIv13", "00001234");
-  ASSERT_NE(Start(caps), -1);
-  DemodPanel* panel = InstanceList[0];
-  EXPECT_NE(api_.Log().find("dspOpen 3 1"), std::string::npos) << api_.Log();
-  const HostCommand* published = host_.Last(QLX_CMD_SET_CAPABILITIES);
-  ASSERT_NE(published, nullptr);
-  EXPECT_EQ(published->plugin, 0) << "sent before the panel was built";
-  RADIODEVCAPS header;
-  std::memcpy(&header, published->data.data(), sizeof header);
-  EXPECT_EQ(header.ModeCount, 8u);
-  EXPECT_EQ(panel->StreamTimer.id, 0u) << "PCI receivers have no timer";
-  EXPECT_STREQ(panel->name.text, "K751 Demodulator - 00001234");
+  // Only USB receivers get their own sound output and the one-second
+  // watchdog; PCI and serial receivers run without a timer.
+  const struct {
+    const char* product;
+    const char* dspOpen;
+    uint32_t timer;
+    bool usbAudio;
+  } cases[] = {{"K7PCIv13", "dspOpen 3 1", 0, false},
+               {"K7SERv10", "dspOpen 3 3", 0, false},
+               {"K7USBv20", "dspOpen 3 3", 1000, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.product);
+    api_.Reset();
+    host_.log.clear();
+    CapsBlock caps(kMaker, c.product, "00001234");
+    ASSERT_NE(Start(caps), -1);
+    DemodPanel* panel = InstanceList[0];
+    EXPECT_NE(api_.Log().find(c.dspOpen), std::string::npos) << api_.Log();
+    const HostCommand* published = host_.Last(QLX_CMD_SET_CAPABILITIES);
+    ASSERT_NE(published, nullptr);
+    EXPECT_EQ(published->plugin, 0) << "sent before the panel was built";
+    RADIODEVCAPS header;
+    std::memcpy(&header, published->data.data(), sizeof header);
+    EXPECT_EQ(header.ModeCount, 8u);
+    EXPECT_EQ(panel->StreamTimer.id != 0, c.timer != 0);
+    if (c.timer) EXPECT_EQ(panel->StreamTimer.interval, c.timer);
+    EXPECT_EQ(panel->UsbAudio != nullptr, c.usbAudio);
+    EXPECT_NE(panel->SecondaryAudio, nullptr);
+    EXPECT_STREQ(panel->name.text, "K751 Demodulator - 00001234");
 
-  host_.log.clear();
-  ClosePanel(panel);
-  EXPECT_EQ(host_.Codes(), (std::vector<int32_t>{QLX_CMD_SET_CAPABILITIES, QLX_CMD_CLOSED}));
-  std::memcpy(&header, host_.log[0].data.data(), sizeof header);
-  EXPECT_EQ(header.ModeCount, 0u) << "the modes are withdrawn";
+    host_.log.clear();
+    ClosePanel(panel);
+    EXPECT_EQ(host_.Codes(), (std::vector<int32_t>{QLX_CMD_SET_CAPABILITIES, QLX_CMD_CLOSED}));
+    std::memcpy(&header, host_.log[0].data.data(), sizeof header);
+    EXPECT_EQ(header.ModeCount, 0u) << "the modes are withdrawn";
+  }
 }
 
 TEST_F(Panel, AStoredModeWithoutAButtonSelectsNone) {

@@ -28,8 +28,9 @@ constexpr char kDemoSerial[] = "**DEMO**";
 // The stand-in OVK7510API beside the program: its call log and results.
 class FakeApi {
  public:
-  FakeApi() : module_(LoadLibraryA("OVK7510API")) { Call<void(__stdcall*)()>("fakeReset")(); }
+  FakeApi() : module_(LoadLibraryA("OVK7510API")) { Reset(); }
   ~FakeApi() { FreeLibrary(module_); }
+  void Reset() { Call<void(__stdcall*)()>("fakeReset")(); }
   void SetResult(const char* name, int value) {
     Call<void(__stdcall*)(const char*, int)>("fakeSetResult")(name, value);
   }
