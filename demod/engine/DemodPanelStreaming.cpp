@@ -17,6 +17,9 @@ int32_t DemodPanel::StartStreaming() {
   // the receiver again under the running DSP and stream threads: the
   // running streams end first.
   if (StreamsOpen) StopStreaming();
+  // Without its copy of the host's record the panel does not know which
+  // receiver is its own; an empty serial would open whichever comes first.
+  if (!HostRecord) return -1;
   char serial[sizeof(RADIODEVCAPS::Serial) + 1];
   HostSerial(serial);
   if (!ApiClient.OpenBySerial(serial)) return -1;

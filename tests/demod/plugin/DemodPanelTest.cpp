@@ -119,6 +119,15 @@ TEST_F(Panel, AFailedOpenRefusesTheStartAndWritesNoSettings) {
   EXPECT_EQ(host_.log.back().plugin, 0) << "the host never knew the panel's window";
   EXPECT_EQ(host_.Count(QLX_CMD_SET_CAPABILITIES), 0u);
   EXPECT_EQ(ovktest::ReadFileBytes(ConfigFile()), before);
+
+  // A record the panel cannot copy (its DSP part lies past its size) names
+  // no receiver the panel could open.
+  api_.Reset();
+  CapsBlock broken(kMaker, "K7PCIv13", "00001234");
+  broken.caps()->Size = sizeof(RADIODEVCAPS);
+  EXPECT_EQ(Start(broken), -1);
+  EXPECT_EQ(api_.Log().find("K7Open"), std::string::npos) << api_.Log();
+  EXPECT_EQ(InstanceCount, 0);
 }
 
 TEST_F(Panel, AReceiverPublishesItsModesWhileStarting) {
