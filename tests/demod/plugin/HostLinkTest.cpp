@@ -83,6 +83,99 @@ TEST_F(HostLink, CapabilityRecordAddsOrDropsTheModes) {
   EXPECT_EQ(host_.Count(QLX_CMD_SET_CAPABILITIES), published);
 }
 
+// A host block with every one of the 13 parts present, each filled with
+// its own byte; the counted and size-prefixed ones with a length of their own.
+std::vector<uint8_t> FullHostBlock() {
+  std::vector<uint32_t> lengths;
+  RADIODEVCAPS header{};
+  header.HeaderSize = sizeof(RADIODEVCAPS);
+  header.Features = 0x10000003;  // one of the demodulator bits already set
+  header.RangeCount = 2;
+  header.ModeCount = 3;  // the host's own modes
+  header.ModeRecordSize = sizeof(QLX_MODEREC);
+  header.Count320 = 3;
+  header.Count328 = 2;
+  header.V276 = 7;
+  header.V280 = 9;
+  header.V388 = 0x388;
+  std::memcpy(header.Serial, "12345678", 8);
+  size_t total = sizeof header;
+  for (const auto& f : QLX_CAPS_POINTER_FIELDS) {
+    uint32_t length = f.length ? f.length : 36;  // size-prefixed parts: 36 bytes
+    if (f.countOffset) length *= QlxCapsWordAt(&header, f.countOffset);
+    lengths.push_back(length);
+    total += length;
+  }
+  std::vector<uint8_t> bytes(total);
+  std::memcpy(bytes.data(), &header, sizeof header);
+  size_t at = sizeof header;
+  for (size_t i = 0; i < lengths.size(); ++i) {
+    const auto& f = QLX_CAPS_POINTER_FIELDS[i];
+    std::memset(bytes.data() + at, static_cast<int>(0xA0 + i), lengths[i]);
+    if (!f.length && !f.countOffset) std::memcpy(bytes.data() + at, &lengths[i], sizeof lengths[i]);
+    QlxCapsSetPointerAt(bytes.data(), f.offset, reinterpret_cast<uintptr_t>(bytes.data() + at));
+    at += lengths[i];
+  }
+  reinterpret_cast<RADIODEVCAPS*>(bytes.data())->Size = static_cast<uint32_t>(total);
+  return bytes;
+}
+
+TEST_F(HostLink, CapabilityRecordCarriesEveryPartInFieldOrder) {
+  DemodPanel* panel = StartDemo();
+  ASSERT_NE(panel, nullptr);
+  std::vector<uint8_t> host = FullHostBlock();
+  const auto* source = reinterpret_cast<const RADIODEVCAPS*>(host.data());
+  ASSERT_TRUE(QlxCapsBlockValid(source, source->Size));
+  FreeHostRecord(panel->HostRecord);
+  panel->HostRecord = CopyHostRecord(source);
+  ASSERT_NE(panel->HostRecord, nullptr);
+
+  for (bool running : {true, false}) {
+    SCOPED_TRACE(running ? "running" : "stopped");
+    RADIODEVCAPS* block = panel->BuildCapabilities(running);
+    ASSERT_NE(block, nullptr);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(block);
+    EXPECT_TRUE(QlxCapsBlockValid(block, block->Size));
+    size_t at = sizeof(RADIODEVCAPS);
+    for (size_t i = 0; i < 13; ++i) {
+      const auto& f = QLX_CAPS_POINTER_FIELDS[i];
+      const uintptr_t part = QlxCapsPointerAt(block, f.offset);
+      const bool modes = f.offset == offsetof(RADIODEVCAPS, Modes);
+      if (modes && !running) {
+        EXPECT_EQ(part, 0u) << "no mode records while stopped";
+        continue;
+      }
+      ASSERT_EQ(part, reinterpret_cast<uintptr_t>(bytes + at)) << "part " << i;
+      const uintptr_t from = QlxCapsPointerAt(source, f.offset);
+      uint32_t length = f.length ? f.length : QlxCapsWordAt(reinterpret_cast<const void*>(from), 0);
+      if (f.countOffset) length *= modes ? 8 : QlxCapsWordAt(source, f.countOffset);
+      if (!modes)
+        EXPECT_EQ(std::memcmp(bytes + at, reinterpret_cast<const void*>(from), length), 0) << "part " << i;
+      at += length;
+    }
+    EXPECT_EQ(block->Size, at);
+    EXPECT_EQ(block->V388, 0x388u) << "the rest of the header is the host's";
+    EXPECT_EQ(block->Count320, 3u);
+    EXPECT_EQ(block->ModeRecordSize, sizeof(QLX_MODEREC));
+    EXPECT_EQ(block->Features, running ? 0x14040003u : 0x3u);
+    EXPECT_EQ(block->ModeCount, running ? 8u : 0u);
+    EXPECT_EQ(block->V276, running ? 31u : 7u);
+    EXPECT_EQ(block->V280, running ? 1u : 9u);
+    QlxFreeCaps(block);
+  }
+
+  // Of a header the host declares shorter, only its own bytes are taken.
+  reinterpret_cast<RADIODEVCAPS*>(host.data())->HeaderSize = offsetof(RADIODEVCAPS, V388);
+  FreeHostRecord(panel->HostRecord);
+  panel->HostRecord = CopyHostRecord(source);
+  RADIODEVCAPS* block = panel->BuildCapabilities(false);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(block->V388, 0u);
+  EXPECT_EQ(block->HeaderSize, sizeof(RADIODEVCAPS));
+  EXPECT_EQ(block->V280, 9u);
+  QlxFreeCaps(block);
+}
+
 TEST(SpectrumLength, NearestResolutionWithinLimits) {
   const struct {
     uint32_t resolution, length;
