@@ -217,6 +217,54 @@ TEST_F(HostLink, FrequencyComparesTheRawValue) {
   }
 }
 
+TEST_F(HostLink, FrequencyWhileScanningRestartsTheGatheredBlocks) {
+  // PCI receivers skip part of the next block; the others wait for the
+  // DSP's marker of the first fresh block.
+  for (const char* product : {"K7PCIv13-demo", "K7USBv20"}) {
+    SCOPED_TRACE(product);
+    CapsBlock caps(kMaker, product, kDemoSerial);
+    ASSERT_NE(Start(caps), -1);
+    DemodPanel* panel = InstanceList[InstanceCount - 1];
+    panel->StreamTimer.Stop();
+    panel->Scanning = 1;
+    panel->ScanAwaitingMarker = 0;
+    panel->ScanBlockValid = 1;
+    panel->RetuneTime = 0;
+    panel->DisplayFill = panel->SpectrumFill = 768;
+    qlxPluginNotify(1, QLX_NOTIFY_FREQUENCY, 7100000, 0, nullptr);
+    EXPECT_EQ(panel->DisplayFill + panel->SpectrumFill, 0u);
+    const bool pci = panel->StartMode == kStartPci;
+    EXPECT_EQ(panel->ScanAwaitingMarker, pci ? 0 : 1);
+    EXPECT_EQ(panel->ScanBlockValid, pci ? 1 : 0);
+    EXPECT_EQ(panel->RetuneTime != 0, !pci);
+    EXPECT_EQ(panel->FilterUpdatePending, 0);
+    ClosePanel(panel);
+  }
+}
+
+TEST_F(HostLink, SquelchNotificationCountsOnlyInFmWithAWholeRecord) {
+  DemodPanel* panel = StartDemo();
+  ASSERT_NE(panel, nullptr);
+  SQUELCHPARAMS params{0, 37, {}};
+  qlxPluginNotify(1, QLX_NOTIFY_SQUELCH, QLX_SQUELCH_THRESHOLD, sizeof params, &params);
+  EXPECT_FALSE(panel->SquelchButton->down) << "not in AM";
+  qlxPluginNotify(1, QLX_NOTIFY_MODE, 2, 0, nullptr);  // FM
+  ASSERT_EQ(panel->Settings.ModeId, 8);
+  qlxPluginNotify(1, QLX_NOTIFY_SQUELCH, QLX_SQUELCH_THRESHOLD, 16, &params);
+  EXPECT_FALSE(panel->SquelchButton->down) << "a short record";
+  const size_t before = host_.log.size();
+  qlxPluginNotify(1, QLX_NOTIFY_SQUELCH, QLX_SQUELCH_THRESHOLD, sizeof params, &params);
+  EXPECT_TRUE(panel->SquelchButton->down);
+  EXPECT_EQ(panel->SquelchEdit->value, 37.0);
+  EXPECT_EQ(panel->Settings.FmSquelchOn[0], 1);
+  EXPECT_EQ(panel->Settings.FmSquelchLevel[0], 37);
+  ASSERT_EQ(host_.log.size(), before + 1) << "only the squelch query goes out";
+  EXPECT_EQ(host_.log.back().value, static_cast<uint32_t>(QLX_GET_SQUELCH));
+  qlxPluginNotify(1, QLX_NOTIFY_SQUELCH, 0, sizeof params, &params);
+  EXPECT_FALSE(panel->SquelchButton->down);
+  EXPECT_EQ(panel->Settings.FmSquelchOn[0], 0);
+}
+
 TEST_F(HostLink, ModeAndBandwidthNotifications) {
   DemodPanel* panel = StartDemo();
   ASSERT_NE(panel, nullptr);
