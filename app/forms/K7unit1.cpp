@@ -7,6 +7,7 @@
 #include "ExclusionList.h"
 #include "K7Settings.h"
 #include "ListFileNames.h"
+#include "TmyFreqGraph.h"
 #include "TmyFrequencyEdit.h"
 #include "TmyIntEdit.h"
 #include "TmyLabel.h"
@@ -159,6 +160,7 @@ bool TK7form::OpenReceiver() {
 
 void TK7form::FormCreate(TObject*) {
   // 1. State reset.
+  myFreqGraph1->SetMax(0);
   ReceiverIndexArg = -2;
   DemodulatorName = "K751 Demodulator";
   for (TqdSpeedButton* b : ModeButtons) b->SetVisible(false);
@@ -476,6 +478,9 @@ void TK7form::K7ChooseReceiver(TObject*, RADIO_INFO* RadioInfos, int Count, int&
       return;
     }
   }
+  // Only the demo slot is touched before the close: another receiver would be
+  // opened (and its clock reset) just to be closed again.
+  Chosen = -1;
   OpenFailed = true;
 }
 
@@ -518,7 +523,8 @@ void TK7form::K7Disconnect(TObject*) {
 }
 
 void TK7form::FormClose(TObject*, TCloseAction&) {
-  ActiveVFO->Frequency = K7->RadioHandle() ? K7->GetFreq() : ActiveVFO->Frequency;
+  if (K7->RadioHandle() != 0)
+    *ActiveVFO = {K7->GetFreq(), static_cast<int>(K7->GetReceiverMode()), K7->GetBandwidth(), K7->GetIFshift()};
   ConTimer->SetEnabled(false);
   if (K7->RadioHandle() == 0) return;
   Hide();
@@ -526,6 +532,7 @@ void TK7form::FormClose(TObject*, TCloseAction&) {
     SaveSettings();
     SaveLists();
   }
+  ScrollTimer->SetEnabled(false);
   K7->Close();
   QLX->UnloadPlugins();
   if (SlaveMode && MasterWindow) PostMessageA(MasterWindow, WM_USER + 3, 0, 0);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "vcl/FormatSettings.h"
 #include "vcl/SysUtils.h"
 
 namespace startup {
@@ -25,8 +26,12 @@ bool IndexArg(const AnsiString& Arg, int& Index) {
 
 bool RefClockArg(const AnsiString& Arg, RefClock& Clock) {
   if (!HasPrefix(Arg, "/c") || LowerCase(Arg) == "/cf" || HasPrefix(Arg, "/client")) return false;
+  // The command line is written with '.' whatever the user's number format.
+  const char userSeparator = DecimalSeparator;
+  DecimalSeparator = '.';
   double mhz = 0;
   if (!TryStrToFloat(Arg.substr(2), mhz)) mhz = 0;
+  DecimalSeparator = userSeparator;
   Clock.Mhz = mhz;
   const double hz = std::round(mhz * 1000000.0);
   // A clock the receiver's 32-bit word cannot hold is refused rather than
@@ -58,7 +63,7 @@ AnsiString FitProgressText(AnsiString Text, int MaxWidth, const std::function<in
   for (;;) {
     const size_t brk = Text.find('\n');
     const AnsiString judged = brk == AnsiString::npos ? Text : Text.substr(brk + 1);
-    if (Measure(judged) <= MaxWidth || Text.size() <= 4) return Text;
+    if (Measure(judged) <= MaxWidth || Text.size() <= 3) return Text;
     Text = Text.substr(0, Text.size() - 4) + "...";
   }
 }

@@ -17,8 +17,8 @@ bool SerialArg(const AnsiString& Arg, AnsiString& Serial);
 // "/index=n": n, or -2 when n is not a number.
 bool IndexArg(const AnsiString& Arg, int& Index);
 
-// "/c<MHz>" (not "/cf", not "/client..."): the clock in MHz as typed (no
-// number reads as 0) and in Hz rounded; InRange is false when the Hz value
+// "/c<MHz>" (not "/cf", not "/client..."): the clock in MHz as typed, with
+// '.' as the decimal point (no number reads as 0) and in Hz rounded; InRange is false when the Hz value
 // does not fit the receiver's 32-bit clock word.
 struct RefClock {
   double Mhz = 0;
@@ -37,7 +37,7 @@ AnsiString FinalCaption(const AnsiString& Title, const AnsiString& Serial, const
 
 // Shortens Text until the part behind its first line break measures at most
 // MaxWidth: each round keeps length - 4 characters and appends "...". It
-// never loops: a text too short to shorten further is taken as it is.
+// never loops: at 3 characters or fewer the text is taken as it is.
 AnsiString FitProgressText(AnsiString Text, int MaxWidth, const std::function<int(const AnsiString&)>& Measure);
 
 // "Version " + major + "." + minor immediately followed by the build.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "StartupArgs.h"
+#include "vcl/FormatSettings.h"
 
 namespace {
 
@@ -48,13 +49,20 @@ TEST(StartupArgs, ReferenceClock) {
       {"/client:a:1", false, false, 0u},
       {"/d", false, false, 0u},
   };
-  for (const Case& c : cases) {
-    RefClock clock;
-    EXPECT_EQ(RefClockArg(c.arg, clock), c.taken) << c.arg;
-    if (!c.taken) continue;
-    EXPECT_EQ(clock.InRange, c.inRange) << c.arg;
-    EXPECT_EQ(clock.Hz, c.hz) << c.arg;
+  // The command line reads the same whatever the user's number format.
+  const char userSeparator = DecimalSeparator;
+  for (char separator : {'.', ','}) {
+    DecimalSeparator = separator;
+    for (const Case& c : cases) {
+      RefClock clock;
+      EXPECT_EQ(RefClockArg(c.arg, clock), c.taken) << c.arg << " with " << separator;
+      if (!c.taken) continue;
+      EXPECT_EQ(clock.InRange, c.inRange) << c.arg << " with " << separator;
+      EXPECT_EQ(clock.Hz, c.hz) << c.arg << " with " << separator;
+    }
+    EXPECT_EQ(DecimalSeparator, separator) << "the user's format is left as it was";
   }
+  DecimalSeparator = userSeparator;
 }
 
 TEST(StartupArgs, NetworkPluginBlock) {
@@ -103,8 +111,10 @@ TEST(StartupArgs, ProgressTextIsShortenedToFit) {
   EXPECT_EQ(fitted.substr(fitted.size() - 3), "...");
   // Only the part after the first line break is judged.
   EXPECT_EQ(FitProgressText("A rather long first line\nshort", 10, chars), "A rather long first line\nshort");
-  // Nothing fits: it still ends.
-  EXPECT_EQ(FitProgressText("Initializing API...", -1, chars).size(), 4u);
+  // Nothing fits: it still ends, with what is left of the shortening.
+  EXPECT_EQ(FitProgressText("Initializing API...", -1, chars), "...");
+  EXPECT_EQ(FitProgressText("abcd", 2, chars), "...");
+  EXPECT_EQ(FitProgressText("ab", 1, chars), "ab");
 }
 
 TEST(StartupArgs, VersionTextJoinsMinorAndBuild) {

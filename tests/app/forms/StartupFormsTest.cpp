@@ -12,6 +12,7 @@
 #include "SimReceivers.h"
 #include "StartupChild.h"
 #include "TempDir.h"
+#include "TmyFreqGraph.h"
 #include "TqdListBox.h"
 #include "TmyFrequencyEdit.h"
 #include "TmyIntEdit.h"
@@ -93,6 +94,7 @@ OVK_CHILD(no_receiver) {
     fail |= kWrongBoxes;
   if (ok != (r.Form->K7->Demo() && !r.Form->OpenFailed)) fail |= kWrongOpen;
   if (ok && r.Form->Caption() != "Orvantis K751 - **DEMO** - ") fail |= kWrongText;
+  if (ok && r.Form->myFreqGraph1->Max() != 0) fail |= kWrongText;
   // The menu bar as the options left it: the service items and the empty
   // plug-in menus hidden.
   TK7form& w = *r.Form;
@@ -168,13 +170,22 @@ OVK_CHILD(close_saves) {
   if (w.K7->GetPower() != 0 || w.K7->GetAtten() == 0 || w.myIntEdit2->Value() != 45) return kWrongText;
   w.myFrequencyEdit1->SetValue(7100000);
   w.myFrequencyEdit1ValueChange(nullptr);
-  auto* m = new TMemoryRecord;
-  InitMemoryRecord(*m);
-  m->Number = 42;
-  m->Frequency = 7100000;
-  w.Memories.Add(m);
+  // The active VFO takes all of the receiver's tuning at the close, also what
+  // changed after the demodulator's start gave the VFO back to the receiver.
   boxes.Answer(IDOK);  // no demodulator plug-in
+  MSG m;
+  while (PeekMessageA(&m, w.Handle(), WM_START_DEMODULATOR, WM_START_DEMODULATOR, PM_REMOVE)) DispatchMessageA(&m);
+  w.K7->SetReceiverMode(4);
+  w.K7->SetBandwidth(2400);
+  w.K7->SetIFshift(-300);
+  w.ScrollTimer->SetEnabled(true);
+  auto* channel = new TMemoryRecord;
+  InitMemoryRecord(*channel);
+  channel->Number = 42;
+  channel->Frequency = 7100000;
+  w.Memories.Add(channel);
   RunUntilClosed(r.Form, true);
+  if (w.ScrollTimer->Enabled()) return kWrongDialog;
   return r.EventSet && !w.OpenFailed ? 0 : kWrongOpen;
 }
 
@@ -201,6 +212,8 @@ TEST(StartupForms, TheCloseSavesTheSettingsAndLists) {
   EXPECT_EQ(saved.IFGain, 45);
   EXPECT_EQ(saved.ScopeHeight, 300);
   EXPECT_EQ(saved.Vfo[2].Frequency, 14200000);
+  EXPECT_EQ(saved.ActiveVfo, 1);
+  EXPECT_EQ(saved.Vfo[0], (TVfoSettings{7100000, 4, 2400, -300}));
   EXPECT_EQ(saved.MemoryFile, memories);
   TList channels;
   THotkeyInUse hotkeys{};
@@ -231,6 +244,7 @@ OVK_CHILD(plugins_loaded) {
   // The close itself stops and frees both, before the window goes.
   w.Close();
   if (fake.Loaded() || hidden.Loaded()) fail |= kWrongDialog;
+  boxes.Answer(IDOK);  // the posted demodulator start finds none
   RunUntilClosed(r.Form, false);
   return fail;
 }

@@ -1,0 +1,69 @@
+// The main window's answer when the receiver component asks which receiver
+// to open: by the serial of the command line, or by the user.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "Dialogs.h"
+#include "K7unit1.h"
+#include "TqdListBox.h"
+#include "TqdSpeedButton.h"
+#include "vcltest/DialogFakes.h"
+#include "vcltest/SeamFakes.h"
+
+namespace {
+
+RADIO_INFO Receiver(const char* Serial) {
+  RADIO_INFO r;
+  std::memset(&r, 0, sizeof r);
+  r.size = sizeof r;
+  std::strncpy(r.serial, Serial, sizeof r.serial - 1);
+  std::strncpy(r.model, "K7USBv2", sizeof r.model - 1);
+  return r;
+}
+
+TEST(ReceiverChoice, SerialCountAndAnswerDecide) {
+  const RADIO_INFO two[] = {Receiver("11111111"), Receiver("22222222")};
+  const RADIO_INFO one[] = {Receiver("11111111")};
+  // Pick: the row the user selects in the choice dialog (-1: "Exit").
+  // Box: the answer to "No receiver is found" (0: no box expected).
+  const struct {
+    const char* Serial;
+    const RADIO_INFO* Records;
+    int Count, Pick, Box;
+    int Chosen;
+    bool Failed;
+  } cases[] = {
+      {"", one, 1, 0, 0, 0, false},            // one receiver: no dialog
+      {"", two, 2, 1, 0, 1, false},            // the user's pick
+      {"", two, 2, -1, 0, -1, true},           // the user leaves
+      {"", nullptr, 0, 0, IDOK, -1, false},    // none: the demo receiver
+      {"", nullptr, 0, 0, IDCANCEL, -1, true}, // none, and the user declines
+      {"DeMo", two, 2, 0, 0, -1, false},       // the demo receiver in any case
+      {"22222222", two, 2, 0, 0, 1, false},    // the receiver with that serial
+      {"2222222", two, 2, 0, 0, -1, true},     // no such serial: none is opened
+      {"11111111", nullptr, 0, 0, 0, -1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "serial '" << c.Serial << "', " << c.Count << " receivers");
+    TK7form form(nullptr);
+    form.ReceiverSerialArg = c.Serial;
+    vcltest::ModalResponder choose("TOpenForm", [&](TCustomForm& f) {
+      auto& open = static_cast<TOpenForm&>(f);
+      if (c.Pick >= 0) open.qdListBox1->SetItemIndex(c.Pick);
+      TqdSpeedButton* button = c.Pick >= 0 ? open.qdSpeedButton1 : open.qdSpeedButton3;  // Select, Exit
+      button->OnClick(button);
+      return mrNone;
+    });
+    vcltest::MessageBoxResponder boxes;
+    if (c.Box) boxes.Answer(c.Box);
+    int chosen = c.Count > 0 ? 0 : -1;  // as the component presets it
+    form.K7ChooseReceiver(nullptr, const_cast<RADIO_INFO*>(c.Records), c.Count, chosen);
+    EXPECT_EQ(chosen, c.Chosen);
+    EXPECT_EQ(form.OpenFailed, c.Failed);
+    EXPECT_EQ(choose.Runs(), c.Serial[0] == 0 && c.Count > 1 ? 1 : 0) << "the choice dialog";
+    EXPECT_EQ(boxes.Count(), c.Box ? 1u : 0u);
+  }
+}
+
+}  // namespace
