@@ -8,6 +8,7 @@
 #include "K7unit1.h"
 #include "TqdListBox.h"
 #include "TqdSpeedButton.h"
+#include "vcl/Application.h"
 #include "vcltest/DialogFakes.h"
 #include "vcltest/SeamFakes.h"
 
@@ -63,6 +64,46 @@ TEST(ReceiverChoice, SerialCountAndAnswerDecide) {
     EXPECT_EQ(form.OpenFailed, c.Failed);
     EXPECT_EQ(choose.Runs(), c.Serial[0] == 0 && c.Count > 1 ? 1 : 0) << "the choice dialog";
     EXPECT_EQ(boxes.Count(), c.Box ? 1u : 0u);
+  }
+}
+
+// Enter and a double click choose the selected row, Esc leaves; keys and
+// clicks go the way the user's do, through the message loop.
+TEST(ReceiverChoice, KeysAndDoubleClickEndTheDialog) {
+  const RADIO_INFO three[] = {Receiver("11111111"), Receiver("22222222"), Receiver("33333333")};
+  enum Action { kEnter, kEscape, kDoubleClick };
+  const struct {
+    Action Act;
+    int Row;  // selected before the action; -1: none
+    int Result;
+  } cases[] = {
+      {kEnter, 1, 1}, {kEscape, 1, -1}, {kDoubleClick, 2, 2}, {kEnter, -1, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "action " << c.Act << ", row " << c.Row);
+    TOpenForm open(nullptr);
+    bool ended = false;
+    vcltest::ModalResponder choose("TOpenForm", [&](TCustomForm& f) {
+      auto& o = static_cast<TOpenForm&>(f);
+      o.qdListBox1->SetItemIndex(c.Row);
+      HWND list = o.qdListBox1->Handle();
+      SetFocus(list);
+      if (c.Act == kDoubleClick) {
+        const LPARAM at = MAKELPARAM(5, c.Row * 13 + 6);
+        PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        PostMessageA(list, WM_LBUTTONUP, 0, at);
+        PostMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+        PostMessageA(list, WM_LBUTTONUP, 0, at);
+      } else {
+        PostMessageA(list, WM_KEYDOWN, c.Act == kEnter ? VK_RETURN : VK_ESCAPE, 1);
+      }
+      Application->ProcessMessages();
+      ended = o.ModalResult() != mrNone;
+      // A dialog still open is left by the user's frame close.
+      return mrCancel;
+    });
+    EXPECT_EQ(open.SelectReceiver(three, 3), c.Result);
+    EXPECT_EQ(ended, c.Row >= 0);
   }
 }
 
