@@ -14,10 +14,12 @@
 #include "TempDir.h"
 #include "TmyFreqGraph.h"
 #include "TqdListBox.h"
+#include "TmySMeter.h"
 #include "TmyFrequencyEdit.h"
 #include "TmyIntEdit.h"
 #include "TqdSpeedButton.h"
 #include "k7sim.h"
+#include "vcl/Application.h"
 #include "vcltest/DialogFakes.h"
 #include "vcltest/SeamFakes.h"
 
@@ -242,9 +244,10 @@ OVK_CHILD(plugins_loaded) {
   if (!fake.Loaded() || fake.Lines("start ").size() != 1 || !hidden.Loaded() || !hidden.Lines("start ").empty())
     fail |= kWrongDialog;
   // The close itself stops and frees both, before the window goes.
+  // The close lets the posted demodulator start run, which finds none.
+  boxes.Answer(IDOK);
   w.Close();
   if (fake.Loaded() || hidden.Loaded()) fail |= kWrongDialog;
-  boxes.Answer(IDOK);  // the posted demodulator start finds none
   RunUntilClosed(r.Form, false);
   return fail;
 }
@@ -257,6 +260,55 @@ TEST(StartupForms, PluginsAreLoadedAtStartAndFreedAtClose) {
   hosttest::PluginPathVariable path(folder.path());
   EXPECT_EQ(ovktest::RunChild("plugins_loaded", folder.path()), 0);
   ForgetReceiver("44444444");
+}
+
+// The receiver goes away while tuned: the disconnect dialog waits for it and
+// ends with OK when it is back ("back"), or closes the application ("close").
+OVK_CHILD(unplugged) {
+  Devices({"77777777"});
+  const bool back = arg == "back";
+  vcltest::MessageBoxResponder boxes;
+  boxes.Answer(IDOK);  // no calibration file in this folder
+  auto r = CreateMainWindow();
+  TK7form& w = *r.Form;
+  DiscForm = new TDiscForm(Application, w.K7);
+  int fail = r.EventSet && !w.OpenFailed ? 0 : kNoEvent;
+  w.myFrequencyEdit1->SetValue(7100000);
+  w.myFrequencyEdit1ValueChange(nullptr);
+  bool waiting = false;
+  vcltest::ModalResponder wait("TDiscForm", [&](TCustomForm& f) {
+    auto& d = static_cast<TDiscForm&>(f);
+    waiting = d.Caption() == "Radio disconnected" && d.Label1->Caption() == "K7 radio no longer connected" &&
+              d.Label2->Caption() == "Waiting for reconnect" && d.qdSpeedButton1->Caption() == "Close application" &&
+              d.Timer1->Enabled() && d.Timer1->Interval() == 100 && !w.mySMeter->Enabled();
+    // Meanwhile the field shows something else; the receiver comes back to
+    // what it showed before.
+    w.myFrequencyEdit1->SetValue(9000000);
+    d.Timer1->OnTimer(d.Timer1);
+    if (d.ModalResult() != mrNone) waiting = false;  // not back yet: it waits
+    if (!back) {
+      d.qdSpeedButton1->OnClick(d.qdSpeedButton1);
+      return mrNone;
+    }
+    SimPlug(0);
+    d.Timer1->OnTimer(d.Timer1);
+    return mrNone;
+  });
+  SimUnplug(0);
+  w.ConTimerTimer(nullptr);
+  if (wait.Runs() != 1 || !waiting || DiscForm->Timer1->Enabled()) fail |= kWrongDialog;
+  if (back && (!w.mySMeter->Enabled() || w.myFrequencyEdit1->Value() != 7100000 || w.K7->GetFreq() != 7100000))
+    fail |= kWrongText;
+  boxes.Answer(IDOK);  // no demodulator plug-in
+  // "Close application" has posted the close already.
+  RunUntilClosed(r.Form, back);
+  return fail;
+}
+
+TEST(StartupForms, AnUnpluggedReceiverIsAwaited) {
+  EXPECT_EQ(ovktest::RunChild("unplugged", "back"), 0) << "it comes back: tuned as before";
+  EXPECT_EQ(ovktest::RunChild("unplugged", "close"), 0) << "the user gives up: the application closes";
+  ForgetReceiver("77777777");
 }
 
 TEST(StartupForms, TwoReceiversShowTheChoiceAndExitEndsTheStart) {
