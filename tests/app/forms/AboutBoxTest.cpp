@@ -3,7 +3,9 @@
 
 #include "Dialogs.h"
 #include "TqdSpeedButton.h"
+#include "vcl/Application.h"
 #include "vcl/MenuItem.h"
+#include "vcltest/DialogFakes.h"
 
 namespace {
 
@@ -54,6 +56,28 @@ TEST(AboutBox, ReleasingOkWithCtrlAndShiftSwitchesTheServiceCommand) {
   release(false, false);
   EXPECT_TRUE(on());
   TAboutForm::KeyHeld = realKeys;
+}
+
+// Borderless, on top, centred; "OK" centred when shown, and Enter or Esc end
+// the box with OK.
+TEST(AboutBox, LayoutAndKeys) {
+  for (WORD key : {VK_RETURN, VK_ESCAPE}) {
+    TAboutForm about(nullptr, nullptr);
+    EXPECT_EQ(about.BorderStyle(), bsNone);
+    EXPECT_EQ(about.FormStyle(), fsStayOnTop);
+    EXPECT_EQ(about.Position(), poScreenCenter);
+    EXPECT_EQ(about.Width(), 420);
+    EXPECT_EQ(about.Height(), 272);
+    int okLeft = -1;
+    vcltest::ModalResponder show("TAboutForm", [&](TCustomForm& f) {
+      okLeft = about.qdSpeedButton1->Left();
+      PostMessageA(f.Handle(), WM_KEYDOWN, key, 1);
+      Application->ProcessMessages();
+      return mrNone;
+    });
+    EXPECT_EQ(about.ShowModal(), mrOk) << key;
+    EXPECT_EQ(okLeft, (420 - about.qdSpeedButton1->Width()) / 2);
+  }
 }
 
 TEST(AboutBox, KeysAreReadFromTheKeyboardState) {
