@@ -18,6 +18,7 @@
 #include "TmyFrequencyEdit.h"
 #include "TmyIntEdit.h"
 #include "TqdSpeedButton.h"
+#include "k7device.h"
 #include "k7sim.h"
 #include "vcl/Application.h"
 #include "vcltest/DialogFakes.h"
@@ -309,6 +310,47 @@ TEST(StartupForms, AnUnpluggedReceiverIsAwaited) {
   EXPECT_EQ(ovktest::RunChild("unplugged", "back"), 0) << "it comes back: tuned as before";
   EXPECT_EQ(ovktest::RunChild("unplugged", "close"), 0) << "the user gives up: the application closes";
   ForgetReceiver("77777777");
+}
+
+// The chosen receiver gets busy before it is opened: the user is asked to
+// choose again and may give up ("cancel"), or choose again ("again"; the busy
+// one is no longer listed, so the other one opens).
+OVK_CHILD(open_refused) {
+  Devices({"88888888", "99999999"});
+  const bool again = arg == "again";
+  HANDLE busy = INVALID_HANDLE_VALUE;
+  vcltest::ModalResponder choose("TOpenForm", [&](TCustomForm& f) {
+    char path[MAX_PATH] = {};
+    SimGetPath(0, path, sizeof path);
+    busy = K7Dev_Open(path);
+    auto& open = static_cast<TOpenForm&>(f);
+    open.qdListBox1->SetItemIndex(0);
+    open.qdSpeedButton1->OnClick(open.qdSpeedButton1);  // Select
+    return mrNone;
+  });
+  vcltest::MessageBoxResponder boxes;
+  boxes.Answer(again ? IDOK : IDCANCEL);
+  if (again) boxes.Answer(IDOK);  // no calibration file in this folder
+  auto r = CreateMainWindow();
+  int fail = r.EventSet ? 0 : kNoEvent;
+  if (choose.Runs() != 1 || busy == INVALID_HANDLE_VALUE) fail |= kWrongDialog;
+  const auto all = boxes.Boxes();
+  if (all.size() != (again ? 2u : 1u) || all[0].Text != "Unable to open the receiver\nChoose again." ||
+      all[0].Caption != "" || all[0].Flags != (MB_ICONWARNING | MB_OKCANCEL | MB_TOPMOST))
+    fail |= kWrongBoxes;
+  if (again ? r.Form->OpenFailed || r.Form->K7->GetSerialNum() != "99999999"
+            : !r.Form->OpenFailed || r.Form->K7->RadioHandle() != 0)
+    fail |= kWrongOpen;
+  if (again) boxes.Answer(IDOK);  // no demodulator plug-in
+  RunUntilClosed(r.Form, again);
+  if (busy != INVALID_HANDLE_VALUE) K7Dev_Close(busy);
+  return fail;
+}
+
+TEST(StartupForms, AReceiverThatCannotBeOpenedIsChosenAgainOrGivenUp) {
+  EXPECT_EQ(ovktest::RunChild("open_refused", "cancel"), 0) << "Cancel: the start ends";
+  EXPECT_EQ(ovktest::RunChild("open_refused", "again"), 0) << "OK: the choice again";
+  ForgetReceiver("99999999");
 }
 
 TEST(StartupForms, TwoReceiversShowTheChoiceAndExitEndsTheStart) {
