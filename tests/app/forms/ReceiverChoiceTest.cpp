@@ -2,6 +2,7 @@
 // to open: by the serial of the command line, or by the user.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "Dialogs.h"
@@ -18,8 +19,8 @@ RADIO_INFO Receiver(const char* Serial) {
   RADIO_INFO r;
   std::memset(&r, 0, sizeof r);
   r.size = sizeof r;
-  std::strncpy(r.serial, Serial, sizeof r.serial - 1);
-  std::strncpy(r.model, "K7USBv2", sizeof r.model - 1);
+  std::snprintf(r.serial, sizeof r.serial, "%s", Serial);
+  std::snprintf(r.model, sizeof r.model, "%s", "K7USBv2");
   return r;
 }
 
