@@ -60,6 +60,18 @@ TEST(Harness, NamedMappingAndMutexAreSharedWithChild) {
   CloseHandle(mutex);
 }
 
+// A failed expectation inside a child fails the child even when the child
+// itself answers 0.
+OVK_CHILD(failed_expectation) {
+  EXPECT_EQ(arg, "expected");
+  return 0;
+}
+
+TEST(Harness, AFailedExpectationFailsTheChild) {
+  EXPECT_EQ(ovktest::RunChild("failed_expectation", "expected"), 0);
+  EXPECT_NE(ovktest::RunChild("failed_expectation", "other"), 0);
+}
+
 constexpr COLORREF kPaint = RGB(12, 200, 34);
 
 LRESULT CALLBACK PaintProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
