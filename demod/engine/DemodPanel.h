@@ -9,13 +9,16 @@
 // Its operations live in files named for their concern: construction and
 // lifecycle (DemodPanel.cpp), the controls' layout (DemodPanelLayout.cpp),
 // the host link (DemodPanelHostLink.cpp), the control handlers
-// (DemodPanelControls.cpp), streaming and blocks (DemodPanelStreaming.cpp),
+// (DemodPanelControls.cpp), the DSP parameter words (DemodPanelDspWords.cpp),
+// the coefficient banks (DemodPanelBanks.cpp), the IF display's zoom and
+// hooks (DemodPanelIfDisplay.cpp), streaming and blocks (DemodPanelStreaming.cpp),
 // the window's messages (DemodPanelMessages.cpp) and recording
 // (DemodPanelRecording.cpp).
 #include <windows.h>
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "K751Client.h"
@@ -112,6 +115,24 @@ class DemodPanel : public KQ_Window {
   void DesignAudioFir(float cutOff);
   void SetDspControlWord(uint32_t selection);
   void UpdatePresetButtons();
+  // The current mode's IF, AGC, gain, audio filter, presets and CW tone from
+  // the default record (the setup dialog's "Restore default settings").
+  void RestoreDefaults();
+
+  // --- DSP parameter words ---
+  void SetSagcReference(float referenceDb);
+  void SetAgcAttack(float seconds);
+  void SetAgcDecay(float seconds);
+  void SetToneWords(int32_t hertz, int32_t sign);
+  void SetIsbChannel();
+  // Block thread, once per block: a designed filter's taps go to the bank
+  // the DSP does not read, then the DSP is switched to it.
+  void HandOverBanks();
+
+  // --- IF display hooks (context: the panel) ---
+  static uint32_t IfBandColor(void* panel, SignalDisplay* display, uint32_t band, uint32_t trace);
+  static void OnIfMarkerDragged(void* panel, SignalDisplay* display, int32_t marker);
+  static int DrawIfMarkerLabel(void* panel, SignalDisplay* display, int kind, int32_t marker, int x, int y);
   // The SAGC or the AF squelch group, by the current mode.
   void ShowSquelchGroup(bool fm);
   // NotchOn from the notch button; its labels and edits follow it.
@@ -137,6 +158,8 @@ class DemodPanel : public KQ_Window {
 
   // One DSP word through the client (skipped while no DSP is open).
   void WriteDspWord(uint32_t address, int32_t value);
+  // A 32-bit value as two words, low word first.
+  void WriteDspLong(uint32_t address, int32_t value);
 
   // --- fields, in their documented order ---
   SettingsRecord Settings{};
@@ -261,4 +284,22 @@ class DemodPanel : public KQ_Window {
   void SendAudioSpectrum(const int16_t* copy);
   int32_t SquelchQuery(SQUELCHPARAMS* params);
   int32_t CurrentModeRow() const;
+  // The value a numeric edit's handler goes on with: snapped while its spin
+  // is dragged; the edit's drag step follows the value.
+  double SnapEdit(KQ_NumEdit* edit, double value, bool widthEdit);
+  bool SideBand() const;
+  void WriteAgcMaxGain(uint16_t word);
+  void WriteAgcTime(uint32_t address, int32_t* cache, int32_t value);
+  void WriteIfShiftWords(int32_t point, bool force);
+  void WriteNotchWords();
+  void WriteBlankerWord();
+  // The designed filter's first half (sign-extended) for the block thread.
+  void HandIfTaps();
+  void HandAudioTaps(const int16_t* taps);
+  void DesignAudioFilterView();
+  void MarkerDragged(SignalDisplay* display, int32_t marker);
+  int DrawCarrierLabel(SignalDisplay* display, int kind, int32_t marker, int x, int y);
+
+  // Guards IfTaps and AudioTaps between the designer and the block thread.
+  std::mutex TapsLock;
 };

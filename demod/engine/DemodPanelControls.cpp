@@ -1,14 +1,15 @@
 // The handlers behind the panel's controls: what each stores in the
-// settings record, shows on the IF display and tells the host. A handler
-// called with a null sender (by the panel itself) tells the host nothing.
-//
-// The DSP words of the filters, AGC, notch, blanker and tone (coefficient
-// banks, formulas) are not written yet; the words without a formula are.
+// settings record, writes to the DSP, shows on the IF display and tells the
+// host. A handler called with a null sender (by the panel itself) tells the
+// host nothing.
 #include <cmath>
 #include <cstdio>
 
+#include "ControlMath.h"
 #include "DemodPanel.h"
+#include "DspWords.h"
 #include "FormatNumber.h"
+#include "KQ_OwfFile.h"
 #include "SetupDialog.h"
 #include "SignalDisplay.h"
 
@@ -30,9 +31,13 @@ int32_t DemodPanel::CurrentModeRow() const {
   return -1;
 }
 
-void DemodPanel::WriteDspWord(uint32_t address, int32_t value) {
-  const uint16_t word = static_cast<uint16_t>(value);
-  ApiClient.DspWrite(address, &word, 1);
+bool DemodPanel::SideBand() const { return Settings.ModeId == kModeLsb || Settings.ModeId == kModeUsb; }
+
+double DemodPanel::SnapEdit(KQ_NumEdit* edit, double value, bool widthEdit) {
+  const bool dragging = (edit->style & KQWS_SPINBUTTON) && edit->spin && edit->spin->dragging;
+  const controlmath::Snapped snapped = controlmath::SnapValue(value, widthEdit, dragging);
+  edit->SetDragSteps(snapped.dragStep);
+  return dragging ? edit->SetValue(snapped.value) : value;
 }
 
 int32_t DemodPanel::SquelchQuery(SQUELCHPARAMS* params) {
@@ -55,9 +60,11 @@ void DemodPanel::SetDemodMode(KQ_Window* sender) {
   const ModeRow& mode = ModeTable[row];
   Settings.ModeId = mode.modeId;
   HostMode = mode.alternateHostMode;
+  if (OwfFile && RecordButton->down) OwfFile->AddMarker(2, static_cast<uint32_t>(HostMode));
   DemodKind = mode.demodKind;
   WriteDspWord(DspAddrDemodKind, DemodKind);
-  if (DemodKind == kDemodKindIsb) WriteDspWord(DspAddrIsbChannel, Settings.IsbChannel);
+  if (Settings.ModeId == kModeCw) SetToneWords(Settings.CwToneFrequency, -1);
+  if (DemodKind == kDemodKindIsb) SetIsbChannel();
   SetSagcSpeed(sender);
   const bool fm = DemodKind == kDemodKindFm;
   ShowSquelchGroup(fm);
@@ -70,8 +77,7 @@ void DemodPanel::SetDemodMode(KQ_Window* sender) {
   DesignAudioFir(AudioFir.cutOffHigh);
   SendDemodData();
 
-  const bool sideband = Settings.ModeId == kModeLsb || Settings.ModeId == kModeUsb;
-  IfBandwidthEdit->SetMaximum(sideband ? 7500 : 15000);
+  IfBandwidthEdit->SetMaximum(SideBand() ? 7500 : 15000);
   ApplyIfFilter(2 * Trunc(Settings.ModeSettings[Settings.ModeId].IfBandwidth), 1, Trunc(IfShiftEdit->value), 1);
   if (fm) {
     SquelchButton->SetDown(Settings.FmSquelchOn[0] != 0);
@@ -113,6 +119,7 @@ void DemodPanel::ApplyIfFilter(int32_t bandwidth, int32_t notifyBandwidth, int32
   if (notifyBandwidth || half != Trunc(IfFir.cutOffHigh)) {
     KQFIR_CutOffHigh(&IfFir, static_cast<float>(half));
     Settings.ModeSettings[Settings.ModeId].IfBandwidth = half;
+    HandIfTaps();
   }
   Settings.IfShift = IfShiftEdit->SetValue(shift);
   if (notifyShift) SendToHost(QLX_CMD_SET_IF_SHIFT, static_cast<uint32_t>(Trunc(Settings.IfShift)), 0, nullptr);
@@ -120,14 +127,20 @@ void DemodPanel::ApplyIfFilter(int32_t bandwidth, int32_t notifyBandwidth, int32
   if (RitEdit->enabled && Settings.RitOn) IfCentre += Settings.RitOffset;
 
   float low = static_cast<float>(IfCentre - half), high = static_cast<float>(IfCentre + half);
+  int32_t point = IfCentre;
   uint32_t lowColor = kRed, highColor = kRed;
   if (Settings.ModeId == kModeLsb) {
     low = static_cast<float>(IfCentre - 2 * half), high = static_cast<float>(IfCentre);
+    point = IfCentre - half;
+    SetToneWords(half, 1);
     highColor = kDarkRed;
   } else if (Settings.ModeId == kModeUsb) {
     low = static_cast<float>(IfCentre), high = static_cast<float>(IfCentre + 2 * half);
+    point = IfCentre + half;
+    SetToneWords(half, -1);
     lowColor = kDarkRed;
   }
+  WriteIfShiftWords(point, notifyShift != 0);
   const bool filterUp = !AudioFilterButton->down;
   if (filterUp) DesignAudioFir(DemodKind == kDemodKindSideband && Settings.ModeId != kModeCw ? bw : half);
 
@@ -155,14 +168,13 @@ void DemodPanel::ApplyIfFilter(int32_t bandwidth, int32_t notifyBandwidth, int32
 
 void DemodPanel::ApplyVolume(KQ_Window* sender) {
   Settings.VolumeLevel = Trunc(VolumeEdit->value);
-  int32_t v = Settings.VolumeLevel;
-  if (!PowerOn || (!PlayButton->down && (Squelched || Scanning))) v = 0;
-  if (Settings.SagcSpeed != 0 && Settings.ModeId != kModeFm)
-    v *= 16;
-  else
-    v *= Trunc(Settings.ModeSettings[Settings.ModeId].AudioGain);
-  if (PlayButton->down && !IfButton->down && (Settings.ModeId == kModeAm || Settings.ModeId == kModeAms)) v /= 2;
-  WriteDspWord(DspAddrVolume, v);
+  const bool silenced = !PowerOn || (!PlayButton->down && (Squelched || Scanning));
+  const bool sagcGain = Settings.SagcSpeed != 0 && Settings.ModeId != kModeFm;
+  const bool halve =
+      PlayButton->down && !IfButton->down && (Settings.ModeId == kModeAm || Settings.ModeId == kModeAms);
+  WriteDspWord(DspAddrVolume,
+               dspwords::VolumeWord(Settings.VolumeLevel, silenced, sagcGain,
+                                    Trunc(Settings.ModeSettings[Settings.ModeId].AudioGain), halve));
   if (sender) SendToHost(QLX_CMD_SET_VOLUME, static_cast<uint32_t>(Settings.VolumeLevel), 0, nullptr);
   Enable(PowerOn != 0);
 }
@@ -172,6 +184,14 @@ void DemodPanel::OnVolumeEdit(KQ_Window* sender, double) { ApplyVolume(sender); 
 void DemodPanel::SetSagcSpeed(KQ_Window* sender) {
   for (int i = 0; i < 4; ++i)
     if (SagcButtons[i]->down) Settings.SagcSpeed = i;
+  const int32_t speed = Settings.SagcSpeed;
+  if (speed == 0 || Settings.ModeId == kModeFm) {
+    WriteAgcMaxGain(0);
+  } else {
+    SetAgcAttack(static_cast<float>(Settings.SagcAttack[speed - 1]));
+    SetAgcDecay(static_cast<float>(Settings.SagcDecay[speed - 1]));
+    WriteAgcMaxGain(dspwords::AgcMaxGain(Settings.ModeSettings[Settings.ModeId].SagcReference));
+  }
   ApplyVolume(nullptr);
   if (sender) SendToHost(QLX_CMD_SET_SAGC, static_cast<uint32_t>(Settings.SagcSpeed), 0, nullptr);
 }
@@ -218,7 +238,9 @@ void DemodPanel::OnNotchButton(KQ_Window* sender) {
   OnNotchEdit(nullptr, 0.0);
 }
 
-void DemodPanel::OnNotchEdit(KQ_Window* sender, double) {
+void DemodPanel::OnNotchEdit(KQ_Window* sender, double value) {
+  if (sender == NotchFreqEdit) SnapEdit(NotchFreqEdit, value, false);
+  if (sender == NotchWidthEdit) SnapEdit(NotchWidthEdit, value, true);
   Settings.NotchFrequency = NotchFreqEdit->value;
   Settings.NotchWidth = NotchWidthEdit->value;
   if (sender) ApplyIfFilter(Trunc(IfBandwidthEdit->value), 0, Trunc(IfShiftEdit->value), 0);
@@ -232,6 +254,7 @@ void DemodPanel::OnNotchEdit(KQ_Window* sender, double) {
     IfDisplay->SetTraceCount(1);
     IfDisplay->SetTraceColor(0, 0xFFFFFF);
   }
+  WriteNotchWords();
 }
 
 void DemodPanel::OnBlankerButton(KQ_Window*) {
@@ -239,9 +262,13 @@ void DemodPanel::OnBlankerButton(KQ_Window*) {
   ThresholdEdit->Enable(Settings.BlankerOn != 0);
   ThresholdLabel->Enable(Settings.BlankerOn != 0);
   Settings.BlankerThreshold = ThresholdEdit->value;
+  WriteBlankerWord();
 }
 
-void DemodPanel::OnThresholdEdit(KQ_Window*, double value) { Settings.BlankerThreshold = value; }
+void DemodPanel::OnThresholdEdit(KQ_Window*, double value) {
+  Settings.BlankerThreshold = value;
+  WriteBlankerWord();
+}
 
 void DemodPanel::OnVideoFilterButton(KQ_Window*) {
   Settings.VideoFilterOn = VideoFilterButton->down;
@@ -251,12 +278,16 @@ void DemodPanel::OnVideoFilterButton(KQ_Window*) {
 }
 
 void DemodPanel::OnVideoFilterEdit(KQ_Window*, double value) {
+  value = SnapEdit(VideoFilterEdit, value, false);
   IfDisplay->SetSmoothing(static_cast<float>(value));
   Settings.VideoFilterFrequency = IfDisplay->smoothingFrequency;
   VideoFilterEdit->SetValue(Settings.VideoFilterFrequency);
 }
 
-void DemodPanel::OnIfBandwidthEdit(KQ_Window*, double value) { ApplyIfFilter(Trunc(value), 1, Trunc(IfShiftEdit->value), 0); }
+void DemodPanel::OnIfBandwidthEdit(KQ_Window*, double value) {
+  value = SnapEdit(IfBandwidthEdit, value, true);
+  ApplyIfFilter(Trunc(value), 1, Trunc(IfShiftEdit->value), 0);
+}
 
 void DemodPanel::OnPresetButton(KQ_Window* sender) {
   for (int i = 0; i < 15; ++i)
@@ -265,6 +296,7 @@ void DemodPanel::OnPresetButton(KQ_Window* sender) {
 }
 
 void DemodPanel::OnIfShiftEdit(KQ_Window*, double value) {
+  value = SnapEdit(IfShiftEdit, value, false);
   PassbandDrag = 0;
   ApplyIfFilter(Trunc(IfBandwidthEdit->value), 0, Trunc(value), 1);
 }
@@ -289,25 +321,6 @@ void DemodPanel::OnRitButton(KQ_Window* sender) {
   if (sender) ApplyIfFilter(Trunc(IfBandwidthEdit->value), 0, Trunc(IfShiftEdit->value), 0);
 }
 
-void DemodPanel::ZoomIfDisplay(KQ_Window* sender) {
-  SignalDisplay* d = IfDisplay;
-  int32_t span = Trunc(d->maxFrequency - d->minFrequency);
-  if (sender == ZoomInButton && span - 2000 >= 4000) span -= 2000;
-  if (sender == ZoomOutButton && span + 2000 <= 20000) span += 2000;
-  const int32_t step = span / 20;
-  const int32_t marker = d->markers.empty() ? kIfCentreHz : Trunc(d->markers[0].frequency);
-  int32_t low = ((marker - kIfCentreHz - span / 2) / step) * step;
-  int32_t high = low + span;
-  while (low < -10000) low += step, high += step;
-  while (high > 10000) low -= step, high -= step;
-  d->SetMinFrequency(low + kIfCentreHz);
-  d->SetMaxFrequency(high + kIfCentreHz);
-  const uint32_t fft = static_cast<uint32_t>(12000000 / span);
-  d->SetFftSize(fft < 1536 ? 1536 : fft);
-  DisplayBlock = d->fftLength;
-  ApplyIfFilter(Trunc(IfBandwidthEdit->value), 0, Trunc(IfShiftEdit->value), 0);
-}
-
 void DemodPanel::ToggleSetup(KQ_Window*) {
   SetupWindow->Show(SetupWindow->IsVisibleInTree() ? SW_HIDE : SW_SHOW);
 }
@@ -316,11 +329,23 @@ void DemodPanel::ToggleSetup(KQ_Window*) {
 void DemodPanel::ToggleStudyWindow(KQ_Window*) {}
 void DemodPanel::ToggleTestWindow(KQ_Window*) {}
 
-// The audio FIR keeps its cut-off; its taps reach the DSP with the
-// coefficient banks.
-void DemodPanel::DesignAudioFir(float cutOff) { KQFIR_CutOffHigh(&AudioFir, cutOff); }
-
-void DemodPanel::SetDspControlWord(uint32_t selection) {
-  ControlWord = selection;
-  WriteDspWord(DspAddrControl, static_cast<int32_t>(ControlWord | (FilterUpdatePending ? 0x2000u : 0u)));
+void DemodPanel::RestoreDefaults() {
+  const int32_t id = Settings.ModeId;
+  const ModeBlock& defaults = DefaultSettings.ModeSettings[id];
+  ModeBlock& mode = Settings.ModeSettings[id];
+  ApplyIfFilter(2 * Trunc(defaults.IfBandwidth), 1, Trunc(IfShiftEdit->value), 0);
+  mode.SagcReference = defaults.SagcReference;
+  SetSagcSpeed(nullptr);
+  // The default record holds gains of the older unit.
+  mode.AudioGain = defaults.AudioGain * 16;
+  Settings.AudioFilterSettings[id] = DefaultSettings.AudioFilterSettings[id];
+  ApplyVolume(nullptr);
+  for (int i = 0; i < 15; ++i) mode.IfPresets[i] = defaults.IfPresets[i];
+  UpdatePresetButtons();
+  if (id == kModeCw) {
+    Settings.CwToneFrequency = DefaultSettings.CwToneFrequency;
+    SetToneWords(Settings.CwToneFrequency, -1);
+  }
+  SetupWindow->LoadModePage();
+  SetDemodMode(nullptr);
 }

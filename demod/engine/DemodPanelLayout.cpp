@@ -230,6 +230,9 @@ void DemodPanel::SetUpIfDisplay() {
   if (Settings.VideoFilterOn) d->SetStyle(d->style | SDS_SMOOTH);
   d->SetGridDivisions(20);
   d->labelStep = 5000.0;
+  d->BandColorCallback.Set(&DemodPanel::IfBandColor, this);
+  d->OnDrag.Set(&DemodPanel::OnIfMarkerDragged, this);
+  d->LabelHook.Set(&DemodPanel::DrawIfMarkerLabel, this);
 }
 
 // The setup dialog's audio filter section shows the current mode's entry.

@@ -74,7 +74,8 @@ void DemodPanel::DemoBlock(int16_t* ifBlock) {
 
 void DemodPanel::ProcessBlock(void* block) {
   if (!Built || !PowerOn) return;  // dropped
-  if (block) return;               // receiver blocks come with the DSP program
+  HandOverBanks();
+  if (block) return;  // receiver blocks come with the DSP program
   int16_t ifBlock[kIfBlockSamples];
   DemoBlock(ifBlock);
   std::memmove(Snapshot, Snapshot + kIfBlockSamples, (kSnapshotSamples - kIfBlockSamples) * sizeof *Snapshot);

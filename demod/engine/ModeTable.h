@@ -31,12 +31,26 @@ int RowOfHostMode(int32_t hostMode);
 
 // DSP data-memory word addresses of the panel's program.
 constexpr uint32_t DspAddrMailbox = 0x4000;
+constexpr uint32_t DspAddrNoiseBlanker = 0x4006;
+constexpr uint32_t DspAddrIfShift = 0x4007;
+constexpr uint32_t DspAddrIfFirBank = 0x4008;
+constexpr uint32_t DspAddrPassband = 0x4009;
+constexpr uint32_t DspAddrAgcMaxGain = 0x400A;
+constexpr uint32_t DspAddrAgcAttack = 0x400B;  // two words, low first
+constexpr uint32_t DspAddrAgcDecay = 0x400D;   // two words, low first
 constexpr uint32_t DspAddrDemodKind = 0x400F;
 constexpr uint32_t DspAddrIsbChannel = 0x4010;
+constexpr uint32_t DspAddrToneFrequency = 0x4011;  // two words, low first
+constexpr uint32_t DspAddrSideband = 0x4013;
 constexpr uint32_t DspAddrAfSquelch = 0x4014;
+constexpr uint32_t DspAddrAudioFirBank = 0x4015;
 constexpr uint32_t DspAddrVolume = 0x4016;
 constexpr uint32_t DspAddrMute = 0x4017;
 constexpr uint32_t DspAddrControl = 0x4018;
 constexpr uint32_t DspAddrScanSkip = 0x4019;
 constexpr uint32_t DspAddrNoiseLevel = 0x4020;
 constexpr uint32_t DspAddrBlockSize = 0x4021;
+constexpr uint32_t DspAddrNotch = 24;  // ten words: b0, b2, b1, a2, a1, each 32 bits
+// The two coefficient banks of each filter; the bank word names the one in use.
+constexpr uint32_t DspAddrIfCoefficients[2] = {29, 221};
+constexpr uint32_t DspAddrAudioCoefficients[2] = {413, 541};
