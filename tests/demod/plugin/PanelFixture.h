@@ -25,7 +25,14 @@ constexpr char kMaker[] = "Orvantis Communications";
 constexpr char kDemoProduct[] = "K7PCIv13-demo";
 constexpr char kDemoSerial[] = "**DEMO**";
 
-// The stand-in OVK7510API beside the program: its call log and results.
+// One DSP write the stand-in library took.
+struct DspWrite {
+  uint32_t address;
+  std::vector<uint16_t> words;
+};
+
+// The stand-in OVK7510API beside the program: its call log, its DSP writes
+// and results.
 class FakeApi {
  public:
   FakeApi() : module_(LoadLibraryA("OVK7510API")) { Reset(); }
@@ -41,6 +48,25 @@ class FakeApi {
     text.resize(text.size() - 1);
     return text;
   }
+  std::vector<DspWrite> DspWrites() const {
+    auto get = Call<int(__stdcall*)(uint32_t*, int)>("fakeGetDspWrites");
+    std::vector<uint32_t> flat(static_cast<size_t>(get(nullptr, 0)));
+    get(flat.data(), static_cast<int>(flat.size()));
+    std::vector<DspWrite> writes;
+    for (size_t i = 0; i + 1 < flat.size(); i += 2 + flat[i + 1])
+      writes.push_back({flat[i], std::vector<uint16_t>(flat.begin() + static_cast<ptrdiff_t>(i + 2),
+                                                       flat.begin() + static_cast<ptrdiff_t>(i + 2 + flat[i + 1]))});
+    return writes;
+  }
+  // The writes to one address, in order.
+  std::vector<std::vector<uint16_t>> WritesTo(uint32_t address) const {
+    std::vector<std::vector<uint16_t>> words;
+    for (const DspWrite& w : DspWrites())
+      if (w.address == address) words.push_back(w.words);
+    return words;
+  }
+  void ClearDspWrites() { Call<void(__stdcall*)()>("fakeClearDspWrites")(); }
+  bool Fire(const char* name) { return Call<BOOL(__stdcall*)(const char*)>("fakeFire")(name) != FALSE; }
 
  private:
   template <class F>

@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #define OVK7510API_BUILD
 #include "ovk7510api.h"
@@ -25,6 +26,8 @@ std::map<std::string, int> results;
 std::map<std::string, std::pair<STREAM_CALLBACK, void*>> callbacks;  // by the export that took it
 RADIO_INFO info{};
 OV_K7_EEPROM eeprom{};
+// Every DSP write as address, word count, then the words.
+std::vector<uint32_t> dspWrites;
 
 void Register(const char* name, STREAM_CALLBACK callback, void* user) {
   std::lock_guard<std::mutex> guard(lock);
@@ -57,6 +60,7 @@ FAKE_EXPORT void __stdcall fakeReset() {
   std::lock_guard<std::mutex> guard(lock);
   results.clear();
   callbacks.clear();
+  dspWrites.clear();
   std::memset(&info, 0, sizeof info);
   std::memset(&eeprom, 0, sizeof eeprom);
 }
@@ -94,6 +98,19 @@ FAKE_EXPORT BOOL __stdcall fakeFire(const char* name) {
 }
 
 FAKE_EXPORT int __stdcall fakeGetLog(char* buffer, int size) { return callLog.CopyTo(buffer, size); }
+
+FAKE_EXPORT void __stdcall fakeClearDspWrites() {
+  std::lock_guard<std::mutex> guard(lock);
+  dspWrites.clear();
+}
+
+// The DSP write records, as much as fits; answers the whole length.
+FAKE_EXPORT int __stdcall fakeGetDspWrites(uint32_t* buffer, int size) {
+  std::lock_guard<std::mutex> guard(lock);
+  if (buffer)
+    for (int i = 0; i < size && static_cast<size_t>(i) < dspWrites.size(); ++i) buffer[i] = dspWrites[static_cast<size_t>(i)];
+  return static_cast<int>(dspWrites.size());
+}
 
 // --- Opening, listing, closing ---
 
@@ -340,6 +357,13 @@ uint32_t __stdcall dspOpen(int handle, uint32_t mask, DSP_CALLBACK callback, voi
 BOOL __stdcall dspClose(int handle, uint32_t mask) {
   Log("dspClose", handle, mask);
   return Result("dspClose", 1);
+}
+uint32_t __stdcall dspWrite(int, uint32_t, uint32_t, uint32_t address, const uint16_t* words, uint32_t count) {
+  std::lock_guard<std::mutex> guard(lock);
+  dspWrites.push_back(address);
+  dspWrites.push_back(count);
+  for (uint32_t i = 0; i < count; ++i) dspWrites.push_back(words[i]);
+  return count;
 }
 int __stdcall StreamingStart(int handle, STREAM_CALLBACK callback, void* user) {
   Log("StreamingStart", handle);
