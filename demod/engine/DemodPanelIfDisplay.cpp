@@ -105,7 +105,8 @@ int DemodPanel::DrawCarrierLabel(SignalDisplay* display, int kind, int32_t marke
     const uint32_t shown = enabled ? color : ColorInterpolate(color, display->backgroundColor, 3, 1);
     ::SetTextColor(dc, shown);
     ::SetBkMode(dc, TRANSPARENT);
-    display->TextOut(px, py, text.c_str());
+    // The display's paint has chosen the font for its labels.
+    ::TextOutA(dc, px, py, text.c_str(), static_cast<int>(text.size()));
     SIZE size{};
     GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
     return px + size.cx;

@@ -390,5 +390,79 @@ TEST_F(Controls, DraggedMarkersMoveThePassbandAndTheNotch) {
   EXPECT_EQ(DemodPanel::IfBandColor(panel, d, 1, 1), 0xFFFFFFu);
 }
 
+// A 32-bit top-down DIB for the label hook to draw into.
+class LabelCanvas {
+ public:
+  LabelCanvas() : dc_(CreateCompatibleDC(nullptr)) {
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
+    old_ = SelectObject(dc_, bitmap_);
+  }
+  ~LabelCanvas() {
+    SelectObject(dc_, old_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+  }
+  HDC dc() const { return dc_; }
+  void Clear() { std::memset(bits_, 0, kWidth * kHeight * 4); }
+  // Pixels of a colour (COLORREF) in the picture.
+  int Count(uint32_t colorref) const {
+    const uint32_t rgb = ((colorref & 0xFF) << 16) | (colorref & 0xFF00) | ((colorref >> 16) & 0xFF);
+    int n = 0;
+    for (int i = 0; i < kWidth * kHeight; ++i) n += (bits_[i] & 0xFFFFFF) == rgb;
+    return n;
+  }
+
+ private:
+  static constexpr int kWidth = 200, kHeight = 40;
+  HDC dc_;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+  uint32_t* bits_ = nullptr;
+};
+
+TEST_F(Controls, CarrierLabelIsDrawnAtTheCarrierMarkerOnly) {
+  DemodPanel* panel = StartReceiver();
+  ASSERT_NE(panel, nullptr);
+  SignalDisplay* d = panel->IfDisplay;
+  LabelCanvas canvas;
+  d->drawDC = canvas.dc();
+  const struct {
+    const char* mode;
+    int kind;
+    int32_t marker;
+    int drawn;
+  } cases[] = {{"AM", 1, 0, 1}, {"AM", 0, 0, 0}, {"AM", 1, 1, 0}, {"USB", 1, 1, 1},
+               {"USB", 1, 0, 0}, {"LSB", 1, 2, 1}, {"LSB", 1, 1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mode << " kind " << c.kind << " marker " << c.marker);
+    SelectMode(panel, c.mode);
+    canvas.Clear();
+    EXPECT_EQ(DemodPanel::DrawIfMarkerLabel(panel, d, c.kind, c.marker, 2, 2), c.drawn);
+    EXPECT_EQ(canvas.Count(0xFFFFFF) > 0, c.drawn == 1);
+  }
+
+  // 7,050,300 Hz: the last three digits in green; "PBT" in red while the
+  // passband is dragged; in kHz no green.
+  SelectMode(panel, "AM");
+  panel->ApplyIfFilter(6000, 0, 0, 0);
+  panel->TunedFrequency = 7050300;
+  panel->PassbandDrag = 1;
+  canvas.Clear();
+  DemodPanel::DrawIfMarkerLabel(panel, d, 1, 0, 2, 2);
+  EXPECT_GT(canvas.Count(0x00FF00), 0);
+  EXPECT_GT(canvas.Count(0x0000FF), 0);
+  panel->PassbandDrag = 0;
+  panel->Settings.ShowKhz = 1;
+  panel->TunedFrequency = 1234567;
+  canvas.Clear();
+  DemodPanel::DrawIfMarkerLabel(panel, d, 1, 0, 2, 2);
+  EXPECT_EQ(canvas.Count(0x00FF00), 0);
+  EXPECT_EQ(canvas.Count(0x0000FF), 0);
+  EXPECT_GT(canvas.Count(0xFFFFFF), 0);
+  d->drawDC = nullptr;
+}
+
 }  // namespace
 }  // namespace demodtest
