@@ -10,20 +10,11 @@
 #include "DspWords.h"
 #include "FormatNumber.h"
 #include "KQ_OwfFile.h"
+#include "PanelValues.h"
 #include "SetupDialog.h"
 #include "SignalDisplay.h"
 
-namespace {
-
-constexpr uint32_t kRed = 0x0000FF;
-constexpr uint32_t kDarkRed = 0x000080;
-constexpr uint32_t kNotchBandColor = 0xFF8080;
-constexpr uint32_t kNotchMarkerColor = 0xFF0000;
-constexpr int32_t kIfCentreHz = 12000;
-
-int32_t Trunc(double v) { return static_cast<int32_t>(v); }
-
-}  // namespace
+using namespace panel;
 
 int32_t DemodPanel::CurrentModeRow() const {
   for (int row = 0; row < kModeRows; ++row)
@@ -246,13 +237,13 @@ void DemodPanel::OnNotchEdit(KQ_Window* sender, double value) {
   if (sender) ApplyIfFilter(Trunc(IfBandwidthEdit->value), 0, Trunc(IfShiftEdit->value), 0);
   if (Settings.NotchOn && !Scanning) {
     IfDisplay->SetTraceCount(2);
-    IfDisplay->SetTraceColor(0, 0x000080);
-    IfDisplay->SetTraceColor(1, 0xFFFFFF);
+    IfDisplay->SetTraceColor(0, kDarkRed);
+    IfDisplay->SetTraceColor(1, kWhite);
     IfNotch.frequency = static_cast<float>(Settings.NotchFrequency + kIfCentreHz);
     IfNotch.width = static_cast<float>(Settings.NotchWidth);
   } else {
     IfDisplay->SetTraceCount(1);
-    IfDisplay->SetTraceColor(0, 0xFFFFFF);
+    IfDisplay->SetTraceColor(0, kWhite);
   }
   WriteNotchWords();
 }

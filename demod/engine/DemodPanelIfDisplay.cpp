@@ -7,18 +7,10 @@
 #include "ControlMath.h"
 #include "DemodPanel.h"
 #include "FormatNumber.h"
+#include "PanelValues.h"
 #include "SignalDisplay.h"
 
-namespace {
-
-constexpr int32_t kIfCentreHz = 12000;
-constexpr uint32_t kWhite = 0xFFFFFF;
-constexpr uint32_t kYellow = 0x00FFFF;
-constexpr uint32_t kDarkRed = 0x000080;
-
-int32_t Trunc(double v) { return static_cast<int32_t>(v); }
-
-}  // namespace
+using namespace panel;
 
 void DemodPanel::ZoomIfDisplay(KQ_Window* sender) {
   SignalDisplay* d = IfDisplay;
@@ -111,9 +103,9 @@ int DemodPanel::DrawCarrierLabel(SignalDisplay* display, int kind, int32_t marke
     GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
     return px + size.cx;
   };
-  if (PassbandDrag) draw("PBT", 0x0000FF, x + 3, y + 12);
+  if (PassbandDrag) draw("PBT", kRed, x + 3, y + 12);
   int px = draw(label.first, kWhite, x, y);
-  if (!label.fine.empty()) px = draw(label.fine, khz ? kWhite : 0x00FF00, px, y);
+  if (!label.fine.empty()) px = draw(label.fine, khz ? kWhite : kGreen, px, y);
   draw(label.unit, kWhite, px, y);
   return 1;
 }
