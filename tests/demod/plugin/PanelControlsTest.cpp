@@ -193,7 +193,13 @@ TEST_F(Controls, IfShiftPassbandAndToneWordsByMode) {
 TEST_F(Controls, CoefficientBanksSwitchAtMostOnceInNineBlocks) {
   DemodPanel* panel = StartReceiver();
   ASSERT_NE(panel, nullptr);
-  // Let the refresh's designs go out and the rest end.
+  // The refresh's designs go out with the first block, to the second banks.
+  api_.ClearDspWrites();
+  panel->HandOverBanks();
+  EXPECT_EQ(api_.WritesTo(DspAddrIfFirBank), std::vector<Words>{{221}});
+  EXPECT_EQ(api_.WritesTo(221).size(), 1u);
+  EXPECT_EQ(api_.WritesTo(DspAddrAudioFirBank), std::vector<Words>{{541}});
+  EXPECT_EQ(api_.WritesTo(541).at(0).size(), 256u);
   for (int i = 0; i < 20; ++i) panel->HandOverBanks();
   const uint8_t ifBank = panel->IfBank, audioBank = panel->AudioBank;
   api_.ClearDspWrites();

@@ -1,9 +1,10 @@
 // A stand-in for a receiver API library: the exports the receiver classes
 // and the plug-in's clients bind, each logged, with results the test sets
-// through control exports. Built whole (also as the other models' libraries),
-// with FAKE_PARTIAL without the getters, the level reads, the connection
-// test, the tuning and the calibration write, and with FAKE_BARE also without
-// the information record, the closes and the stream start.
+// through control exports; DSP writes are kept word by word for the test.
+// Built whole (also as the other models' libraries), with FAKE_PARTIAL
+// without the getters, the level reads, the connection test, the tuning and
+// the calibration write, and with FAKE_BARE also without the information
+// record, the closes, the DSP write and the stream start.
 #include <cstdio>
 #include <cstring>
 #include <map>
