@@ -60,6 +60,7 @@ TK7form::TK7form(TComponent* AOwner) : TForm(AOwner) {
   QLX->OnStartDemodulator = TQLXPluginEvent(this, &TK7form::QLXStartDemodulator);
   BuildMenus();
   BuildControls();
+  BindReceiverControls();
   ConTimer->OnTimer = TNotifyEvent(this, &TK7form::ConTimerTimer);
 
   // Start-up members start clear.
@@ -235,6 +236,7 @@ void TK7form::FormCreate(TObject*) {
 
   // 15. Running.
   if (SlaveMode) K7->SetMute(1);
+  OVPowerChange(this);
   K7->UpdateNow();
   SetStartEvent();
   Show();
@@ -292,9 +294,11 @@ void TK7form::ApplyReceiverSettings(const TK7Settings& settings) {
   K7->SetSquelch(settings.Squelch);
   // The receiver starts as it was left, on unless it was switched off.
   K7->SetPower(settings.Power ? 1 : 0);
+  // The field's handler sets the receiver, also when the value is the field's own.
   myIntEdit2->SetValue(settings.IFGain);
-  K7->SetIFGain(settings.IFGain);
+  myIntEdit2ValueChange(myIntEdit2);
   K7->SetAFC(settings.AFC);
+  RememberedAFC = K7->GetAFC();
 }
 
 void TK7form::SetFieldLimits() {

@@ -7,6 +7,7 @@
 #include "K7Settings.h"
 #include "ListFileNames.h"
 #include "MemoryList.h"
+#include "SMeterLevel.h"
 #include "TmyK758.h"
 #include "TmyQLXserver.h"
 #include "vcl/List.h"
@@ -165,6 +166,69 @@ class TK7form : public TForm {
   void QLXStarted(TObject* Sender, AnsiString Name);
   void QLXClosed(TObject* Sender, AnsiString Name);
   void QLXStartDemodulator(TObject* Sender, AnsiString Name);
+
+  // ---- Receiver controls and the S-meter ------------------------------------
+  // The AFC state to restore when a scan or sweep ends.
+  bool RememberedAFC = false;
+  // When tune-to-peak switches AFC off again (tick count; 0 = none).
+  DWORD TuneToPeakDeadline = 0;
+  // The S-meter's measurements; Reset() restarts the averaging.
+  smeter::History SMeterHistory;
+  // The AGC correction the last measurement got (dB).
+  double LastCorrection = 0;
+  DWORD LastSMeterTick = 0;
+  // The scanner's and the sweep's states and the heartbeat's re-entry guard;
+  // those parts of the window are not built yet, so they stay idle.
+  int ScanState = 0;
+  int SweepState = 0;
+  bool ScanBusy = false;
+
+  void BindReceiverControls();
+  void OnModePressed(TObject* Sender);
+  void qdSpeedButton2Click(TObject* Sender);
+  void qdSpeedButton58Click(TObject* Sender);
+  void qdSpeedButton4Click(TObject* Sender);
+  void myUpDown18Direction(TObject* Sender, int Val);
+  void myIntEdit2ValueChange(TObject* Sender);
+  void myIntEdit3ValueChange(TObject* Sender);
+  void myUpDown4MiddleStart(TObject* Sender);
+  void SquelchTimerTimer(TObject* Sender);
+  void myUpDown4MiddleEnd(TObject* Sender);
+  void qdSpeedButton8Click(TObject* Sender);
+  void qdSpeedButton1Click(TObject* Sender);
+  void myIntEdit6ValueChange(TObject* Sender);
+  void qdSpeedButton59Click(TObject* Sender);
+  void qdSpeedButton74Click(TObject* Sender);
+  void qdSpeedButton73Click(TObject* Sender);
+  void qdPanel1Resize(TObject* Sender);
+  void K7ModeChanged(TObject* Sender);
+  void OVAGCChange(TObject* Sender);
+  void OVAttenChange(TObject* Sender);
+  void OVSquelchChange(TObject* Sender);
+  void OVIFGainChange(TObject* Sender);
+  void OVPowerChange(TObject* Sender);
+  void K7MuteChanged(TObject* Sender);
+  void K7VolumeChanged(TObject* Sender);
+  void K7DefeatChanged(TObject* Sender);
+  void K7AfcChanged(TObject* Sender);
+  void K7SignalChanged(TObject* Sender);
+  void K7BandwidthChanged(TObject* Sender);
+  void K7IFShiftChanged(TObject* Sender);
+  // The plug-ins' disable flags.
+  void QLXDisable(TObject* Sender);
+  // The heartbeat: one audio-spectrum block from the demodulator.
+  void K7AudioSS_15Hz(TObject* Sender, DWORD bw, const float* ss, DWORD Count);
+  void UpdateSMeter(DWORD bw, const float* values, int count);
+  double CorrectLevel(double x);
+  void qdSpeedButton16Click(TObject* Sender);
+  void qdSpeedButton79Click(TObject* Sender);
+  void qdSpeedButton77Click(TObject* Sender);
+  void mySMeterDebugString(TObject* Sender, int Index, AnsiString& Text, TFont* Font);
+  // Switches AFC off once a tune-to-peak has run its time.
+  void TuneToPeakTimeout();
+  // A message to the master program, in slave mode only.
+  void PostToMaster(UINT Msg, WPARAM W, LPARAM L);
+  // ---- end of receiver controls and the S-meter -----------------------------
 
  private:
   void BuildControls();

@@ -123,11 +123,13 @@ void TK7form::BuildControls() {
   ConTimer = Timer(this, "ConTimer", 300);
   ScrollTimer = Timer(this, "ScrollTimer", 10);
   SquelchTimer = Timer(this, "SquelchTimer", 100);
+  SquelchTimer->OnTimer = TNotifyEvent(this, &TK7form::SquelchTimerTimer);
   MSMTimer = Timer(this, "MSMTimer", 1000);
 }
 
 void TK7form::BuildControlPanel() {
   qdPanel1 = Panel(this, this, "qdPanel1", 0, 0, kPanelWidth, kPanelHeight);
+  qdPanel1->OnResize = TNotifyEvent(this, &TK7form::qdPanel1Resize);
 
   // Left: the docked demodulator.
   qdPanel4 = Panel(this, qdPanel1, "qdPanel4", 6, 8, kDemodWidth, kDemodHeight);
@@ -197,6 +199,8 @@ void TK7form::BuildControlPanel() {
   qdKnob1 = MakeControl<TqdKnob>(this, qdPanel1, "qdKnob1", 672, 150, 112, 112);
   qdSpeedButton74 = Toggle(this, qdPanel1, 74, 668, 266, 60, 22, {"AFC", "Automatic Frequency Control", 24});
   qdSpeedButton73 = Button(this, qdPanel1, 73, 732, 266, 60, 22, {"TTP", "Tune to peak"});
+  qdSpeedButton74->OnClick = TNotifyEvent(this, &TK7form::qdSpeedButton74Click);
+  qdSpeedButton73->OnClick = TNotifyEvent(this, &TK7form::qdSpeedButton73Click);
 
   // Right: S-meter, squelch, IF gain, attenuator, AGC.
   qdPanel7 = Panel(this, qdPanel1, "qdPanel7", 798, 8, 200, 170);
@@ -204,28 +208,43 @@ void TK7form::BuildControlPanel() {
   mySMeter->SetMin(-140);
   mySMeter->SetMax(-20);
   mySMeter->SetPosition(-140);
+  mySMeter->OnDebugString = TDebugStringEvent(this, &TK7form::mySMeterDebugString);
   qdSpeedButton16 = Button(this, qdPanel7, 16, 5, 104, 44, 18, {"dBm", "", 1});
   qdSpeedButton17 = Button(this, qdPanel7, 17, 51, 104, 44, 18, {"S-units", "", 1});
   qdSpeedButton18 = Button(this, qdPanel7, 18, 97, 104, 44, 18, {"\xB5V", "", 1});
   qdSpeedButton16->SetDown(true);
+  for (TqdSpeedButton* b : {qdSpeedButton16, qdSpeedButton17, qdSpeedButton18})
+    b->OnClick = TNotifyEvent(this, &TK7form::qdSpeedButton16Click);
   qdSpeedButton77 = Toggle(this, qdPanel7, 77, 145, 104, 50, 18, {"Avg", "Average value", 21});
+  qdSpeedButton77->OnClick = TNotifyEvent(this, &TK7form::qdSpeedButton77Click);
   qdSpeedButton39 = Button(this, qdPanel7, 39, 5, 124, 44, 18, {"Peak", "", 4});
   qdSpeedButton78 = Button(this, qdPanel7, 78, 51, 124, 44, 18, {"RMS", "", 4});
   qdSpeedButton79 = Button(this, qdPanel7, 79, 97, 124, 44, 18, {"Range", "Peak & min values", 4});
   qdSpeedButton39->SetDown(true);
+  for (TqdSpeedButton* b : {qdSpeedButton39, qdSpeedButton78, qdSpeedButton79})
+    b->OnClick = TNotifyEvent(this, &TK7form::qdSpeedButton79Click);
   myIntEdit7 = IntEdit(this, qdPanel7, 7, 145, 124, 34, 18, 1, 99, 1, "s");
   myUpDown20 = UpDown(this, qdPanel7, 20, 181, 124, 14, 18);
+  myUpDown20->SetIntEdit(myIntEdit7);
+  myIntEdit7->SetEnabled(false);
+  myUpDown20->SetEnabled(false);
   myLabel23 = Label(this, qdPanel7, "myLabel23", 5, 146, 40, 18, "Level");
   myLabel24 = Label(this, qdPanel7, "myLabel24", 47, 146, 100, 18, "");
 
   qdPanel9 = Panel(this, qdPanel1, "qdPanel9", 798, 182, 98, 52);
   Label(this, qdPanel9, "SquelchLabel", 6, 4, 54, 18, "Squelch");
   qdSpeedButton8 = Toggle(this, qdPanel9, 8, 62, 4, 30, 18, {"Def", "Squelch defeat", 22});
+  qdSpeedButton8->OnClick = TNotifyEvent(this, &TK7form::qdSpeedButton8Click);
   myIntEdit3 = IntEdit(this, qdPanel9, 3, 6, 25, 70, 22, -140, -20, -130, "dBm");
   myUpDown4 = UpDown(this, qdPanel9, 4, 78, 25, 14, 22);
+  myIntEdit3->OnValueChange = TNotifyEvent(this, &TK7form::myIntEdit3ValueChange);
+  myUpDown4->SetIntEdit(myIntEdit3);
+  myUpDown4->OnMiddleStart = TNotifyEvent(this, &TK7form::myUpDown4MiddleStart);
+  myUpDown4->OnMiddleEnd = TNotifyEvent(this, &TK7form::myUpDown4MiddleEnd);
   qdPanel10 = Panel(this, qdPanel1, "qdPanel10", 900, 182, 98, 52);
   Label(this, qdPanel10, "IFGainLabel", 6, 4, 86, 18, "IF gain");
   myIntEdit2 = IntEdit(this, qdPanel10, 2, 6, 25, 86, 22, 0, 120, 60, "dB");
+  myIntEdit2->OnValueChange = TNotifyEvent(this, &TK7form::myIntEdit2ValueChange);
 
   qdPanel11 = Panel(this, qdPanel1, "qdPanel11", 798, 238, 98, 50);
   qdSpeedButton2 = Button(this, qdPanel11, 2, 6, 6, 86, 18, {"0 dB", "", 1});
@@ -233,6 +252,7 @@ void TK7form::BuildControlPanel() {
   qdSpeedButton2->SetTag(0);
   qdSpeedButton43->SetTag(18);
   qdSpeedButton2->SetDown(true);
+  for (TqdSpeedButton* b : {qdSpeedButton2, qdSpeedButton43}) b->OnClick = TNotifyEvent(this, &TK7form::qdSpeedButton2Click);
   qdPanel12 = Panel(this, qdPanel1, "qdPanel12", 900, 238, 98, 50);
   const struct {
     TqdSpeedButton** Field;
@@ -245,6 +265,7 @@ void TK7form::BuildControlPanel() {
   for (const auto& a : agc) {
     *a.Field = Button(this, qdPanel12, a.Number, a.L, a.T, 42, 18, {a.Caption, "", 1});
     (*a.Field)->SetTag(a.Tag);
+    (*a.Field)->OnClick = TNotifyEvent(this, &TK7form::qdSpeedButton4Click);
   }
   qdSpeedButton5->SetDown(true);
 
@@ -272,6 +293,7 @@ void TK7form::BuildControlPanel() {
   qdPanel15->SetTag(-1);
   qdSpeedButton1 = Toggle(this, qdPanel15, 1, 6, 4, 116, 22, {"On/Off", "Turn the receiver On/Off", 1});
   qdSpeedButton1->SetDown(true);
+  qdSpeedButton1->OnClick = TNotifyEvent(this, &TK7form::qdSpeedButton1Click);
   qdPanel17 = Panel(this, qdPanel1, "qdPanel17", 798, 296, 200, 30);
   qdPanel17->SetTag(-1);
   qdSpeedButton24 = Toggle(this, qdPanel17, 24, 6, 4, 92, 22, {"", "Show the spectrum scope", 1, qdbkDownArrow});
@@ -290,19 +312,25 @@ void TK7form::BuildScopePanel() {
   for (int i = 0; i < 8; ++i) {
     ModeButtons[i] = Button(this, qdPanel21, 61 + i, 202 + i * 46, 5, 44, 20, {"", "", 100});
     ModeButtons[i]->SetVisible(false);
+    ModeButtons[i]->OnClick = TNotifyEvent(this, &TK7form::OnModePressed);
   }
   qdSpeedButton58 = Toggle(this, qdPanel21, 58, 202, 27, 44, 20, {"Atten", "", 1});
   qdSpeedButton59 = Toggle(this, qdPanel21, 59, 248, 27, 44, 20, {"Mute", "", 2});
+  qdSpeedButton58->OnClick = TNotifyEvent(this, &TK7form::qdSpeedButton58Click);
+  qdSpeedButton59->OnClick = TNotifyEvent(this, &TK7form::qdSpeedButton59Click);
   qdAlignEdit1 = MakeControl<TqdAlignEdit>(this, qdPanel21, "qdAlignEdit1", 298, 27, 60, 20);
   qdAlignEdit1->SetReadOnly(true);
   qdAlignEdit1->SetText("Med");
   qdAlignEdit1->SetHint("AGC");
   myUpDown18 = UpDown(this, qdPanel21, 18, 360, 27, 14, 20);
   myUpDown18->SetTag(2);
+  myUpDown18->OnDirection = TDirectionEvent(this, &TK7form::myUpDown18Direction);
   myIntEdit5 = IntEdit(this, qdPanel21, 5, 380, 27, 60, 20, 0, 120, 60, "dB");
   myIntEdit5->SetHint("IF gain");
+  myIntEdit5->OnValueChange = TNotifyEvent(this, &TK7form::myIntEdit2ValueChange);
   myIntEdit6 = IntEdit(this, qdPanel21, 6, 446, 27, 50, 20, 0, 31, 0);
   myIntEdit6->SetHint("Volume");
+  myIntEdit6->OnValueChange = TNotifyEvent(this, &TK7form::myIntEdit6ValueChange);
   qdPanel21->SetAlign(alTop);
   qdPanel21->SetHeight(0);
 
@@ -339,8 +367,11 @@ void TK7form::BuildScopePanel() {
   myLabel18->SetVisible(false);
   myIntEdit4 = IntEdit(this, qdPanel18, 4, 786, 5, 50, 22, 0, 3600, 0, "s");
   myIntEdit4->SetVisible(false);
+  myIntEdit4->OnValueChange = TNotifyEvent(this, &TK7form::myIntEdit3ValueChange);
   myUpDown16 = UpDown(this, qdPanel18, 16, 838, 5, 14, 22);
   myUpDown16->SetVisible(false);
+  myUpDown16->OnMiddleStart = TNotifyEvent(this, &TK7form::myUpDown4MiddleStart);
+  myUpDown16->OnMiddleEnd = TNotifyEvent(this, &TK7form::myUpDown4MiddleEnd);
   qdSpeedButton44 = Button(this, qdPanel18, 44, kPanelWidth - 30, 5, 24, 22, {"x", "Hide the spectrum scope"});
 
   const struct {

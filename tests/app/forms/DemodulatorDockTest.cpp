@@ -6,19 +6,18 @@
 #include <cstring>
 
 #include "ChildProcess.h"
-#include "FakePlugins.h"
-#include "MessagePump.h"
-#include "SimReceivers.h"
-#include "StartupChild.h"
+#include "DockedStart.h"
 #include "TqdPanel.h"
-#include "vcltest/SeamFakes.h"
 
 namespace {
 
 using formtest::CreateMainWindow;
 using formtest::Devices;
 using formtest::ForgetReceiver;
+using formtest::Plug;
+using formtest::RunPendingStart;
 using formtest::RunUntilClosed;
+using formtest::Started;
 
 // Failure bits a child reports as its exit code.
 enum : int { kNoEvent = 1, kNotDocked = 2, kWrongBoxes = 4, kWrongPlugin = 8, kWrongReceiver = 16 };
@@ -26,13 +25,6 @@ enum : int { kNoEvent = 1, kNotDocked = 2, kWrongBoxes = 4, kWrongPlugin = 8, kW
 constexpr const char* kDemod = "K751 Demodulator";
 constexpr const char* kNotFound = "The demodulator not found.";
 constexpr const char* kNotSuitable = "The selected demodulator is not suitable for this type of receiver";
-
-// The children find the plug-in folder where the host does.
-std::string PluginFolder() {
-  char path[MAX_PATH] = {};
-  GetEnvironmentVariableA("QLX_PLUGIN_PATH", path, MAX_PATH);
-  return path;
-}
 
 HWND PluginWindow(const hosttest::FakePlug& Plug) {
   return reinterpret_cast<HWND>(static_cast<intptr_t>(Plug.Handle()));
@@ -54,31 +46,6 @@ bool Checked(TMenuItem* Menu, const AnsiString& Caption) {
   for (int i = 0; i < Menu->Count(); ++i)
     if (Menu->Items(i)->Caption() == Caption) return Menu->Items(i)->Checked();
   return false;
-}
-
-// A copy of the test plug-in in the plug-in folder.
-hosttest::FakePlug Plug(const char* File) { return hosttest::FakePlug(PluginFolder() + "\\" + File); }
-
-// The main window started on the simulated receiver; the message about the
-// calibration file this folder lacks is answered.
-struct Started {
-  Started() {
-    Devices({"66666666"});
-    boxes.Answer(IDOK);
-    r = CreateMainWindow();
-  }
-  TK7form& w() { return *r.Form; }
-  int StartFailure() const { return r.EventSet && !r.Form->OpenFailed ? 0 : kNoEvent; }
-  vcltest::MessageBoxResponder boxes;
-  formtest::StartResult r;
-};
-
-// Runs the demodulator start that start-up posted.
-void RunPendingStart(TK7form& W) {
-  ovktest::PumpUntil([&] {
-    MSG m;
-    return !PeekMessageA(&m, W.Handle(), WM_START_DEMODULATOR, WM_START_DEMODULATOR, PM_NOREMOVE);
-  });
 }
 
 // arg: the case; the plug-in folder holds "demod.qlx" configured for it.

@@ -1,0 +1,122 @@
+// The S-meter: the main window measures the signal itself from the audio
+// spectrum the demodulator sends, shows it as peak, RMS or range, and hands
+// the level back to the receiver, which tells the plug-ins. The spectrum
+// blocks are also the window's heartbeat.
+#include "K7unit1.h"
+#include "TmyIntEdit.h"
+#include "TmyLabel.h"
+#include "TmySMeter.h"
+#include "TmyUpDown.h"
+#include "TqdSpeedButton.h"
+#include "vcl/Font.h"
+#include "vcl/Seams.h"
+#include "vcl/SysUtils.h"
+
+namespace {
+
+constexpr int kAgcOff = 0;
+constexpr DWORD kSMeterIntervalMs = 100;
+
+// The heartbeat guard: set while a block is being handled.
+class BusyScope {
+ public:
+  explicit BusyScope(bool& Flag) : flag_(Flag) { flag_ = true; }
+  ~BusyScope() { flag_ = false; }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+}  // namespace
+
+void TK7form::K7AudioSS_15Hz(TObject*, DWORD bw, const float* ss, DWORD Count) {
+  // A block without values measures nothing.
+  if (ScanBusy || !ss || Count == 0) return;
+  BusyScope busy(ScanBusy);
+  const std::vector<float> values = smeter::CleanSpectrum(ss, Count);
+  if (SweepState == 1) return;  // the sweep's hop takes the block (not built here)
+  TuneToPeakTimeout();
+  // With ScanState 2 or 3 the scanner's step takes the block instead (not
+  // built here).
+  if (ScanState == 2 || ScanState == 3) return;
+  mySMeter->SetEnabled(K7->GetAGC() != kAgcOff);
+  const DWORD now = TickCount();
+  if (now - LastSMeterTick < kSMeterIntervalMs) return;
+  LastSMeterTick = now;
+  K7->UpdateNow();
+  UpdateSMeter(bw, values.data(), static_cast<int>(values.size()));
+}
+
+void TK7form::UpdateSMeter(DWORD bw, const float* values, int count) {
+  try {
+    SMeterHistory.Shift();
+    const bool automatic = K7->GetAGC() != kAgcOff;
+    myLabel23->SetVisible(automatic);
+    myLabel24->SetVisible(automatic);
+    const smeter::Bins bins =
+        smeter::PassbandBins(K7->GetReceiverMode(), bw, K7->GetBandwidth(), K7->GetIFshift(), count);
+    if (!bins.Valid) return;
+    const DWORD now = TickCount();
+    SMeterHistory.SetNewest(smeter::MeasureLevels(values, bins, K7->RecGain), now);
+    const smeter::Levels l = qdSpeedButton77->Down() ? SMeterHistory.Average(now, myIntEdit7->Value())
+                                                     : smeter::Levels{SMeterHistory[0].Rms, SMeterHistory[0].Peak,
+                                                                      SMeterHistory[0].Min};
+    const double peak = CorrectLevel(l.Peak);
+    const double rms = CorrectLevel(l.Rms);
+    const double lowest = CorrectLevel(l.Min);
+    K7->SetSignalDb(qdSpeedButton78->Down() ? rms : peak);
+    mySMeter->SetPosition(K7->GetSS());
+    if (qdSpeedButton79->Down()) mySMeter->SetSecPosition(lowest);
+  } catch (...) {
+    // A failed measurement leaves the meter as it was.
+  }
+  PostToMaster(WM_USER + 6, static_cast<WPARAM>(static_cast<int>(K7->GetSS() * 100)), K7->GetSquelch() * 100);
+}
+
+double TK7form::CorrectLevel(double x) {
+  return smeter::CorrectLevel(x, K7->GetAGC(), static_cast<int16_t>(K7->CalibRecord().words[3]), LastCorrection);
+}
+
+void TK7form::qdSpeedButton16Click(TObject*) {
+  mySMeter->SetShowDBM(qdSpeedButton16->Down());
+  mySMeter->SetShowSUnits(qdSpeedButton17->Down());
+  mySMeter->SetShowUV(qdSpeedButton18->Down());
+}
+
+void TK7form::qdSpeedButton79Click(TObject*) { mySMeter->SetShowSecNeedle(qdSpeedButton79->Down()); }
+
+void TK7form::qdSpeedButton77Click(TObject*) {
+  const bool averaging = qdSpeedButton77->Down();
+  myIntEdit7->SetEnabled(averaging);
+  myUpDown20->SetEnabled(averaging);
+  if (averaging) SMeterHistory.Reset();
+}
+
+void TK7form::mySMeterDebugString(TObject*, int Index, AnsiString& Text, TFont* Font) {
+  auto show = [&](const AnsiString& S, TColor Color) {
+    Text = S;
+    Font->SetColor(Color);
+  };
+  switch (Index) {
+    case 0:
+      if (DebugOverlay) Text = "AGC:" + IntToStr(static_cast<int>(K7->InternalRSSI() >> 16));
+      break;
+    case 1:
+      if (DebugOverlay) Text = FloatToStr(K7->RecGain);
+      break;
+    case 2:
+      if (DebugOverlay) Text = "AG:" + IntToStr(K7->GetIFGain());
+      else if (K7->GetSquelched()) show("squelched", clRed);
+      break;
+    case 5:
+      if (RawLevelOverlay) show(" " + IntToStr(K7->RawLevel()) + " ", clYellow);
+      break;
+    case 6:
+      if (DebugOverlay) show("D=" + FloatToStr(LastCorrection), clYellow);
+      else if (K7->GetAGC() == kAgcOff) show("AGC off", clRed);
+      break;
+    default: break;
+  }
+}
