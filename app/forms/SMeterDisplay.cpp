@@ -29,6 +29,14 @@ class BusyScope {
   bool& flag_;
 };
 
+// Prefix + text + suffix, appended (which keeps GCC's overlap warning quiet).
+AnsiString Framed(const char* Prefix, const AnsiString& Text, const char* Suffix = "") {
+  AnsiString s(Prefix);
+  s += Text;
+  s += Suffix;
+  return s;
+}
+
 }  // namespace
 
 void TK7form::K7AudioSS_15Hz(TObject*, DWORD bw, const float* ss, DWORD Count) {
@@ -101,20 +109,20 @@ void TK7form::mySMeterDebugString(TObject*, int Index, AnsiString& Text, TFont* 
   };
   switch (Index) {
     case 0:
-      if (DebugOverlay) Text = "AGC:" + IntToStr(static_cast<int>(K7->InternalRSSI() >> 16));
+      if (DebugOverlay) Text = Framed("AGC:", IntToStr(static_cast<int>(K7->InternalRSSI() >> 16)));
       break;
     case 1:
       if (DebugOverlay) Text = FloatToStr(K7->RecGain);
       break;
     case 2:
-      if (DebugOverlay) Text = "AG:" + IntToStr(K7->GetIFGain());
+      if (DebugOverlay) Text = Framed("AG:", IntToStr(K7->GetIFGain()));
       else if (K7->GetSquelched()) show("squelched", clRed);
       break;
     case 5:
-      if (RawLevelOverlay) show(" " + IntToStr(K7->RawLevel()) + " ", clYellow);
+      if (RawLevelOverlay) show(Framed(" ", IntToStr(K7->RawLevel()), " "), clYellow);
       break;
     case 6:
-      if (DebugOverlay) show("D=" + FloatToStr(LastCorrection), clYellow);
+      if (DebugOverlay) show(Framed("D=", FloatToStr(LastCorrection)), clYellow);
       else if (K7->GetAGC() == kAgcOff) show("AGC off", clRed);
       break;
     default: break;

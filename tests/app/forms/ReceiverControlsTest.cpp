@@ -241,6 +241,21 @@ OVK_CHILD(smeter) {
   w.mySMeterDebugString(w.mySMeter, 6, text, &font);
   EXPECT_EQ(text, "AGC off");
   EXPECT_EQ(font.Color(), clRed);
+  // The service overlays of "/d" and "/r".
+  w.DebugOverlay = w.RawLevelOverlay = true;
+  const struct {
+    int Index;
+    const char* Prefix;
+    TColor Color;
+  } overlay[] = {{0, "AGC:", clBlue}, {2, "AG:", clBlue}, {5, " ", clYellow}, {6, "D=", clYellow}, {3, "", clBlue}};
+  for (const auto& o : overlay) {
+    text.clear();
+    font.SetColor(clBlue);
+    w.mySMeterDebugString(w.mySMeter, o.Index, text, &font);
+    EXPECT_EQ(text.rfind(o.Prefix, 0), 0u) << o.Index << " " << text;
+    EXPECT_EQ(text.empty(), *o.Prefix == 0) << o.Index;
+    EXPECT_EQ(font.Color(), o.Color) << o.Index;
+  }
   return 0;
 }
 
