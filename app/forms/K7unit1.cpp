@@ -286,6 +286,7 @@ void TK7form::ApplySettings() {
   myFrequencyEdit2->SetValue(settings.Step);
   MemoryFileName = settings.MemoryFile;
   AliasText = ReadAlias(SETTINGS_FILE, serial);
+  ApplySMeterSettings(settings);
 }
 
 void TK7form::ApplyReceiverSettings(const TK7Settings& settings) {
@@ -563,6 +564,7 @@ void TK7form::SaveSettings() {
   s.Demodulator = DemodulatorName;
   s.MemoryFile = MemoryFileName;
   s.Step = myFrequencyEdit2->Value();
+  StoreSMeterSettings(s);
   // Another instance may hold the file for a moment: try again after a
   // random pause, but give up in the end so that the close completes.
   for (int attempt = 1;; ++attempt) {

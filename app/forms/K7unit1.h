@@ -224,6 +224,9 @@ class TK7form : public TForm {
   void qdSpeedButton79Click(TObject* Sender);
   void qdSpeedButton77Click(TObject* Sender);
   void mySMeterDebugString(TObject* Sender, int Index, AnsiString& Text, TFont* Font);
+  // The S-meter's unit, display and averaging from and into the settings.
+  void ApplySMeterSettings(const TK7Settings& Settings);
+  void StoreSMeterSettings(TK7Settings& Settings);
   // Switches AFC off once a tune-to-peak has run its time.
   void TuneToPeakTimeout();
   // A message to the master program, in slave mode only.

@@ -102,6 +102,25 @@ void TK7form::qdSpeedButton77Click(TObject*) {
   if (averaging) SMeterHistory.Reset();
 }
 
+void TK7form::ApplySMeterSettings(const TK7Settings& Settings) {
+  TqdSpeedButton* const units[] = {qdSpeedButton16, qdSpeedButton17, qdSpeedButton18};
+  TqdSpeedButton* const displays[] = {qdSpeedButton39, qdSpeedButton78, qdSpeedButton79};
+  if (Settings.SMeterUnit >= 0 && Settings.SMeterUnit < 3) units[Settings.SMeterUnit]->SetDown(true);
+  qdSpeedButton16Click(this);
+  if (Settings.SMeterPeak >= 0 && Settings.SMeterPeak < 3) displays[Settings.SMeterPeak]->SetDown(true);
+  qdSpeedButton79Click(this);
+  qdSpeedButton77->SetDown(Settings.SMeterAvg);
+  qdSpeedButton77Click(this);
+  myIntEdit7->SetValue(Settings.SMeterAvgTime);
+}
+
+void TK7form::StoreSMeterSettings(TK7Settings& Settings) {
+  Settings.SMeterUnit = qdSpeedButton18->Down() ? 2 : qdSpeedButton17->Down() ? 1 : 0;
+  Settings.SMeterPeak = qdSpeedButton79->Down() ? 2 : qdSpeedButton78->Down() ? 1 : 0;
+  Settings.SMeterAvg = qdSpeedButton77->Down();
+  Settings.SMeterAvgTime = myIntEdit7->Value();
+}
+
 void TK7form::mySMeterDebugString(TObject*, int Index, AnsiString& Text, TFont* Font) {
   auto show = [&](const AnsiString& S, TColor Color) {
     Text = S;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -136,6 +137,13 @@ OVK_CHILD(mode_buttons) {
   EXPECT_EQ(w.K7->GetReceiverMode(), 13);
   EXPECT_EQ(w.ActiveVFO->Mode, 13);
   EXPECT_TRUE(w.ModeButtons[4]->Down() && !w.ModeButtons[2]->Down());
+  // A wider control panel keeps the block from the demodulator to the
+  // S-meter centred; every child moves with it.
+  const int block = w.qdPanel7->Left() + w.qdPanel7->Width() - w.qdPanel4->Left();
+  const int knob = w.qdKnob1->Left() - w.qdPanel4->Left();
+  w.qdPanel1->SetWidth(w.qdPanel1->Width() + 101);
+  EXPECT_EQ(w.qdPanel4->Left(), (w.qdPanel1->Width() - block) / 2);
+  EXPECT_EQ(w.qdKnob1->Left() - w.qdPanel4->Left(), knob);
   return 0;
 }
 
@@ -351,6 +359,31 @@ OVK_CHILD(squelch) {
   return 0;
 }
 
+// The S-meter's choices come from the settings and go back at the close.
+OVK_CHILD(smeter_settings) {
+  for (const char* kv : {"Unit=2", "Peak=2", "Avg=1", "AvgTime=5"}) {
+    const std::string k(kv, std::strchr(kv, '=') - kv);
+    WritePrivateProfileStringA("S-Meter-66666666", k.c_str(), std::strchr(kv, '=') + 1, "ovk751.ini");
+  }
+  {
+    Window win;
+    TK7form& w = win.w();
+    EXPECT_TRUE(w.qdSpeedButton18->Down() && w.mySMeter->ShowUV() && !w.mySMeter->ShowDBM());
+    EXPECT_TRUE(w.qdSpeedButton79->Down() && w.mySMeter->ShowSecNeedle());
+    EXPECT_TRUE(w.qdSpeedButton77->Down() && w.myIntEdit7->Enabled());
+    EXPECT_EQ(w.myIntEdit7->Value(), 5);
+    Press(w.qdSpeedButton17);
+    Press(w.qdSpeedButton78);
+    Press(w.qdSpeedButton77, false);
+  }
+  auto read = [](const char* Key) { return GetPrivateProfileIntA("S-Meter-66666666", Key, -1, "ovk751.ini"); };
+  EXPECT_EQ(read("Unit"), 1);
+  EXPECT_EQ(read("Peak"), 1);
+  EXPECT_EQ(read("Avg"), 0);
+  EXPECT_EQ(read("AvgTime"), 5);
+  return 0;
+}
+
 class ReceiverControls : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -367,6 +400,9 @@ TEST_F(ReceiverControls, PowerAndThePluginsDisableFlags) { EXPECT_EQ(ovktest::Ru
 TEST_F(ReceiverControls, SpectrumBlocksMoveTheSMeter) { EXPECT_EQ(ovktest::RunChild("smeter"), 0); }
 TEST_F(ReceiverControls, AveragingShowsAStepFullyAfterItsTime) { EXPECT_EQ(ovktest::RunChild("averaging"), 0); }
 TEST_F(ReceiverControls, TuneToPeak) { EXPECT_EQ(ovktest::RunChild("tune_to_peak"), 0); }
+TEST_F(ReceiverControls, SMeterChoicesComeFromTheSettingsAndGoBack) {
+  EXPECT_EQ(ovktest::RunChild("smeter_settings"), 0);
+}
 TEST_F(ReceiverControls, SquelchFieldDragAndDefeat) { EXPECT_EQ(ovktest::RunChild("squelch"), 0); }
 
 }  // namespace
