@@ -64,7 +64,6 @@ TK7form::TK7form(TComponent* AOwner) : TForm(AOwner) {
   ConTimer->OnTimer = TNotifyEvent(this, &TK7form::ConTimerTimer);
 
   // Start-up members start clear.
-  smeterHistory_.assign(1000, 0.0);
   myLabel18->SetCaption("Sweep\ninterval");
   SlaveMode = false;
   MemoryRecallEnabled = true;

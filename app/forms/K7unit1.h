@@ -262,7 +262,6 @@ class TK7form : public TForm {
   TqdSpeedButton* vfoButtons_[4] = {};
   HCURSOR sizeCursor_ = nullptr;
   HCURSOR arrowCursor_ = nullptr;
-  std::vector<double> smeterHistory_;
   bool discShowing_ = false;
   // As read at start; the close writes it back with this window's part
   // brought up to date, so keys the window does not handle yet keep their
