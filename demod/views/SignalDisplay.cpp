@@ -213,30 +213,6 @@ void SignalDisplay::ComputeTraceSpectrum(uint32_t trace, int32_t paneHeight) {
   if (style & SDS_SMOOTH) SmoothHeights(scratch, bins, SmoothingCoefficient(smoothingFrequency, sampleRate));
 }
 
-void SignalDisplay::Paint() {
-  ExclusionScope lock(&childrenLock);
-  const int32_t on = IsEnabledInTree() ? 1 : 0;
-  if (on != enabledCache) {
-    enabledCache = on;
-    relayoutRequest.store(1);
-    replotRequest.store(1);
-  }
-  KQ_Window::Paint();
-  relayoutRequest.store(0);
-
-  if (replotRequest.exchange(0)) {
-    if (plotKind != PlotWaterfall && (style & SDS_RELAYOUT)) RemoveStyle(SDS_RELAYOUT);
-    if (plotKind != PlotTrace) {
-      const uint32_t panes = ((style & SDS_PANES) || plotKind == PlotWaterfall) ? traceCount : 1;
-      const PaneLayout layout = PanesFor(client.bottom - client.top, panes);
-      if (layout.height > 0)
-        for (uint32_t t = 0; t < traceCount; ++t) ComputeTraceSpectrum(t, layout.height);
-      if (style & SDS_WFRESET) RemoveStyle(SDS_WFRESET);
-    }
-  }
-  newSamplesRequest.store(0);
-}
-
 FrequencyAxis SignalDisplay::LabelAxis() const {
   FrequencyAxis axis;
   axis.minimum = minFrequency;

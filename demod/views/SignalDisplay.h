@@ -14,6 +14,7 @@
 #include "KQ_Callback.h"
 #include "KQ_Window.h"
 #include "DisplayLabels.h"
+#include "PlotGeometry.h"
 #include "SpectrumMath.h"
 #include "ovk751rt.h"
 
@@ -253,6 +254,36 @@ class SignalDisplay : public KQ_Window {
   KQ_Callback<char*(SignalDisplay*, float, float)> PointReadout;
 
  private:
+  // The plot rectangle of one paint with its panes.
+  struct PlotArea {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    int32_t width = 0, height = 0;  // of the canvas
+    PaneLayout panes;
+    int32_t PaneTop(uint32_t trace) const { return panes.count > 1 ? static_cast<int32_t>(trace) * panes.pitch : 0; }
+  };
+  // --- paint steps (SignalDisplayPaint.cpp), all under the window lock ---
+  uint32_t PaneCount() const;
+  uint32_t Shade(uint32_t color) const;
+  uint32_t CanvasColor(uint32_t color) const;
+  void LayOut(uint32_t panes);
+  void PaintLevelLabels(uint32_t panes);
+  void PaintPaletteBar();
+  void PaintAxisLabels();
+  void PaintGrid(const PlotArea& a);
+  void PaintTrace(const PlotArea& a);
+  void PaintSpectra(const PlotArea& a);
+  void DrawSpectrum(const PlotArea& a, uint32_t trace, const SpectrumBins& bins);
+  void DrawWaterfallLine(const PlotArea& a, uint32_t trace, const SpectrumBins& bins, bool fresh);
+  void DrawWaterfallStack(const PlotArea& a, uint32_t trace, const SpectrumBins& bins, bool fresh);
+  int32_t ShownHeight(int32_t height, int32_t paneHeight) const;
+  uint32_t BandPixelAt(int32_t column, uint32_t otherwise) const;
+  void PaintTraceOverlays(const PlotArea& a);
+  void PaintMarkers(const PlotArea& a);
+  void PaintRowCursors(const PlotArea& a);
+  void PaintThreshold(const PlotArea& a);
+  void DrawTextRightAligned(int32_t right, int32_t top, const char* text);
+  void DrawReadout(const PlotArea& a, const char* text);
+
   bool IsKind(PlotKind kind) const { return plotKind == kind; }
   bool IsPlainWaterfall() const { return plotKind == PlotWaterfall && !(style & (SDS_WFSTACK | SDS_WFSLANT)); }
   void Repaint() { Invalidate(true); }

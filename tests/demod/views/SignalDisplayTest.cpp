@@ -66,10 +66,12 @@ TEST_F(DisplayTest, Defaults) {
   EXPECT_EQ(display->keyColors[0], 0xFFFFFFu);
   EXPECT_EQ(display->keyColors[19], 0x000000u);
 
-  // A black plot inside a two-pixel sunken frame.
+  // A black plot inside a two-pixel sunken frame; its first grid line stands
+  // on the plot's left edge.
   const auto picture = kqtest::Render(display);
   EXPECT_EQ(picture->at(130, 75), 0x000000u);
-  EXPECT_EQ(picture->at(2, 75), 0x000000u);
+  EXPECT_EQ(picture->at(3, 75), 0x000000u);
+  EXPECT_EQ(picture->at(2, 75), 0x008000u);
   EXPECT_NE(picture->at(0, 75), 0x000000u);
   EXPECT_NE(picture->at(1, 75), 0x000000u);
 }
