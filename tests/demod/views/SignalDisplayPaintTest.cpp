@@ -108,6 +108,21 @@ TEST_F(DisplayPaintTest, Spectrum) {
   EXPECT_EQ(KQDynamicPixMap_ColorFromPalette(&display->canvas, raisedPixel), kWhite);
 }
 
+TEST_F(DisplayPaintTest, GridLinesAtLabelStepsAreBright) {
+  // The IF display's axis: -10 kHz .. +10 kHz in 20 divisions, labels every 5 kHz.
+  display->SetPlotKind(PlotSpectrum);
+  display->SetSampleRate(48000);
+  display->SetMinFrequency(2000);
+  display->SetMaxFrequency(22000);
+  display->SetFrequencyOffset(-12000);
+  display->SetGridDivisions(20);
+  display->labelStep = 5000;
+  auto p = Picture();
+  const int quiet = top + LevelRow(H, 5, 10) + 1;
+  for (int i = 0; i <= 20; ++i)
+    EXPECT_EQ(p->at(left + DivisionColumn(w, i, 20), quiet), i % 5 == 0 ? 0x00FF00u : kGrid) << i;
+}
+
 TEST_F(DisplayPaintTest, DisabledDisplayIsDimmed) {
   display->SetPlotKind(PlotSpectrum);
   Feed(Sine(kBin64));
