@@ -123,3 +123,10 @@ int32_t RowCursorTextTop(int32_t upper, int32_t lower, int32_t textHeight, int32
   const int32_t above = upper - textHeight - 4;
   return above > plotTop ? above : lower + 4;
 }
+
+int32_t PaletteSegmentAt(int32_t y, int32_t top, int32_t bottom) {
+  const int32_t rows = bottom - top;
+  for (int32_t k = 0; k < 20; ++k)
+    if (top + (k * rows) / 20 + 1 <= y && y <= top + ((k + 1) * rows) / 20 - 1) return k;
+  return -1;
+}

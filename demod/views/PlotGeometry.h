@@ -92,3 +92,13 @@ int32_t AdvanceHistory(std::vector<int32_t>& history, int32_t& count, int32_t li
 // rows upper < lower): centred when it fits with room to spare, else above
 // the upper row unless that reaches the plot top, then below the lower one.
 int32_t RowCursorTextTop(int32_t upper, int32_t lower, int32_t textHeight, int32_t plotTop);
+
+// The palette bar's segment (0 .. 19, top down) at row y of a plot from top
+// to bottom, leaving a row free between segments; -1 between or outside.
+int32_t PaletteSegmentAt(int32_t y, int32_t top, int32_t bottom);
+
+// The key colour a click on a palette segment edits: its own, or in a
+// blended palette the end the segment lies nearer to.
+inline int32_t PaletteKeyForSegment(int32_t segment, bool blended) {
+  return blended ? (segment < 10 ? 0 : 19) : segment;
+}

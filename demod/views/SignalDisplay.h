@@ -96,6 +96,10 @@ class SignalDisplay : public KQ_Window {
   void SetStyle(uint64_t newStyle) override;
   void AddState(uint32_t mask) override { RequestUpdate(mask); }
   void Paint() override;
+  void OnMouse(int event, unsigned keys, int mx, int my) override;
+
+  // Shows or moves the floating read-out at the remembered mouse point.
+  void ShowPointReadout();
 
   // Re-plot, re-layout and new-samples requests coalesce into one paint;
   // other bits go to the window state. Safe from any thread.
@@ -283,6 +287,23 @@ class SignalDisplay : public KQ_Window {
   void PaintThreshold(const PlotArea& a);
   void DrawTextRightAligned(int32_t right, int32_t top, const char* text);
   void DrawReadout(const PlotArea& a, const char* text);
+
+  // --- mouse steps (SignalDisplayMouse.cpp) ---
+  void SelectItem(int32_t item, HCURSOR cursor);
+  void DropItem();
+  bool KeepTraceItem(bool held, int x, int y);
+  bool HitTraceItem(int x, int y);
+  bool KeepSpectrumItem(bool press, bool held, int x, int y);
+  bool KeepWaterfallItem(bool press, bool held, int x, int y);
+  bool HitSpectrumItem(int x, int y);
+  void OnFreeArea(bool held, int x, int y);
+  void EditPaletteKey(int32_t segment);
+  int32_t TimeCursorColumn(int32_t i) const;
+  int32_t LevelRowOffset(float level) const;
+  int32_t MarkerColumn(uint32_t i) const;
+  bool NearThreshold(int x, int y) const;
+  bool NearColumnCursor(int x, int y) const;
+  bool HasPaletteBar() const;
 
   bool IsKind(PlotKind kind) const { return plotKind == kind; }
   bool IsPlainWaterfall() const { return plotKind == PlotWaterfall && !(style & (SDS_WFSTACK | SDS_WFSLANT)); }
