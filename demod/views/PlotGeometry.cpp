@@ -5,17 +5,12 @@
 
 #include "ovk751rt.h"
 
-namespace {
-
-// Truncation that survives the values a zero range or a huge ratio give.
 int32_t TruncToInt(double v) {
   if (!(v == v)) return 0;
   if (v >= 2147483647.0) return INT32_MAX;
   if (v <= -2147483648.0) return INT32_MIN;
   return static_cast<int32_t>(v);
 }
-
-}  // namespace
 
 std::vector<int32_t> SubTickPositions(int32_t extent, int32_t divisions, int32_t subTicks) {
   std::vector<int32_t> positions;

@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <vector>
 
+// Truncation toward zero that survives what a zero range or a huge ratio
+// gives: NaN becomes 0, values beyond int32 stick to its ends.
+int32_t TruncToInt(double v);
+
 // Column of division line i (0 .. divisions) in a plot w columns wide.
 inline int32_t DivisionColumn(int32_t w, int32_t i, int32_t divisions) {
   return static_cast<int32_t>(static_cast<int64_t>(w - 1) * i / divisions);

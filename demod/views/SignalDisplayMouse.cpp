@@ -28,13 +28,6 @@ HCURSOR ColumnSplit() { return CursorColumnSplit ? CursorColumnSplit->handle : A
 HCURSOR RowSplit() { return CursorRowSplit ? CursorRowSplit->handle : Arrow(); }
 HCURSOR Hand() { return CursorHand ? CursorHand->handle : Arrow(); }
 
-int32_t Trunc(double v) {
-  if (!(v == v)) return 0;
-  if (v >= 2147483647.0) return INT32_MAX;
-  if (v <= -2147483648.0) return INT32_MIN;
-  return static_cast<int32_t>(v);
-}
-
 }  // namespace
 
 void SignalDisplay::SelectItem(int32_t item, HCURSOR cursor) {
@@ -72,22 +65,22 @@ void SignalDisplay::OnMouse(int event, unsigned keys, int x, int y) {
 
 int32_t SignalDisplay::TimeCursorColumn(int32_t i) const {
   const double span = static_cast<double>(divisions) * timePerDivision;
-  return client.left + Trunc((client.right - client.left - 1) * timeCursors[i] / span);
+  return client.left + TruncToInt((client.right - client.left - 1) * timeCursors[i] / span);
 }
 
 int32_t SignalDisplay::LevelRowOffset(float level) const {
-  return Trunc((static_cast<double>(traceTop) - level) * (client.bottom - client.top) /
+  return TruncToInt((static_cast<double>(traceTop) - level) * (client.bottom - client.top) /
                (static_cast<double>(traceTop) - traceBottom));
 }
 
 int32_t SignalDisplay::MarkerColumn(uint32_t i) const {
-  return client.left + Trunc((client.right - client.left - 1) * (markers[i].frequency - minFrequency) /
+  return client.left + TruncToInt((client.right - client.left - 1) * (markers[i].frequency - minFrequency) /
                              (maxFrequency - minFrequency));
 }
 
 bool SignalDisplay::NearThreshold(int x, int y) const {
   const RECT& c = client;
-  if (std::abs(y - c.top - Trunc((c.bottom - c.top - 1) * (1.0 - thresholdFraction))) > 2) return false;
+  if (std::abs(y - c.top - TruncToInt((c.bottom - c.top - 1) * (1.0 - thresholdFraction))) > 2) return false;
   // The plain waterfall marks the threshold in the strip left of the plot.
   if (IsPlainWaterfall()) return x >= c.left - 5 && x <= c.left - 1;
   return x >= c.left && x <= c.right - 1;

@@ -14,13 +14,6 @@ namespace {
 
 constexpr uint64_t kWaterfallShape = SDS_WFSTACK | SDS_WFSLANT;
 
-int32_t Trunc(double v) {
-  if (!(v == v)) return 0;
-  if (v >= 2147483647.0) return INT32_MAX;
-  if (v <= -2147483648.0) return INT32_MIN;
-  return static_cast<int32_t>(v);
-}
-
 // A scratch text that is emptied before each use.
 KQString* Emptied(KQString* text) {
   KQString_Set_String(text, "");
@@ -61,8 +54,9 @@ void SignalDisplay::Paint() {
   a.height = a.bottom - a.top;
   a.panes = PanesFor(a.height, panes);
   if (plotKind == PlotWaterfall && !(style & kWaterfallShape)) {
-    // The threshold mark of the plain waterfall lives in this strip.
-    const RECT strip{a.left - 5, a.top, a.left, a.bottom};
+    // The threshold mark of the plain waterfall lives in this strip; the
+    // frame stays when there is no label room left of the plot.
+    const RECT strip{std::max(a.left - 5, borderSize), a.top, a.left, a.bottom};
     FillRect(&strip, backgroundColor);
   }
   if (a.width <= 0 || a.height <= 0) {
@@ -241,7 +235,7 @@ void SignalDisplay::PaintTrace(const PlotArea& a) {
       const int64_t i = hit.start + k;
       const double v = difference ? sample(i + 1) - sample(i) : sample(i);
       int32_t y = r0 + TraceRow(static_cast<float>(v), traceTop, traceBottom, H);
-      int32_t x = Trunc(k * pps - hit.offset);
+      int32_t x = TruncToInt(k * pps - hit.offset);
       if (k > 0 && x != px) {
         if (px < 0) {
           py = py - ((y - py) / (x - px)) * px;
@@ -274,7 +268,7 @@ void SignalDisplay::PaintTrace(const PlotArea& a) {
 // --- canvas: spectrum and waterfall ---
 
 int32_t SignalDisplay::ShownHeight(int32_t height, int32_t paneHeight) const {
-  if (style & SDS_THRESHOLD) height = std::max(height, Trunc(paneHeight * static_cast<double>(thresholdFraction)));
+  if (style & SDS_THRESHOLD) height = std::max(height, TruncToInt(paneHeight * static_cast<double>(thresholdFraction)));
   return std::min(height, paneHeight);
 }
 
@@ -309,7 +303,7 @@ void SignalDisplay::PaintSpectra(const PlotArea& a) {
 void SignalDisplay::DrawSpectrum(const PlotArea& a, uint32_t t, const SpectrumBins& bins) {
   const int32_t H = a.panes.height, r0 = a.PaneTop(t);
   const int32_t floorRow =
-      (style & SDS_THRESHOLD) ? r0 + Trunc((1.0 - thresholdFraction) * H) : r0 + H;
+      (style & SDS_THRESHOLD) ? r0 + TruncToInt((1.0 - thresholdFraction) * H) : r0 + H;
   const uint32_t color = CanvasColor(traceColors[t]);
   const int32_t* heights = ScratchRow();
   int32_t px = 0, py = 0;
@@ -451,7 +445,7 @@ void SignalDisplay::PaintTraceOverlays(const PlotArea& a) {
     pen.SetColor(overlay);
     brush.SetColor(overlay);
     brush.SetStyle(BS_SOLID);
-    const int32_t y0 = a.top + Trunc((traceTop - triggerLevel) * a.height / range);
+    const int32_t y0 = a.top + TruncToInt((traceTop - triggerLevel) * a.height / range);
     const POINT triangle[3] = {{a.left, y0}, {a.left + 6, y0 - 3}, {a.left + 6, y0 + 3}};
     DrawPolygon(triangle, 3);
   }
@@ -475,7 +469,7 @@ void SignalDisplay::PaintTraceOverlays(const PlotArea& a) {
       DrawReadout(a, r->text);
     }
     for (int32_t i = 0; i < timeCursorCount; ++i) {
-      const int32_t x = a.left + Trunc((a.right - a.left - 1) * timeCursors[i] / span);
+      const int32_t x = a.left + TruncToInt((a.right - a.left - 1) * timeCursors[i] / span);
       DrawLine(x, a.top, x, a.bottom);
       if ((style & SDS_READOUT) && timeCursorCount == 2)
         TextOut(x + 2, a.top + 2, FormatNumber(Emptied(&secondText), "%d", i + 1)->text);
@@ -483,7 +477,7 @@ void SignalDisplay::PaintTraceOverlays(const PlotArea& a) {
   }
   for (const LevelMark& mark : levelMarks) {
     pen.SetColor(Shade(mark.color));
-    const int32_t y = a.top + Trunc((traceTop - mark.level) * (a.height - 1) / range);
+    const int32_t y = a.top + TruncToInt((traceTop - mark.level) * (a.height - 1) / range);
     DrawLine(a.left, y, a.right, y);
   }
 }
@@ -539,12 +533,12 @@ void SignalDisplay::PaintRowCursors(const PlotArea& a) {
 void SignalDisplay::PaintThreshold(const PlotArea& a) {
   const int32_t h = a.height;
   if (plotKind == PlotWaterfall && !(style & kWaterfallShape)) {
-    const int32_t y = a.top + std::clamp(Trunc((1.0 - thresholdFraction) * (h - 1)), 3, std::max(3, h - 5));
+    const int32_t y = a.top + std::clamp(TruncToInt((1.0 - thresholdFraction) * (h - 1)), 3, std::max(3, h - 5));
     const POINT triangle[3] = {{a.left - 5, y}, {a.left - 1, y - 3}, {a.left - 1, y + 3}};
     DrawPolygon(triangle, 3);
     return;
   }
-  const int32_t y = a.top + Trunc((1.0 - thresholdFraction) * (h - 1));
+  const int32_t y = a.top + TruncToInt((1.0 - thresholdFraction) * (h - 1));
   DrawLine(a.left, y, a.right, y);
   const char* t = FormatNumber(Emptied(&secondText), "%.lfdB", (1.0 - thresholdFraction) * dbFloor)->text;
   const int32_t width = TextWidth(t), height = TextHeight(t);
