@@ -389,7 +389,8 @@ void SignalDisplay::DrawWaterfallStack(const PlotArea& a, uint32_t t, const Spec
   const int32_t lineSize = static_cast<int32_t>(traceCount * half);
   if (t == 0) {
     KQDynamicPixMap_Clear(&canvas, background);
-    if (style & SDS_WFRESET) historyCount = 0;
+    // Lines kept for another FFT length or trace count are of no use.
+    if ((style & SDS_WFRESET) || history.size() < static_cast<size_t>(historyCount) * lineSize) historyCount = 0;
     if (fresh) AdvanceHistory(history, historyCount, lineSize, H / spacing);
   }
   // Trace 0 advanced the history; every trace fills its part of the line.

@@ -163,6 +163,7 @@ TEST_F(DisplayPaintTest, MarkersOutsideTheRangeAreSkipped) {
   Feed(Sine(kBin64, 0));
   auto p = Picture();
   EXPECT_EQ(hook.seen, (std::vector<int>{10, 12}));
+  EXPECT_STREQ(display->text.text, "1=1000Hz, 3=3000Hz");  // the read-out under the plot
   const int x1 = left + FrequencyColumn(1000, 0, 4000, w), x3 = left + FrequencyColumn(3000, 0, 4000, w);
   EXPECT_EQ(p->at(x1, bottom - 5), 0xFF00FFu);
   EXPECT_EQ(p->at(x3, bottom - 5), 0xFF00FFu);
@@ -229,6 +230,13 @@ TEST_F(DisplayPaintTest, StackedWaterfallDrawsTheTraceLines) {
   EXPECT_EQ(p->at(left + older.offset + static_cast<int>(200 * (older.end - older.offset) / bins.span),
                   top + H - older.rise),
             kWhite);
+
+  // A longer transform makes the kept lines useless: they are dropped, also
+  // by a paint without new samples.
+  display->SetFftSize(2048);
+  display->RequestUpdate(SDR_REPLOT);
+  p = Picture();
+  EXPECT_EQ(display->historyCount, 0);
 }
 
 TEST_F(DisplayPaintTest, ScopeTraceAndTrigger) {
