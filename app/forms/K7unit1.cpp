@@ -50,6 +50,7 @@ TK7form::TK7form(TComponent* AOwner) : TForm(AOwner) {
   K7->OnChooseReceiver = TChooseReceiverEvent(this, &TK7form::K7ChooseReceiver);
   K7->OnDisconnect = TNotifyEvent(this, &TK7form::K7Disconnect);
   K7->OnFrequencyChanged = TNotifyEvent(this, &TK7form::OVFreqChange);
+  K7->OnK7FreqChanging = TK7FreqChangingEvent(this, &TK7form::K7K7FreqChanging);
   QLX = new TmyQLXserver(this);
   QLX->SetName("QLX");
   QLX->SetServerID(QLX_HOST_IDENTITY);
@@ -71,6 +72,12 @@ TK7form::TK7form(TComponent* AOwner) : TForm(AOwner) {
   arrowCursor_ = LoadCursor(nullptr, IDC_ARROW);
   OnCreate = TNotifyEvent(this, &TK7form::FormCreate);
   OnClose = TCloseEvent(this, &TK7form::FormClose);
+  // The form sees every key first: the memory keys work wherever the focus is.
+  SetKeyPreview(true);
+  OnKeyPress = TKeyPressEvent(this, &TK7form::FormKeyPress);
+  OnKeyDown = TKeyEvent(this, &TK7form::FormKeyDown);
+  OnActivate = TNotifyEvent(this, &TK7form::FormActivate);
+  OnCanResize = TCanResizeEvent(this, &TK7form::FormCanResize);
 }
 
 TK7form::~TK7form() {
@@ -100,6 +107,7 @@ void TK7form::BuildMenus() {
   Scanning1 = Item(this, Options1, "Scanning1", "&Scanning");
   Autostepping1 = Item(this, Options1, "Autostepping1", "&Autostepping");
   Stayontop1 = Item(this, Options1, "Stayontop1", "Stay on &top");
+  Stayontop1->OnClick = TNotifyEvent(this, &TK7form::Stayontop1Click);
   Printsetup1 = Item(this, Options1, "Printsetup1", "&Print setup");
   // The plug-in menus stay hidden until a plug-in adds an item to them.
   Plugins1 = Item(this, root, "Plugins1", "Plu&gins");
@@ -237,6 +245,7 @@ void TK7form::FormCreate(TObject*) {
   if (SlaveMode) K7->SetMute(1);
   OVPowerChange(this);
   K7->UpdateNow();
+  qdSpeedButton9Click(this);
   SetStartEvent();
   Show();
   // Paint now: the message loop only starts once the other forms exist.
@@ -490,20 +499,6 @@ void TK7form::K7ChooseReceiver(TObject*, RADIO_INFO* RadioInfos, int Count, int&
 
 void TK7form::myFrequencyEdit1ValueChange(TObject*) { K7->SetFreq(myFrequencyEdit1->Value()); }
 
-void TK7form::OVFreqChange(TObject*) {
-  const int64_t f = K7->GetFreq();
-  if (myFrequencyEdit1->Value() != f) myFrequencyEdit1->SetValue(f);
-  ActiveVFO->Frequency = f;
-}
-
-void TK7form::VFObuttonClick(TObject* Sender) {
-  auto* b = static_cast<TqdSpeedButton*>(Sender);
-  const int n = b->Tag();
-  if (n < 1 || n > 4) return;
-  ActiveVFO = &Vfo[n - 1];
-  if (ActiveVFO->Frequency) K7->SetFreq(ActiveVFO->Frequency);
-}
-
 void TK7form::ConTimerTimer(TObject*) {
   if (K7->RadioHandle() != 0) K7->IsConnected();
 }
@@ -527,8 +522,7 @@ void TK7form::K7Disconnect(TObject*) {
 }
 
 void TK7form::FormClose(TObject*, TCloseAction&) {
-  if (K7->RadioHandle() != 0)
-    *ActiveVFO = {K7->GetFreq(), static_cast<int>(K7->GetReceiverMode()), K7->GetBandwidth(), K7->GetIFshift()};
+  if (K7->RadioHandle() != 0) StoreActiveVfo();
   ConTimer->SetEnabled(false);
   if (K7->RadioHandle() == 0) return;
   Hide();

@@ -145,10 +145,8 @@ class TK7form : public TForm {
   void K7Disconnect(TObject* Sender);
   void ConTimerTimer(TObject* Sender);
   void myFrequencyEdit1ValueChange(TObject* Sender);
-  void OVFreqChange(TObject* Sender);
   void Exit1Click(TObject* Sender);
   void About1Click(TObject* Sender);
-  void VFObuttonClick(TObject* Sender);
 
   // Starts the named demodulator plug-in and docks its window into the
   // "Demodulator" panel; false (with a message) when it cannot be docked.
@@ -232,6 +230,60 @@ class TK7form : public TForm {
   // A message to the master program, in slave mode only.
   void PostToMaster(UINT Msg, WPARAM W, LPARAM L);
   // ---- end of receiver controls and the S-meter -----------------------------
+
+  // ---- Tuning, steps, VFOs and the memory keys (Tuning.cpp) ----
+  void myFrequencyEdit7ValueChange(TObject* Sender);
+  void myFrequencyEdit1Enter(TObject* Sender);
+  void qdKnob1UpDown(TObject* Sender, bool Direction, TShiftState State);
+  void qdKnob1MouseWheel(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled);
+  void qdKnob1KeyMessage(TObject* Sender, TMessage& Msg, bool& Handled);
+  void myUpDown5Direction(TObject* Sender, int Val);
+  void qdSpeedButton28Click(TObject* Sender);  // step right
+  void qdSpeedButton29Click(TObject* Sender);  // step left
+  void qdSpeedButton27Click(TObject* Sender);  // 10 steps right
+  void qdSpeedButton26Click(TObject* Sender);  // 10 steps left
+  void myUpDown1Direction(TObject* Sender, int Val);
+  void mySmallTuningPad1StepNotify(TObject* Sender, int Step);
+  void qdSpeedButton9Click(TObject* Sender);  // auto stepping
+  void OVFreqChange(TObject* Sender);
+  void VFObutton1Click(TObject* Sender);
+  void K7K7FreqChanging(TObject* Sender, int64_t& Frequency);
+  void qdSpeedButton13AutoRepeat(TObject* Sender);  // previous memory
+  void qdSpeedButton14AutoRepeat(TObject* Sender);  // next memory
+  void qdSpeedButton11AutoRepeat(TObject* Sender);  // 10 memories to the left
+  void qdSpeedButton25AutoRepeat(TObject* Sender);  // 10 memories to the right
+  void myUpDown2Direction(TObject* Sender, int Val);
+  void myIntEdit1ValueChanging(TObject* Sender, int Value, bool& Allow);
+  void myIntEdit1ValueChange(TObject* Sender);
+  void FormKeyPress(TObject* Sender, char& Key);
+  void FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+  void FormActivate(TObject* Sender);
+  void FormCanResize(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize);
+  void qdSpeedButton42Click(TObject* Sender);  // UTC / Local
+  void qdSpeedButton45Click(TObject* Sender);  // MHz / kHz
+  void Stayontop1Click(TObject* Sender);
+  void ApplicationEvents1Message(MSG& Msg, bool& Handled);
+  // The frequency one step up or down from F; during a Search scan in the
+  // step's direction it leaves the exclusions.
+  int64_t StepFrequency(int64_t F, bool Up);
+  // Tunes to the memory at Index of the memory list (frequency, mode and
+  // squelch unless the channel leaves them, IF shift, bandwidth) and shows
+  // its number. The Recall dialog selects its row and calls this.
+  void RecallMemory(int Index);
+  // The active VFO takes the receiver's frequency, mode, bandwidth and IF shift.
+  void StoreActiveVfo();
+  // The direction of the scan that ScanState tells of: +1 up, -1 down.
+  int ScanDirection = 0;
+ private:
+  // Sets the shown memory number without recalling that memory.
+  void ShowMemoryNumber(int Number);
+  // The memory list position of the shown number, -1 when none.
+  int ShownMemoryIndex();
+  void StepMemory(int Dir);
+  void StepTenMemories(int Dir);
+  void PostFrequencyToMaster();
+ public:
+  // ---- end of tuning ----
 
  private:
   void BuildControls();

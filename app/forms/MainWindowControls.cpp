@@ -17,6 +17,7 @@
 #include "TqdKnob.h"
 #include "TqdPanel.h"
 #include "TqdSpeedButton.h"
+#include "TuningRules.h"
 #include "vcl/ApplicationEvents.h"
 #include "vcl/Font.h"
 
@@ -116,6 +117,7 @@ void TK7form::BuildControls() {
   SetColor(kFace);
   ApplicationEvents1 = new TApplicationEvents(this);
   ApplicationEvents1->SetName("ApplicationEvents1");
+  ApplicationEvents1->OnMessage = TMessageEvent(this, &TK7form::ApplicationEvents1Message);
   BuildControlPanel();
   BuildScopePanel();
   SetClientSize(kPanelWidth, kPanelHeight);
@@ -144,19 +146,20 @@ void TK7form::BuildControlPanel() {
   myFrequencyEdit1->SetShowUnit(fukHz);
   myFrequencyEdit1->SetFixedPoint(fp1Hz);
   myFrequencyEdit1->OnValueChange = TNotifyEvent(this, &TK7form::myFrequencyEdit1ValueChange);
+  myFrequencyEdit1->OnEnter = TNotifyEvent(this, &TK7form::myFrequencyEdit1Enter);
   // The digit buttons, under their digits in the kHz display with Hz
-  // resolution: the field's digits are 20 pixels apart, the point takes 10
-  // (the MHz display moves the middle three 10 pixels right).
-  static constexpr int kDigitLeft[] = {9, 29, 49, 69, 89, 109, 139, 159, 179};
+  // resolution.
   TmyUpDown** digits[] = {&myUpDown5, &myUpDown6,  &myUpDown7,  &myUpDown8, &myUpDown9,
                           &myUpDown10, &myUpDown11, &myUpDown12, &myUpDown13};
   int step = 100000000;
   for (int i = 0; i < 9; ++i, step /= 10) {
-    *digits[i] = UpDown(this, qdPanel3, 5 + i, kDigitLeft[i], 55, 18, 20);
+    *digits[i] = UpDown(this, qdPanel3, 5 + i, tuning::DigitButtonLeft(8 - i, false), 55, 18, 20);
     (*digits[i])->SetTag(step);
+    (*digits[i])->OnDirection = TDirectionEvent(this, &TK7form::myUpDown5Direction);
   }
   qdSpeedButton45 = Button(this, qdPanel3, 45, 206, 55, 42, 20, {"MHz", "", 3});
   qdSpeedButton46 = Button(this, qdPanel3, 46, 250, 55, 42, 20, {"kHz", "", 3});
+  qdSpeedButton45->OnClick = qdSpeedButton46->OnClick = TNotifyEvent(this, &TK7form::qdSpeedButton45Click);
   qdSpeedButton46->SetDown(true);
   myLabel16 = Label(this, qdPanel3, "myLabel16", 8, 78, 284, 18, "");
 
@@ -165,7 +168,7 @@ void TK7form::BuildControlPanel() {
     auto* b = MakeControl<TqdSpeedButton>(this, qdPanel13, Numbered("VFObutton", i + 1), 6 + i * 72, 4, 68, 22);
     b->SetCaption(Numbered("VFO ", i + 1));
     b->SetGroupIndex(1);
-    b->OnClick = TNotifyEvent(this, &TK7form::VFObuttonClick);
+    b->OnClick = TNotifyEvent(this, &TK7form::VFObutton1Click);
     vfoButtons_[i] = b;
   }
   VFObutton1 = vfoButtons_[0];
@@ -178,25 +181,42 @@ void TK7form::BuildControlPanel() {
   myFrequencyEdit2 = MakeControl<TmyFrequencyEdit>(this, qdPanel5, "myFrequencyEdit2", 8, 6, 94, 22);
   myFrequencyEdit2->SetHint("Step size");
   myUpDown1 = UpDown(this, qdPanel5, 1, 104, 6, 14, 22);
+  myUpDown1->OnDirection = TDirectionEvent(this, &TK7form::myUpDown1Direction);
   qdSpeedButton9 = Toggle(this, qdPanel5, 9, 122, 6, 42, 22, {"Auto", "Auto stepping", 20});
+  qdSpeedButton9->OnClick = TNotifyEvent(this, &TK7form::qdSpeedButton9Click);
   qdSpeedButton26 = Button(this, qdPanel5, 26, 8, 30, 37, 20, {"", "10 steps left", 0, qdbkRewind});
   qdSpeedButton29 = Button(this, qdPanel5, 29, 47, 30, 37, 20, {"", "Step left", 0, qdbkLeftArrow});
   qdSpeedButton28 = Button(this, qdPanel5, 28, 86, 30, 37, 20, {"", "Step right", 0, qdbkRightArrow});
   qdSpeedButton27 = Button(this, qdPanel5, 27, 125, 30, 39, 20, {"", "10 steps right", 0, qdbkFastForward});
+  qdSpeedButton26->OnAutoRepeat = TNotifyEvent(this, &TK7form::qdSpeedButton26Click);
+  qdSpeedButton29->OnAutoRepeat = TNotifyEvent(this, &TK7form::qdSpeedButton29Click);
+  qdSpeedButton28->OnAutoRepeat = TNotifyEvent(this, &TK7form::qdSpeedButton28Click);
+  qdSpeedButton27->OnAutoRepeat = TNotifyEvent(this, &TK7form::qdSpeedButton27Click);
   mySmallTuningPad1 = MakeControl<TmySmallTuningPad>(this, qdPanel5, "mySmallTuningPad1", 8, 54, 156, 30);
+  mySmallTuningPad1->OnStepNotify = TStepNotifyEvent(this, &TK7form::mySmallTuningPad1StepNotify);
 
   qdPanel6 = Panel(this, qdPanel1, "qdPanel6", 492, 244, 172, 50);
   myIntEdit1 = IntEdit(this, qdPanel6, 1, 8, 4, 52, 20, 0, 9999, 0);
   myIntEdit1->SetHint("Memory");
+  myIntEdit1->OnValueChanging = TOnChanging(this, &TK7form::myIntEdit1ValueChanging);
+  myIntEdit1->OnValueChange = TNotifyEvent(this, &TK7form::myIntEdit1ValueChange);
   myUpDown2 = UpDown(this, qdPanel6, 2, 62, 4, 14, 20);
+  myUpDown2->OnDirection = TDirectionEvent(this, &TK7form::myUpDown2Direction);
   qdSpeedButton12 = Button(this, qdPanel6, 12, 80, 4, 40, 20, {"Store", "Store frequency"});
   qdSpeedButton15 = Button(this, qdPanel6, 15, 122, 4, 42, 20, {"Recall", "Recall frequency"});
   qdSpeedButton11 = Button(this, qdPanel6, 11, 8, 26, 37, 18, {"", "10 memories to the left", 0, qdbkRewind});
   qdSpeedButton13 = Button(this, qdPanel6, 13, 47, 26, 37, 18, {"", "Previous memory", 0, qdbkLeftArrow});
   qdSpeedButton14 = Button(this, qdPanel6, 14, 86, 26, 37, 18, {"", "Next memory", 0, qdbkRightArrow});
   qdSpeedButton25 = Button(this, qdPanel6, 25, 125, 26, 39, 18, {"", "10 memories to the right", 0, qdbkFastForward});
+  qdSpeedButton11->OnAutoRepeat = TNotifyEvent(this, &TK7form::qdSpeedButton11AutoRepeat);
+  qdSpeedButton13->OnAutoRepeat = TNotifyEvent(this, &TK7form::qdSpeedButton13AutoRepeat);
+  qdSpeedButton14->OnAutoRepeat = TNotifyEvent(this, &TK7form::qdSpeedButton14AutoRepeat);
+  qdSpeedButton25->OnAutoRepeat = TNotifyEvent(this, &TK7form::qdSpeedButton25AutoRepeat);
 
   qdKnob1 = MakeControl<TqdKnob>(this, qdPanel1, "qdKnob1", 672, 150, 112, 112);
+  qdKnob1->OnUpDown = TUpDownEvent(this, &TK7form::qdKnob1UpDown);
+  qdKnob1->OnMouseWheel = TMouseWheelEvent(this, &TK7form::qdKnob1MouseWheel);
+  qdKnob1->OnKeyMessage = TmyMsgEvent(this, &TK7form::qdKnob1KeyMessage);
   qdSpeedButton74 = Toggle(this, qdPanel1, 74, 668, 266, 60, 22, {"AFC", "Automatic Frequency Control", 24});
   qdSpeedButton73 = Button(this, qdPanel1, 73, 732, 266, 60, 22, {"TTP", "Tune to peak"});
   qdSpeedButton74->OnClick = TNotifyEvent(this, &TK7form::qdSpeedButton74Click);
@@ -287,6 +307,7 @@ void TK7form::BuildControlPanel() {
   qdSpeedButton42 = Button(this, qdPanel19, 42, 6, 4, 48, 22, {"UTC", "", 5});
   qdSpeedButton41 = Button(this, qdPanel19, 41, 56, 4, 48, 22, {"Local", "", 5});
   qdSpeedButton42->SetDown(true);
+  qdSpeedButton42->OnClick = qdSpeedButton41->OnClick = TNotifyEvent(this, &TK7form::qdSpeedButton42Click);
 
   // Power and the scope buttons stay usable while the receiver is off.
   qdPanel15 = Panel(this, qdPanel1, "qdPanel15", 664, 296, 128, 30);
@@ -309,6 +330,7 @@ void TK7form::BuildScopePanel() {
   qdPanel21 = Panel(this, qdPanel16, "qdPanel21", 0, 0, kPanelWidth, kStripHeight);
   myFrequencyEdit7 = MakeControl<TmyFrequencyEdit>(this, qdPanel21, "myFrequencyEdit7", 6, 6, 190, 40);
   myFrequencyEdit7->Font()->SetSize(16);
+  myFrequencyEdit7->OnValueChange = TNotifyEvent(this, &TK7form::myFrequencyEdit7ValueChange);
   for (int i = 0; i < 8; ++i) {
     ModeButtons[i] = Button(this, qdPanel21, 61 + i, 202 + i * 46, 5, 44, 20, {"", "", 100});
     ModeButtons[i]->SetVisible(false);
