@@ -308,6 +308,7 @@ void TK7form::BuildControlPanel() {
   qdSpeedButton41 = Button(this, qdPanel19, 41, 56, 4, 48, 22, {"Local", "", 5});
   qdSpeedButton42->SetDown(true);
   qdSpeedButton42->OnClick = qdSpeedButton41->OnClick = TNotifyEvent(this, &TK7form::qdSpeedButton42Click);
+  qdSpeedButton42Click(this);
 
   // Power and the scope buttons stay usable while the receiver is off.
   qdPanel15 = Panel(this, qdPanel1, "qdPanel15", 664, 296, 128, 30);

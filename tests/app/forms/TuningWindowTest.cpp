@@ -3,6 +3,7 @@
 // notice; each start in a process of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "ChildProcess.h"
@@ -55,6 +56,17 @@ struct Started {
 
 void Press(TqdSpeedButton* B) { B->OnAutoRepeat(B); }
 void Click(TqdSpeedButton* B) { B->OnClick(B); }
+
+// Sends a key to the knob through the message loop, with Shift held or not.
+void Key(TK7form& W, WORD Vk, bool Shift) {
+  BYTE keys[256] = {};
+  if (Shift) keys[VK_SHIFT] = 0x80;
+  SetKeyboardState(keys);
+  PostMessageA(W.qdKnob1->Handle(), WM_KEYDOWN, Vk, 1);
+  Application->ProcessMessages();
+  keys[VK_SHIFT] = 0;
+  SetKeyboardState(keys);
+}
 
 OVK_CHILD(knob_and_steps) {
   Started s;
@@ -151,6 +163,24 @@ OVK_CHILD(knob_and_steps) {
   Click(w.qdSpeedButton46);
   EXPECT_EQ(w.myFrequencyEdit1->ShowUnit(), fukHz);
   EXPECT_EQ(w.myUpDown10->Left(), tuning::DigitButtonLeft(3, false));
+
+  // The keyboard on the knob of the active window: Page Up/Down by the step
+  // (times 10 with Shift), arrows up/down as a detent, left/right the volume.
+  SetForegroundWindow(w.Handle());
+  w.qdKnob1->SetFocus();
+  w.myFrequencyEdit2->SetValue(1000);
+  w.K7->SetReceiverMode(5);
+  s.Tune(7000000);
+  Key(w, VK_PRIOR, false);
+  EXPECT_EQ(s.Freq(), 7001000);
+  Key(w, VK_NEXT, true);
+  EXPECT_EQ(s.Freq(), 6991000);
+  Key(w, VK_UP, true);
+  EXPECT_EQ(s.Freq(), 6991100);
+  EXPECT_EQ(w.myFrequencyEdit1->Value(), 6991100);
+  const int volume = w.K7->GetReceiverVolume();
+  Key(w, VK_RIGHT, false);
+  EXPECT_EQ(w.K7->GetReceiverVolume(), std::min(volume + 1, 31));
   return 0;
 }
 
@@ -212,17 +242,6 @@ TMemoryRecord* Channel(int Number, int64_t F, int Hotkey, const char* Callsign =
   return m;
 }
 
-// Sends a key to the window that has the focus through the message loop, with
-// Shift held or not.
-void Key(TK7form& W, WORD Vk, bool Shift) {
-  BYTE keys[256] = {};
-  if (Shift) keys[VK_SHIFT] = 0x80;
-  SetKeyboardState(keys);
-  PostMessageA(W.qdKnob1->Handle(), WM_KEYDOWN, Vk, 1);
-  Application->ProcessMessages();
-  keys[VK_SHIFT] = 0;
-  SetKeyboardState(keys);
-}
 
 OVK_CHILD(memory_keys) {
   Started s;
