@@ -126,6 +126,26 @@ void KQ_Window::CloseMembers(KQ_Window* head, bool popups) {
   }
 }
 
+// True while the destructor of a window anywhere below this one runs (it is
+// lower on the stack, pumping messages while it closes its own members).
+bool KQ_Window::MemberBeingDestroyed() const {
+  for (const KQ_Window* head : {firstPopup, firstChild})
+    for (const KQ_Window* m = head; m; m = m->nextSibling)
+      if (m->destroying || m->MemberBeingDestroyed()) return true;
+  return false;
+}
+
+// Called once this window is out of its parent's lists: an ancestor whose
+// close waited for it gets the close again. One still waiting for another
+// member defers once more; that member resumes it in turn.
+void KQ_Window::ResumeDeferredCloses() {
+  for (KQ_Window* w = parent; w; w = w->parent) {
+    if (!w->closeDeferred) continue;
+    w->closeDeferred = false;
+    if (w->handle) PostMessageA(w->handle, WM_CLOSE, 0, 0);
+  }
+}
+
 KQ_Window::~KQ_Window() {
   destroying = true;
   ClearState(KQSTATE_CAPTURE);
@@ -146,6 +166,7 @@ KQ_Window::~KQ_Window() {
   // Out of the parent's lists before the pump below: a parent closed by a
   // message dispatched there would otherwise wait for this window forever.
   Unlink();
+  ResumeDeferredCloses();
   if (handle) {
     SetWindowLongPtrA(handle, GWLP_USERDATA, 0);
     DestroyWindow(handle);

@@ -213,6 +213,9 @@ class KQ_Window : public KQ_Object {
   // Set when the destructor starts: a second WM_CLOSE that arrives while the
   // destructor pumps messages must not delete the window again.
   bool destroying = false;
+  // Set when a close arrived while a member further down the tree was being
+  // destroyed: the close is posted again once that member is gone.
+  bool closeDeferred = false;
 
   // The window procedure of the toolkit's class.
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -228,6 +231,8 @@ class KQ_Window : public KQ_Object {
   void SelectObjectsFor(uint32_t changed, uint32_t newState);
   void ApplyCapture(uint32_t changed, uint32_t newState);
   void CloseMembers(KQ_Window* head, bool popups);
+  bool MemberBeingDestroyed() const;
+  void ResumeDeferredCloses();
   void Unlink();
   void DeliverMouse(int event, unsigned keys, int mx, int my);
   void PaintChildren(bool full);

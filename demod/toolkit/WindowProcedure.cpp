@@ -41,7 +41,17 @@ LRESULT CALLBACK KQ_Window::WindowProc(HWND hwnd, UINT message, WPARAM wParam, L
   if (!window) return DefWindowProcA(hwnd, message, wParam, lParam);
   if (message == WM_CLOSE) {
     // A second close while the destructor pumps would delete it twice.
-    if (!window->destroying) delete window;
+    if (window->destroying) return 0;
+    // A member's destructor lower on this stack is pumping (it closes its own
+    // members) and dispatched this close: destroyed now, this window would
+    // wait for that member forever, and the member would then unlink itself
+    // from a freed window. Deferring keeps the whole tree alive until the
+    // member is gone; the member posts the close again as it unlinks.
+    if (window->MemberBeingDestroyed()) {
+      window->closeDeferred = true;
+      return 0;
+    }
+    delete window;
     return 0;
   }
   return window->HandleMessage(message, wParam, lParam);

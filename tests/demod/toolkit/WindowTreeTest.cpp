@@ -2,6 +2,11 @@
 // geometry, focus and showing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
+#include "ChildProcess.h"
+#include "Toolkit.h"
 #include "WindowHarness.h"
 
 using kqtest::Pump;
@@ -139,6 +144,60 @@ TEST(WindowTree, ParentClosedWhileAClosedChildIsBeingDestroyed) {
   parent->Close();
   Pump(50);
   EXPECT_EQ(destroyed, 4);
+}
+
+// A member of a top-level window is torn down while the window's own close
+// waits in the queue: the member's destructor pumps while it closes its
+// child, and dispatches that close there. Each case names the member that
+// is torn down and the windows that must go, in order; the owner posts the
+// quit that ends the loop. Run in a child process, so that a hang is a
+// timeout instead of a stuck suite. (Once out of the owner's lists the member
+// may finish after the owner: it no longer touches it.)
+struct MemberTeardownCase {
+  const char* what;
+  std::vector<std::string> gone;  // sorted
+};
+const MemberTeardownCase kMemberTeardown[] = {
+    {"popup deleted after a modal run", {"inner:gone", "owner:gone", "popup:gone"}},
+    {"popup closed", {"inner:gone", "owner:gone", "popup:gone"}},
+    {"child closed", {"child:gone", "inner:gone", "owner:gone"}},
+    {"child of a popup closed", {"child:gone", "inner:gone", "owner:gone", "popup:gone"}},
+};
+
+OVK_CHILD(member_teardown) {
+  ToolkitStartup(GetModuleHandleA(nullptr));
+  const int which = std::stoi(arg);
+  std::vector<std::string> log;
+  int destroyed = 0;
+  auto* owner = Probe(nullptr, "owner", &log, &destroyed, 0, 0, 100, 50, false, 0);
+  KQ_Window* member = nullptr;
+  if (which == 2) {
+    member = Probe(owner, "child", &log, &destroyed, 0, 0, 50, 20, false, 0);
+  } else {
+    member = Probe(owner, "popup", &log, &destroyed, 0, 0, 50, 20, true, 0);
+    if (which == 3) member = Probe(member, "child", &log, &destroyed, 0, 0, 20, 10, false, 0);
+  }
+  Probe(member, "inner", &log, &destroyed, 0, 0, 10, 10);
+  if (which == 0) {
+    owner->Close();
+    delete member;
+  } else {
+    member->Close();
+    owner->Close();
+  }
+  MSG msg;
+  while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+  EXPECT_EQ(destroyed, static_cast<int>(log.size()));
+  std::sort(log.begin(), log.end());
+  EXPECT_EQ(log, kMemberTeardown[which].gone);
+  EXPECT_EQ(WindowList, nullptr);
+  ToolkitShutdown();
+  return 0;
+}
+
+TEST(WindowTree, OwnerClosedWhileAMemberIsBeingDestroyed) {
+  for (size_t i = 0; i < std::size(kMemberTeardown); ++i)
+    EXPECT_EQ(ovktest::RunChild("member_teardown", std::to_string(i), 15000), 0) << kMemberTeardown[i].what;
 }
 
 TEST(WindowTree, SystemDestroyedHandleStillCloses) {
