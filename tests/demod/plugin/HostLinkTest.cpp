@@ -149,8 +149,9 @@ TEST_F(HostLink, CapabilityRecordCarriesEveryPartInFieldOrder) {
       const uintptr_t from = QlxCapsPointerAt(source, f.offset);
       uint32_t length = f.length ? f.length : QlxCapsWordAt(reinterpret_cast<const void*>(from), 0);
       if (f.countOffset) length *= modes ? 8 : QlxCapsWordAt(source, f.countOffset);
-      if (!modes)
+      if (!modes) {
         EXPECT_EQ(std::memcmp(bytes + at, reinterpret_cast<const void*>(from), length), 0) << "part " << i;
+      }
       at += length;
     }
     EXPECT_EQ(block->Size, at);

@@ -18,7 +18,7 @@ namespace {
 ProbeWindow* Probe(KQ_Window* parent, const char* label, std::vector<std::string>* log, int* destroyed, int x = 0,
                    int y = 0, int w = 50, int h = 20, bool popup = false, uint64_t style = KQWS_WINDOWLESS) {
   auto* p = new ProbeWindow(parent, x, y, w, h, popup, style);
-  p->label = label;
+  p->label = std::string(label);
   p->log = log;
   p->destroyed = destroyed;
   return p;
