@@ -72,6 +72,8 @@ TK7form::TK7form(TComponent* AOwner) : TForm(AOwner) {
   arrowCursor_ = LoadCursor(nullptr, IDC_ARROW);
   OnCreate = TNotifyEvent(this, &TK7form::FormCreate);
   OnClose = TCloseEvent(this, &TK7form::FormClose);
+  OnCloseQuery = TCloseQueryEvent(this, &TK7form::FormCloseQuery);
+  OnDestroy = TNotifyEvent(this, &TK7form::FormDestroy);
   // The form sees every key first: the memory keys work wherever the focus is.
   SetKeyPreview(true);
   OnKeyPress = TKeyPressEvent(this, &TK7form::FormKeyPress);
@@ -220,9 +222,8 @@ void TK7form::FormCreate(TObject*) {
   ListsCreated = true;
   for (int i = 0; i < 4; ++i) vfoButtons_[i]->SetTag(i + 1);
 
-  // 9. The lists, the settings this window applies so far (the calibration
-  // file, the frequency, the step size, the memory file and the receiver's
-  // alias), then the memory channels the settings name.
+  // 9. The lists, the plug-ins, the settings, then the memory channels the
+  // settings name.
   LoadLists();
 
   // 10. Final caption.
@@ -261,7 +262,7 @@ void TK7form::LoadLists() {
   LoadAutoSteps(names, AutoSteps);
   LoadExclusions(names, Exclusions);
   BuildPluginMenus();
-  ApplySettings();
+  LoadSettings();
   LoadMemories(MemoryFileName, Memories, HotkeyInUse);
 }
 
@@ -270,44 +271,6 @@ void TK7form::FreeLists() {
   FreeAutoSteps(AutoSteps);
   FreeExclusions(Exclusions);
   FreeMemories(Memories);
-}
-
-void TK7form::ApplySettings() {
-  const AnsiString serial = K7->GetSerialNum();
-  settings_ = ReadSettings(SETTINGS_FILE, serial, DemodulatorName, ProgramFolder());
-  const TK7Settings& settings = settings_;
-  for (int i = 0; i < 4; ++i) {
-    const TVfoSettings& v = settings.Vfo[i];
-    Vfo[i] = {v.Frequency, v.Mode, v.Bandwidth, v.Shift};
-  }
-  if (settings.ActiveVfo >= 1 && settings.ActiveVfo <= 4) {
-    ActiveVFO = &Vfo[settings.ActiveVfo - 1];
-    vfoButtons_[settings.ActiveVfo - 1]->SetDown(true);
-  }
-  K7->SetCalFile(settings.CalFile);
-  ApplyReceiverSettings(settings);
-  SetFieldLimits();
-  myFrequencyEdit1->SetValue(settings.Frequency);
-  ActiveVFO->Frequency = settings.Frequency;
-  myFrequencyEdit2->SetMin(1);
-  myFrequencyEdit2->SetMax(1000000);
-  myFrequencyEdit2->SetValue(settings.Step);
-  MemoryFileName = settings.MemoryFile;
-  AliasText = ReadAlias(SETTINGS_FILE, serial);
-  ApplySMeterSettings(settings);
-}
-
-void TK7form::ApplyReceiverSettings(const TK7Settings& settings) {
-  K7->SetAGC(settings.AGC);
-  K7->SetAtten(settings.Attenuator ? 1 : 0);
-  K7->SetSquelch(settings.Squelch);
-  // The receiver starts as it was left, on unless it was switched off.
-  K7->SetPower(settings.Power ? 1 : 0);
-  // The field's handler sets the receiver, also when the value is the field's own.
-  myIntEdit2->SetValue(settings.IFGain);
-  myIntEdit2ValueChange(myIntEdit2);
-  K7->SetAFC(settings.AFC);
-  RememberedAFC = K7->GetAFC();
 }
 
 void TK7form::SetFieldLimits() {
@@ -508,6 +471,9 @@ void TK7form::K7Disconnect(TObject*) {
   discShowing_ = true;
   mySMeter->SetEnabled(false);
   const int64_t f = myFrequencyEdit1->Value();
+  // Neither a sweep nor a scan goes on without the receiver.
+  qdSpeedButton31->OnClick(qdSpeedButton31);
+  qdSpeedButton7->OnClick(qdSpeedButton7);
   DiscForm->Timer1->SetEnabled(true);
   const int result = DiscForm->ShowModal();
   DiscForm->Timer1->SetEnabled(false);
@@ -521,10 +487,27 @@ void TK7form::K7Disconnect(TObject*) {
   }
 }
 
+void TK7form::FormCloseQuery(TObject*, bool& CanClose) {
+  // A plug-in that has taken over "Exit" keeps the window open.
+  constexpr int kExitTakenOver = 1 << 1;
+  if (QLX->Disabled() & kExitTakenOver) {
+    CanClose = false;
+    return;
+  }
+  if (ScanState == 0) return;
+  // The scan stops first, so that the settings hold where it stopped; the
+  // close comes back once it has.
+  CanClose = false;
+  qdSpeedButton7->OnClick(qdSpeedButton7);
+  PostMessageA(Handle(), WM_CLOSE, 0, 0);
+}
+
 void TK7form::FormClose(TObject*, TCloseAction&) {
-  if (K7->RadioHandle() != 0) StoreActiveVfo();
+  const bool open = K7->RadioHandle() != 0;
+  if (open) StoreActiveVfo();
   ConTimer->SetEnabled(false);
-  if (K7->RadioHandle() == 0) return;
+  // A start that failed has nothing to save.
+  if (!open) return;
   Hide();
   if (ListsCreated) {
     SaveSettings();
@@ -536,40 +519,7 @@ void TK7form::FormClose(TObject*, TCloseAction&) {
   if (SlaveMode && MasterWindow) PostMessageA(MasterWindow, WM_USER + 3, 0, 0);
 }
 
-void TK7form::SaveSettings() {
-  TK7Settings& s = settings_;
-  s.Frequency = K7->GetFreq();
-  s.AGC = K7->GetAGC();
-  s.Attenuator = K7->GetAtten() != 0;
-  s.Squelch = K7->GetSquelch();
-  s.Power = K7->GetPower() != 0;
-  s.IFGain = myIntEdit2->Value();
-  s.Mute = K7->GetMute() != 0;
-  s.Volume = K7->GetReceiverVolume();
-  s.Mode = static_cast<int>(K7->GetReceiverMode());
-  s.AFC = K7->GetAFC();
-  for (int i = 0; i < 4; ++i) s.Vfo[i] = {Vfo[i].Frequency, Vfo[i].Mode, Vfo[i].Bandwidth, Vfo[i].IFShift};
-  s.ActiveVfo = 0;
-  for (int i = 0; i < 4; ++i)
-    if (vfoButtons_[i]->Down()) s.ActiveVfo = i + 1;
-  s.Left = Left();
-  s.Top = Top();
-  s.Demodulator = DemodulatorName;
-  s.MemoryFile = MemoryFileName;
-  s.Step = myFrequencyEdit2->Value();
-  StoreSMeterSettings(s);
-  // Another instance may hold the file for a moment: try again after a
-  // random pause, but give up in the end so that the close completes.
-  for (int attempt = 1;; ++attempt) {
-    try {
-      WriteSettings(SETTINGS_FILE, K7->GetSerialNum(), s, SlaveMode);
-      return;
-    } catch (const EIniFileException&) {
-      if (attempt == 5) return;
-      Sleep(static_cast<DWORD>(Random(2000)));
-    }
-  }
-}
+void TK7form::FormDestroy(TObject*) { FreeLists(); }
 
 void TK7form::SaveLists() {
   const TListFileNames names = ListNames();

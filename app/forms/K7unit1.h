@@ -285,6 +285,37 @@ class TK7form : public TForm {
  public:
   // ---- end of tuning ----
 
+  // ---- Settings file and shutdown (SettingsIO.cpp, K7unit1.cpp) ----
+  // What the scan settings dialog edits and the scanner reads.
+  struct TScanSettings {
+    int DelayMs = 5000;   // listen delay
+    int ResumeRule = 1;   // 0 squelch closes, 1 delay over, 2 either, 3 delay with the squelch closed
+    bool StopOnFound = false;
+    int MemGroups = 0;    // group k at bit 16 - k
+    bool EnableGroups = false;
+  } ScanSettings;
+  // Ranges scanning skips the exclusions only while this is set.
+  bool ExclusionsEnabled = true;
+  // The scanner's end of listening (tick count): -1 not scanning.
+  int ListenDeadline = -1;
+  // The scope panel's height to restore when the scope is shown.
+  int ScopeHeight = 200;
+  void FormCloseQuery(TObject* Sender, bool& CanClose);
+  void FormDestroy(TObject* Sender);
+  // Reads "ovk751.ini" into the controls and the receiver, in the file's
+  // order; the close writes them back from there.
+  void LoadSettings();
+  void SaveSettings();
+ private:
+  void ApplyReceiverSettings(const TK7Settings& Settings);
+  void ApplyApplicationSettings(const TK7Settings& Settings);
+  void ApplyScannerSettings(const TK7Settings& Settings);
+  void ApplyScopeSettings(const TK7Settings& Settings);
+  void KeepOnMonitors();
+  TK7Settings CurrentSettings();
+ public:
+  // ---- end of settings file and shutdown ----
+
  private:
   void BuildControls();
   void BuildControlPanel();
@@ -299,10 +330,7 @@ class TK7form : public TForm {
   void Progress(const AnsiString& Text);
   bool OpenReceiver();
   void ArgumentPasses();
-  void ApplySettings();
-  void ApplyReceiverSettings(const TK7Settings& settings);
   void LoadLists();
-  void SaveSettings();
   void SaveLists();
   TListFileNames ListNames();
   void FreeLists();
@@ -315,10 +343,6 @@ class TK7form : public TForm {
   HCURSOR sizeCursor_ = nullptr;
   HCURSOR arrowCursor_ = nullptr;
   bool discShowing_ = false;
-  // As read at start; the close writes it back with this window's part
-  // brought up to date, so keys the window does not handle yet keep their
-  // stored values.
-  TK7Settings settings_;
 };
 
 extern TK7form* K7form;

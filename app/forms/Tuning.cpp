@@ -191,8 +191,8 @@ void TK7form::StepMemory(int Dir) {
     return;
   }
   const bool skipping = ScanState != 0 && qdSpeedButton3->Down() && ScanDirection == Dir;
-  const bool groups = settings_.EnableGroups;
-  const unsigned selected = static_cast<unsigned>(settings_.MemGroups);
+  const bool groups = ScanSettings.EnableGroups;
+  const unsigned selected = static_cast<unsigned>(ScanSettings.MemGroups);
   const tuning::TMemoryStep step = tuning::StepMemory(count, ShownMemoryIndex(), Dir, skipping, [&](int i) {
     return tuning::MemoryScannable(Memory(Memories, i), groups, selected);
   });

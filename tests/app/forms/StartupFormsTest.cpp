@@ -2,6 +2,8 @@
 // the demo fallback and the About box, each start in a process of its own.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "ChildProcess.h"
 #include "BandList.h"
 #include "Dialogs.h"
@@ -276,10 +278,14 @@ OVK_CHILD(unplugged) {
   int fail = r.EventSet && !w.OpenFailed ? 0 : kNoEvent;
   w.myFrequencyEdit1->SetValue(7100000);
   w.myFrequencyEdit1ValueChange(nullptr);
+  // A sweep and a scan stop before the dialog shows.
+  std::string stops;
+  w.qdSpeedButton31->OnClick = TNotifyEvent([&](TObject*) { stops += "sweep "; });
+  w.qdSpeedButton7->OnClick = TNotifyEvent([&](TObject*) { stops += "scan "; });
   bool waiting = false;
   vcltest::ModalResponder wait("TDiscForm", [&](TCustomForm& f) {
     auto& d = static_cast<TDiscForm&>(f);
-    waiting = d.Caption() == "Radio disconnected" && d.Label1->Caption() == "K7 radio no longer connected" &&
+    waiting = stops == "sweep scan " && d.Caption() == "Radio disconnected" && d.Label1->Caption() == "K7 radio no longer connected" &&
               d.Label2->Caption() == "Waiting for reconnect" && d.qdSpeedButton1->Caption() == "Close application" &&
               d.Timer1->Enabled() && d.Timer1->Interval() == 100 && !w.mySMeter->Enabled();
     // Meanwhile the field shows something else; the receiver comes back to
@@ -354,7 +360,13 @@ TEST(StartupForms, AReceiverThatCannotBeOpenedIsChosenAgainOrGivenUp) {
 }
 
 TEST(StartupForms, TwoReceiversShowTheChoiceAndExitEndsTheStart) {
+  ForgetReceiver("11111111");
   EXPECT_EQ(ovktest::RunChild("two_receivers_exit"), 0);
+  // The start that failed saved nothing.
+  char value[16] = {};
+  EXPECT_EQ(GetPrivateProfileStringA("Receiver-11111111", "Freq", "", value, sizeof value, "ovk751.ini"), 0u);
+  for (const char* file : {"\\11111111.k7s", "\\11111111.k7e"})
+    EXPECT_EQ(GetFileAttributesA((rxtest::ExeDir() + file).c_str()), INVALID_FILE_ATTRIBUTES) << file;
 }
 
 TEST(StartupForms, TheChosenReceiverIsOpened) {

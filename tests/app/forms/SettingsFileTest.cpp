@@ -1,0 +1,267 @@
+// The settings file over a whole start and close of the main window: every
+// key lands in its control or the receiver, comes back from there at the
+// close, and the close itself may be refused; each start in a process of its
+// own.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ChildProcess.h"
+#include "DockedStart.h"
+#include "ExeDir.h"
+#include "K7Settings.h"
+#include "TmyFreqGraph.h"
+#include "TmyFrequencyEdit.h"
+#include "TmyIntEdit.h"
+#include "TqdAlignEdit.h"
+#include "TqdDateTimePanel.h"
+#include "TqdSpeedButton.h"
+
+namespace {
+
+using formtest::ForgetReceiver;
+using formtest::RunUntilClosed;
+using formtest::Started;
+
+constexpr const char* kSerial = "66666666";
+
+// Every key away from its default; the file then gets the values that the
+// load rules change.
+TK7Settings Given() {
+  TK7Settings s;
+  s.Frequency = 14250000;
+  s.AGC = 3;
+  s.Attenuator = true;
+  s.Squelch = -90;
+  s.IFGain = 50;
+  s.AFC = true;
+  s.Vfo[0] = {3600000, 4, 2700, 100};
+  s.Vfo[1] = {7100000, 5, 2400, -200};
+  s.ActiveVfo = 2;
+  s.MHz = false;
+  s.StayOnTop = true;
+  s.Left = 0;
+  s.Top = 40;
+  s.Demodulator = "Other Demod";
+  s.MemoryFile = "mine.k7m";
+  s.Step = 5000;
+  s.AutoStep = true;
+  s.LocalTime = true;
+  s.DelayMs = 12000;
+  s.ResumeRule = 0;
+  s.MemGroups = 0x8001;
+  s.EnableGroups = true;
+  s.StopOnFound = true;
+  s.ScanKind = 2;
+  s.ScopeVisible = 2;
+  s.ScopeStart = 10000000;
+  s.ScopeStop = 10000300;
+  s.VBW = 300;
+  s.Continuous = true;
+  s.ShowMin = s.ShowDiff = s.DoAvg = s.ShowMarker = s.MarkerZoom = s.DeltaMode = false;
+  s.Period = 30;
+  s.SweepGain = 25;
+  s.SMeterUnit = 1;
+  s.SMeterPeak = 2;
+  s.SMeterAvg = true;
+  s.SMeterAvgTime = 4;
+  s.ExclusionsEnabled = false;
+  return s;
+}
+
+void WriteKey(const char* Section, const char* Key, const char* Value) {
+  WritePrivateProfileStringA((std::string(Section) + kSerial).c_str(), Key, Value, SETTINGS_FILE);
+}
+
+void WriteGiven() {
+  WriteSettings(SETTINGS_FILE, kSerial, Given(), false);
+  WriteKey("Receiver-", "CalFile", "ovk742.cal");
+  WriteKey("Scope-", "RBW", "12");
+  WriteKey("Scope-", "Height", "100");
+}
+
+TK7Settings ReadBack() { return ReadSettings(SETTINGS_FILE, kSerial, "", ""); }
+
+// The start answers the missing calibration file, the close the missing
+// demodulator.
+struct Start : Started {
+  ~Start() {
+    boxes.Answer(IDOK);
+    RunUntilClosed(&w(), true);
+  }
+};
+
+OVK_CHILD(round_trip) {
+  WriteGiven();
+  const TK7Settings g = Given();
+  TK7Settings expect = ReadBack();
+  {
+    Start start;
+    TK7form& w = start.w();
+    // Receiver.
+    EXPECT_EQ(w.K7->GetFreq(), g.Frequency);
+    EXPECT_EQ(w.K7->GetAGC(), g.AGC);
+    EXPECT_NE(w.K7->GetAtten(), 0);
+    EXPECT_EQ(w.K7->GetSquelch(), g.Squelch);
+    EXPECT_EQ(w.myIntEdit2->Value(), g.IFGain);
+    EXPECT_EQ(w.myIntEdit5->Value(), g.IFGain) << "the field's handler ran";
+    EXPECT_TRUE(w.K7->GetAFC() && w.RememberedAFC);
+    // Application.
+    EXPECT_EQ(w.Vfo[0].Frequency, g.Vfo[0].Frequency);
+    EXPECT_EQ(w.Vfo[0].IFShift, g.Vfo[0].Shift);
+    EXPECT_TRUE(w.VFObutton2->Down() && !w.VFObutton1->Down());
+    EXPECT_EQ(w.ActiveVFO, &w.Vfo[1]);
+    EXPECT_EQ(w.ActiveVFO->Frequency, g.Frequency) << "the active VFO holds the tuned frequency";
+    EXPECT_TRUE(w.qdSpeedButton46->Down() && !w.qdSpeedButton45->Down());
+    EXPECT_TRUE(w.Stayontop1->Checked());
+    EXPECT_TRUE(GetWindowLongA(w.Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+    EXPECT_EQ(w.Left(), g.Left);
+    EXPECT_EQ(w.Top(), g.Top);
+    EXPECT_EQ(w.DemodulatorName, "Other Demod");
+    EXPECT_EQ(w.MemoryFileName, rxtest::ExeDir() + "\\mine.k7m");
+    EXPECT_EQ(w.myFrequencyEdit2->Value(), g.Step);
+    EXPECT_TRUE(w.qdSpeedButton9->Down());
+    EXPECT_TRUE(w.qdSpeedButton41->Down() && !w.qdSpeedButton42->Down());
+    EXPECT_EQ(w.qdDateTimePanel2->TimeSource(), tsLocal);
+    // Scanner.
+    EXPECT_EQ(w.ScanSettings.DelayMs, g.DelayMs);
+    EXPECT_EQ(w.ScanSettings.ResumeRule, 0);
+    EXPECT_EQ(w.ScanSettings.MemGroups, g.MemGroups);
+    EXPECT_TRUE(w.ScanSettings.EnableGroups && w.ScanSettings.StopOnFound);
+    EXPECT_TRUE(w.qdSpeedButton3->Down() && !w.qdSpeedButton10->Down() && !w.qdSpeedButton21->Down());
+    EXPECT_EQ(w.ScanDirection, 0);
+    EXPECT_EQ(w.ListenDeadline, -1);
+    // Scope.
+    EXPECT_TRUE(w.qdSpeedButton60->Down() && !w.qdSpeedButton24->Down());
+    EXPECT_EQ(w.ScopeHeight, MIN_SCOPE_HEIGHT);
+    EXPECT_EQ(w.myFrequencyEdit3->Value(), g.ScopeStart);
+    EXPECT_EQ(w.myFrequencyEdit4->Value(), g.ScopeStop);
+    EXPECT_EQ(w.myFreqGraph1->Start(), g.ScopeStart);
+    EXPECT_EQ(w.myFreqGraph1->Stop(), g.ScopeStop);
+    EXPECT_EQ(w.myFrequencyEdit8->Value(), g.VBW);
+    EXPECT_EQ(w.qdAlignEdit2->Tag(), 9);
+    EXPECT_EQ(w.qdAlignEdit2->Text(), "8 kHz");
+    EXPECT_TRUE(w.qdSpeedButton33->Down() && w.qdSpeedButton35->Down());
+    for (TqdSpeedButton* b : {w.qdSpeedButton34, w.qdSpeedButton36, w.qdSpeedButton47, w.qdSpeedButton48,
+                              w.qdSpeedButton49, w.qdSpeedButton50})
+      EXPECT_FALSE(b->Down()) << b->Name();
+    EXPECT_EQ(w.myIntEdit4->Value(), g.Period);
+    EXPECT_EQ(w.myIntEdit8->Value(), g.SweepGain);
+    // S-meter and exclusions.
+    EXPECT_TRUE(w.qdSpeedButton17->Down() && w.qdSpeedButton79->Down() && w.qdSpeedButton77->Down());
+    EXPECT_EQ(w.myIntEdit7->Value(), g.SMeterAvgTime);
+    EXPECT_FALSE(w.ExclusionsEnabled);
+
+    // The user changes some; the close writes what the window shows.
+    w.qdSpeedButton45->OnClick(w.qdSpeedButton45);  // MHz
+    w.VFObutton3->SetDown(true);
+    w.VFObutton1Click(w.VFObutton3);  // an empty VFO keeps the tuning
+    w.ScanSettings.ResumeRule = 3;
+    w.qdSpeedButton21->SetDown(true);  // Range
+    w.qdSpeedButton60->SetDown(false);
+    w.qdSpeedButton24->SetDown(true);
+    w.ExclusionsEnabled = true;
+    w.myIntEdit8->SetValue(60);
+
+    expect.MHz = true;
+    expect.ActiveVfo = 3;
+    // VFO 2 keeps the receiver's tuning as it was left, and VFO 3 takes it
+    // at the close.
+    const TVfoSettings tuned{w.K7->GetFreq(), static_cast<int>(w.K7->GetReceiverMode()), w.K7->GetBandwidth(),
+                             w.K7->GetIFshift()};
+    EXPECT_EQ(tuned.Frequency, g.Frequency);
+    expect.Vfo[1] = expect.Vfo[2] = tuned;
+    expect.MemoryFile = w.MemoryFileName;
+    expect.ResumeRule = 1;  // only "not 0" is kept
+    expect.ScanKind = 1;
+    expect.ScopeVisible = 1;
+    expect.ExclusionsEnabled = true;
+    expect.SweepGain = 60;
+    expect.AFC = w.K7->GetAFC();
+  }
+  const TK7Settings saved = ReadBack();
+  EXPECT_EQ(saved.CalFile, "ovk751.cal");
+  EXPECT_EQ(saved.RBW, 9);
+  EXPECT_EQ(saved.ScopeHeight, MIN_SCOPE_HEIGHT);
+  EXPECT_EQ(saved.Vfo[2], expect.Vfo[2]);
+  EXPECT_EQ(saved.Demodulator, "Other Demod");
+  EXPECT_EQ(saved.MemoryFile, expect.MemoryFile);
+  EXPECT_TRUE(saved == expect) << "a key did not come back as the window showed it";
+  const std::string receiver = std::string("Receiver-") + kSerial;
+  EXPECT_EQ(GetPrivateProfileIntA(receiver.c_str(), "Mode", -1, SETTINGS_FILE), expect.Vfo[2].Mode);
+  return 0;
+}
+
+// A window saved on a monitor that is gone opens inside the one there is.
+OVK_CHILD(off_screen) {
+  WriteKey("Application-", "Left", "5000");
+  WriteKey("Application-", "Top", "-3000");
+  Start start;
+  TK7form& w = start.w();
+  RECT work{};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_EQ(w.Top(), work.top);
+  EXPECT_EQ(w.Left() + w.Width(), work.right);
+  return 0;
+}
+
+// The close is refused while a plug-in holds "Exit" ("disabled"), and while a
+// scan runs, which stops first and lets the close come back ("scan").
+OVK_CHILD(close_query) {
+  const bool scan = arg == "scan";
+  const hosttest::FakePlug demod = formtest::Plug("demod.qlx");
+  Started start;
+  TK7form& w = start.w();
+  formtest::RunPendingStart(w);
+  if (scan) {
+    // The scanner stood on 7.2 MHz, listening on a signal 5 kHz above.
+    int stops = 0;
+    w.ScanState = 2;
+    w.K7->SetFreq(7205000);
+    w.qdSpeedButton7->OnClick = TNotifyEvent([&](TObject*) {
+      ++stops;
+      w.ScanState = 0;
+      w.K7->SetFreq(7200000);
+    });
+    w.Close();
+    EXPECT_EQ(stops, 1);
+    EXPECT_NE(w.K7->RadioHandle(), 0) << "refused this time";
+    RunUntilClosed(&w, false);
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(w.K7->RadioHandle(), 0) << "the posted close came back";
+    EXPECT_EQ(ReadBack().Frequency, 7200000);
+    return 0;
+  }
+  EXPECT_EQ(demod.Send(QLX_CMD_SET_DISABLED, 0x2), 0);
+  EXPECT_FALSE(w.Exit1->Enabled());
+  w.Close();
+  EXPECT_NE(w.K7->RadioHandle(), 0);
+  EXPECT_TRUE(w.Visible());
+  EXPECT_EQ(demod.Send(QLX_CMD_SET_DISABLED, 0), 0);
+  w.Close();
+  EXPECT_EQ(w.K7->RadioHandle(), 0);
+  RunUntilClosed(&w, false);
+  return 0;
+}
+
+class SettingsFile : public ::testing::Test {
+ protected:
+  void SetUp() override { ForgetReceiver(kSerial); }
+  void TearDown() override { ForgetReceiver(kSerial); }
+};
+
+TEST_F(SettingsFile, EveryKeyGoesIntoTheWindowAndComesBackAtTheClose) {
+  EXPECT_EQ(ovktest::RunChild("round_trip"), 0);
+}
+
+TEST_F(SettingsFile, AWindowOffTheMonitorsMovesOntoOne) { EXPECT_EQ(ovktest::RunChild("off_screen"), 0); }
+
+TEST_F(SettingsFile, TheCloseWaitsForAPluginAndForTheScanToStop) {
+  hosttest::PluginFolder folder;
+  folder.Add("demod.qlx", "name=K751 Demodulator\ntype=0x481\nwidth=480\n", "..\\receiver\\fakeplug");
+  hosttest::PluginPathVariable path(folder.path());
+  EXPECT_EQ(ovktest::RunChild("close_query", "disabled"), 0) << "a plug-in holds Exit";
+  EXPECT_EQ(ovktest::RunChild("close_query", "scan"), 0) << "a scan runs";
+}
+
+}  // namespace
