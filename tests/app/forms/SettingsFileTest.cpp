@@ -10,6 +10,7 @@
 #include "DockedStart.h"
 #include "ExeDir.h"
 #include "K7Settings.h"
+#include "SettingsAwayFromDefaults.h"
 #include "TmyFreqGraph.h"
 #include "TmyFrequencyEdit.h"
 #include "TmyIntEdit.h"
@@ -25,47 +26,13 @@ using formtest::Started;
 
 constexpr const char* kSerial = "66666666";
 
-// Every key away from its default; the file then gets the values that the
-// load rules change.
+// Every key away from its default, the receiver on and the memory file in
+// the program's folder; the file then gets the values that the load rules
+// change.
 TK7Settings Given() {
-  TK7Settings s;
-  s.Frequency = 14250000;
-  s.AGC = 3;
-  s.Attenuator = true;
-  s.Squelch = -90;
-  s.IFGain = 50;
-  s.AFC = true;
-  s.Vfo[0] = {3600000, 4, 2700, 100};
-  s.Vfo[1] = {7100000, 5, 2400, -200};
-  s.ActiveVfo = 2;
-  s.MHz = false;
-  s.StayOnTop = true;
-  s.Left = 0;
-  s.Top = 40;
-  s.Demodulator = "Other Demod";
+  TK7Settings s = settingstest::AwayFromDefaults();
+  s.Power = true;
   s.MemoryFile = "mine.k7m";
-  s.Step = 5000;
-  s.AutoStep = true;
-  s.LocalTime = true;
-  s.DelayMs = 12000;
-  s.ResumeRule = 0;
-  s.MemGroups = 0x8001;
-  s.EnableGroups = true;
-  s.StopOnFound = true;
-  s.ScanKind = 2;
-  s.ScopeVisible = 2;
-  s.ScopeStart = 10000000;
-  s.ScopeStop = 10000300;
-  s.VBW = 300;
-  s.Continuous = true;
-  s.ShowMin = s.ShowDiff = s.DoAvg = s.ShowMarker = s.MarkerZoom = s.DeltaMode = false;
-  s.Period = 30;
-  s.SweepGain = 25;
-  s.SMeterUnit = 1;
-  s.SMeterPeak = 2;
-  s.SMeterAvg = true;
-  s.SMeterAvgTime = 4;
-  s.ExclusionsEnabled = false;
   return s;
 }
 
@@ -109,15 +76,17 @@ OVK_CHILD(round_trip) {
     // Application.
     EXPECT_EQ(w.Vfo[0].Frequency, g.Vfo[0].Frequency);
     EXPECT_EQ(w.Vfo[0].IFShift, g.Vfo[0].Shift);
-    EXPECT_TRUE(w.VFObutton2->Down() && !w.VFObutton1->Down());
-    EXPECT_EQ(w.ActiveVFO, &w.Vfo[1]);
+    EXPECT_EQ(w.Vfo[1].Mode, g.Vfo[1].Mode);
+    EXPECT_EQ(w.Vfo[3].Frequency, -1);
+    EXPECT_TRUE(w.VFObutton3->Down() && !w.VFObutton1->Down());
+    EXPECT_EQ(w.ActiveVFO, &w.Vfo[2]);
     EXPECT_EQ(w.ActiveVFO->Frequency, g.Frequency) << "the active VFO holds the tuned frequency";
     EXPECT_TRUE(w.qdSpeedButton46->Down() && !w.qdSpeedButton45->Down());
     EXPECT_TRUE(w.Stayontop1->Checked());
     EXPECT_TRUE(GetWindowLongA(w.Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST);
     EXPECT_EQ(w.Left(), g.Left);
     EXPECT_EQ(w.Top(), g.Top);
-    EXPECT_EQ(w.DemodulatorName, "Other Demod");
+    EXPECT_EQ(w.DemodulatorName, g.Demodulator);
     EXPECT_EQ(w.MemoryFileName, rxtest::ExeDir() + "\\mine.k7m");
     EXPECT_EQ(w.myFrequencyEdit2->Value(), g.Step);
     EXPECT_TRUE(w.qdSpeedButton9->Down());
@@ -137,25 +106,30 @@ OVK_CHILD(round_trip) {
     EXPECT_EQ(w.myFrequencyEdit3->Value(), g.ScopeStart);
     EXPECT_EQ(w.myFrequencyEdit4->Value(), g.ScopeStop);
     EXPECT_EQ(w.myFreqGraph1->Start(), g.ScopeStart);
-    EXPECT_EQ(w.myFreqGraph1->Stop(), g.ScopeStop);
+    EXPECT_EQ(w.myFreqGraph1->Stop(), g.ScopeStart + (g.ScopeStop - g.ScopeStart) / 15 * 15) << "15 Hz points";
     EXPECT_EQ(w.myFrequencyEdit8->Value(), g.VBW);
     EXPECT_EQ(w.qdAlignEdit2->Tag(), 9);
     EXPECT_EQ(w.qdAlignEdit2->Text(), "8 kHz");
-    EXPECT_TRUE(w.qdSpeedButton33->Down() && w.qdSpeedButton35->Down());
-    for (TqdSpeedButton* b : {w.qdSpeedButton34, w.qdSpeedButton36, w.qdSpeedButton47, w.qdSpeedButton48,
+    EXPECT_TRUE(w.qdSpeedButton33->Down());
+    for (TqdSpeedButton* b : {w.qdSpeedButton34, w.qdSpeedButton35, w.qdSpeedButton36, w.qdSpeedButton47, w.qdSpeedButton48,
                               w.qdSpeedButton49, w.qdSpeedButton50})
       EXPECT_FALSE(b->Down()) << b->Name();
     EXPECT_EQ(w.myIntEdit4->Value(), g.Period);
     EXPECT_EQ(w.myIntEdit8->Value(), g.SweepGain);
     // S-meter and exclusions.
-    EXPECT_TRUE(w.qdSpeedButton17->Down() && w.qdSpeedButton79->Down() && w.qdSpeedButton77->Down());
+    EXPECT_TRUE(w.qdSpeedButton18->Down() && w.qdSpeedButton78->Down() && w.qdSpeedButton77->Down());
     EXPECT_EQ(w.myIntEdit7->Value(), g.SMeterAvgTime);
     EXPECT_FALSE(w.ExclusionsEnabled);
 
     // The user changes some; the close writes what the window shows.
     w.qdSpeedButton45->OnClick(w.qdSpeedButton45);  // MHz
-    w.VFObutton3->SetDown(true);
-    w.VFObutton1Click(w.VFObutton3);  // an empty VFO keeps the tuning
+    // VFO 3 keeps the tuning it was left with; VFO 2 tunes.
+    const TVfoSettings left{w.K7->GetFreq(), static_cast<int>(w.K7->GetReceiverMode()), w.K7->GetBandwidth(),
+                            w.K7->GetIFshift()};
+    EXPECT_EQ(left.Frequency, g.Frequency);
+    w.VFObutton2->SetDown(true);
+    w.VFObutton1Click(w.VFObutton2);
+    EXPECT_EQ(w.K7->GetFreq(), g.Vfo[1].Frequency);
     w.ScanSettings.ResumeRule = 3;
     w.qdSpeedButton21->SetDown(true);  // Range
     w.qdSpeedButton60->SetDown(false);
@@ -164,13 +138,11 @@ OVK_CHILD(round_trip) {
     w.myIntEdit8->SetValue(60);
 
     expect.MHz = true;
-    expect.ActiveVfo = 3;
-    // VFO 2 keeps the receiver's tuning as it was left, and VFO 3 takes it
-    // at the close.
-    const TVfoSettings tuned{w.K7->GetFreq(), static_cast<int>(w.K7->GetReceiverMode()), w.K7->GetBandwidth(),
-                             w.K7->GetIFshift()};
-    EXPECT_EQ(tuned.Frequency, g.Frequency);
-    expect.Vfo[1] = expect.Vfo[2] = tuned;
+    expect.ActiveVfo = 2;
+    expect.Vfo[2] = left;
+    expect.Vfo[1] = {w.K7->GetFreq(), static_cast<int>(w.K7->GetReceiverMode()), w.K7->GetBandwidth(),
+                     w.K7->GetIFshift()};
+    expect.Frequency = g.Vfo[1].Frequency;
     expect.MemoryFile = w.MemoryFileName;
     expect.ResumeRule = 1;  // only "not 0" is kept
     expect.ScanKind = 1;
@@ -183,12 +155,13 @@ OVK_CHILD(round_trip) {
   EXPECT_EQ(saved.CalFile, "ovk751.cal");
   EXPECT_EQ(saved.RBW, 9);
   EXPECT_EQ(saved.ScopeHeight, MIN_SCOPE_HEIGHT);
+  EXPECT_EQ(saved.Vfo[1], expect.Vfo[1]);
   EXPECT_EQ(saved.Vfo[2], expect.Vfo[2]);
-  EXPECT_EQ(saved.Demodulator, "Other Demod");
+  EXPECT_EQ(saved.Demodulator, g.Demodulator);
   EXPECT_EQ(saved.MemoryFile, expect.MemoryFile);
   EXPECT_TRUE(saved == expect) << "a key did not come back as the window showed it";
   const std::string receiver = std::string("Receiver-") + kSerial;
-  EXPECT_EQ(GetPrivateProfileIntA(receiver.c_str(), "Mode", -1, SETTINGS_FILE), expect.Vfo[2].Mode);
+  EXPECT_EQ(GetPrivateProfileIntA(receiver.c_str(), "Mode", -1, SETTINGS_FILE), expect.Vfo[1].Mode);
   return 0;
 }
 
