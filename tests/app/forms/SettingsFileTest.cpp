@@ -17,6 +17,7 @@
 #include "TqdAlignEdit.h"
 #include "TqdDateTimePanel.h"
 #include "TqdSpeedButton.h"
+#include "vcl/SysUtils.h"
 
 namespace {
 
@@ -217,6 +218,21 @@ OVK_CHILD(close_query) {
   return 0;
 }
 
+// A settings file that cannot be written: the close tries again a few times,
+// then completes without it.
+OVK_CHILD(save_refused) {
+  RandSeed = 1;
+  DWORD begun = 0;
+  {
+    Start start;
+    TK7form& w = start.w();
+    w.myFrequencyEdit1->SetValue(7300000);
+    begun = GetTickCount();
+  }
+  EXPECT_LT(GetTickCount() - begun, 4u * 2000u + 2000u) << "at most four pauses of under two seconds";
+  return 0;
+}
+
 class SettingsFile : public ::testing::Test {
  protected:
   void SetUp() override { ForgetReceiver(kSerial); }
@@ -228,6 +244,20 @@ TEST_F(SettingsFile, EveryKeyGoesIntoTheWindowAndComesBackAtTheClose) {
 }
 
 TEST_F(SettingsFile, AWindowOffTheMonitorsMovesOntoOne) { EXPECT_EQ(ovktest::RunChild("off_screen"), 0); }
+
+TEST_F(SettingsFile, ASettingsFileThatCannotBeWrittenDoesNotStopTheClose) {
+  WriteKey("Receiver-", "Freq", "5000000");
+  char windows[MAX_PATH] = {};
+  GetWindowsDirectoryA(windows, MAX_PATH);
+  const std::string file = std::string(windows) + "\\" + SETTINGS_FILE;
+  // Another program holds the file for the whole close.
+  HANDLE held = CreateFileA(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const int result = ovktest::RunChild("save_refused");
+  CloseHandle(held);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(ReadBack().Frequency, 5000000) << "the file is as it was";
+}
 
 TEST_F(SettingsFile, TheCloseWaitsForAPluginAndForTheScanToStop) {
   hosttest::PluginFolder folder;
