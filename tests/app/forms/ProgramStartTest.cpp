@@ -55,6 +55,10 @@ class ProgramStart : public ::testing::Test {
   }
 
   void Start(const std::string& args) {
+    // Each start begins without the demo receiver's saved settings: the
+    // demodulator one command line names is remembered for the next start.
+    for (const char* prefix : {"Receiver-", "Application-", "Scanner-", "Scope-", "S-Meter-", "Exclusions-"})
+      WritePrivateProfileStringA((std::string(prefix) + "**DEMO**").c_str(), nullptr, nullptr, "ovk751.ini");
     // Appended piece by piece, which keeps GCC's overlap warning quiet.
     std::string cmd = "\"";
     cmd += ProgramPath();
