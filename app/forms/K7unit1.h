@@ -316,6 +316,26 @@ class TK7form : public TForm {
  public:
   // ---- end of settings file and shutdown ----
 
+  // ---- Memory channels: Store, Recall and the memory file menu (MemoryChannels.cpp) ----
+  void qdSpeedButton12Click(TObject* Sender);  // Store
+  void qdSpeedButton15Click(TObject* Sender);  // Recall
+  void New1Click(TObject* Sender);
+  void Open1Click(TObject* Sender);
+  void Save1Click(TObject* Sender);
+  void Saveas1Click(TObject* Sender);
+  // Asks first unless the window itself is the sender.
+  void Clear1Click(TObject* Sender);
+  // Band or memory name and memory number for the receiver's frequency.
+  void ShowTunedLabel();
+ private:
+  void BindMemoryCommands();
+  // Gives the Store and Recall dialogs the list, its file and this window's answers.
+  void BindMemoryDialogs();
+  void UpdateRecallList();
+  void MemoryStored(const TMemoryRecord& Record);
+ public:
+  // ---- end of memory channels ----
+
  private:
   void BuildControls();
   void BuildControlPanel();

@@ -120,6 +120,7 @@ void TK7form::BuildControls() {
   ApplicationEvents1->OnMessage = TMessageEvent(this, &TK7form::ApplicationEvents1Message);
   BuildControlPanel();
   BuildScopePanel();
+  BindMemoryCommands();
   SetClientSize(kPanelWidth, kPanelHeight);
 
   ConTimer = Timer(this, "ConTimer", 300);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "K7unit1.h"
+#include "RecallForm.h"
 #include "TmyFrequencyEdit.h"
 #include "TmyIntEdit.h"
 #include "TmyLabel.h"
@@ -60,8 +61,14 @@ void TK7form::OVFreqChange(TObject*) {
   if (myFrequencyEdit7->Value() != f) myFrequencyEdit7->SetValue(f);
   PostFrequencyToMaster();
   ActiveVFO->Frequency = f;
+  ShowTunedLabel();
+  qdSpeedButton9Click(this);
+  SMeterHistory.Reset();
+  PostFrequencyToMaster();
+}
 
-  const tuning::TTunedLabel label = tuning::LabelAt(Bands, Memories, f);
+void TK7form::ShowTunedLabel() {
+  const tuning::TTunedLabel label = tuning::LabelAt(Bands, Memories, K7->GetFreq());
   if (myIntEdit1->Value() != label.Number) ShowMemoryNumber(label.Number);
   if (myLabel16->Caption() != label.Text) {
     myLabel16->SetCaption(label.Text);
@@ -71,9 +78,6 @@ void TK7form::OVFreqChange(TObject*) {
       SendMessageA(MasterWindow, WM_COPYDATA, reinterpret_cast<WPARAM>(Handle()), reinterpret_cast<LPARAM>(&data));
     }
   }
-  qdSpeedButton9Click(this);
-  SMeterHistory.Reset();
-  PostFrequencyToMaster();
 }
 
 // ---- knob --------------------------------------------------------------------------
@@ -179,6 +183,7 @@ void TK7form::RecallMemory(int Index) {
   K7->SetFreq(m.Frequency);
   if (!(m.Flags & MEMORY_NO_MODE)) K7->SetReceiverMode(m.Mode);
   if (!(m.Flags & MEMORY_NO_SQUELCH)) K7->SetSquelch(m.Squelch);
+  if (RecallForm) RecallForm->SelectRow(Index);
   ShowMemoryNumber(m.Number);
   K7->SetIFshift(m.IFShift);
   K7->SetBandwidth(m.Bandwidth);
@@ -224,7 +229,9 @@ void TK7form::myIntEdit1ValueChanging(TObject*, int Value, bool& Allow) {
 }
 
 void TK7form::myIntEdit1ValueChange(TObject*) {
-  if (MemoryRecallEnabled) RecallMemory(IndexOfMemory(Memories, myIntEdit1->Value()));
+  if (!MemoryRecallEnabled) return;
+  UpdateRecallList();
+  RecallMemory(IndexOfMemory(Memories, myIntEdit1->Value()));
 }
 
 // ---- keys --------------------------------------------------------------------------

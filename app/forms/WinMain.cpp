@@ -6,6 +6,8 @@
 #include "Dialogs.h"
 #include "exguard.h"
 #include "K7unit1.h"
+#include "MemoryForm.h"
+#include "RecallForm.h"
 #include "vcl/Application.h"
 #include "vcl/SysUtils.h"
 
@@ -45,6 +47,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   Application->SetTitle("Orvantis K751");
 
   Application->CreateForm(K7form);
+  Application->CreateForm(RecallForm);
+  Application->CreateForm(MemoryForm);
   AboutForm = new TAboutForm(Application, K7form->K7);
   AboutForm->AfterConstruction();
   AboutForm->BindServiceSwitch(K7form->Debug1, &K7form->DebugOverlay);
