@@ -11,7 +11,7 @@
 #include "MemoryList.h"
 #include "MessagePump.h"
 #include "SimReceivers.h"
-#include "StartupChild.h"
+#include "StartedWindow.h"
 #include "TmyFrequencyEdit.h"
 #include "TmyIntEdit.h"
 #include "TmyLabel.h"
@@ -32,26 +32,8 @@ using formtest::RunUntilClosed;
 
 constexpr const char* kSerial = "61616161";
 
-// The main window started on the simulated receiver, after the posted
-// demodulator start (which finds none unless the plug-in folder has one)
-// has given the active VFO back to the receiver.
-struct Started {
-  explicit Started(bool WithDemodulator = false) {
-    Devices({kSerial});
-    boxes.Answer(IDOK);  // no calibration file in this folder
-    r = CreateMainWindow();
-    EXPECT_TRUE(r.EventSet && !r.Form->OpenFailed);
-    if (!WithDemodulator) boxes.Answer(IDOK);  // no demodulator plug-in
-    MSG m;
-    while (PeekMessageA(&m, w().Handle(), WM_START_DEMODULATOR, WM_START_DEMODULATOR, PM_REMOVE))
-      DispatchMessageA(&m);
-  }
-  ~Started() { RunUntilClosed(r.Form, true); }
-  TK7form& w() { return *r.Form; }
-  void Tune(int64_t F) { w().myFrequencyEdit1->SetValue(F); }
-  int64_t Freq() { return w().K7->GetFreq(); }
-  vcltest::MessageBoxResponder boxes;
-  formtest::StartResult r;
+struct Started : formtest::Started {
+  explicit Started(bool WithDemodulator = false) : formtest::Started(kSerial, WithDemodulator) {}
 };
 
 void Press(TqdSpeedButton* B) { B->OnAutoRepeat(B); }
