@@ -27,6 +27,8 @@ namespace {
 
 constexpr TColor kFace = TColor(0x303030);
 constexpr int kPriorityGrowth = 12;
+constexpr TColor kToggleFace = TColor(0x505050);
+constexpr TColor kToggleDown = TColor(0x181818);
 
 AnsiString Numbered(const char* Base, int N) {
   AnsiString s(Base);
@@ -70,6 +72,11 @@ TqdSpeedButton* Toggle(TComponent* Owner, TWinControl* Parent, int Number, int L
   b->SetCaption(Text);
   b->SetGroupIndex(Number);
   b->SetAllowAllUp(true);
+  // Dark faces, so that a button that is down shows at a glance.
+  b->SetColor(kToggleFace);
+  b->SetColorDown(kToggleDown);
+  b->Font()->SetColor(clSilver);
+  b->SetFontColorDown(clLime);
   return b;
 }
 
@@ -101,6 +108,7 @@ TMemoryForm::TMemoryForm(TComponent* AOwner) : TForm(AOwner) {
   FieldLabel(this, "Label2", 96, 6, 100, "Frequency");
   myFrequencyEdit1 = Field<TmyFrequencyEdit>(this, this, "myFrequencyEdit1", 96, 22, 170);
   myFrequencyEdit1->SetShowUnit(fuMHz);
+  myFrequencyEdit1->SetFixedPoint(fp1Hz);
   myFrequencyEdit1->SetMaxLength(12);
   FieldLabel(this, "Label3", 282, 6, 60, "Hotkey");
   qdAlignEdit3 = Field<TqdAlignEdit>(this, this, "qdAlignEdit3", 282, 22, 60);
