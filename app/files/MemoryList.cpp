@@ -30,9 +30,9 @@ int FirstFree(const TNumbers& numbers, int from, int to) {
   return 0;
 }
 
-int FreeNumber(const TNumbers& numbers, int taken) {
-  if (taken < MEMORY_NUMBER_MAX)
-    if (int n = FirstFree(numbers, taken < 1 ? 1 : taken + 1, MEMORY_NUMBER_MAX)) return n;
+// A taken number gives way to the first free one from 1, as the Store
+// dialog proposes for a new channel (above 9999 only when all are taken).
+int FreeNumber(const TNumbers& numbers) {
   if (int n = FirstFree(numbers, 1, MEMORY_NUMBER_MAX)) return n;
   return FirstFree(numbers, MEMORY_NUMBER_MAX + 1, INT_MAX);
 }
@@ -40,23 +40,22 @@ int FreeNumber(const TNumbers& numbers, int taken) {
 // Numbers are the channels' keys (the dialogs search the sorted list by
 // number), so a channel never joins the list under a number it holds.
 void AppendMemory(TList& list, TNumbers& numbers, TMemoryRecord* r) {
-  if (numbers.count(r->Number)) r->Number = FreeNumber(numbers, r->Number);
+  if (numbers.count(r->Number)) r->Number = FreeNumber(numbers);
   numbers.insert(r->Number);
   TerminateTexts(*r);
   list.Add(r);
 }
 
-// One pass over the file as records of `size` bytes with the sum word at 80.
-// Returns the offsets of the records taken, so that the second pass can
-// leave out a record that the first pass took already: a 92-byte record
-// whose IF shift and bandwidth add up to 0 also passes the 84-byte rule.
+// One pass over the file as records of `size` bytes with the sum word at 80;
+// the number of records taken.
 template <class Take>
-std::set<size_t> ReadMemoryPass(const std::string& bytes, size_t size, Take take) {
-  std::set<size_t> taken;
-  for (size_t pos = 0; pos + size <= bytes.size(); pos += size) {
-    if (!RecordSumMatches(bytes.data() + pos, size, TMemoryRecord::SumOffset)) continue;
-    if (take(pos)) taken.insert(pos);
-  }
+int ReadMemoryPass(const std::string& bytes, size_t size, Take take) {
+  int taken = 0;
+  for (size_t pos = 0; pos + size <= bytes.size(); pos += size)
+    if (RecordSumMatches(bytes.data() + pos, size, TMemoryRecord::SumOffset)) {
+      take(pos);
+      ++taken;
+    }
   return taken;
 }
 
@@ -66,22 +65,23 @@ void LoadMemories(const AnsiString& fileName, TList& list, THotkeyInUse& hotkeys
   std::string bytes;
   if (ReadFileBytes(fileName, bytes)) {
     TNumbers numbers = NumbersOf(list);
-    const std::set<size_t> current = ReadMemoryPass(bytes, sizeof(TMemoryRecord), [&](size_t pos) {
+    const int current = ReadMemoryPass(bytes, sizeof(TMemoryRecord), [&](size_t pos) {
       auto* r = new TMemoryRecord;
       std::memcpy(r, bytes.data() + pos, sizeof *r);
       AppendMemory(list, numbers, r);
-      return true;
     });
-    ReadMemoryPass(bytes, OLD_MEMORY_RECORD_SIZE, [&](size_t pos) {
-      if (current.count(pos)) return false;
-      auto* r = new TMemoryRecord;
-      InitMemoryRecord(*r);
-      std::memcpy(r, bytes.data() + pos, OLD_MEMORY_RECORD_SIZE);
-      r->IFShift = 0;
-      r->Bandwidth = OLD_RECORD_BANDWIDTH;
-      AppendMemory(list, numbers, r);
-      return true;
-    });
+    // The writers write one layout: a file with records of the current one
+    // is not read again as old records, where a channel whose IF shift and
+    // bandwidth add up to 0 would pass once more.
+    if (current == 0)
+      ReadMemoryPass(bytes, OLD_MEMORY_RECORD_SIZE, [&](size_t pos) {
+        auto* r = new TMemoryRecord;
+        InitMemoryRecord(*r);
+        std::memcpy(r, bytes.data() + pos, OLD_MEMORY_RECORD_SIZE);
+        r->IFShift = 0;
+        r->Bandwidth = OLD_RECORD_BANDWIDTH;
+        AppendMemory(list, numbers, r);
+      });
   }
   RebuildHotkeys(list, hotkeys);
 }

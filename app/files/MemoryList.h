@@ -10,12 +10,11 @@
 // Flag h (2..12) is set when some channel has hotkey h; 0 and 1 stay clear.
 using THotkeyInUse = std::array<bool, 13>;
 
-// Appends the channels of the file (92-byte records, or the older 84-byte
-// ones) to the list and rebuilds the hotkey table from the whole list. A
-// file that cannot be opened leaves the list as it was. A channel whose
-// number the list already holds gets the next free number above it within
-// 1..9999, else the first free one from 1 (above 9999 only when all are
-// taken), so numbers stay unique.
+// Appends the channels of the file (92-byte records, or, when none of those
+// is found, the older 84-byte ones) to the list and rebuilds the hotkey table
+// from the whole list. A file that cannot be opened leaves the list as it
+// was. A channel whose number the list already holds gets the first free
+// number from 1 (above 9999 only when all are taken), so numbers stay unique.
 void LoadMemories(const AnsiString& fileName, TList& list, THotkeyInUse& hotkeys);
 // Writes the whole list in 92-byte records; stops at the first record that
 // cannot be written. True when every record was written and the file closed.

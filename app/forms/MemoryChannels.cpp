@@ -19,10 +19,11 @@ constexpr UINT kQuestion = MB_ICONQUESTION | MB_YESNO | MB_TOPMOST;
 // The open and save dialogs of memory files share their set-up.
 template <class TDialog>
 bool ChooseMemoryFile(AnsiString& FileName) {
+  static const AnsiString extension("k7m"), filter("Orvantis K7 Memory Files|*.k7m"), folder(".");
   TDialog dialog(nullptr);
-  dialog.DefaultExt = "k7m";
-  dialog.Filter = "Orvantis K7 Memory Files|*.k7m";
-  dialog.InitialDir = ".";
+  dialog.DefaultExt = extension;
+  dialog.Filter = filter;
+  dialog.InitialDir = folder;
   dialog.Options = ofHideReadOnly | ofNoChangeDir;
   if (!dialog.Execute()) return false;
   FileName = dialog.FileName;

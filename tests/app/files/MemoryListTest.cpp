@@ -91,9 +91,9 @@ TEST_F(MemoryFileTest, RecordThatPassesBothLayoutsIsTakenOnce) {
 
 TEST_F(MemoryFileTest, TakenNumbersAreRenumberedToFreeOnes) {
   Load(Records({Channel(5), Channel(5), Channel(6), Channel(9999), Channel(9999), Channel(7), Channel(1)}));
-  // In file order: the second 5 takes 6, the 6 then takes 7, the second 9999
-  // finds nothing free above it and takes 1, the 7 takes 8, the 1 takes 2.
-  EXPECT_EQ(Numbers(), (std::vector<int>{5, 6, 7, 9999, 1, 8, 2}));
+  // In file order a taken number gives way to the first free one from 1: the
+  // second 5 takes 1, the second 9999 takes 2, and the 1 then takes 3.
+  EXPECT_EQ(Numbers(), (std::vector<int>{5, 1, 6, 9999, 2, 7, 3}));
   // The frequencies show which record got which number.
   EXPECT_EQ(loaded[1].Frequency, 7000005);
   EXPECT_EQ(loaded[6].Frequency, 7000001);
@@ -104,7 +104,7 @@ TEST_F(MemoryFileTest, LoadingIntoAListKeepsItsNumbersUnique) {
   Load(Records({Channel(3), Channel(4)}));
   const std::vector<int> numbers = Numbers();
   EXPECT_EQ(std::set<int>(numbers.begin(), numbers.end()).size(), numbers.size());
-  EXPECT_EQ(numbers, (std::vector<int>{3, 4, 5}));
+  EXPECT_EQ(numbers, (std::vector<int>{3, 1, 4}));
 }
 
 TEST_F(MemoryFileTest, HotkeysOutsideF2ToF12BecomeNone) {

@@ -3,11 +3,13 @@
 // memory file menu; each start in a process of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
 
 #include "ChildProcess.h"
+#include "FakePlugins.h"
 #include "FrequencyFormat.h"
 #include "MemoryForm.h"
 #include "MemoryList.h"
@@ -79,6 +81,9 @@ struct StoreDialog {
 };
 
 OVK_CHILD(store_dialog) {
+  char path[MAX_PATH] = {};
+  GetEnvironmentVariableA("QLX_PLUGIN_PATH", path, MAX_PATH);
+  const hosttest::FakePlug plugin(std::string(path) + "\\other.qlx");
   MemoryWindow s;
   TK7form& w = s.w();
   StoreDialog store;
@@ -118,6 +123,11 @@ OVK_CHILD(store_dialog) {
   EXPECT_EQ(ReadFileBytes(w.MemoryFileName).size(), sizeof(TMemoryRecord)) << "OK writes the file";
   EXPECT_EQ(w.myIntEdit1->Value(), 1);
   EXPECT_EQ(w.myLabel16->Caption(), "ONE") << "the new channel is named at once";
+  // The plug-ins hear of the channel: code, number, the record's size.
+  const std::vector<std::string> notes = plugin.Lines("notify ");
+  EXPECT_EQ(std::count_if(notes.begin(), notes.end(),
+                          [](const std::string& l) { return l.find(" 201 1 92") != std::string::npos; }),
+            1);
 
   // Numbers 2 and 4; then 3 is proposed. Cancel and the window's frame add nothing.
   auto storeAs = [&](int64_t f, int number) {
@@ -196,6 +206,9 @@ OVK_CHILD(store_dialog) {
 }
 
 TEST(MemoryChannels, StoreDialogNumbersReplacesAndMovesHotkeys) {
+  hosttest::PluginFolder folder;
+  folder.Add("other.qlx", "name=Other\ntype=0x120\n", "..\\receiver\\fakeplug");
+  hosttest::PluginPathVariable variable(folder.path());
   EXPECT_EQ(ovktest::RunChild("store_dialog"), 0);
   ForgetReceiver(kSerial);
 }
