@@ -171,6 +171,10 @@ TMemoryForm::TMemoryForm(TComponent* AOwner) : TForm(AOwner) {
   OnKeyPress = TKeyPressEvent(this, &TMemoryForm::FormKeyPress);
 }
 
+TMemoryForm::~TMemoryForm() {
+  if (MemoryForm == this) MemoryForm = nullptr;
+}
+
 void TMemoryForm::ShowPriority() {
   if (myIntEdit5->Visible()) return;
   for (TControl* c : {static_cast<TControl*>(Label9), static_cast<TControl*>(myIntEdit5),

@@ -23,6 +23,7 @@ using TMemoryStoredEvent = TClosure<void(const TMemoryRecord& Record)>;
 class TMemoryForm : public TForm {
  public:
   explicit TMemoryForm(TComponent* AOwner);
+  ~TMemoryForm() override;
 
   // The list the dialog stores into, its hotkey table and the file they
   // belong to (shown as "Current file: " and the name without folder).
