@@ -84,14 +84,8 @@ TmyUpDown* UpDown(TComponent* Owner, TWinControl* Parent, int Number, int L, int
 
 TmyIntEdit* IntEdit(TComponent* Owner, TWinControl* Parent, int Number, int L, int T, int W, int H, int Min,
                     int Max, int Value, const char* Unit = "") {
-  auto* e = MakeControl<TmyIntEdit>(Owner, Parent, Numbered("myIntEdit", Number), L, T, W, H);
-  e->SetMin(Min);
-  e->SetMax(Max);
-  e->SetValue(Value);
-  e->SetUnit(Unit);
-  // The unit is written into the buffered paint only.
-  e->SetDoubleBuffered(true);
-  return e;
+  return SetUpIntEdit(MakeControl<TmyIntEdit>(Owner, Parent, Numbered("myIntEdit", Number), L, T, W, H), Min, Max,
+                      Value, Unit);
 }
 
 TmyLabel* Label(TComponent* Owner, TWinControl* Parent, const AnsiString& Name, int L, int T, int W, int H,

@@ -12,3 +12,15 @@ T* MakeControl(TComponent* Owner, TWinControl* Parent, const AnsiString& Name, i
   c->SetBounds(Left, Top, Width, Height);
   return c;
 }
+
+// An integer field's range, first value and unit. The unit is written into
+// the buffered paint only, so the field is double-buffered.
+template <class IntEdit>
+IntEdit* SetUpIntEdit(IntEdit* Edit, int Min, int Max, int Value, const char* Unit) {
+  Edit->SetMin(Min);
+  Edit->SetMax(Max);
+  Edit->SetValue(Value);
+  Edit->SetUnit(Unit);
+  Edit->SetDoubleBuffered(true);
+  return Edit;
+}

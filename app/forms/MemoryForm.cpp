@@ -54,13 +54,8 @@ T* Field(TComponent* Owner, TWinControl* Parent, const AnsiString& Name, int L, 
 
 TmyIntEdit* IntField(TComponent* Owner, const AnsiString& Name, int L, int T, int W, int Min, int Max, int Value,
                      const char* Unit) {
-  auto* e = Field<TmyIntEdit>(Owner, static_cast<TWinControl*>(Owner), Name, L, T, W);
-  e->SetMin(Min);
-  e->SetMax(Max);
-  e->SetValue(Value);
-  e->SetUnit(Unit);
-  e->SetDoubleBuffered(true);
-  return e;
+  return SetUpIntEdit(Field<TmyIntEdit>(Owner, static_cast<TWinControl*>(Owner), Name, L, T, W), Min, Max, Value,
+                      Unit);
 }
 
 TmyUpDown* Spinner(TComponent* Owner, const AnsiString& Name, int L, int T) {
