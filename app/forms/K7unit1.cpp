@@ -108,6 +108,7 @@ void TK7form::BuildMenus() {
   Options1 = Item(this, root, "Options1", "&Options");
   Scanning1 = Item(this, Options1, "Scanning1", "&Scanning");
   Autostepping1 = Item(this, Options1, "Autostepping1", "&Autostepping");
+  Autostepping1->OnClick = TNotifyEvent(this, &TK7form::qdSpeedButton11Click);
   Stayontop1 = Item(this, Options1, "Stayontop1", "Stay on &top");
   Stayontop1->OnClick = TNotifyEvent(this, &TK7form::Stayontop1Click);
   Printsetup1 = Item(this, Options1, "Printsetup1", "&Print setup");

@@ -336,6 +336,11 @@ class TK7form : public TForm {
  public:
   // ---- end of memory channels ----
 
+  // ---- Auto-step table (AutostepCommand.cpp) ----
+  // Menu "Autostepping": the table dialog over this window's auto-step list.
+  void qdSpeedButton11Click(TObject* Sender);
+  // ---- end of auto-step table ----
+
  private:
   void BuildControls();
   void BuildControlPanel();

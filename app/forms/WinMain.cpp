@@ -4,9 +4,11 @@
 #include <math.h>
 
 #include "Dialogs.h"
+#include "AutostepForm.h"
 #include "exguard.h"
 #include "K7unit1.h"
 #include "MemoryForm.h"
+#include "NewStepForm.h"
 #include "RecallForm.h"
 #include "vcl/Application.h"
 #include "vcl/SysUtils.h"
@@ -48,6 +50,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
 
   Application->CreateForm(K7form);
   Application->CreateForm(RecallForm);
+  Application->CreateForm(AutostepForm);
+  Application->CreateForm(NewStepForm);
   Application->CreateForm(MemoryForm);
   AboutForm = new TAboutForm(Application, K7form->K7);
   AboutForm->AfterConstruction();
