@@ -6,6 +6,7 @@
 #include "K7unit1.h"
 #include "MakeControl.h"
 #include "NewStepForm.h"
+#include "RowListDialog.h"
 #include "TmyLabel.h"
 #include "TqdListBox.h"
 #include "TqdSpeedButton.h"
@@ -30,15 +31,6 @@ constexpr int kButtonRow = 34;
 constexpr int kColumnX[6] = {0, 100, 200, 300, 350, 420};
 constexpr const char* kHeaders[6] = {"Lower", "Upper", "Step", "Mode", "Squelch", "Description"};
 
-TqdSpeedButton* Button(TAutostepForm* Form, const char* Name, int Left, int Top, const char* Text,
-                       TNotifyEvent Click) {
-  auto* b = MakeControl<TqdSpeedButton>(Form, Form, Name, Left, Top, 80, 26);
-  b->SetCaption(Text);
-  b->SetAnchors(akRight | akBottom);
-  b->OnClick = Click;
-  return b;
-}
-
 }  // namespace
 
 TAutostepForm::TAutostepForm(TComponent* AOwner) : TForm(AOwner) {
@@ -53,35 +45,21 @@ TAutostepForm::TAutostepForm(TComponent* AOwner) : TForm(AOwner) {
   const int width = 600, height = 300;
   SetClientSize(width, height);
 
-  for (int c = 0; c < 6; ++c) {
-    AnsiString name("Label");
-    name += std::to_string(c + 1);
-    auto* h = MakeControl<TmyLabel>(this, this, name, kListLeft + kColumnX[c], 4,
-                                    (c < 5 ? kColumnX[c + 1] : width - 8) - kColumnX[c], 14);
-    h->SetAutoSize(false);
-    h->SetAlignment(taCenter);
-    h->SetCaption(kHeaders[c]);
-    h->Font()->SetColor(clSilver);
-    Headers[c] = h;
-  }
+  MakeColumnHeaders(this, kColumnX, kHeaders, 6, kListLeft, width - 8, Headers);
 
-  qdListBox1 = MakeControl<TqdListBox>(this, this, "qdListBox1", kListLeft, kListTop, width - 2 * kListLeft,
-                                       height - kListTop - kButtonRow - 4);
-  qdListBox1->SetAnchors(akLeft | akTop | akRight | akBottom);
-  qdListBox1->SetStyle(lbOwnerDrawFixed);
-  qdListBox1->SetItemHeight(kRowHeight);
+  qdListBox1 = MakeRowList(this, kListLeft, kListTop, width - 2 * kListLeft, height - kListTop - kButtonRow - 4,
+                           kRowHeight, TDrawItemEvent(this, &TAutostepForm::qdListBox1DrawItem));
   qdListBox1->SetColor(kRow);
-  qdListBox1->OnDrawItem = TDrawItemEvent(this, &TAutostepForm::qdListBox1DrawItem);
   qdListBox1->OnDblClick = TNotifyEvent(this, &TAutostepForm::qdSpeedButton4Click);
 
   const int top = height - kButtonRow + 4;
-  qdSpeedButton2 = Button(this, "qdSpeedButton2", width - 4 * 88, top, "New",
+  qdSpeedButton2 = RowListButton(this, "qdSpeedButton2", width - 4 * 88, top, "New",
                           TNotifyEvent(this, &TAutostepForm::qdSpeedButton2Click));
-  qdSpeedButton4 = Button(this, "qdSpeedButton4", width - 3 * 88, top, "Edit",
+  qdSpeedButton4 = RowListButton(this, "qdSpeedButton4", width - 3 * 88, top, "Edit",
                           TNotifyEvent(this, &TAutostepForm::qdSpeedButton4Click));
-  qdSpeedButton3 = Button(this, "qdSpeedButton3", width - 2 * 88, top, "Delete",
+  qdSpeedButton3 = RowListButton(this, "qdSpeedButton3", width - 2 * 88, top, "Delete",
                           TNotifyEvent(this, &TAutostepForm::qdSpeedButton3Click));
-  qdSpeedButton1 = Button(this, "qdSpeedButton1", width - 88, top, "Close",
+  qdSpeedButton1 = RowListButton(this, "qdSpeedButton1", width - 88, top, "Close",
                           TNotifyEvent(this, &TAutostepForm::qdSpeedButton1Click));
   OnKeyDown = TKeyEvent(this, &TAutostepForm::FormKeyDown);
   OnResize = TNotifyEvent(this, &TAutostepForm::FormResize);
@@ -142,12 +120,9 @@ void TAutostepForm::DrawStepRow(TCanvas* Canvas, int Index, int Width, int Heigh
 }
 
 void TAutostepForm::qdListBox1DrawItem(TWinControl*, int Index, TRect Rect, TOwnerDrawState State) {
-  // Drawn aside and copied whole, so a row never flickers.
-  TBitmap row;
-  row.SetSize(Rect.Width(), Rect.Height());
-  row.Canvas()->Font()->Assign(qdListBox1->Font());
-  DrawStepRow(row.Canvas(), Index, Rect.Width(), Rect.Height(), (State & odSelected) != 0);
-  qdListBox1->Canvas()->Draw(Rect.left, Rect.top, &row);
+  DrawRowAside(qdListBox1, Rect, [&](TCanvas* Canvas) {
+    DrawStepRow(Canvas, Index, Rect.Width(), Rect.Height(), (State & odSelected) != 0);
+  });
 }
 
 void TAutostepForm::qdSpeedButton1Click(TObject*) { SetModalResult(mrCancel); }

@@ -7,6 +7,7 @@
 #include "MakeControl.h"
 #include "MemoryForm.h"
 #include "MemoryGroups.h"
+#include "RowListDialog.h"
 #include "TmyLabel.h"
 #include "TqdListBox.h"
 #include "TqdSpeedButton.h"
@@ -32,22 +33,7 @@ constexpr const char* kHeaders[8] = {"No.", "Frequency", "Mode", "Groups", "Call
                                      "Comments"};
 constexpr int kGroupBarX = 201;
 
-AnsiString Numbered(const char* Base, int N) {
-  AnsiString s(Base);
-  s += std::to_string(N);
-  return s;
-}
-
 AnsiString FixedText(const char* Field, size_t Size) { return AnsiString(Field, strnlen(Field, Size)); }
-
-TqdSpeedButton* Button(TRecallForm* Form, const char* Name, int Left, int Top, const char* Text,
-                       TNotifyEvent Click) {
-  auto* b = MakeControl<TqdSpeedButton>(Form, Form, Name, Left, Top, 80, 26);
-  b->SetCaption(Text);
-  b->SetAnchors(akRight | akBottom);
-  b->OnClick = Click;
-  return b;
-}
 
 }  // namespace
 
@@ -63,38 +49,26 @@ TRecallForm::TRecallForm(TComponent* AOwner) : TForm(AOwner) {
   const int width = 640, height = 300;
   SetClientSize(width, height);
 
-  for (int c = 0; c < 8; ++c) {
-    auto* h = MakeControl<TmyLabel>(this, this, Numbered("Label", c + 1), kListLeft + kColumnX[c], 4,
-                                    (c < 7 ? kColumnX[c + 1] : width - 8) - kColumnX[c], 14);
-    h->SetAutoSize(false);
-    h->SetAlignment(taCenter);
-    h->SetCaption(kHeaders[c]);
-    h->Font()->SetColor(clSilver);
-    Headers[c] = h;
-  }
+  MakeColumnHeaders(this, kColumnX, kHeaders, 8, kListLeft, width - 8, Headers);
   Headers[colPriority]->SetVisible(false);
 
-  qdListBox1 = MakeControl<TqdListBox>(this, this, "qdListBox1", kListLeft, kListTop, width - 2 * kListLeft,
-                                       height - kListTop - kButtonRow - 4);
-  qdListBox1->SetAnchors(akLeft | akTop | akRight | akBottom);
-  qdListBox1->SetStyle(lbOwnerDrawFixed);
-  qdListBox1->SetItemHeight(kRowHeight);
+  qdListBox1 = MakeRowList(this, kListLeft, kListTop, width - 2 * kListLeft, height - kListTop - kButtonRow - 4,
+                           kRowHeight, TDrawItemEvent(this, &TRecallForm::ListDrawItem));
   qdListBox1->SetColor(clBlack);
   qdListBox1->SetShowHint(true);
-  qdListBox1->OnDrawItem = TDrawItemEvent(this, &TRecallForm::ListDrawItem);
   qdListBox1->OnClick = TNotifyEvent(this, &TRecallForm::ListClick);
   qdListBox1->OnDblClick = TNotifyEvent(this, &TRecallForm::ListDblClick);
   qdListBox1->OnMouseMove = TMouseMoveEvent(this, &TRecallForm::ListMouseMove);
 
   const int top = height - kButtonRow + 4;
-  qdSpeedButton4 = Button(this, "qdSpeedButton4", kListLeft, top, "Scan", nullptr);
+  qdSpeedButton4 = RowListButton(this, "qdSpeedButton4", kListLeft, top, "Scan", nullptr);
   qdSpeedButton4->SetAnchors(akLeft | akBottom);
   qdSpeedButton4->SetVisible(false);
-  qdSpeedButton3 = Button(this, "qdSpeedButton3", width - 3 * 88, top, "Delete",
+  qdSpeedButton3 = RowListButton(this, "qdSpeedButton3", width - 3 * 88, top, "Delete",
                           TNotifyEvent(this, &TRecallForm::DeleteClick));
-  qdSpeedButton2 = Button(this, "qdSpeedButton2", width - 2 * 88, top, "Edit",
+  qdSpeedButton2 = RowListButton(this, "qdSpeedButton2", width - 2 * 88, top, "Edit",
                           TNotifyEvent(this, &TRecallForm::EditClick));
-  qdSpeedButton1 = Button(this, "qdSpeedButton1", width - 88, top, "Close",
+  qdSpeedButton1 = RowListButton(this, "qdSpeedButton1", width - 88, top, "Close",
                           TNotifyEvent(this, &TRecallForm::CloseClick));
 
   OnKeyDown = TKeyEvent(this, &TRecallForm::FormKeyDown);
@@ -205,11 +179,9 @@ void TRecallForm::DrawRecallRow(TCanvas* Canvas, int Index, int Width, int Heigh
 }
 
 void TRecallForm::ListDrawItem(TWinControl*, int Index, TRect Rect, TOwnerDrawState State) {
-  // Drawn aside and copied whole, so a row never flickers.
-  TBitmap row;
-  row.SetSize(Rect.Width(), Rect.Height());
-  DrawRecallRow(row.Canvas(), Index, Rect.Width(), Rect.Height(), (State & odSelected) != 0);
-  qdListBox1->Canvas()->Draw(Rect.left, Rect.top, &row);
+  DrawRowAside(qdListBox1, Rect, [&](TCanvas* Canvas) {
+    DrawRecallRow(Canvas, Index, Rect.Width(), Rect.Height(), (State & odSelected) != 0);
+  });
 }
 
 void TRecallForm::ListClick(TObject*) {
