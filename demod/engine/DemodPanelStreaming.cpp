@@ -32,7 +32,7 @@ int32_t DemodPanel::StartStreaming() {
   StreamsOpen = 1;
   ApiClient.DspReset(mask);
   PublishCapabilities(true);
-  SetupWindow->ApplySecondaryOutput(0);
+  SetupWindow->ApplySecondaryOutput(nullptr);
   return 1;
 }
 

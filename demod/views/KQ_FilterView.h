@@ -63,6 +63,7 @@ class KQ_FilterView : public KQ_Window {
 
   KQFIR* Fir() const { return design.Fir(); }
   uint32_t TapsNum() const { return design.TapsNum(); }
+  float Deemphasis() const { return design.Deemphasis(); }
   float* DesiredMagnitude() { return design.DesiredMagnitude(); }
   const std::vector<float>& Response() const { return response; }
 

@@ -377,14 +377,14 @@ TEST_F(HostLink, DemodDataSetsTheAudioFilterAndItsOwnRelayChangesNothing) {
   DemodPanel* panel = StartDemo();
   ASSERT_NE(panel, nullptr);
   EXPECT_FALSE(panel->AudioFilterButton->down) << "its own refresh came back unchanged";
-  int32_t record[3] = {300, 2700, 6};
+  int32_t record[3] = {300, 2700, -6};
   qlxPluginNotify(1, QLX_NOTIFY_DEMOD_DATA, 2, sizeof record, record);
   EXPECT_TRUE(panel->AudioFilterButton->down);
   EXPECT_TRUE(panel->SetupWindow->bandPassButton->down);
   EXPECT_TRUE(panel->SetupWindow->filterOnButton->down);
   EXPECT_EQ(panel->SetupWindow->cutOffLowEdit->value, 300.0);
   EXPECT_EQ(panel->SetupWindow->cutOffHighEdit->value, 2700.0);
-  EXPECT_EQ(panel->SetupWindow->deemphasisEdit->value, 6.0);
+  EXPECT_EQ(panel->SetupWindow->deemphasisEdit->value, -6.0);
   EXPECT_EQ(panel->Settings.AudioFilterSettings[panel->Settings.ModeId].FilterOn, 1);
   record[0] = 0;
   qlxPluginNotify(1, QLX_NOTIFY_DEMOD_DATA, 2, 4, record);  // only the lower cut-off fits

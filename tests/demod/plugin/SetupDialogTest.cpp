@@ -1,0 +1,199 @@
+// The setup dialog of a running demo panel: its pages follow the mode, its
+// controls load from and store into the panel's settings record.
+#include <cstring>
+
+#include "DemodSettingsPanel.h"
+#include "KQ_Edit.h"
+#include "KQ_FilterView.h"
+#include "KQ_Label.h"
+#include "KQ_TabControl.h"
+#include "ModeTable.h"
+#include "PanelFixture.h"
+#include "SetupDialog.h"
+
+namespace demodtest {
+namespace {
+
+class SetupDialogTest : public PanelTest {
+ protected:
+  void SetUp() override {
+    panel = StartDemo();
+    ASSERT_NE(panel, nullptr);
+    dialog = panel->SetupWindow;
+    ASSERT_NE(dialog, nullptr);
+  }
+  void SwitchToRow(int row) {
+    dialog->tabControl->SetSelected(row);
+    dialog->OnPageChanged(dialog->tabControl);
+  }
+  DemodPanel* panel = nullptr;
+  SetupDialog* dialog = nullptr;
+};
+
+TEST_F(SetupDialogTest, ModePagesHaveTheirRowsAndFollowTheMode) {
+  struct Page {
+    int32_t modeId;
+    int height;
+    bool sagc, tone, sideband;
+  };
+  const Page pages[] = {{kModeAm, 62, true, false, false}, {kSettingsIsb, 82, true, false, true},
+                        {kModeCw, 84, true, true, false},   {kModeFm, 40, false, false, false}};
+  for (const Page& p : pages) {
+    SCOPED_TRACE(p.modeId);
+    const int row = RowOfModeId(p.modeId);
+    ASSERT_GE(row, 0);
+    auto* group = dynamic_cast<DemodSettingsPanel*>(dialog->tabControl->pages[row]->firstChild);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->modeId, p.modeId);
+    EXPECT_EQ(group->height, p.height);
+    EXPECT_NE(dialog->audioGainEdits[p.modeId], nullptr);
+    EXPECT_EQ(dialog->sagcReferenceEdits[p.modeId] != nullptr, p.sagc);
+    if (p.tone) EXPECT_EQ(dialog->cwToneEdit->parent, group);
+    if (p.sideband) EXPECT_EQ(dialog->lsbButton->parent, group);
+
+    SwitchToRow(row);
+    EXPECT_EQ(panel->Settings.ModeId, p.modeId) << "picking a page switches the mode";
+    EXPECT_EQ(dialog->tabControl->selected, row);
+    EXPECT_EQ(dialog->audioGainEdits[p.modeId]->value, panel->Settings.ModeSettings[p.modeId].AudioGain);
+  }
+  EXPECT_EQ(dialog->audioGainEdits[1], nullptr) << "mode id 1 has no page";
+
+  // A mode without a page leaves the selection as it is.
+  const int32_t before = dialog->tabControl->selected;
+  panel->Settings.ModeId = 9;
+  dialog->SelectModePage();
+  EXPECT_EQ(dialog->tabControl->selected, before);
+  EXPECT_EQ(dialog->cutOffHighEdit->maximum, 7500.0);
+}
+
+TEST_F(SetupDialogTest, EditsStoreIntoTheRecord) {
+  SwitchToRow(RowOfModeId(kModeCw));
+  SettingsRecord& s = panel->Settings;
+  dialog->audioGainEdits[kModeCw]->SetValue(777);
+  dialog->OnAudioGain(dialog->audioGainEdits[kModeCw], 777);
+  EXPECT_EQ(s.ModeSettings[kModeCw].AudioGain, 777.0);
+  dialog->sagcReferenceEdits[kModeCw]->SetValue(-12);
+  dialog->OnSagcReference(dialog->sagcReferenceEdits[kModeCw], -12);
+  EXPECT_EQ(s.ModeSettings[kModeCw].SagcReference, -12.0);
+  dialog->OnCwTone(dialog->cwToneEdit, 812.9);
+  EXPECT_EQ(s.CwToneFrequency, 812) << "truncated";
+  dialog->attackEdits[2]->SetValue(0.25);
+  dialog->decayEdits[0]->SetValue(4.5);
+  dialog->OnSagcConstant(dialog->attackEdits[2], 0.25);
+  EXPECT_EQ(s.SagcAttack[2], 0.25);
+  EXPECT_EQ(s.SagcDecay[0], 4.5);
+  dialog->OnSidebandChoice(dialog->usbButton);
+  EXPECT_EQ(s.IsbChannel, 1);
+  dialog->OnSidebandChoice(dialog->lsbButton);
+  EXPECT_EQ(s.IsbChannel, 0);
+  dialog->showKhzBox->SetChecked(1);
+  dialog->OnShowKhz(dialog->showKhzBox);
+  EXPECT_EQ(s.ShowKhz, 1);
+}
+
+TEST_F(SetupDialogTest, AudioFilterSectionAppliesAndStores) {
+  SettingsRecord& s = panel->Settings;
+  AudioFilterEntry& entry = s.AudioFilterSettings[s.ModeId];
+
+  dialog->lowPassButton->SetDown(1);
+  dialog->ApplyAudioFilter(dialog->lowPassButton);
+  EXPECT_EQ(entry.BandPass, 0);
+  EXPECT_FALSE(dialog->cutOffLowEdit->IsEnabledInTree());
+  EXPECT_FALSE(dialog->cutOffLowLabel->IsEnabledInTree());
+  EXPECT_EQ(dialog->filterView->Fir()->firType, 1);
+
+  dialog->bandPassButton->SetDown(1);
+  dialog->cutOffLowEdit->SetValue(400);
+  dialog->cutOffHighEdit->SetValue(2500);
+  dialog->OnCutOffEdited(dialog->cutOffHighEdit);
+  EXPECT_EQ(entry.BandPass, 1);
+  EXPECT_EQ(entry.CutOffLow, 400.0f);
+  EXPECT_EQ(entry.CutOffHigh, 2500.0f);
+  EXPECT_TRUE(dialog->cutOffLowEdit->IsEnabledInTree());
+  EXPECT_EQ(dialog->filterView->Fir()->firType, 3);
+
+  // A drag beyond the edit's range is pulled back.
+  dialog->filterView->SetCutOffHigh(9000);
+  dialog->ApplyAudioFilter(dialog->filterView);
+  EXPECT_EQ(dialog->filterView->Fir()->cutOffHigh, 7500.0f);
+  EXPECT_EQ(dialog->cutOffHighEdit->value, 7500.0);
+  EXPECT_EQ(entry.CutOffHigh, 7500.0f);
+
+  dialog->filterOnButton->SetDown(1);
+  dialog->ApplyAudioFilter(dialog->filterOnButton);
+  EXPECT_EQ(entry.FilterOn, 1);
+  EXPECT_TRUE(panel->AudioFilterButton->down);
+
+  // Without a sender the record is not touched.
+  entry.CutOffLow = 123.0f;
+  dialog->ApplyAudioFilter(nullptr);
+  EXPECT_EQ(entry.CutOffLow, 123.0f);
+}
+
+TEST_F(SetupDialogTest, WriteModesAndPause) {
+  SettingsRecord& s = panel->Settings;
+  struct Case {
+    KQ_CheckBox* checked;
+    int32_t writeMode;
+  };
+  const Case cases[] = {{dialog->overwriteBox, 0}, {dialog->autoIncrementBox, 2}, {dialog->appendBox, 1}};
+  for (const Case& c : cases) {
+    c.checked->SetChecked(1);
+    dialog->OnRecordOption(c.checked);
+    EXPECT_EQ(s.WriteMode, c.writeMode);
+  }
+  // A click that leaves the group empty means appending.
+  dialog->overwriteBox->SetChecked(1);
+  dialog->overwriteBox->SetChecked(0);
+  dialog->pauseBox->SetChecked(1);
+  dialog->OnRecordOption(dialog->overwriteBox);
+  EXPECT_EQ(s.WriteMode, 1);
+  EXPECT_TRUE(dialog->appendBox->checked);
+  EXPECT_EQ(s.PauseBelowSquelch, 1);
+}
+
+TEST_F(SetupDialogTest, RecordFileNameSplitsAndRebuilds) {
+  SettingsRecord& s = panel->Settings;
+  std::strcpy(s.RecordFileName, "C:\\rec\\a.if.wav");
+  dialog->BrowseRecordFile(nullptr);
+  EXPECT_STREQ(dialog->pathEdit->name.text, "C:\\rec\\");
+  EXPECT_STREQ(dialog->audioFileEdit->name.text, "a.wav");
+  EXPECT_STREQ(dialog->ifFileEdit->name.text, "a.if.wav");
+  EXPECT_TRUE(panel->IfButton->down);
+
+  std::strcpy(s.RecordFileName, "C:\\rec\\a.owf");
+  dialog->BrowseRecordFile(nullptr);
+  EXPECT_STREQ(dialog->audioFileEdit->name.text, "a.owf");
+  EXPECT_STREQ(dialog->ifFileEdit->name.text, "a.if.owf");
+  EXPECT_FALSE(panel->IfButton->down);
+
+  dialog->audioFileEdit->SetText("b");
+  dialog->OnFileNameEdited(dialog->audioFileEdit);
+  EXPECT_STREQ(s.RecordFileName, "C:\\rec\\b.wav");
+  dialog->audioFileEdit->SetText("b.OWF  ");
+  dialog->OnFileNameEdited(dialog->audioFileEdit);
+  EXPECT_STREQ(s.RecordFileName, "C:\\rec\\b.OWF");
+
+  // The Path edit rebuilds from the IF file edit.
+  dialog->pathEdit->SetText("D:\\x");
+  dialog->OnFileNameEdited(dialog->pathEdit);
+  EXPECT_STREQ(s.RecordFileName, "D:\\x\\b.if.OWF");
+  EXPECT_TRUE(panel->IfButton->down);
+}
+
+TEST_F(SetupDialogTest, SecondaryChoiceAndMuteOnExit) {
+  dialog->secondaryAudioBox->SetChecked(1);
+  dialog->ApplySecondaryOutput(dialog->secondaryAudioBox);
+  EXPECT_EQ(panel->Settings.SecondaryOutput, 2);
+  dialog->secondaryAudioBox->SetChecked(0);
+  dialog->ApplySecondaryOutput(dialog->secondaryAudioBox);
+  EXPECT_EQ(panel->Settings.SecondaryOutput, 0);
+
+  // The box exists only on a PCI receiver, as the demo one is.
+  ASSERT_EQ(panel->StartMode, kStartPci);
+  ASSERT_NE(dialog->muteOnExitBox, nullptr);
+  EXPECT_EQ(dialog->muteOnExitBox->checked != 0, panel->Settings.MuteOnExit != 0);
+}
+
+}  // namespace
+}  // namespace demodtest
