@@ -118,6 +118,9 @@ SetupDialog::SetupDialog(DemodPanel* owner) : KQ_PopupWindow(owner, 100, 100, 60
   BuildFilterGroup();
   BuildPresetGroup();
   BuildModePages();
+  // The two groups show on every page: they lie above the pages.
+  for (KQ_Window* group : {filterView->parent, presetGrid->parent})
+    SetWindowPos(group->handle, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   if (panel->StartMode == kStartPci)
     muteOnExitBox = Box(this, 10, 311, 120, 18, "Mute audio on exit", 0, panel->Settings.MuteOnExit != 0);
   showKhzBox = Box(this, 8, 333, 140, 18, "Show frequency in kHz", 0, panel->Settings.ShowKhz != 0);
@@ -204,6 +207,7 @@ void SetupDialog::BuildFilterGroup() {
 void SetupDialog::BuildPresetGroup() {
   auto* group = Shown(new KQ_GroupBox(tabControl, 230, 25, 120, 299, "IF bandwidth presets"));
   presetGrid = new KQ_Grid(group, 4, 16, 112, 279, 2, 16);
+  presetGrid->SetBarMode(0);  // all 16 rows fit
   presetGrid->SetColumnWidth(0, 25);
   presetGrid->SetColumnWidth(1, 82);
   presetGrid->SetFixedRows(1);

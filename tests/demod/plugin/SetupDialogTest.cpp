@@ -195,5 +195,13 @@ TEST_F(SetupDialogTest, SecondaryChoiceAndMuteOnExit) {
   EXPECT_EQ(dialog->muteOnExitBox->checked != 0, panel->Settings.MuteOnExit != 0);
 }
 
+// Not part of the suite: shows the dialog on a display for a look at it
+// (--gtest_also_run_disabled_tests --gtest_filter=*ShowOnDisplay*).
+TEST_F(SetupDialogTest, DISABLED_ShowOnDisplay) {
+  SwitchToRow(RowOfModeId(kModeCw));
+  panel->ToggleSetup(nullptr);
+  ovktest::PumpUntil([] { return false; }, 8000);
+}
+
 }  // namespace
 }  // namespace demodtest
