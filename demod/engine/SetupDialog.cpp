@@ -19,6 +19,7 @@
 #include "KQ_Label.h"
 #include "KQ_TabControl.h"
 #include "ModeTable.h"
+#include "KQ_MessagePump.h"
 #include "Paths.h"
 #include "ShownControl.h"
 #include "SignalDisplay.h"
@@ -214,6 +215,7 @@ void SetupDialog::BuildPresetGroup() {
   presetGrid->SetRowHeight(0, 19);
   for (uint32_t row = 1; row < 16; ++row) presetGrid->SetRowHeight(row, 17);
   presetGrid->SetLineColor(0x000000);
+  presetGrid->OnClick.Set(&Click<&SetupDialog::EditPresetCell>, this);
   presetGrid->OnDrawCell.Set(
       [](void* d, KQ_Grid* grid, uint32_t row, uint32_t column, RECT* cell) {
         static_cast<SetupDialog*>(d)->DrawPresetCell(grid, row, column, cell);
@@ -421,16 +423,50 @@ void SetupDialog::DrawPresetCell(KQ_Grid* grid, uint32_t row, uint32_t column, R
     return;
   }
   const SettingsRecord& s = panel->Settings;
-  const auto v = static_cast<int32_t>(s.ModeSettings[s.ModeId].IfPresets[row - 1]);
-  const bool khz = v > 3000;
-  if (khz)
-    std::snprintf(text, sizeof text, "%.3lf", v * 0.001);
-  else
-    std::snprintf(text, sizeof text, "%d", static_cast<int>(v));
+  const char* unitText = PresetText(s.ModeSettings[s.ModeId].IfPresets[row - 1], text);
   RECT number{r.left, r.top, r.left + 50, r.bottom};
   grid->DrawTextInRect(&number, text, 6);
   RECT unit{r.left + 56, r.top, r.right, r.bottom};
-  grid->DrawTextInRect(&unit, khz ? "kHz" : "Hz", 4);
+  grid->DrawTextInRect(&unit, unitText, 4);
+}
+
+const char* SetupDialog::PresetText(double hertz, char (&number)[32]) {
+  const auto v = static_cast<int32_t>(hertz);
+  if (v > 3000) {
+    std::snprintf(number, sizeof number, "%.3lf", v * 0.001);
+    return "kHz";
+  }
+  std::snprintf(number, sizeof number, "%d", static_cast<int>(v));
+  return "Hz";
+}
+
+void SetupDialog::EditPresetCell(KQ_Window*) {
+  const KQ_GridSelection& at = presetGrid->selection;
+  if (at.left != 1 || at.top < 1 || at.top > 15) return;
+  const SettingsRecord& s = panel->Settings;
+  presetEditRow = at.top;
+  auto* editor = new KQ_NumEdit(presetGrid, 28, at.top * 17 + 7, 75, 13);
+  editor->SetFrameStyle(0);
+  editor->SetMinimum(1.0);
+  editor->SetMaximum(NarrowPresets(s.ModeId) ? 7500.0 : 15000.0);
+  editor->SetValue(s.ModeSettings[s.ModeId].IfPresets[at.top - 1]);
+  editor->SetUnit("Hz");
+  editor->SetAlignment(2);
+  editor->OnFocusChanged.Set(&Click<&SetupDialog::CommitPresetCell>, this);
+  editor->Show(SW_SHOW);
+  ProcessPendingMessages(nullptr);
+  SetFocus(editor->handle);
+}
+
+void SetupDialog::CommitPresetCell(KQ_Window* window) {
+  auto* editor = static_cast<KQ_NumEdit*>(window);
+  if (editor->focused) return;
+  SettingsRecord& s = panel->Settings;
+  s.ModeSettings[s.ModeId].IfPresets[presetEditRow - 1] = editor->value;
+  panel->UpdatePresetButtons();
+  presetGrid->Invalidate(true);
+  editor->OnFocusChanged.Set(nullptr, nullptr);
+  editor->Close();
 }
 
 // --- recording file name and options ---

@@ -50,6 +50,12 @@ class SetupDialog : public KQ_PopupWindow {
   void OnShowKhz(KQ_Window* sender);
   void OnAbout(KQ_Window* sender);
   void DrawPresetCell(KQ_Grid* grid, uint32_t row, uint32_t column, RECT* cell);
+  // A click on a bandwidth cell opens an editor; it commits when it loses
+  // the focus.
+  void EditPresetCell(KQ_Window* grid);
+  // A preset's number text (kHz above 3,000 Hz) and its unit.
+  static const char* PresetText(double hertz, char (&number)[32]);
+  void CommitPresetCell(KQ_Window* editor);
 
   // --- members, in their documented order ---
   DemodPanel* panel = nullptr;
@@ -85,6 +91,8 @@ class SetupDialog : public KQ_PopupWindow {
   KQString scratchText{};
 
  private:
+  int32_t presetEditRow = 0;  // the row the open preset editor belongs to
+
   void BuildRecordingGroup();
   void BuildSecondaryGroup();
   void BuildFilterGroup();

@@ -5,6 +5,7 @@
 #include "DemodSettingsPanel.h"
 #include "KQ_Edit.h"
 #include "KQ_FilterView.h"
+#include "KQ_Grid.h"
 #include "KQ_Label.h"
 #include "KQ_TabControl.h"
 #include "ModeTable.h"
@@ -193,6 +194,42 @@ TEST_F(SetupDialogTest, SecondaryChoiceAndMuteOnExit) {
   ASSERT_EQ(panel->StartMode, kStartPci);
   ASSERT_NE(dialog->muteOnExitBox, nullptr);
   EXPECT_EQ(dialog->muteOnExitBox->checked != 0, panel->Settings.MuteOnExit != 0);
+}
+
+TEST_F(SetupDialogTest, PresetGridShowsAndEditsTheCurrentModesPresets) {
+  struct Text {
+    double hertz;
+    const char *number, *unit;
+  };
+  for (const Text& t : {Text{3000, "3000", "Hz"}, Text{3001, "3.001", "kHz"}, Text{2999.9, "2999", "Hz"}}) {
+    char number[32];
+    const char* unit = SetupDialog::PresetText(t.hertz, number);
+    EXPECT_STREQ(number, t.number);
+    EXPECT_STREQ(unit, t.unit);
+  }
+
+  auto editor = [&]() -> KQ_NumEdit* {
+    for (KQ_Window* c = dialog->presetGrid->firstChild; c; c = c->nextSibling)
+      if (auto* e = dynamic_cast<KQ_NumEdit*>(c); e && !(e->state & KQSTATE_CLOSING)) return e;
+    return nullptr;
+  };
+  SwitchToRow(RowOfModeId(kModeUsb));
+  for (auto [column, row] : {std::pair{0, 3}, std::pair{1, 0}}) {
+    dialog->presetGrid->SetSelection(column, row, column, row);
+    dialog->EditPresetCell(dialog->presetGrid);
+    EXPECT_EQ(editor(), nullptr) << "header and number cells open no editor";
+  }
+  dialog->presetGrid->SetSelection(1, 3, 1, 3);
+  dialog->EditPresetCell(dialog->presetGrid);
+  KQ_NumEdit* e = editor();
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->maximum, 7500.0);
+  EXPECT_EQ(e->minimum, 1.0);
+  e->SetValue(4321);
+  EXPECT_NE(panel->Settings.ModeSettings[kModeUsb].IfPresets[2], 4321.0) << "stored only when the focus goes";
+  e->focused = 1;
+  e->SetFocused(0);
+  EXPECT_EQ(panel->Settings.ModeSettings[kModeUsb].IfPresets[2], 4321.0);
 }
 
 // Not part of the suite: shows the dialog on a display for a look at it
