@@ -127,7 +127,7 @@ SetupDialog::SetupDialog(DemodPanel* owner) : KQ_PopupWindow(owner, 100, 100, 60
   showKhzBox = Box(this, 8, 333, 140, 18, "Show frequency in kHz", 0, panel->Settings.ShowKhz != 0);
   showKhzBox->OnClick.Set(&Click<&SetupDialog::OnShowKhz>, this);
   BuildSagcGroup();
-  Button(this, 194, 311, 44, 18, "Help", KQ_BUTTON_PUSH, 0);
+  Button(this, 194, 311, 44, 18, "Help", KQ_BUTTON_PUSH, 0)->OnClick.Set(&Click<&SetupDialog::OnHelp>, this);
   Button(this, 194, 333, 44, 18, "About", KQ_BUTTON_PUSH, 0)->OnClick.Set(&Click<&SetupDialog::OnAbout>, this);
 
   BrowseRecordFile(nullptr);
@@ -396,6 +396,20 @@ void SetupDialog::OnSidebandChoice(KQ_Window* sender) {
 void SetupDialog::OnShowKhz(KQ_Window*) {
   panel->Settings.ShowKhz = showKhzBox->checked ? 1 : 0;
   if (panel->IfDisplay) panel->IfDisplay->RequestUpdate(SDR_REPLOT);
+}
+
+void SetupDialog::OnHelp(KQ_Window*) {
+  // The help viewer is looked up when asked for, so that a system without it
+  // only misses the help.
+  using HtmlHelpFn = HWND(WINAPI*)(HWND, LPCSTR, UINT, DWORD_PTR);
+  static HMODULE viewer = LoadLibraryA("hhctrl.ocx");
+  if (!viewer) return;
+  auto show = reinterpret_cast<HtmlHelpFn>(reinterpret_cast<void*>(GetProcAddress(viewer, "HtmlHelpA")));
+  if (!show) return;
+  KQString_Set_String(&scratchText, panel->PluginFolder.text ? panel->PluginFolder.text : "");
+  KQString_Add_String(&scratchText, "K751Demod.chm::/K751/Demodulator settings.htm");
+  constexpr UINT kDisplayTopic = 0;
+  show(handle, scratchText.text, kDisplayTopic, 0);
 }
 
 void SetupDialog::OnAbout(KQ_Window*) {

@@ -48,6 +48,7 @@ class SetupDialog : public KQ_PopupWindow {
   void OnCwTone(KQ_Window* sender, double value);
   void OnSidebandChoice(KQ_Window* sender);
   void OnShowKhz(KQ_Window* sender);
+  void OnHelp(KQ_Window* sender);
   void OnAbout(KQ_Window* sender);
   void DrawPresetCell(KQ_Grid* grid, uint32_t row, uint32_t column, RECT* cell);
   // A click on a bandwidth cell opens an editor; it commits when it loses
