@@ -49,8 +49,12 @@ TEST_F(SetupDialogTest, ModePagesHaveTheirRowsAndFollowTheMode) {
     EXPECT_EQ(group->height, p.height);
     EXPECT_NE(dialog->audioGainEdits[p.modeId], nullptr);
     EXPECT_EQ(dialog->sagcReferenceEdits[p.modeId] != nullptr, p.sagc);
-    if (p.tone) EXPECT_EQ(dialog->cwToneEdit->parent, group);
-    if (p.sideband) EXPECT_EQ(dialog->lsbButton->parent, group);
+    if (p.tone) {
+      EXPECT_EQ(dialog->cwToneEdit->parent, group);
+    }
+    if (p.sideband) {
+      EXPECT_EQ(dialog->lsbButton->parent, group);
+    }
 
     SwitchToRow(row);
     EXPECT_EQ(panel->Settings.ModeId, p.modeId) << "picking a page switches the mode";
