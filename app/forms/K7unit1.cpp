@@ -62,6 +62,7 @@ TK7form::TK7form(TComponent* AOwner) : TForm(AOwner) {
   BuildMenus();
   BuildControls();
   BindReceiverControls();
+  BindPluginEvents();
   ConTimer->OnTimer = TNotifyEvent(this, &TK7form::ConTimerTimer);
 
   // Start-up members start clear.
@@ -83,6 +84,7 @@ TK7form::TK7form(TComponent* AOwner) : TForm(AOwner) {
 }
 
 TK7form::~TK7form() {
+  CloseHelp();
   FreeLists();
   if (K7form == this) K7form = nullptr;
 }

@@ -316,6 +316,26 @@ class TK7form : public TForm {
  public:
   // ---- end of settings file and shutdown ----
 
+  // ---- Plug-in events, help and the calibration file (PluginEvents.cpp, Help.cpp) ----
+  void QLXVisible(TObject* Sender);
+  void QLXMinimize(TObject* Sender);
+  void ApplicationEvents1Minimize(TObject* Sender);
+  void ApplicationEvents1Restore(TObject* Sender);
+  void QLXMemoryEvent(TObject* Sender, int Cmd, int Value, MEMORYENTRY* Entry, int& Result);
+  void QLXMemoryFileEvent(TObject* Sender, int Cmd, int Size, char* Buffer, int& Result);
+  void QLXGetSettings(TObject* Sender, DWORD Code, int Size, void* Data, DWORD& Result);
+  void QLXCapabilities(TObject* Sender);
+  void Help2Click(TObject* Sender);
+  void Calibrationfile1Click(TObject* Sender);
+  // The help library stays loaded once it has shown a window (its window
+  // procedure lives in it); closed and freed when the window goes.
+  HMODULE HelpLibrary = nullptr;
+  void CloseHelp();
+ private:
+  void BindPluginEvents();
+ public:
+  // ---- end of plug-in events ----
+
   // ---- Memory channels: Store, Recall and the memory file menu (MemoryChannels.cpp) ----
   void qdSpeedButton12Click(TObject* Sender);  // Store
   void qdSpeedButton15Click(TObject* Sender);  // Recall
