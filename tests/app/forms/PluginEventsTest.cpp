@@ -17,6 +17,7 @@
 #include "qlx_caps.h"
 #include "vcl/Application.h"
 #include "vcl/MenuItem.h"
+#include "vcltest/DialogFakes.h"
 
 namespace {
 
@@ -270,6 +271,34 @@ OVK_CHILD(help_twice) {
   return 0;
 }
 
+OVK_CHILD(calibration_file) {
+  formtest::Started start(kSerial);
+  TK7form& w = start.w();
+  ovktest::TempDir dir;
+  const std::string good = dir.file("good.cal");
+  ovktest::WriteFileBytes(good, "[OV-K751]\n0 40000000 2.0\n");
+  const char* missing = "The calibration file is missing or corrupt.\nPlease select the right calibration file in the File menu.";
+  vcltest::FileDialogResponder files;
+  w.Calibrationfile1->SetEnabled(true);  // as "/cf" leaves it
+  // Cancel and a file that cannot be read both end in the message; a good
+  // file is taken without one.
+  files.Cancel().Choose(dir.file("missing.cal")).Choose(good);
+  for (int i = 0; i < 2; ++i) {
+    const size_t before = start.boxes.Count();
+    start.boxes.Answer(IDOK);
+    w.Calibrationfile1->Click();
+    EXPECT_EQ(start.boxes.Count(), before + 1) << i;
+    EXPECT_EQ(start.boxes.Last().Text, missing) << i;
+  }
+  const size_t before = start.boxes.Count();
+  w.Calibrationfile1->Click();
+  EXPECT_EQ(start.boxes.Count(), before);
+  EXPECT_EQ(w.K7->CalibrationFile(), good);
+  if (files.Requests().empty()) return 1;
+  EXPECT_EQ(files.Requests()[0].Title, "Open Calibration File");
+  return 0;
+}
+
 class PluginEvents : public ::testing::Test {
  protected:
   void TearDown() override { ForgetReceiver(kSerial); }
@@ -283,6 +312,7 @@ TEST_F(PluginEvents, MemoryChannelCommands) { EXPECT_EQ(ovktest::RunChild("memor
 TEST_F(PluginEvents, MemoryFileNameAndSwitch) { EXPECT_EQ(ovktest::RunChild("memory_file"), 0); }
 TEST_F(PluginEvents, CapabilitiesSetModeButtonsAfcAndRange) { EXPECT_EQ(ovktest::RunChild("capabilities"), 0); }
 TEST_F(PluginEvents, VisibleAndMinimized) { EXPECT_EQ(ovktest::RunChild("visible_and_minimized"), 0); }
+TEST_F(PluginEvents, CalibrationFileChosenOrMissing) { EXPECT_EQ(ovktest::RunChild("calibration_file"), 0); }
 TEST_F(PluginEvents, HelpWithoutItsFileTwice) { EXPECT_EQ(ovktest::RunChild("help_twice"), 0); }
 
 }  // namespace
