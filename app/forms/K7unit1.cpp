@@ -5,8 +5,11 @@
 #include "AutoStepList.h"
 #include "BandList.h"
 #include "ExclusionList.h"
+#include "ExclusionsForm.h"
 #include "K7Settings.h"
 #include "ListFileNames.h"
+#include "RangesForm.h"
+#include "ScanSetForm.h"
 #include "TmyFreqGraph.h"
 #include "TmyFrequencyEdit.h"
 #include "TmyIntEdit.h"
@@ -109,6 +112,7 @@ void TK7form::BuildMenus() {
   Debug1->SetEnabled(false);
   Options1 = Item(this, root, "Options1", "&Options");
   Scanning1 = Item(this, Options1, "Scanning1", "&Scanning");
+  Scanning1->OnClick = TNotifyEvent(this, &TK7form::Scanning1Click);
   Autostepping1 = Item(this, Options1, "Autostepping1", "&Autostepping");
   Autostepping1->OnClick = TNotifyEvent(this, &TK7form::qdSpeedButton11Click);
   Stayontop1 = Item(this, Options1, "Stayontop1", "Stay on &top");
@@ -514,6 +518,7 @@ void TK7form::FormClose(TObject*, TCloseAction&) {
   Hide();
   if (ListsCreated) {
     SaveSettings();
+    if (RangesForm) RangesForm->SaveRanges(ListNames());
     SaveLists();
   }
   ScrollTimer->SetEnabled(false);
@@ -532,6 +537,14 @@ void TK7form::SaveLists() {
 }
 
 void TK7form::Exit1Click(TObject*) { Close(); }
+
+void TK7form::Scanning1Click(TObject*) {
+  if (!ScanSetForm || !ExclusionsForm) return;
+  ExclusionsForm->qdSpeedButton6->SetDown(ExclusionsEnabled);
+  ScanSetForm->BindExclusions(&Exclusions);
+  ScanSetForm->ShowScanSettings(ScanSettings);
+  ExclusionsEnabled = ExclusionsForm->qdSpeedButton6->Down();
+}
 
 void TK7form::About1Click(TObject*) {
   if (AboutForm) AboutForm->ShowModal();

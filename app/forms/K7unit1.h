@@ -361,6 +361,14 @@ class TK7form : public TForm {
   void qdSpeedButton11Click(TObject* Sender);
   // ---- end of auto-step table ----
 
+  // ---- Scan settings, groups and exclusions dialogs ----
+  // Options > Scanning: the scan settings dialog on ScanSettings, with the
+  // exclusion list and the exclusions switch.
+  void Scanning1Click(TObject* Sender);
+  // Where this receiver's list files are.
+  TListFileNames ListNames();
+  // ---- end of scan dialogs ----
+
  private:
   void BuildControls();
   void BuildControlPanel();
@@ -377,7 +385,6 @@ class TK7form : public TForm {
   void ArgumentPasses();
   void LoadLists();
   void SaveLists();
-  TListFileNames ListNames();
   void FreeLists();
   void SetFieldLimits();
   void FailureEnd();

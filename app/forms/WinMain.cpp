@@ -6,10 +6,16 @@
 #include "Dialogs.h"
 #include "AutostepForm.h"
 #include "exguard.h"
+#include "ExclusionForm.h"
+#include "ExclusionsForm.h"
+#include "GroupForm.h"
 #include "K7unit1.h"
 #include "MemoryForm.h"
 #include "NewStepForm.h"
+#include "NewRangeForm.h"
+#include "RangesForm.h"
 #include "RecallForm.h"
+#include "ScanSetForm.h"
 #include "vcl/Application.h"
 #include "vcl/SysUtils.h"
 
@@ -53,6 +59,14 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   Application->CreateForm(AutostepForm);
   Application->CreateForm(NewStepForm);
   Application->CreateForm(MemoryForm);
+  Application->CreateForm(ScanSetForm);
+  RangesForm = new TRangesForm(Application, K7form->ListNames());
+  RangesForm->AfterConstruction();
+  Application->CreateForm(NewRangeForm);
+  NewRangeForm->BindReceiver(&K7form->K7->K7Facilities());
+  Application->CreateForm(ExclusionsForm);
+  Application->CreateForm(ExclusionForm);
+  Application->CreateForm(GroupForm);
   AboutForm = new TAboutForm(Application, K7form->K7);
   AboutForm->AfterConstruction();
   AboutForm->BindServiceSwitch(K7form->Debug1, &K7form->DebugOverlay);
