@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "K7unit1.h"
+#include "DialogFields.h"
 #include "MakeControl.h"
 #include "MemoryGroups.h"
 #include "TK7Facilities.h"
@@ -36,25 +37,9 @@ AnsiString Numbered(const char* Base, int N) {
   return s;
 }
 
-TmyLabel* FieldLabel(TComponent* Owner, const AnsiString& Name, int L, int T, int W, const char* Text) {
-  auto* l = MakeControl<TmyLabel>(Owner, static_cast<TWinControl*>(Owner), Name, L, T, W, 14);
-  l->SetAutoSize(false);
-  l->SetCaption(Text);
-  l->Font()->SetColor(clSilver);
-  return l;
-}
-
-template <class T>
-T* Field(TComponent* Owner, TWinControl* Parent, const AnsiString& Name, int L, int T_, int W) {
-  T* e = MakeControl<T>(Owner, Parent, Name, L, T_, W, 22);
-  e->SetColor(clBlack);
-  e->Font()->SetColor(clLime);
-  return e;
-}
-
 TmyIntEdit* IntField(TComponent* Owner, const AnsiString& Name, int L, int T, int W, int Min, int Max, int Value,
                      const char* Unit) {
-  return SetUpIntEdit(Field<TmyIntEdit>(Owner, static_cast<TWinControl*>(Owner), Name, L, T, W), Min, Max, Value,
+  return SetUpIntEdit(DialogField<TmyIntEdit>(Owner, static_cast<TWinControl*>(Owner), Name, L, T, W), Min, Max, Value,
                       Unit);
 }
 
@@ -94,34 +79,34 @@ TMemoryForm::TMemoryForm(TComponent* AOwner) : TForm(AOwner) {
   SetColor(kFace);
   SetClientSize(380, 300);
 
-  FieldLabel(this, "Label1", 8, 6, 80, "Memory");
+  DialogLabel(this, "Label1", 8, 6, 80, "Memory");
   myIntEdit1 = IntField(this, "myIntEdit1", 8, 22, 60, 1, 9999, 1, "");
   myUpDown1 = Spinner(this, "myUpDown1", 70, 22);
   myUpDown1->SetIntEdit(myIntEdit1);
   myIntEdit1->SetUpDownControl(myUpDown1);
   myIntEdit1->OnValueChange = TNotifyEvent(this, &TMemoryForm::myIntEdit1ValueChange);
-  FieldLabel(this, "Label2", 96, 6, 100, "Frequency");
-  myFrequencyEdit1 = Field<TmyFrequencyEdit>(this, this, "myFrequencyEdit1", 96, 22, 170);
+  DialogLabel(this, "Label2", 96, 6, 100, "Frequency");
+  myFrequencyEdit1 = DialogField<TmyFrequencyEdit>(this, this, "myFrequencyEdit1", 96, 22, 170);
   myFrequencyEdit1->SetShowUnit(fuMHz);
   myFrequencyEdit1->SetFixedPoint(fp1Hz);
   myFrequencyEdit1->SetMaxLength(12);
-  FieldLabel(this, "Label3", 282, 6, 60, "Hotkey");
-  qdAlignEdit3 = Field<TqdAlignEdit>(this, this, "qdAlignEdit3", 282, 22, 60);
+  DialogLabel(this, "Label3", 282, 6, 60, "Hotkey");
+  qdAlignEdit3 = DialogField<TqdAlignEdit>(this, this, "qdAlignEdit3", 282, 22, 60);
   qdAlignEdit3->SetReadOnly(true);
   qdAlignEdit3->SetAlignment(taCenter);
   myUpDown2 = Spinner(this, "myUpDown2", 344, 22);
   myUpDown2->OnDirection = TDirectionEvent(this, &TMemoryForm::myUpDown2Direction);
 
-  FieldLabel(this, "Label4", 8, 50, 100, "Callsign");
-  qdAlignEdit1 = Field<TqdAlignEdit>(this, this, "qdAlignEdit1", 8, 66, 120);
+  DialogLabel(this, "Label4", 8, 50, 100, "Callsign");
+  qdAlignEdit1 = DialogField<TqdAlignEdit>(this, this, "qdAlignEdit1", 8, 66, 120);
   qdAlignEdit1->SetAlignment(taLeftJustify);
   qdAlignEdit1->SetMaxLength(11);
-  FieldLabel(this, "Label5", 136, 50, 100, "Comments");
-  qdAlignEdit2 = Field<TqdAlignEdit>(this, this, "qdAlignEdit2", 136, 66, 236);
+  DialogLabel(this, "Label5", 136, 50, 100, "Comments");
+  qdAlignEdit2 = DialogField<TqdAlignEdit>(this, this, "qdAlignEdit2", 136, 66, 236);
   qdAlignEdit2->SetAlignment(taLeftJustify);
   qdAlignEdit2->SetMaxLength(31);
 
-  FieldLabel(this, "Label6", 8, 94, 100, "Groups");
+  DialogLabel(this, "Label6", 8, 94, 100, "Groups");
   qdPanel1 = MakeControl<TqdPanel>(this, this, "qdPanel1", 8, 110, 364, 30);
   qdPanel1->SetColor(kFace);
   for (int g = 1; g <= MEMORY_GROUPS; ++g) {
@@ -133,7 +118,7 @@ TMemoryForm::TMemoryForm(TComponent* AOwner) : TForm(AOwner) {
 
   qdSpeedButton17 = Toggle(this, this, 17, 8, 150, 110, "Store mode");
   qdSpeedButton17->OnClick = TNotifyEvent(this, &TMemoryForm::qdSpeedButton17Click);
-  qdAlignEdit4 = Field<TqdAlignEdit>(this, this, "qdAlignEdit4", 124, 150, 60);
+  qdAlignEdit4 = DialogField<TqdAlignEdit>(this, this, "qdAlignEdit4", 124, 150, 60);
   qdAlignEdit4->SetReadOnly(true);
   qdAlignEdit4->SetAlignment(taCenter);
   myUpDown3 = Spinner(this, "myUpDown3", 186, 150);
@@ -143,11 +128,11 @@ TMemoryForm::TMemoryForm(TComponent* AOwner) : TForm(AOwner) {
   myIntEdit2 = IntField(this, "myIntEdit2", 124, 178, 76, -140, -20, -130, "dBm");
   qdSpeedButton20 = Toggle(this, this, 20, 8, 206, 192, "Memory scan lockout");
 
-  FieldLabel(this, "Label7", 214, 154, 70, "IF shift");
+  DialogLabel(this, "Label7", 214, 154, 70, "IF shift");
   myIntEdit3 = IntField(this, "myIntEdit3", 286, 150, 86, -3000, 3000, 0, "Hz");
-  FieldLabel(this, "Label8", 214, 182, 70, "Bandwidth");
+  DialogLabel(this, "Label8", 214, 182, 70, "Bandwidth");
   myIntEdit4 = IntField(this, "myIntEdit4", 286, 178, 86, 0, 15000, 15000, "Hz");
-  Label9 = FieldLabel(this, "Label9", 214, 210, 70, "Priority");
+  Label9 = DialogLabel(this, "Label9", 214, 210, 70, "Priority");
   myIntEdit5 = IntField(this, "myIntEdit5", 286, 206, 70, 1, 5, 5, "");
   myUpDown4 = Spinner(this, "myUpDown4", 358, 206);
   myUpDown4->SetIntEdit(myIntEdit5);
@@ -156,7 +141,7 @@ TMemoryForm::TMemoryForm(TComponent* AOwner) : TForm(AOwner) {
                       static_cast<TControl*>(myUpDown4)})
     c->SetVisible(false);
 
-  myLabel1 = FieldLabel(this, "myLabel1", 8, 240, 364, "");
+  myLabel1 = DialogLabel(this, "myLabel1", 8, 240, 364, "");
   qdSpeedButton19 = MakeControl<TqdSpeedButton>(this, this, "qdSpeedButton19", 196, 264, 84, 26);
   qdSpeedButton19->SetCaption("OK");
   qdSpeedButton19->OnClick = TNotifyEvent(this, &TMemoryForm::qdSpeedButton19Click);

@@ -1,5 +1,6 @@
 #include "NewRangeForm.h"
 
+#include "DialogFields.h"
 #include "K7unit1.h"
 #include "ScanDialogParts.h"
 #include "TK7Facilities.h"
@@ -15,29 +16,6 @@ using namespace scandlg;
 
 namespace {
 
-void FieldCaption(TForm* Form, const char* Name, int L, int T, const char* Text) {
-  auto* l = MakeControl<TmyLabel>(Form, Form, Name, L, T, 110, 14);
-  l->SetAutoSize(false);
-  l->SetCaption(Text);
-  l->Font()->SetColor(clSilver);
-}
-
-template <class T>
-T* Field(TForm* Form, const char* Name, int L, int T_, int W) {
-  T* e = MakeControl<T>(Form, Form, Name, L, T_, W, 22);
-  e->SetColor(clBlack);
-  e->Font()->SetColor(clLime);
-  return e;
-}
-
-TmyFrequencyEdit* FrequencyField(TForm* Form, const char* Name, int L, int T, int64_t Max) {
-  auto* e = Field<TmyFrequencyEdit>(Form, Name, L, T, 150);
-  e->SetShowUnit(fuMHz);
-  e->SetFixedPoint(fp1Hz);
-  e->SetMin(1);
-  e->SetMax(Max);
-  return e;
-}
 
 }  // namespace
 
@@ -50,24 +28,25 @@ TNewRangeForm::TNewRangeForm(TComponent* AOwner) : TForm(AOwner) {
   SetColor(kFace);
   SetClientSize(330, 200);
 
-  FieldCaption(this, "Label1", 8, 6, "Lower");
-  myFrequencyEdit1 = FrequencyField(this, "myFrequencyEdit1", 8, 22, 10000000000LL);
-  FieldCaption(this, "Label2", 170, 6, "Upper");
-  myFrequencyEdit2 = FrequencyField(this, "myFrequencyEdit2", 170, 22, 10000000000LL);
-  FieldCaption(this, "Label3", 8, 50, "Step");
-  myFrequencyEdit3 = FrequencyField(this, "myFrequencyEdit3", 8, 66, 1000000000LL);
-  FieldCaption(this, "Label4", 170, 50, "Squelch");
-  myIntEdit1 = SetUpIntEdit(Field<TmyIntEdit>(this, "myIntEdit1", 170, 66, 90), -140, -20, RANGE_SQUELCH_NONE, "dBm");
+  DialogLabel(this, "Label1", 8, 6, 110, "Lower");
+  myFrequencyEdit1 = DialogFrequencyField(this, "myFrequencyEdit1", 8, 22, 10000000000LL);
+  DialogLabel(this, "Label2", 170, 6, 110, "Upper");
+  myFrequencyEdit2 = DialogFrequencyField(this, "myFrequencyEdit2", 170, 22, 10000000000LL);
+  DialogLabel(this, "Label3", 8, 50, 110, "Step");
+  myFrequencyEdit3 = DialogFrequencyField(this, "myFrequencyEdit3", 8, 66, 1000000000LL);
+  DialogLabel(this, "Label4", 170, 50, 110, "Squelch");
+  myIntEdit1 = SetUpIntEdit(DialogField<TmyIntEdit>(this, this, "myIntEdit1", 170, 66, 90), -140, -20,
+                            RANGE_SQUELCH_NONE, "dBm");
   myIntEdit1->SetUndefValue(RANGE_SQUELCH_NONE);
   myIntEdit1->SetUndefValueText("none");
   myIntEdit1->SetDisplayUndefValueText(true);
-  FieldCaption(this, "Label5", 8, 94, "Mode");
-  qdEdit2 = Field<TqdEdit>(this, "qdEdit2", 8, 110, 80);
+  DialogLabel(this, "Label5", 8, 94, 110, "Mode");
+  qdEdit2 = DialogField<TqdEdit>(this, this, "qdEdit2", 8, 110, 80);
   qdEdit2->SetReadOnly(true);
   myUpDown2 = MakeControl<TmyUpDown>(this, this, "myUpDown2", 90, 110, 14, 22);
   myUpDown2->OnDirection = TDirectionEvent(this, &TNewRangeForm::myUpDown2Direction);
-  FieldCaption(this, "Label6", 112, 94, "Description");
-  qdEdit1 = Field<TqdEdit>(this, "qdEdit1", 112, 110, 210);
+  DialogLabel(this, "Label6", 112, 94, 110, "Description");
+  qdEdit1 = DialogField<TqdEdit>(this, this, "qdEdit1", 112, 110, 210);
   qdEdit1->SetMaxLength(31);
   qdSpeedButton1 = Button(this, this, "qdSpeedButton1", 146, 166, 84, "OK", TNotifyEvent(this, &TNewRangeForm::OkClick));
   qdSpeedButton2 =

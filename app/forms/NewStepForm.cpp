@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "DialogFields.h"
 #include "K7unit1.h"
 #include "MakeControl.h"
 #include "TK7Facilities.h"
@@ -25,28 +26,9 @@ constexpr int64_t kStepLimit = 1000000000;        // 1 GHz
 constexpr int64_t kNewStep = 1000;
 constexpr int kNoSquelch = -1;
 
-void FieldLabel(TNewStepForm* Form, const char* Name, int L, int T, int W, const char* Text) {
-  auto* l = MakeControl<TmyLabel>(Form, Form, Name, L, T, W, 14);
-  l->SetAutoSize(false);
-  l->SetCaption(Text);
-  l->Font()->SetColor(clSilver);
-}
-
-template <class T>
-T* Field(TNewStepForm* Form, const char* Name, int L, int T_, int W) {
-  T* e = MakeControl<T>(Form, Form, Name, L, T_, W, 22);
-  e->SetColor(clBlack);
-  e->Font()->SetColor(clLime);
-  return e;
-}
-
 TmyFrequencyEdit* FrequencyField(TNewStepForm* Form, const char* Name, int L, int T, int64_t Max) {
-  auto* e = Field<TmyFrequencyEdit>(Form, Name, L, T, 150);
-  e->SetShowUnit(fuMHz);
-  e->SetFixedPoint(fp1Hz);
+  auto* e = DialogFrequencyField(Form, Name, L, T, Max);
   e->SetMaxLength(12);
-  e->SetMin(1);
-  e->SetMax(Max);
   return e;
 }
 
@@ -68,25 +50,25 @@ TNewStepForm::TNewStepForm(TComponent* AOwner) : TForm(AOwner) {
   SetColor(kFace);
   SetClientSize(340, 200);
 
-  FieldLabel(this, "Label1", 8, 6, 150, "Lower frequency");
+  DialogLabel(this, "Label1", 8, 6, 150, "Lower frequency");
   myFrequencyEdit1 = FrequencyField(this, "myFrequencyEdit1", 8, 22, kFrequencyLimit);
   myFrequencyEdit1->OnValueChange = TNotifyEvent(this, &TNewStepForm::myFrequencyEdit1ValueChange);
-  FieldLabel(this, "Label2", 180, 6, 150, "Upper frequency");
+  DialogLabel(this, "Label2", 180, 6, 150, "Upper frequency");
   myFrequencyEdit2 = FrequencyField(this, "myFrequencyEdit2", 180, 22, kFrequencyLimit);
-  FieldLabel(this, "Label3", 8, 52, 150, "Step");
+  DialogLabel(this, "Label3", 8, 52, 150, "Step");
   myFrequencyEdit3 = FrequencyField(this, "myFrequencyEdit3", 8, 68, kStepLimit);
-  FieldLabel(this, "Label4", 180, 52, 70, "Mode");
-  qdEdit2 = Field<TqdEdit>(this, "qdEdit2", 180, 68, 60);
+  DialogLabel(this, "Label4", 180, 52, 70, "Mode");
+  qdEdit2 = DialogField<TqdEdit>(this, this, "qdEdit2", 180, 68, 60);
   qdEdit2->SetReadOnly(true);
   myUpDown2 = MakeControl<TmyUpDown>(this, this, "myUpDown2", 242, 68, 14, 22);
   myUpDown2->OnDirection = TDirectionEvent(this, &TNewStepForm::myUpDown2Direction);
-  FieldLabel(this, "Label5", 264, 52, 70, "Squelch");
-  myIntEdit1 = SetUpIntEdit(Field<TmyIntEdit>(this, "myIntEdit1", 264, 68, 68), -140, -20, -20, "dBm");
+  DialogLabel(this, "Label5", 264, 52, 70, "Squelch");
+  myIntEdit1 = SetUpIntEdit(DialogField<TmyIntEdit>(this, this, "myIntEdit1", 264, 68, 68), -140, -20, -20, "dBm");
   myIntEdit1->SetUndefValue(kNoSquelch);
   myIntEdit1->SetUndefValueText("none");
   myIntEdit1->SetDisplayUndefValueText(true);
-  FieldLabel(this, "Label6", 8, 98, 150, "Description");
-  qdEdit1 = Field<TqdEdit>(this, "qdEdit1", 8, 114, 324);
+  DialogLabel(this, "Label6", 8, 98, 150, "Description");
+  qdEdit1 = DialogField<TqdEdit>(this, this, "qdEdit1", 8, 114, 324);
   qdEdit1->SetMaxLength(31);
   qdSpeedButton1 = Button(this, "qdSpeedButton1", 156, 164, "OK", TNotifyEvent(this, &TNewStepForm::qdSpeedButton1Click));
   qdSpeedButton2 =
