@@ -30,6 +30,10 @@ run_suite() {
   # Start Wine's own service processes now, away from ctest's output pipes:
   # started by the first test they would hold its pipe open to the end.
   wine wineboot >/dev/null 2>&1 </dev/null || { echo "test: wineboot failed in $prefix" >&2; return 1; }
+  # Wine's desktop process ends when no window is left and comes back with
+  # the next window, holding that test's output open: one hidden window stays
+  # for the whole run (ended with the wineserver).
+  wine "build/$tree/bin/ovk_desktop_keeper.exe" >/dev/null 2>&1 </dev/null &
   echo "test: the $bits-bit suite (build/$tree)"
   local rc=0
   (cd "build/$tree" && ctest --output-on-failure -j "$(nproc)") || rc=$?
