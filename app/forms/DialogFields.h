@@ -3,7 +3,10 @@
 // lime-on-black fields one row (22 pixels) high.
 #include <cstdint>
 
+#include <algorithm>
+
 #include "MakeControl.h"
+#include "TK7Facilities.h"
 #include "TmyFrequencyEdit.h"
 #include "TmyLabel.h"
 #include "vcl/Font.h"
@@ -34,3 +37,10 @@ inline TmyFrequencyEdit* DialogFrequencyField(TForm* Form, const AnsiString& Nam
   e->SetMax(Max);
   return e;
 }
+
+// The receiver's modes as the dialogs offer them: none without facilities,
+// and never more than the table holds.
+inline int FacilityModeCount(const TK7Facilities* F) {
+  return F ? std::clamp(F->ModesCount, 0, TK7Facilities::MaxModes) : 0;
+}
+inline int FacilityModeAt(const TK7Facilities* F, int Index) { return F ? F->GetModes(Index) : 0; }

@@ -35,13 +35,6 @@ constexpr int kDemodBevel = 2;
 constexpr int kScopeHeight = 200;
 constexpr int kStripHeight = 52;
 
-// base + number (appended, which keeps GCC's overlap warning quiet).
-AnsiString Numbered(const char* Base, int N) {
-  AnsiString s(Base);
-  s += std::to_string(N);
-  return s;
-}
-
 TqdPanel* Panel(TComponent* Owner, TWinControl* Parent, const AnsiString& Name, int L, int T, int W, int H,
                 const char* Caption = "") {
   TqdPanel* p = MakeControl<TqdPanel>(Owner, Parent, Name, L, T, W, H);

@@ -1,7 +1,17 @@
 #pragma once
 // Forms are built in code: each control is made with its owner, its name,
 // its parent and its place in one call.
+#include <string>
+
 #include "vcl/WinControl.h"
+
+// A component name with its number appended: "qdSpeedButton" 7 ->
+// "qdSpeedButton7" (appended, which keeps GCC's overlap warning quiet).
+inline AnsiString Numbered(const char* Base, int N) {
+  AnsiString s(Base);
+  s += std::to_string(N);
+  return s;
+}
 
 template <class T>
 T* MakeControl(TComponent* Owner, TWinControl* Parent, const AnsiString& Name, int Left, int Top, int Width,

@@ -31,12 +31,6 @@ constexpr int kPriorityGrowth = 12;
 constexpr TColor kToggleFace = TColor(0x505050);
 constexpr TColor kToggleDown = TColor(0x181818);
 
-AnsiString Numbered(const char* Base, int N) {
-  AnsiString s(Base);
-  s += std::to_string(N);
-  return s;
-}
-
 TmyIntEdit* IntField(TComponent* Owner, const AnsiString& Name, int L, int T, int W, int Min, int Max, int Value,
                      const char* Unit) {
   return SetUpIntEdit(DialogField<TmyIntEdit>(Owner, static_cast<TWinControl*>(Owner), Name, L, T, W), Min, Max, Value,
@@ -173,9 +167,9 @@ void TMemoryForm::BindMemoryList(TList* List, THotkeyInUse* Hotkeys, const AnsiS
   myLabel1->SetCaption("Current file: " + ExtractFileName(FileName));
 }
 
-int TMemoryForm::ModeCount() const { return modes_ ? std::clamp(modes_->ModesCount, 0, TK7Facilities::MaxModes) : 0; }
+int TMemoryForm::ModeCount() const { return FacilityModeCount(modes_); }
 
-int TMemoryForm::ModeAt(int Index) const { return modes_ ? modes_->GetModes(Index) : 0; }
+int TMemoryForm::ModeAt(int Index) const { return FacilityModeAt(modes_, Index); }
 
 int TMemoryForm::ShowStoreDialog(TMemoryRecord* Record, int Index) {
   if (!list_ || !hotkeys_ || !Record) return mrCancel;

@@ -58,11 +58,9 @@ TNewRangeForm::~TNewRangeForm() {
   if (NewRangeForm == this) NewRangeForm = nullptr;
 }
 
-int TNewRangeForm::ModeCount() const {
-  return facilities_ ? std::clamp(facilities_->ModesCount, 0, TK7Facilities::MaxModes) : 0;
-}
+int TNewRangeForm::ModeCount() const { return FacilityModeCount(facilities_); }
 
-int TNewRangeForm::ModeAt(int Index) const { return facilities_ ? facilities_->GetModes(Index) : 0; }
+int TNewRangeForm::ModeAt(int Index) const { return FacilityModeAt(facilities_, Index); }
 
 int TNewRangeForm::ShowNewRangeDialog(TList* List, int Index) {
   if (!List) return mrCancel;

@@ -80,11 +80,9 @@ TNewStepForm::~TNewStepForm() {
   if (NewStepForm == this) NewStepForm = nullptr;
 }
 
-int TNewStepForm::ModeCount() const {
-  return facilities_ ? std::clamp(facilities_->ModesCount, 0, TK7Facilities::MaxModes) : 0;
-}
+int TNewStepForm::ModeCount() const { return FacilityModeCount(facilities_); }
 
-int TNewStepForm::ModeAt(int Index) const { return facilities_ ? facilities_->GetModes(Index) : 0; }
+int TNewStepForm::ModeAt(int Index) const { return FacilityModeAt(facilities_, Index); }
 
 bool TNewStepForm::FirstFreeBand(int64_t& Lower, int64_t& Upper) const {
   Lower = facilities_->MinFrequency;

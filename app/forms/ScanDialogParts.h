@@ -15,11 +15,7 @@ namespace scandlg {
 constexpr TColor kFace = TColor(0x303030);
 constexpr TColor kSelected = TColor(6513507);
 
-inline AnsiString Numbered(const char* Base, int N) {
-  AnsiString s(Base);
-  s += std::to_string(N);
-  return s;
-}
+using ::Numbered;
 
 inline TqdSpeedButton* Button(TForm* Form, TWinControl* Parent, const AnsiString& Name, int L, int T, int W,
                               const char* Text, TNotifyEvent Click) {
