@@ -79,7 +79,8 @@ TRangesForm::TRangesForm(TComponent* AOwner, const TListFileNames& Names) : TFor
     Headers[c] = h;
   }
 
-  const int row = height - 46;
+  // The auto-store row sits between the list and the buttons.
+  const int row = height - 58;
   qdSpeedButton5 = Toggle(this, this, "qdSpeedButton5", kListLeft, row - 2, 90, "Auto store", 5, true);
   qdSpeedButton5->SetAnchors(akLeft | akBottom);
   qdSpeedButton5->OnClick = TNotifyEvent(this, &TRangesForm::AutoStoreClick);
