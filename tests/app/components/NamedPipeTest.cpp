@@ -218,7 +218,9 @@ TEST(NamedPipeTest, DestructionDoesNotWaitForAPeerThatDoesNotRead) {
   OVERLAPPED ov{};
   ov.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   DWORD got = 0;
-  if (!ReadFile(peer, &p, sizeof p, nullptr, &ov)) EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+  if (!ReadFile(peer, &p, sizeof p, nullptr, &ov)) {
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+  }
   EXPECT_TRUE(GetOverlappedResult(peer, &ov, &got, TRUE));
   EXPECT_EQ(got, sizeof p);
   EXPECT_EQ(p.Code, 6u);
@@ -296,6 +298,14 @@ OVK_CHILD(pipe_echo_client) {
   return 0;
 }
 
+// Runs the echo client child; a thread procedure, stdcall in 32 bits.
+DWORD WINAPI RunEchoClient(LPVOID p) {
+  auto* args = static_cast<std::pair<std::string, std::pair<int*, std::atomic<bool>*>>*>(p);
+  *args->second.first = ovktest::RunChild("pipe_echo_client", args->first);
+  *args->second.second = true;
+  return 0;
+}
+
 TEST(NamedPipeTest, TwoProcessesTalkThroughThePipe) {
   const std::string name = UniqueName();
   TmyNamedPipeServer server(nullptr);
@@ -304,13 +314,7 @@ TEST(NamedPipeTest, TwoProcessesTalkThroughThePipe) {
   int childExit = -1;
   std::atomic<bool> childDone{false};
   const HANDLE runner = CreateThread(
-      nullptr, 0,
-      [](LPVOID p) -> DWORD {
-        auto* args = static_cast<std::pair<std::string, std::pair<int*, std::atomic<bool>*>>*>(p);
-        *args->second.first = ovktest::RunChild("pipe_echo_client", args->first);
-        *args->second.second = true;
-        return 0;
-      },
+      nullptr, 0, &RunEchoClient,
       new std::pair<std::string, std::pair<int*, std::atomic<bool>*>>(name, {&childExit, &childDone}), 0, nullptr);
   ASSERT_NE(runner, nullptr);
   ASSERT_TRUE(PumpUntil([&] { return s.connected == 1; }, 15000));

@@ -156,7 +156,9 @@ TEST_F(Panel, AReceiverPublishesItsModesWhileStarting) {
     std::memcpy(&header, published->data.data(), sizeof header);
     EXPECT_EQ(header.ModeCount, 8u);
     EXPECT_EQ(panel->StreamTimer.id != 0, c.timer != 0);
-    if (c.timer) EXPECT_EQ(panel->StreamTimer.interval, c.timer);
+    if (c.timer) {
+      EXPECT_EQ(panel->StreamTimer.interval, c.timer);
+    }
     EXPECT_EQ(panel->UsbAudio != nullptr, c.usbAudio);
     EXPECT_NE(panel->SecondaryAudio, nullptr);
     EXPECT_STREQ(panel->name.text, "K751 Demodulator - 00001234");

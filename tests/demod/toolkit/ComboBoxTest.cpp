@@ -297,13 +297,16 @@ TEST_F(ComboBoxTest, OpenListWaitsInsteadOfSpinning) {
     static DWORD deadline = 0;
     target = list;
     deadline = until;
-    SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
-      if (GetTickCount() >= deadline && target) {
-        target->Show(SW_HIDE);
-        target = nullptr;
-        KillTimer(nullptr, id);
+    struct Hide {
+      static void CALLBACK Proc(HWND, UINT, UINT_PTR id, DWORD) {
+        if (GetTickCount() >= deadline && target) {
+          target->Show(SW_HIDE);
+          target = nullptr;
+          KillTimer(nullptr, id);
+        }
       }
-    });
+    };
+    SetTimer(nullptr, 0, 50, &Hide::Proc);
   });
   const DWORD wall = GetTickCount() - start;
   GetThreadTimes(GetCurrentThread(), &created, &exited, &kernelAfter, &userAfter);

@@ -75,7 +75,10 @@ TEST(Timer, StartStopIntervalAndThread) {
 TEST(MessagePump, StepReturnsZeroWithTheQuitCode) {
   static int dispatched;
   dispatched = 0;
-  const UINT_PTR id = SetTimer(nullptr, 0, 1, [](HWND, UINT, UINT_PTR, DWORD) { ++dispatched; });
+  struct Tick {
+    static void CALLBACK Proc(HWND, UINT, UINT_PTR, DWORD) { ++dispatched; }
+  };
+  const UINT_PTR id = SetTimer(nullptr, 0, 1, &Tick::Proc);
   WPARAM code = 99;
   for (int i = 0; i < 100 && !dispatched; ++i) EXPECT_GT(RunMessageStep(&code), 0);
   KillTimer(nullptr, id);

@@ -74,6 +74,13 @@ FAKE_EXPORT void __stdcall fakeSetResult(const char* name, int value) {
 FAKE_EXPORT void __stdcall fakeSetInfo(const RADIO_INFO* value) { info = *value; }
 FAKE_EXPORT void __stdcall fakeSetEeprom(const OV_K7_EEPROM* value) { eeprom = *value; }
 
+// Thread procedures are stdcall in 32 bits, which a lambda cannot be.
+static DWORD WINAPI RunStreamCallback(void* p) {
+  auto* c = static_cast<std::pair<STREAM_CALLBACK, void*>*>(p);
+  c->first(c->second);
+  return 0;
+}
+
 // Calls the callback that this export registered, on a thread of the
 // library's own, and returns when it has run (FALSE without one).
 FAKE_EXPORT BOOL __stdcall fakeFire(const char* name) {
@@ -84,14 +91,7 @@ FAKE_EXPORT BOOL __stdcall fakeFire(const char* name) {
     if (it == callbacks.end()) return FALSE;
     callback = it->second;
   }
-  HANDLE thread = CreateThread(
-      nullptr, 0,
-      [](void* p) -> DWORD {
-        auto* c = static_cast<std::pair<STREAM_CALLBACK, void*>*>(p);
-        c->first(c->second);
-        return 0;
-      },
-      &callback, 0, nullptr);
+  HANDLE thread = CreateThread(nullptr, 0, &RunStreamCallback, &callback, 0, nullptr);
   if (!thread) return FALSE;
   WaitForSingleObject(thread, INFINITE);
   CloseHandle(thread);
