@@ -65,6 +65,7 @@ TK7form::TK7form(TComponent* AOwner) : TForm(AOwner) {
   BuildMenus();
   BuildControls();
   BindReceiverControls();
+  BindScanner();
   BindPluginEvents();
   ConTimer->OnTimer = TNotifyEvent(this, &TK7form::ConTimerTimer);
 
@@ -270,7 +271,7 @@ void TK7form::LoadLists() {
   LoadExclusions(names, Exclusions);
   BuildPluginMenus();
   LoadSettings();
-  LoadMemories(MemoryFileName, Memories, HotkeyInUse);
+  LoadMemoryFile();
 }
 
 void TK7form::FreeLists() {

@@ -369,6 +369,50 @@ class TK7form : public TForm {
   TListFileNames ListNames();
   // ---- end of scan dialogs ----
 
+  // ---- Scanner (Scanner.cpp) ----
+  // The frequency under test; where the receiver returns on a stop or pause.
+  int64_t ScanFrequency = 0;
+  // Depth of the retests inside one spectrum block.
+  int ScanNesting = 0;
+  // The range scan: index, the range last entered, the frequency within it
+  // and the ranges tried in a row without a frequency (scanner::TRangeWalk).
+  int RangeIndex = 0;
+  const TRangeRecord* RangeCurrent = nullptr;
+  int64_t RangePosition = 0;
+  int RangeSwitches = 0;
+  // While listening: the tick of the last blink, and the blocks counted for
+  // the S-meter's share.
+  DWORD LastBlinkTick = 0;
+  int ListenBlocks = 0;
+  void BindScanner();
+  void qdSpeedButton20Click(TObject* Sender);  // scan to the right
+  void qdSpeedButton19Click(TObject* Sender);  // scan to the left
+  void qdSpeedButton7Click(TObject* Sender);   // stop scanning
+  void qdSpeedButton23Click(TObject* Sender);  // pause scanning
+  void qdSpeedButton3Click(TObject* Sender);   // a scan kind: the scan stops
+  void QLXResumeScanner(TObject* Sender);
+  // The next frequency of the scan kind that is down; 0 when there is none.
+  int64_t NextScanFrequency(int64_t F);
+  // 0..4 as scanner::DetectSignal, for the receiver's channel and squelch.
+  int DetectSignal(const float* values, int count, DWORD bw, int offset, double& level);
+  // One step per spectrum block while listening or scanning.
+  void ScannerTick(DWORD bw, const float* values, int count);
+  void SignalFound();
+  void ListenTick();
+  void ResumeScan();
+  // Loads MemoryFileName into the memory list, which stays sorted by number.
+  void LoadMemoryFile();
+ private:
+  void StartScan(int Dir);
+  TqdSpeedButton* ActiveScanButton();
+  // Both direction buttons with their normal glyphs and no countdown.
+  void ShowScanButtonsIdle();
+  void AutoStore();
+  void ReportFoundToMaster();
+  void ShowCountdown(int Seconds);
+ public:
+  // ---- end of scanner ----
+
  private:
   void BuildControls();
   void BuildControlPanel();

@@ -112,7 +112,7 @@ void TK7form::Open1Click(TObject*) {
   Save1Click(this);
   MemoryFileName = name;
   FreeMemories(Memories);
-  LoadMemories(MemoryFileName, Memories, HotkeyInUse);
+  LoadMemoryFile();
   UpdateRecallList();
 }
 

@@ -156,7 +156,7 @@ void TK7form::QLXMemoryFileEvent(TObject*, int Cmd, int Size, char* Buffer, int&
       Save1Click(this);
       Clear1Click(this);
       MemoryFileName = AnsiString(Buffer, strnlen(Buffer, static_cast<size_t>(Size)));
-      LoadMemories(MemoryFileName, Memories, HotkeyInUse);
+      LoadMemoryFile();
       UpdateRecallList();
       Result = 0;
       return;

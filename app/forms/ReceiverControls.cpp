@@ -242,7 +242,8 @@ void TK7form::OVPowerChange(TObject*) {
     FocusIfEnabled(qdKnob1);
     status = kSlaveIdle;
   } else {
-    if (K7->GetScanMode()) {
+    // A scan ends in any state; its scan mode is off while it listens or pauses.
+    if (K7->GetScanMode() || ScanState != 0) {
       qdSpeedButton7->OnClick(qdSpeedButton7);
       qdSpeedButton31->OnClick(qdSpeedButton31);
     }

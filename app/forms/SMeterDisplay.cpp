@@ -46,9 +46,8 @@ void TK7form::K7AudioSS_15Hz(TObject*, DWORD bw, const float* ss, DWORD Count) {
   const std::vector<float> values = smeter::CleanSpectrum(ss, Count);
   if (SweepState == 1) return;  // the sweep's hop takes the block (not built here)
   TuneToPeakTimeout();
-  // With ScanState 2 or 3 the scanner's step takes the block instead (not
-  // built here).
-  if (ScanState == 2 || ScanState == 3) return;
+  // While listening or scanning the scanner's step takes the block.
+  if (ScanState == 2 || ScanState == 3) return ScannerTick(bw, values.data(), static_cast<int>(values.size()));
   mySMeter->SetEnabled(K7->GetAGC() != kAgcOff);
   const DWORD now = TickCount();
   if (now - LastSMeterTick < kSMeterIntervalMs) return;

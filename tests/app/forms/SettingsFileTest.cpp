@@ -188,20 +188,19 @@ OVK_CHILD(close_query) {
   TK7form& w = start.w();
   formtest::RunPendingStart(w);
   if (scan) {
-    // The scanner stood on 7.2 MHz, listening on a signal 5 kHz above.
-    int stops = 0;
-    w.ScanState = 2;
+    // A search scan tests 7.2 MHz; the receiver was moved 5 kHz above it.
+    w.myFrequencyEdit2->SetValue(5000);
+    w.K7->SetFreq(7195000);
+    w.qdSpeedButton10->SetDown(true);
+    w.qdSpeedButton20->SetDown(true);
+    w.qdSpeedButton20->OnClick(w.qdSpeedButton20);
+    EXPECT_EQ(w.ScanState, 3);
     w.K7->SetFreq(7205000);
-    w.qdSpeedButton7->OnClick = TNotifyEvent([&](TObject*) {
-      ++stops;
-      w.ScanState = 0;
-      w.K7->SetFreq(7200000);
-    });
     w.Close();
-    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(w.ScanState, 0) << "stopped first";
+    EXPECT_EQ(w.K7->GetFreq(), 7200000);
     EXPECT_NE(w.K7->RadioHandle(), 0) << "refused this time";
     RunUntilClosed(&w, false);
-    EXPECT_EQ(stops, 1);
     EXPECT_EQ(w.K7->RadioHandle(), 0) << "the posted close came back";
     EXPECT_EQ(ReadBack().Frequency, 7200000);
     return 0;
