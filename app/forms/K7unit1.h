@@ -175,8 +175,8 @@ class TK7form : public TForm {
   // The AGC correction the last measurement got (dB).
   double LastCorrection = 0;
   DWORD LastSMeterTick = 0;
-  // The scanner's and the sweep's states and the heartbeat's re-entry guard;
-  // those parts of the window are not built yet, so they stay idle.
+  // The scanner's and the sweep's states and the heartbeat's re-entry guard
+  // (the scanner: 0 off, 1 paused, 2 listening, 3 scanning).
   int ScanState = 0;
   int SweepState = 0;
   bool ScanBusy = false;

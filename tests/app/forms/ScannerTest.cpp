@@ -544,6 +544,7 @@ OVK_CHILD(pause_and_stops) {
   Press(w.qdSpeedButton20);
   EXPECT_FALSE(w.K7->GetAFC());
   EXPECT_EQ(w.K7->GetScanMode(), 1);
+  EXPECT_EQ(s.ScanResolutionNotices(), 1) << "the start asks for the scanning resolution";
   s.Run(5);
   EXPECT_EQ(w.ScanState, kListening);
   EXPECT_EQ(w.K7->GetScanMode(), 0);
