@@ -2,9 +2,10 @@
 // demodulator docked, whose demo blocks are the heartbeat: the spectrum
 // blocks per second, the channels per second stepped when nothing is found
 // (squelch -20 dBm) for a Memory scan over 200 channels and a Range scan
-// with a 5 kHz step, and, with the squelch at -140 dBm (every channel
-// found), resume rule 1 and a delay of 1 s, the time spent on each found
-// channel against the 1000 ms the settings ask.
+// with a 5 kHz step, and, with the squelch asked at -140 dBm (the squelch
+// field holds it at its lowest, -130 dBm, where the demo's noise peaks are
+// found now and then), resume rule 1 and a delay of 1 s, the time spent on
+// each found channel against the 1000 ms the settings ask.
 #include <windows.h>
 
 #include <chrono>
@@ -39,9 +40,10 @@ void Press(TqdSpeedButton* B) {
 
 struct Figures {
   int Blocks = 0;
-  int Steps = 0;   // new frequencies under test
-  int Finds = 0;   // scan -> listening
-  double FirstFind = 0, LastFind = 0;
+  int Steps = 0;      // new frequencies under test
+  int Listens = 0;    // found channels listened to until the scan went on
+  double Listened = 0;  // seconds spent on them
+  int Squelch = 0;    // the receiver's squelch while scanning
 };
 
 // Runs a scan to the right for kSeconds and counts what the heartbeat did.
@@ -49,30 +51,39 @@ Figures Measure(TK7form& W) {
   Figures f;
   const TAudioSSEvent heartbeat = W.K7->OnAudioSS;
   const Clock::time_point start = Clock::now();
+  double found = -1;
   W.K7->OnAudioSS = TAudioSSEvent([&](TObject* Sender, DWORD Bw, const float* Values, DWORD Count) {
     const int64_t before = W.ScanFrequency;
+    const int64_t position = W.RangePosition;
     const int state = W.ScanState;
     heartbeat(Sender, Bw, Values, Count);
     ++f.Blocks;
-    if (W.ScanFrequency != before) ++f.Steps;
-    if (state == 3 && W.ScanState == 2) {
-      const double now = SecondsSince(start);
-      if (f.Finds++ == 0) f.FirstFind = now;
-      f.LastFind = now;
+    // A range scan may test several frequencies in one block.
+    if (W.qdSpeedButton21->Down() && W.RangeCurrent && W.RangePosition > position)
+      f.Steps += static_cast<int>((W.RangePosition - position) / W.RangeCurrent->Step);
+    else if (W.ScanFrequency != before)
+      ++f.Steps;
+    if (state == 3 && W.ScanState == 2) found = SecondsSince(start);
+    if (state == 2 && W.ScanState == 3 && found >= 0) {
+      f.Listened += SecondsSince(start) - found;
+      ++f.Listens;
+      found = -1;
     }
   });
   Press(W.qdSpeedButton20);
   ovktest::PumpFor(kSeconds * 1000);
+  f.Squelch = W.K7->GetSquelch();
   W.qdSpeedButton7->OnClick(W.qdSpeedButton7);
   W.K7->OnAudioSS = heartbeat;
   return f;
 }
 
 void Report(const char* What, const Figures& F) {
-  std::printf("%-34s %6.1f blocks/s %8.1f channels/s", What, F.Blocks / double(kSeconds), F.Steps / double(kSeconds));
-  if (F.Finds > 1)
-    std::printf("   %5.0f ms per found channel (asked: %d ms)",
-                (F.LastFind - F.FirstFind) * 1000.0 / (F.Finds - 1), kDelayMs);
+  std::printf("%-30s squelch %4d dBm %6.1f blocks/s %7.1f channels/s", What, F.Squelch, F.Blocks / double(kSeconds),
+              F.Steps / double(kSeconds));
+  if (F.Listens > 0)
+    std::printf("   %2d found, %5.0f ms on each (asked: %d ms)", F.Listens, F.Listened * 1000.0 / F.Listens,
+                kDelayMs);
   std::printf("\n");
 }
 
@@ -122,15 +133,19 @@ int main() {
   w.ScanSettings = {kDelayMs, 1, false, 0, false};
 
   Press(w.qdSpeedButton3);
-  Report("Memory, 200 channels, -20 dBm", Measure(w));
+  Report("Memory, 200 channels", Measure(w));
   Press(w.qdSpeedButton21);
-  Report("Range, 5 kHz step, -20 dBm", Measure(w));
+  Report("Range, 5 kHz step", Measure(w));
   for (int i = 0; i < w.Memories.Count(); ++i) static_cast<TMemoryRecord*>(w.Memories[i])->Squelch = -140;
   range->Squelch = -140;
   Press(w.qdSpeedButton3);
-  Report("Memory, -140 dBm, rule 1, 1 s", Measure(w));
+  Report("Memory, rule 1, 1 s", Measure(w));
   Press(w.qdSpeedButton21);
-  Report("Range, -140 dBm, rule 1, 1 s", Measure(w));
+  Report("Range, rule 1, 1 s", Measure(w));
+  // The demo's noise lies about at -140 dBm: below it every channel is found.
+  for (int i = 0; i < w.Memories.Count(); ++i) static_cast<TMemoryRecord*>(w.Memories[i])->Squelch = -160;
+  Press(w.qdSpeedButton3);
+  Report("Memory, rule 1, 1 s", Measure(w));
 
   // The benchmark's channels and range are not kept.
   RangesForm->Ranges()->Remove(range);
