@@ -53,6 +53,9 @@ int64_t StepInRange(TRangeWalk& Walk, const TRangeRecord& R, int Dir, const TLis
 
 int DetectSignal(const float* Values, int Count, uint32_t Bw, int32_t Offset, const TChannel& Channel,
                  const std::function<double(double)>& Correct, double& Level) {
+  // A channel outside reads as the floor, so that a listening scan that the
+  // user tuned away from hears nothing there.
+  Level = Correct(10.0 * std::log10(kPeakFloor) - Channel.Gain);
   if (!Values || Count <= 0 || Bw == 0) return kOutside;
   const int64_t bw = Bw;
   const int64_t bandwidth = Channel.Bandwidth;

@@ -31,8 +31,8 @@ struct TChannel {
 
 // The channel Offset Hz away from the tuned one in a block of Count values
 // over Bw Hz: LSB ends at the middle, USB starts there, every other mode is
-// centred; the IF shift moves it. Level receives the corrected peak when the
-// channel lies at least partly inside.
+// centred; the IF shift moves it. Level receives the corrected peak, the
+// floor's level for a channel outside.
 int DetectSignal(const float* Values, int Count, uint32_t Bw, int32_t Offset, const TChannel& Channel,
                  const std::function<double(double)>& Correct, double& Level);
 

@@ -92,9 +92,14 @@ TEST(ScannerRules, DetectSignalLevelAgainstTheSquelch) {
   EXPECT_NEAR(seen, -100, 1e-4);
   EXPECT_EQ(level, -90.0);
   EXPECT_EQ(DetectSignal(v.data(), kCount, kBw, 0, channel, exactly(-90.001), level), kNothing);
-  // A block of no width or no values holds no channel.
-  EXPECT_EQ(DetectSignal(v.data(), kCount, 0, 0, channel, exactly(0), level), kOutside);
-  EXPECT_EQ(DetectSignal(v.data(), 0, kBw, 0, channel, exactly(0), level), kOutside);
+  // A block of no width or no values holds no channel; outside, the level
+  // is the floor's (1e-11), not a signal left over.
+  auto identity = [](double x) { return x; };
+  EXPECT_EQ(DetectSignal(v.data(), kCount, 0, 0, channel, identity, level), kOutside);
+  EXPECT_NEAR(level, -110 - 70, 1e-6);
+  EXPECT_EQ(DetectSignal(v.data(), 0, kBw, 0, channel, identity, level), kOutside);
+  EXPECT_EQ(DetectSignal(v.data(), kCount, kBw, 20000, channel, identity, level = 0), kOutside);
+  EXPECT_NEAR(level, -110 - 70, 1e-6);
   // A quiet block reads from the floor of 1e-11.
   std::vector<float> zeros(kCount, 0.0f);
   EXPECT_EQ(DetectSignal(zeros.data(), kCount, kBw, 0, channel, exactly(-200), level), kNothing);

@@ -448,6 +448,12 @@ OVK_CHILD(listen_look) {
     Listening s(ticks, 0, 5000);
     EXPECT_EQ(s.w().qdSpeedButton20->Caption(), "");
     EXPECT_EQ(s.w().qdSpeedButton20->Kind(), qdbkFastForward);
+    // Tuned far away while listening, the found channel is out of the
+    // spectrum: nothing is heard there and the squelch closes.
+    s.Tune(7110000);
+    s.Tick();
+    EXPECT_TRUE(s.w().K7->GetSquelched());
+    EXPECT_EQ(s.w().ScanState, kScanning);
   } else {
     Scanner s;
     TK7form& w = s.w();
