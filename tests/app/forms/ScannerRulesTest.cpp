@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ListFileFixture.h"
 #include "ListRecords.h"
 #include "ScannerRules.h"
 
@@ -18,16 +19,6 @@ using namespace scanner;
 constexpr uint32_t kBw = 10500;
 constexpr int kCount = 701;
 constexpr int kLSB = 4, kUSB = 5, kAM = 1;
-
-// A list that frees what it holds.
-template <class T>
-struct Records {
-  TList List;
-  ~Records() {
-    for (int i = 0; i < List.Count(); ++i) delete static_cast<T*>(List[i]);
-  }
-  void Add(const T& Record) { List.Add(new T(Record)); }
-};
 
 TEST(ScannerRules, DetectSignalByModeShiftOffsetAndEdge) {
   const struct Case {
@@ -109,8 +100,8 @@ TEST(ScannerRules, DetectSignalLevelAgainstTheSquelch) {
 // A range scan stepped until it ends or Max frequencies came; the ranges
 // it entered, by description, in Entered.
 struct Walker {
-  Records<TRangeRecord> Ranges;
-  Records<TExclusionRecord> Exclusions;
+  filestest::OwnedList<TRangeRecord> Ranges;
+  filestest::OwnedList<TExclusionRecord> Exclusions;
   TRangeWalk Walk;
   std::string Entered;
   bool UseExclusions = true;
@@ -124,14 +115,14 @@ struct Walker {
     r.Step = Step;
     r.Flags = Flags;
     std::strcpy(r.Description, Name);
-    Ranges.Add(r);
+    Ranges.list.Add(new TRangeRecord(r));
   }
-  void Exclude(int64_t From, int64_t To) { Exclusions.Add(TExclusionRecord{From, To, 0}); }
+  void Exclude(int64_t From, int64_t To) { Exclusions.list.Add(new TExclusionRecord{From, To, 0}); }
   std::vector<int64_t> Run(int Dir, int Max) {
     std::vector<int64_t> out;
     while (static_cast<int>(out.size()) < Max) {
       const int64_t f =
-          NextRangeFrequency(Walk, &Ranges.List, Dir, UseExclusions ? &Exclusions.List : nullptr, Fmin, Fmax,
+          NextRangeFrequency(Walk, &Ranges.list, Dir, UseExclusions ? &Exclusions.list : nullptr, Fmin, Fmax,
                              [this](const TRangeRecord& R) { Entered += R.Description; });
       if (f == 0) break;
       out.push_back(f);
