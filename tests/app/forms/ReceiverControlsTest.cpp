@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
-#include "DockedStart.h"
+#include "SpectrumBlocks.h"
 #include "TmyFrequencyEdit.h"
 #include "TmyIntEdit.h"
 #include "TmyLabel.h"
@@ -24,50 +24,10 @@
 namespace {
 
 using formtest::ForgetReceiver;
-using formtest::Plug;
-using formtest::RunPendingStart;
-using formtest::RunUntilClosed;
-using formtest::Started;
-
-constexpr const char* kDemod = "K751 Demodulator";
-constexpr int kUSB = 5;
-// The receiver's gain takes some 70 dB off: a power of 1e-1 reads about
-// -80 dBm, 1e-7 lies below the scale.
-// 10500 Hz over 700 bins; the upper sideband of 3000 Hz takes bins 350..550.
-constexpr uint32_t kBw = 10500;
-constexpr int kBins = 700;
-
-// A press of the user: the button's Down as the mouse leaves it, then its
-// click handler.
-void Press(TqdSpeedButton* B, bool Down = true) {
-  B->SetDown(Down);
-  B->OnClick(B);
-}
-
-// The window with the demodulator docked and the receiver in USB, 3000 Hz.
-struct Window {
-  Window() : demod(Plug("demod.qlx")) {
-    EXPECT_EQ(start.StartFailure(), 0);
-    RunPendingStart(w());
-    EXPECT_EQ(w().DockedInstance, demod.Module());
-    w().K7->SetReceiverMode(kUSB);
-    w().K7->SetBandwidth(3000);
-    w().K7->SetIFshift(0);
-  }
-  ~Window() { RunUntilClosed(&w(), true); }
-  TK7form& w() { return start.w(); }
-  // One audio spectrum from the demodulator: a noise floor with a carrier.
-  void Block(float Carrier, int Bin = 450, float Noise = 1e-7f) {
-    std::vector<float> v(kBins, Noise);
-    v[Bin] = Carrier;
-    Send(v);
-  }
-  void Send(std::vector<float>& V) {
-    demod.Send(QLX_CMD_AUDIO_SPECTRUM, kBw, static_cast<int>(V.size() * 4), V.data());
-  }
-  hosttest::FakePlug demod;
-  Started start;
-};
+using formtest::kBins;
+using formtest::kDemod;
+using formtest::Press;
+using formtest::Window;
 
 OVK_CHILD(agc_and_gain) {
   Window win;
