@@ -413,6 +413,9 @@ class TK7form : public TForm {
   void qdKnob1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   // With SweepState 3: "Start sweeping" goes down and a new round starts.
   void RestartContinuousSweep();
+  // The arrow of the other layout stays off while one layout is down,
+  // whatever enables their panel.
+  void KeepScopeArrows();
   // The layout of the settings' Visible key, without animation.
   void ApplyScopeLayout(int Visible);
   // The window's bottom-edge drag, from the application's message hook.

@@ -3,6 +3,7 @@
 // over the control panel. The width never changes; the height follows the
 // layout, animated by ScrollTimer, and in the shown layout the user drags it
 // by the plot's bottom bevel or the window's bottom edge.
+#include <algorithm>
 #include <cstdlib>
 
 #include "K7unit1.h"
@@ -49,6 +50,12 @@ static void EnableScopePanel(TK7form& W) {
   W.qdPanel16->SetEnabled(W.K7->GetPower() != 0 && !((W.QLX->Disabled() >> kScopePanelBit) & 1));
 }
 
+// The scope's height in the shown layout: never below what the window's
+// minimum leaves it.
+static int ShownScopeHeight(TK7form& W) {
+  return std::max(W.ScopeHeight, W.qdPanel18->Height() + kShownPlotMin);
+}
+
 void TK7form::qdSpeedButton24Click(TObject*) {
   StopRunningSweep();
   ScrollTimer->SetEnabled(false);
@@ -60,7 +67,7 @@ void TK7form::qdSpeedButton24Click(TObject*) {
     qdSpeedButton24->SetKind(qdbkUpArrow);
     Constraints().MaxHeight = 0;
     qdSpeedButton60->SetEnabled(false);
-    qdPanel16->SetHeight(ScopeHeight);
+    qdPanel16->SetHeight(ShownScopeHeight(*this));
     qdPanel16->SetAlign(alBottom);
   } else {
     qdPanel16->SetAlign(alBottom);
@@ -141,6 +148,11 @@ void TK7form::qdSpeedButton44Click(TObject*) {
   }
 }
 
+void TK7form::KeepScopeArrows() {
+  qdSpeedButton24->SetEnabled(!qdSpeedButton60->Down());
+  qdSpeedButton60->SetEnabled(!qdSpeedButton24->Down());
+}
+
 void TK7form::ApplyScopeLayout(int Visible) {
   ScrollTimer->SetEnabled(false);
   qdSpeedButton24->SetDown(Visible == 1);
@@ -154,9 +166,10 @@ void TK7form::ApplyScopeLayout(int Visible) {
   qdPanel16->SetEnabled(false);
   if (Visible == 1) {
     qdPanel1->BringToFront();
-    qdPanel16->SetHeight(ScopeHeight);
+    const int height = ShownScopeHeight(*this);
+    qdPanel16->SetHeight(height);
     qdPanel16->SetAlign(alBottom);
-    SetClientHeight(qdPanel1->Height() + ScopeHeight);
+    SetClientHeight(qdPanel1->Height() + height);
     qdPanel16->SetAlign(alClient);
     EnableScopePanel(*this);
     SetShownMinHeight();
@@ -180,7 +193,8 @@ void TK7form::ApplyScopeLayout(int Visible) {
 void TK7form::qdPanel2Resize(TObject*) {
   const int b = qdPanel2->BevelWidth();
   myFreqGraph1->SetBounds(b, b, qdPanel2->Width() - 2 * b, qdPanel2->Height() - 2 * b);
-  if (qdSpeedButton24->Down()) ScopeHeight = qdPanel16->Height();
+  // Only the shown layout's panel, not the way there, is the scope's height.
+  if (qdSpeedButton24->Down() && qdPanel16->Align() == alClient) ScopeHeight = qdPanel16->Height();
 }
 
 void TK7form::qdPanel2MouseDown(TObject*, TMouseButton Button, TShiftState, int, int Y) {
