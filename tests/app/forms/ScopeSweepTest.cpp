@@ -24,8 +24,6 @@
 
 namespace {
 
-using formtest::ForgetReceiver;
-using formtest::kDemod;
 using formtest::Press;
 
 enum { kMax, kMin, kDiff, kLevel };
@@ -447,15 +445,7 @@ OVK_CHILD(close_during_sweep) {
   return 0;
 }
 
-class ScopeSweep : public ::testing::Test {
- protected:
-  void SetUp() override {
-    folder_.Add("demod.qlx", std::string("name=") + kDemod + "\ntype=0x481\nwidth=480\n", "..\\receiver\\fakeplug");
-  }
-  void TearDown() override { ForgetReceiver("66666666"); }
-  hosttest::PluginFolder folder_;
-  hosttest::PluginPathVariable path_{folder_.path()};
-};
+class ScopeSweep : public formtest::DockedDemodulatorTest {};
 
 TEST_F(ScopeSweep, RefusalsMemoryAndTraces) { EXPECT_EQ(ovktest::RunChild("start_refusals"), 0); }
 TEST_F(ScopeSweep, PointsOfTheFirstAndLastBlocks) { EXPECT_EQ(ovktest::RunChild("points"), 0); }

@@ -23,8 +23,6 @@
 
 namespace {
 
-using formtest::ForgetReceiver;
-using formtest::kDemod;
 using formtest::Press;
 using formtest::Window;
 
@@ -387,15 +385,7 @@ OVK_CHILD(start_layouts) {
   return 0;
 }
 
-class ScopeWindow : public ::testing::Test {
- protected:
-  void SetUp() override {
-    folder_.Add("demod.qlx", std::string("name=") + kDemod + "\ntype=0x481\nwidth=480\n", "..\\receiver\\fakeplug");
-  }
-  void TearDown() override { ForgetReceiver("66666666"); }
-  hosttest::PluginFolder folder_;
-  hosttest::PluginPathVariable path_{folder_.path()};
-};
+class ScopeWindow : public formtest::DockedDemodulatorTest {};
 
 TEST_F(ScopeWindow, RangeFieldsAndSpinners) { EXPECT_EQ(ovktest::RunChild("fields_and_spinners"), 0); }
 TEST_F(ScopeWindow, MarkerAndPeaks) { EXPECT_EQ(ovktest::RunChild("marker_and_peaks"), 0); }

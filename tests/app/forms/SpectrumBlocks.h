@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "DockedStart.h"
@@ -50,6 +51,18 @@ struct Window {
   }
   hosttest::FakePlug demod;
   Started start;
+};
+
+// Tests whose children start Window: the test plug-in in a plug-in folder of
+// its own; the receiver's files go after each test.
+class DockedDemodulatorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_.Add("demod.qlx", std::string("name=") + kDemod + "\ntype=0x481\nwidth=480\n", "..\\receiver\\fakeplug");
+  }
+  void TearDown() override { ForgetReceiver("66666666"); }
+  hosttest::PluginFolder folder_;
+  hosttest::PluginPathVariable path_{folder_.path()};
 };
 
 }  // namespace formtest
