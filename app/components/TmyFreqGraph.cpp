@@ -183,11 +183,28 @@ void TmyFreqGraph::FreeLines() {
   hoverIndex_ = -1;
 }
 
+namespace {
+
+freqgraph::LineMemoryHook& LineMemory() {
+  static freqgraph::LineMemoryHook hook;
+  return hook;
+}
+
+}  // namespace
+
+freqgraph::LineMemoryHook freqgraph::SetLineMemoryHook(LineMemoryHook Hook) {
+  LineMemoryHook previous = std::move(LineMemory());
+  LineMemory() = std::move(Hook);
+  return previous;
+}
+
 int TmyFreqGraph::AddGraphLine(const AnsiString& Name, const AnsiString& Text, TColor Color, bool Alt) {
   const int64_t steps = step_ > 0 ? std::max<int64_t>((Stop() - Start()) / step_, 1) : 1;
   if (steps >= INT32_MAX) return -1;
+  const size_t count = static_cast<size_t>(steps) + 1;
+  if (LineMemory() && !LineMemory()(count)) return -1;
   TmyGraphLine line{};
-  line.Samples = new (std::nothrow) float[static_cast<size_t>(steps) + 1]();  // zeroed: a saved file holds every slot
+  line.Samples = new (std::nothrow) float[count]();  // zeroed: a saved file holds every slot
   if (!line.Samples) return -1;
   try {
     lines_.push_back(line);

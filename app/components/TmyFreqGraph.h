@@ -9,6 +9,7 @@
 // 32-bit layer that is ORed onto the grid, so the cost follows the width of
 // the plot, not the number of samples.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "StoreChanged.h"
@@ -274,3 +275,10 @@ private:
 namespace myFreqGraph {
 void Register();
 }
+
+namespace freqgraph {
+// Lets tests make a line's memory run out: while set, the hook is asked
+// before each line's samples are allocated (false: none to be had).
+using LineMemoryHook = std::function<bool(size_t Count)>;
+LineMemoryHook SetLineMemoryHook(LineMemoryHook Hook);
+}  // namespace freqgraph

@@ -67,6 +67,7 @@ TK7form::TK7form(TComponent* AOwner) : TForm(AOwner) {
   BindReceiverControls();
   BindScanner();
   BindPluginEvents();
+  BindScope();
   ConTimer->OnTimer = TNotifyEvent(this, &TK7form::ConTimerTimer);
 
   // Start-up members start clear.
@@ -502,11 +503,12 @@ void TK7form::FormCloseQuery(TObject*, bool& CanClose) {
     CanClose = false;
     return;
   }
-  if (ScanState == 0) return;
-  // The scan stops first, so that the settings hold where it stopped; the
-  // close comes back once it has.
+  if (ScanState == 0 && SweepState == 0) return;
+  // A scan or sweep stops first, so that the settings hold the user's
+  // receiver and where the scan stopped; the close comes back once it has.
   CanClose = false;
-  qdSpeedButton7->OnClick(qdSpeedButton7);
+  if (SweepState != 0) qdSpeedButton31->OnClick(qdSpeedButton31);
+  if (ScanState != 0) qdSpeedButton7->OnClick(qdSpeedButton7);
   PostMessageA(Handle(), WM_CLOSE, 0, 0);
 }
 

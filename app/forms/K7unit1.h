@@ -361,6 +361,87 @@ class TK7form : public TForm {
   void qdSpeedButton11Click(TObject* Sender);
   // ---- end of auto-step table ----
 
+  // ---- Spectrum scope: the sweep, its controls and the layouts ----
+  // (ScopeSweep.cpp, ScopeControls.cpp, ScopePeaks.cpp, ScopeFiles.cpp, ScopeLayout.cpp)
+  int64_t SweepPosition = 0;     // the receiver frequency of the current hop
+  int SweepPoints = 0;           // points of the sweep
+  int SweepCount = 0;            // sweeps since the traces were made or cleared
+  int64_t SavedFrequency = -1;   // before the sweep; -1 none
+  int SavedAGC = -1;             // -1 none
+  int SavedIFGain = -1;          // the IF gain field's value; -1 none
+  double SmoothedLast = 0;       // the last smoothed point of the last block; 0 none
+  DWORD LastRepaintTick = 0;     // the plot follows the sweep at most every 300 ms
+  void BindScope();
+  void qdSpeedButton30Click(TObject* Sender);  // start
+  void qdSpeedButton31Click(TObject* Sender);  // stop
+  void qdSpeedButton32Click(TObject* Sender);  // pause / resume
+  // One point of the sweep into the four traces.
+  void K7BlockScan(TObject* Sender, double Level, bool Last);
+  void myFrequencyEdit3ValueChange(TObject* Sender);
+  void myUpDown15Direction(TObject* Sender, int Val);
+  void myUpDown14Direction(TObject* Sender, int Val);
+  void qdSpeedButton34Click(TObject* Sender);  // Min
+  void qdSpeedButton35Click(TObject* Sender);  // Max
+  void qdSpeedButton36Click(TObject* Sender);  // Diff
+  void qdSpeedButton48Click(TObject* Sender);  // show marker
+  void qdSpeedButton49Click(TObject* Sender);  // marker delta mode
+  void qdSpeedButton50Click(TObject* Sender);  // marker zoom
+  void qdSpeedButton37Click(TObject* Sender);  // zoom out
+  void qdSpeedButton38Click(TObject* Sender);  // zoom in
+  void qdSpeedButton40Click(TObject* Sender);  // clear graph
+  void qdSpeedButton69Click(TObject* Sender);  // tune to marker
+  void myFreqGraph1HoverPick(TObject* Sender, int64_t Freq, TShiftState Shift);
+  void qdSpeedButton56Click(TObject* Sender);       // maximum peak
+  void qdSpeedButton54Click(TObject* Sender);       // next peak
+  void qdSpeedButton57AutoRepeat(TObject* Sender);  // peak left
+  void qdSpeedButton55AutoRepeat(TObject* Sender);  // peak right
+  void qdSpeedButton51Click(TObject* Sender);  // read from file
+  void qdSpeedButton52Click(TObject* Sender);  // save to file
+  void qdSpeedButton53Click(TObject* Sender);  // print
+  void Printsetup1Click(TObject* Sender);
+  void qdSpeedButton24Click(TObject* Sender);  // show / hide the scope
+  void qdSpeedButton60Click(TObject* Sender);  // compact strip
+  void qdSpeedButton44Click(TObject* Sender);  // "x"
+  void SSTimer1(TObject* Sender);
+  void SSTimer2(TObject* Sender);
+  void qdPanel2Resize(TObject* Sender);
+  void qdPanel2MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void qdPanel2MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+  void qdPanel2MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void qdPanel1MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+  void qdKnob1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void qdKnob1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  // With SweepState 3: "Start sweeping" goes down and a new round starts.
+  void RestartContinuousSweep();
+  // The arrow of the other layout stays off while one layout is down,
+  // whatever enables their panel.
+  void KeepScopeArrows();
+  // The layout of the settings' Visible key, without animation.
+  void ApplyScopeLayout(int Visible);
+  // The window's bottom-edge drag, from the application's message hook.
+  void ScopeEdgeMessage(MSG& Msg, bool& Handled);
+  // A drag of the plot's bottom bevel or of the window's bottom edge.
+  bool BevelDrag = false, EdgeDrag = false, ControlPress = false;
+  int DragStartY = 0, DragStartHeight = 0;
+ private:
+  void SweepHop(DWORD bw, const std::vector<float>& Values);
+  void StopRunningSweep();
+  bool MakeTraces();
+  void SaveSweepControls();
+  void RestoreSweepControls();
+  void NotifyResolution(int Hz);
+  void EnableRangeFields(bool Enabled);
+  void MarkerTo(int Index);
+  int MarkerIndex();
+  void WalkPeak(int Dir);
+  int FrameHeight();
+  void FixWidth();
+  void SetHiddenHeight();
+  void SetShownMinHeight();
+  void DragHeightTo(int Height, int Floor);
+ public:
+  // ---- end of spectrum scope ----
+
   // ---- Scan settings, groups and exclusions dialogs ----
   // Options > Scanning: the scan settings dialog on ScanSettings, with the
   // exclusion list and the exclusions switch.

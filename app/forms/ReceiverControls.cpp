@@ -236,6 +236,7 @@ void TK7form::OVPowerChange(TObject*) {
   qdPanel1->SetEnabled(true);
   qdPanel16->SetEnabled(on);
   qdPanel17->SetEnabled(on);
+  KeepScopeArrows();
   WPARAM status;
   if (on) {
     QLXDisable(this);
@@ -291,6 +292,7 @@ void TK7form::QLXDisable(TObject*) {
   // The S-meter and squelch panels also stay off while the AGC is.
   const bool automatic = K7->GetAGC() != kAgcOff;
   qdPanel17->SetEnabled(PanelAllowed(*this, 0));
+  KeepScopeArrows();
   Exit1->SetEnabled(!set(1));
   qdPanel16->SetEnabled(PanelAllowed(*this, 2));
   for (TMenuItem* m : {Plugins1, Trunking1, Demodulators1, DSP1, DF1, Decoders1, Modetools1}) m->SetEnabled(!set(4));

@@ -29,6 +29,19 @@ class BusyScope {
   bool& flag_;
 };
 
+// At the end of a heartbeat: a continuous sweep that reached its last point
+// starts its next round.
+class SweepRestart {
+ public:
+  explicit SweepRestart(TK7form& Form) : form_(Form) {}
+  ~SweepRestart() { form_.RestartContinuousSweep(); }
+  SweepRestart(const SweepRestart&) = delete;
+  SweepRestart& operator=(const SweepRestart&) = delete;
+
+ private:
+  TK7form& form_;
+};
+
 // Prefix + text + suffix, appended (which keeps GCC's overlap warning quiet).
 AnsiString Framed(const char* Prefix, const AnsiString& Text, const char* Suffix = "") {
   AnsiString s(Prefix);
@@ -44,7 +57,13 @@ void TK7form::K7AudioSS_15Hz(TObject*, DWORD bw, const float* ss, DWORD Count) {
   if (ScanBusy || !ss || Count == 0) return;
   BusyScope busy(ScanBusy);
   const std::vector<float> values = smeter::CleanSpectrum(ss, Count);
-  if (SweepState == 1) return;  // the sweep's hop takes the block (not built here)
+  if (SweepState == 1) {
+    SweepHop(bw, values);
+    return;
+  }
+  // Continuous sweeping starts again once whichever branch below has taken
+  // the block, however that branch ends.
+  const SweepRestart restart(*this);
   TuneToPeakTimeout();
   // While listening or scanning the scanner's step takes the block.
   if (ScanState == 2 || ScanState == 3) return ScannerTick(bw, values.data(), static_cast<int>(values.size()));

@@ -2,6 +2,7 @@
 // controls and the receiver, written back from them at the close.
 #include "K7unit1.h"
 #include "MonitorCheck.h"
+#include "ScopeRules.h"
 #include "TmyFreqGraph.h"
 #include "TmyFrequencyEdit.h"
 #include "TmyIntEdit.h"
@@ -56,6 +57,7 @@ void TK7form::LoadSettings() {
   ApplyScopeSettings(s);
   ApplySMeterSettings(s);
   ExclusionsEnabled = s.ExclusionsEnabled;
+  ApplyScopeLayout(s.ScopeVisible);
   KeepOnMonitors();
 }
 
@@ -101,7 +103,8 @@ void TK7form::ApplyScannerSettings(const TK7Settings& Settings) {
 void TK7form::ApplyScopeSettings(const TK7Settings& Settings) {
   PutDown(qdSpeedButton24, Settings.ScopeVisible == 1);
   PutDown(qdSpeedButton60, Settings.ScopeVisible == 2);
-  ScopeHeight = Settings.ScopeHeight;
+  // A hand-edited height is kept within what the bottom-edge drag allows.
+  ScopeHeight = std::min(Settings.ScopeHeight, scope::kEdgeDragMax);
   myFrequencyEdit3->SetValue(Settings.ScopeStart);
   myFrequencyEdit4->SetValue(Settings.ScopeStop);
   // A range the plot cannot take leaves it as it was.

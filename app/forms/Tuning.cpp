@@ -252,6 +252,8 @@ void TK7form::FormKeyDown(TObject*, WORD& Key, TShiftState Shift) {
 }
 
 void TK7form::ApplicationEvents1Message(MSG& Msg, bool& Handled) {
+  ScopeEdgeMessage(Msg, Handled);
+  if (Handled) return;
   const bool keyDown = Msg.message == WM_KEYDOWN;
   if ((keyDown || Msg.message == WM_KEYUP) && IsArrowKey(Msg.wParam) && DockedInstance &&
       reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(Msg.hwnd, GWLP_HINSTANCE)) == DockedInstance) {

@@ -1,6 +1,7 @@
 #pragma once
 // The main window started in a child process on the simulated receiver, with
 // the test plug-in's copies in the folder the host searches.
+#include <functional>
 #include <string>
 
 #include "FakePlugins.h"
@@ -27,8 +28,10 @@ inline hosttest::FakePlug Plug(const char* File) { return hosttest::FakePlug(Plu
 // The main window started on the simulated receiver; the message about the
 // calibration file this folder lacks is answered.
 struct Started {
-  Started() {
+  // Setup may change the simulated device before the start.
+  explicit Started(const std::function<void()>& Setup = {}) {
     Devices({"66666666"});
+    if (Setup) Setup();
     boxes.Answer(IDOK);
     r = CreateMainWindow();
   }

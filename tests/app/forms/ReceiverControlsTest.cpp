@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "ChildProcess.h"
-#include "DockedStart.h"
 #include "SpectrumBlocks.h"
 #include "TmyFrequencyEdit.h"
 #include "TmyIntEdit.h"
@@ -24,14 +23,7 @@
 
 namespace {
 
-using formtest::ForgetReceiver;
-using formtest::Plug;
-using formtest::RunPendingStart;
-using formtest::RunUntilClosed;
-using formtest::Started;
-
 using formtest::kBins;
-using formtest::kDemod;
 using formtest::Press;
 using formtest::Window;
 
@@ -350,15 +342,7 @@ OVK_CHILD(smeter_settings) {
   return 0;
 }
 
-class ReceiverControls : public ::testing::Test {
- protected:
-  void SetUp() override {
-    folder_.Add("demod.qlx", std::string("name=") + kDemod + "\ntype=0x481\nwidth=480\n", "..\\receiver\\fakeplug");
-  }
-  void TearDown() override { ForgetReceiver("66666666"); }
-  hosttest::PluginFolder folder_;
-  hosttest::PluginPathVariable path_{folder_.path()};
-};
+class ReceiverControls : public formtest::DockedDemodulatorTest {};
 
 TEST_F(ReceiverControls, AgcIfGainAttenuatorVolumeAndMute) { EXPECT_EQ(ovktest::RunChild("agc_and_gain"), 0); }
 TEST_F(ReceiverControls, ModeButtons) { EXPECT_EQ(ovktest::RunChild("mode_buttons"), 0); }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "DockedStart.h"
@@ -30,8 +32,9 @@ inline void Press(TqdSpeedButton* B, bool Down = true) {
 }
 
 // The window with the demodulator docked and the receiver in USB, 3000 Hz.
+// Setup runs once the simulated device exists, before the window starts.
 struct Window {
-  Window() : demod(Plug("demod.qlx")) {
+  explicit Window(const std::function<void()>& Setup = {}) : demod(Plug("demod.qlx")), start(Setup) {
     EXPECT_EQ(start.StartFailure(), 0);
     RunPendingStart(w());
     EXPECT_EQ(w().DockedInstance, demod.Module());
@@ -52,6 +55,18 @@ struct Window {
   }
   hosttest::FakePlug demod;
   Started start;
+};
+
+// Tests whose children start Window: the test plug-in in a plug-in folder of
+// its own; the receiver's files go after each test.
+class DockedDemodulatorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_.Add("demod.qlx", std::string("name=") + kDemod + "\ntype=0x481\nwidth=480\n", "..\\receiver\\fakeplug");
+  }
+  void TearDown() override { ForgetReceiver("66666666"); }
+  hosttest::PluginFolder folder_;
+  hosttest::PluginPathVariable path_{folder_.path()};
 };
 
 // A carrier on the air: frequency in Hz and linear power.
