@@ -9,6 +9,14 @@
 
 set(OVK_STATIC_LINK -static -static-libgcc -static-libstdc++)
 
+# Source packages that scripts/setup.sh fetches live in a cache outside the
+# tree (libdisasm, FFTW, KissFFT).
+if(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
+  set(OVK_SOURCE_CACHE "$ENV{XDG_CACHE_HOME}/ovk751")
+else()
+  set(OVK_SOURCE_CACHE "$ENV{HOME}/.cache/ovk751")
+endif()
+
 function(_ovk_common name)
   target_compile_features(${name} PRIVATE cxx_std_20)
   # Frame pointers kept in every function: the crash report walks their chain.

@@ -88,13 +88,17 @@ if [ -z "${OVK_NO_32BIT:-}" ]; then
   fi
 fi
 
-# The crash report library builds libdisasm from Debian's source package; the
-# source lives in a cache outside the tree (exguard/CMakeLists.txt finds it).
-# Only the upstream tarball, which apt fetches and checks, is unpacked: a
-# failure to fetch Debian's own patch tarball after it does not matter.
+# Source packages the build compiles from, kept in a cache outside the tree:
+# libdisasm (the crash report library, exguard/CMakeLists.txt), FFTW (the
+# runtime library's transforms, platform/rt/CMakeLists.txt) and KissFFT (only
+# a reference in the DSP benchmark). Only the upstream tarball, which apt
+# fetches and checks, is unpacked: a failure to fetch Debian's own patch
+# tarball after it does not matter.
 srccache="${XDG_CACHE_HOME:-$HOME/.cache}/ovk751"
-if [ ! -f "$srccache"/libdisasm-0.23/libdisasm/libdis.h ]; then
-  list=/etc/apt/sources.list.d/ovk751-src.sources
+sources_listed=""
+list_sources() {
+  [ -z "$sources_listed" ] || return 0
+  local list=/etc/apt/sources.list.d/ovk751-src.sources entries rc
   if [ ! -f "$list" ]; then
     entries=$(scripts/debsrc.sh) && rc=0 || rc=$?
     case $rc in
@@ -104,14 +108,26 @@ if [ ! -f "$srccache"/libdisasm-0.23/libdisasm/libdis.h ]; then
       *) exit 1 ;;
     esac
   fi
-  echo "setup: fetching libdisasm's source into $srccache"
   $sudo apt-get update -qq
+  sources_listed=1
+}
+# fetch_source PACKAGE TARBALL FOLDER CHECKFILE
+fetch_source() {
+  local package=$1 tarball=$2 folder=$3 check=$4 out
+  [ ! -f "$srccache/$folder/$check" ] || return 0
+  list_sources
+  echo "setup: fetching $package's source into $srccache"
   mkdir -p "$srccache"
-  cd "$srccache"
-  if ! out=$(apt-get source -qq --download-only libdisasm 2>&1) && [ ! -f libdisasm_0.23.orig.tar.gz ]; then
-    echo "$out" >&2
-    echo "setup: apt could not fetch libdisasm's source package" >&2
-    exit 1
-  fi
-  tar xzf libdisasm_0.23.orig.tar.gz
-fi
+  (
+    cd "$srccache"
+    if ! out=$(apt-get source -qq --download-only "$package" 2>&1) && [ ! -f "$tarball" ]; then
+      echo "$out" >&2
+      echo "setup: apt could not fetch $package's source package" >&2
+      exit 1
+    fi
+    tar xzf "$tarball"
+  )
+}
+fetch_source libdisasm libdisasm_0.23.orig.tar.gz libdisasm-0.23 libdisasm/libdis.h
+fetch_source fftw3 fftw3_3.3.10.orig.tar.gz fftw-3.3.10 CMakeLists.txt
+fetch_source kissfft kissfft_131.1.0.orig.tar.gz kissfft-131.1.0 kiss_fftr.c

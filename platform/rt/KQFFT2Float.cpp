@@ -1,26 +1,56 @@
-// The runtime's FFT object: a window, a mixed-radix transform and the bin arrays.
+// The runtime's FFT object: a window, a real-input transform and the bin
+// arrays. The transform is FFTW's single-precision real-to-complex plan for
+// the object's length (any length from 2 up).
 #include "KQFFT2Float.h"
+
+#include <fftw3.h>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <numbers>
 #include <vector>
 
-#include "MixedRadixFft.h"
-
 namespace {
 
-struct FftState {
-  explicit FftState(uint32_t length) : fft(length), window(length), in(length), out(length) {
-    const size_t bins = length / 2;
-    power.resize(bins);
-    re.resize(bins);
-    im.resize(bins);
+// FFTW's planner keeps global tables and is not safe to call from two threads
+// at once; executing a finished plan is.
+std::mutex& PlannerLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+struct FftwFree {
+  void operator()(void* p) const { fftwf_free(p); }
+};
+
+class FftState {
+ public:
+  explicit FftState(uint32_t length)
+      : in_(fftwf_alloc_real(length)), out_(fftwf_alloc_complex(length / 2 + 1)), window(length),
+        power(length / 2), re(length / 2), im(length / 2) {
+    std::lock_guard<std::mutex> guard(PlannerLock());
+    plan_ = fftwf_plan_dft_r2c_1d(static_cast<int>(length), in_.get(), out_.get(), FFTW_ESTIMATE);
   }
-  ovkrt::MixedRadixFft fft;
-  std::vector<double> window;
-  std::vector<std::complex<double>> in, out;
+  ~FftState() {
+    std::lock_guard<std::mutex> guard(PlannerLock());
+    fftwf_destroy_plan(plan_);
+  }
+  FftState(const FftState&) = delete;
+  FftState& operator=(const FftState&) = delete;
+
+  float* in() { return in_.get(); }
+  const fftwf_complex* out() const { return out_.get(); }
+  void Execute() { fftwf_execute(plan_); }
+
+ private:
+  std::unique_ptr<float, FftwFree> in_;
+  std::unique_ptr<fftwf_complex, FftwFree> out_;
+  fftwf_plan plan_ = nullptr;
+
+ public:
+  std::vector<float> window;
   std::vector<float> power, re, im;
 };
 
@@ -42,7 +72,8 @@ FftState* State(KQFFT2Float* fft) { return static_cast<FftState*>(fft->state); }
 // consistent arrays.
 void Rebuild(KQFFT2Float* fft) {
   auto state = std::make_unique<FftState>(fft->length);
-  for (size_t n = 0; n < fft->length; ++n) state->window[n] = WindowValue(fft->windowType, n, fft->length);
+  for (size_t n = 0; n < fft->length; ++n)
+    state->window[n] = static_cast<float>(WindowValue(fft->windowType, n, fft->length));
   delete State(fft);
   fft->state = state.release();
   fft->power = State(fft)->power.data();
@@ -90,15 +121,23 @@ template <typename Sample>
 void Process(KQFFT2Float* fft, const Sample* samples, uint32_t count) {
   if (!fft || !samples) return;
   FftState& s = *State(fft);
-  const size_t used = std::min<size_t>(count, fft->length);
-  for (size_t n = 0; n < fft->length; ++n) s.in[n] = n < used ? samples[n] * s.window[n] : 0.0;
-  s.fft.Transform(s.in.data(), s.out.data());
-  for (size_t k = 0; k < s.power.size(); ++k) {
-    const double re = s.out[k].real(), im = s.out[k].imag();
-    s.re[k] = static_cast<float>(re);
-    s.im[k] = static_cast<float>(im);
-    s.power[k] = static_cast<float>(re * re + im * im);
+  const uint32_t length = fft->length;
+  const uint32_t used = std::min(count, length);
+  float* in = s.in();
+  const float* window = s.window.data();
+  for (uint32_t n = 0; n < used; ++n) in[n] = static_cast<float>(samples[n]) * window[n];
+  std::fill(in + used, in + length, 0.0f);
+  s.Execute();
+  const fftwf_complex* out = s.out();
+  float* re = s.re.data();
+  float* im = s.im.data();
+  float* power = s.power.data();
+  const uint32_t bins = length / 2;
+  for (uint32_t k = 0; k < bins; ++k) {
+    re[k] = out[k][0];
+    im[k] = out[k][1];
   }
+  for (uint32_t k = 0; k < bins; ++k) power[k] = re[k] * re[k] + im[k] * im[k];
 }
 
 }  // namespace

@@ -6,14 +6,32 @@
 #include <cmath>
 #include <limits>
 
+#include <vector>
+
 #include "FirDesign.h"
+#include "FirKernels.h"
 #include "SampleHistory.h"
 
 namespace {
 
 struct FirState {
-  ovkrt::SampleHistory samples;  // the last tapsNum - 1 inputs, then the block
-  uint32_t phase = 0;            // inputs since the last kept output, modulo decimation
+  // The inputs the taps reach (tapsNum - 1, padded to whole tap groups), then
+  // the block.
+  ovkrt::SampleHistory samples;
+  uint32_t phase = 0;  // inputs since the last kept output, modulo decimation
+  // The taps oldest first, zero taps in front up to the padded count, as the
+  // kernels read them; rebuilt for every block, since callers may write the
+  // taps in place.
+  struct alignas(16) Q15Group {
+    int16_t tap[8];
+  };
+  struct alignas(16) WideGroup {
+    double tap[8];
+  };
+  std::vector<Q15Group> rowQ15;
+  std::vector<WideGroup> rowWide;
+  std::vector<ovkrt::FirRun> runs;
+  std::vector<double> samplesWide;
 };
 
 FirState* State(KQFIR* fir) { return static_cast<FirState*>(fir->state); }
@@ -52,7 +70,7 @@ void FreeTaps(KQFIR* fir) {
 
 void ForgetSamples(KQFIR* fir) {
   FirState& s = *State(fir);
-  s.samples.Reset(fir->tapsNum - 1, fir->bufferSize);
+  s.samples.Reset(ovkrt::PaddedTaps(fir->tapsNum) - 1, fir->bufferSize);
   s.phase = 0;
 }
 
@@ -69,8 +87,57 @@ KQFIR* Construct(KQFIR* fir, uint32_t bits) {
   return fir;
 }
 
-// Taps at full scale 2^shift; the sum of tap x sample fits 64 bits for any
-// tap count a caller uses (2^46 per product).
+// Lays the taps out oldest first behind zero taps up to the padded count,
+// as the kernels read them, and cuts the row into exact runs.
+template <typename Row, typename Tap>
+void PrepareRow(std::vector<Row>& row, std::vector<ovkrt::FirRun>& runs, const Tap* taps, uint32_t count,
+                uint32_t padded, int64_t limit) {
+  row.resize(padded / ovkrt::kFirTapGroup);
+  auto* r = row.data()->tap;
+  std::vector<int64_t> sums(row.size(), 0);
+  for (uint32_t m = 0; m < padded - count; ++m) r[m] = 0;
+  for (uint32_t k = 0; k < count; ++k) {
+    const uint32_t m = padded - 1 - k;
+    r[m] = taps[k];
+    sums[m / ovkrt::kFirTapGroup] += taps[k] < 0 ? -int64_t{taps[k]} : int64_t{taps[k]};
+  }
+  runs = ovkrt::CutRow(sums.data(), static_cast<uint32_t>(sums.size()), limit);
+}
+
+void PrepareRow(FirState& s, const int16_t* taps, uint32_t count, uint32_t padded) {
+  PrepareRow(s.rowQ15, s.runs, taps, count, padded, ovkrt::kQ15RunLimit);
+}
+
+// The wide kernel reads the inputs as doubles too.
+void PrepareRow(FirState& s, const int32_t* taps, uint32_t count, uint32_t padded) {
+  PrepareRow(s.rowWide, s.runs, taps, count, padded, ovkrt::kWideRunLimit);
+  const uint32_t history = padded - 1;
+  const int16_t* first = s.samples.At(0) - history;
+  s.samplesWide.assign(first, s.samples.At(s.samples.Frames()));
+}
+
+// Output j of the block, whose oldest input is oldest.
+int64_t RowDot(const FirState& s, const int16_t*, uint32_t /*j*/, const int16_t* oldest) {
+  const int16_t* row = s.rowQ15.data()->tap;
+  int64_t acc = 0;
+  for (const ovkrt::FirRun& run : s.runs) {
+    acc += run.fast ? ovkrt::DotQ15(row + run.first, oldest + run.first, run.count)
+                    : ovkrt::DotQ15Plain(row + run.first, oldest + run.first, run.count);
+  }
+  return acc;
+}
+
+int64_t RowDot(const FirState& s, const int32_t*, uint32_t j, const int16_t*) {
+  const double* row = s.rowWide.data()->tap;
+  const double* oldest = s.samplesWide.data() + j;
+  int64_t acc = 0;
+  for (const ovkrt::FirRun& run : s.runs)
+    acc += static_cast<int64_t>(ovkrt::DotWide(row + run.first, oldest + run.first, run.count));
+  return acc;
+}
+
+// Taps at full scale 2^shift; each output is the exact sum of tap x sample
+// (2^46 at most per product), rounded and saturated to 16 bits.
 template <typename Tap>
 uint32_t Filter(KQFIR* fir, const Tap* taps, int shift, int16_t* out, const int16_t* in, uint32_t count,
                 uint32_t step, uint32_t decimation) {
@@ -78,18 +145,17 @@ uint32_t Filter(KQFIR* fir, const Tap* taps, int shift, int16_t* out, const int1
   step = std::max<uint32_t>(step, 1);
   decimation = std::max<uint32_t>(decimation, 1);
   FirState& s = *State(fir);
-  const uint32_t history = fir->tapsNum - 1;
+  const uint32_t padded = ovkrt::PaddedTaps(fir->tapsNum);
+  const uint32_t history = padded - 1;
   const uint32_t frames = s.samples.Append(in, count, step);
+  PrepareRow(s, taps, fir->tapsNum, padded);
   uint32_t written = 0;
   const int64_t half = int64_t{1} << (shift - 1);
   for (uint32_t j = 0; j < frames; ++j) {
     const bool keep = s.phase == 0;
     s.phase = (s.phase + 1) % decimation;
     if (!keep) continue;
-    const int16_t* newest = s.samples.At(j);
-    int64_t acc = 0;
-    for (uint32_t k = 0; k <= history; ++k) acc += int64_t{taps[k]} * newest[-static_cast<ptrdiff_t>(k)];
-    const int64_t y = (acc + half) >> shift;
+    const int64_t y = (RowDot(s, taps, j, s.samples.At(j) - history) + half) >> shift;
     out[written++] = static_cast<int16_t>(std::clamp<int64_t>(y, INT16_MIN, INT16_MAX));
   }
   s.samples.Keep();

@@ -4,6 +4,8 @@
 // read from a table of phases with linear interpolation between them.
 #include "KQResampler32.h"
 
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -67,6 +69,12 @@ uint32_t Ready(const ResamplerState& s) {
   return static_cast<uint32_t>((lastPosition - s.position) / s.step + 1);
 }
 
+float HorizontalSum(__m128 v) {
+  v = _mm_add_ps(v, _mm_movehl_ps(v, v));
+  v = _mm_add_ss(v, _mm_shuffle_ps(v, v, 1));
+  return _mm_cvtss_f32(v);
+}
+
 float Interpolate(const ResamplerState& s, const std::vector<float>& x) {
   const uint64_t index = s.position >> 32;
   const double phase = double(s.position & 0xFFFFFFFFu) * s.phases / 4294967296.0;
@@ -76,8 +84,15 @@ float Interpolate(const ResamplerState& s, const std::vector<float>& x) {
   const float* a = s.table.data() + size_t(p) * width;
   const float* b = a + width;
   const float* in = x.data() + index - (s.half - 1);
-  float sa = 0.0f, sb = 0.0f;
-  for (uint32_t k = 0; k < width; ++k) {
+  __m128 va = _mm_setzero_ps(), vb = _mm_setzero_ps();
+  uint32_t k = 0;
+  for (; k + 4 <= width; k += 4) {
+    const __m128 v = _mm_loadu_ps(in + k);
+    va = _mm_add_ps(va, _mm_mul_ps(_mm_loadu_ps(a + k), v));
+    vb = _mm_add_ps(vb, _mm_mul_ps(_mm_loadu_ps(b + k), v));
+  }
+  float sa = HorizontalSum(va), sb = HorizontalSum(vb);
+  for (; k < width; ++k) {
     sa += a[k] * in[k];
     sb += b[k] * in[k];
   }

@@ -24,6 +24,7 @@ class SampleHistory {
     for (uint32_t j = 0; j < frames; ++j) samples_[history_ + j] = in[size_t(j) * step];
     return frames;
   }
+  uint32_t Frames() const { return static_cast<uint32_t>(samples_.size() - history_); }
   // Sample j of the block; the history lies at negative offsets from it.
   const int16_t* At(uint32_t j) const { return samples_.data() + history_ + j; }
   // Ends the block: its last samples become the history.

@@ -1,12 +1,21 @@
-// Prints how long the runtime's per-block signal work takes on this machine.
+// Prints how long the runtime's per-block signal work takes on this machine,
+// beside other transforms doing the same work in the same run: 16-bit
+// samples in, a Hann window, then re, im and power per bin.
+#include <fftw3.h>
+#include <kiss_fftr.h>
+
 #include <chrono>
+#include <cmath>
+#include <complex>
 #include <cstdio>
 #include <functional>
+#include <numbers>
 #include <vector>
 
 #include "KQFFT2Float.h"
 #include "KQFIR.h"
 #include "KQResampler32.h"
+#include "MixedRadixFft.h"
 #include "Tones.h"
 
 namespace {
@@ -23,34 +32,140 @@ double Time(const std::function<void()>& work, int calls) {
   return best;
 }
 
-}  // namespace
+std::vector<float> Hann(uint32_t n) {
+  std::vector<float> w(n);
+  for (uint32_t i = 0; i < n; ++i) w[i] = static_cast<float>(0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / n));
+  return w;
+}
 
-int main() {
+// The bin arrays every candidate fills.
+struct Bins {
+  explicit Bins(uint32_t n) : re(n / 2), im(n / 2), power(n / 2) {}
+  template <typename Complex>
+  void Take(const Complex* out, uint32_t n) {
+    for (uint32_t k = 0; k < n / 2; ++k) {
+      re[k] = static_cast<float>(out[k].real());
+      im[k] = static_cast<float>(out[k].imag());
+      power[k] = re[k] * re[k] + im[k] * im[k];
+    }
+  }
+  std::vector<float> re, im, power;
+};
+
+// FFTW used directly, with its best (measured) plan.
+double TimeFftw(const std::vector<int16_t>& samples, uint32_t n, unsigned flags) {
+  const auto window = Hann(n);
+  float* in = fftwf_alloc_real(n);
+  fftwf_complex* out = fftwf_alloc_complex(n / 2 + 1);
+  fftwf_plan plan = fftwf_plan_dft_r2c_1d(static_cast<int>(n), in, out, flags);
+  Bins bins(n);
+  const double us = Time(
+      [&] {
+        for (uint32_t i = 0; i < n; ++i) in[i] = samples[i] * window[i];
+        fftwf_execute(plan);
+        bins.Take(reinterpret_cast<const std::complex<float>*>(out), n);
+      },
+      2000);
+  fftwf_destroy_plan(plan);
+  fftwf_free(in);
+  fftwf_free(out);
+  return us;
+}
+
+double TimeKiss(const std::vector<int16_t>& samples, uint32_t n) {
+  const auto window = Hann(n);
+  kiss_fftr_cfg cfg = kiss_fftr_alloc(static_cast<int>(n), 0, nullptr, nullptr);
+  std::vector<float> in(n);
+  std::vector<kiss_fft_cpx> out(n / 2 + 1);
+  Bins bins(n);
+  const double us = Time(
+      [&] {
+        for (uint32_t i = 0; i < n; ++i) in[i] = samples[i] * window[i];
+        kiss_fftr(cfg, in.data(), out.data());
+        for (uint32_t k = 0; k < n / 2; ++k) {
+          bins.re[k] = out[k].r;
+          bins.im[k] = out[k].i;
+          bins.power[k] = out[k].r * out[k].r + out[k].i * out[k].i;
+        }
+      },
+      500);
+  kiss_fftr_free(cfg);
+  return us;
+}
+
+// The runtime's earlier transform: complex, double precision, fed real data.
+double TimeMixedRadix(const std::vector<int16_t>& samples, uint32_t n) {
+  const auto window = Hann(n);
+  ovkrt::MixedRadixFft fft(n);
+  std::vector<std::complex<double>> in(n), out(n);
+  Bins bins(n);
+  return Time(
+      [&] {
+        for (uint32_t i = 0; i < n; ++i) in[i] = samples[i] * double(window[i]);
+        fft.Transform(in.data(), out.data());
+        bins.Take(out.data(), n);
+      },
+      100);
+}
+
+void Transforms() {
+  std::printf("FFT, 16-bit samples, Hann window, re/im/power per bin (us per transform)\n");
+  std::printf("%8s %10s %12s %14s %10s %12s %8s\n", "points", "runtime", "FFTW measure", "FFTW estimate",
+              "KissFFT", "mixed radix", "ratio");
   for (uint32_t n : {3072u, 4096u}) {
+    const auto samples = rttest::Tone(n, 1000, 48000, 10000);
     KQFFT2Float* fft = KQFFT2Float_Construct(nullptr);
     KQFFT2Float_BufferSize(fft, n);
     KQFFT_WindowType(fft, KQFFT_WINDOW_HANN);
-    const auto samples = rttest::Tone(n, 1000, 48000, 10000);
-    std::printf("FFT %u points: %.1f us\n", n, Time([&] { KQFFT2Float_Process_16(fft, samples.data(), n); }, 200));
+    const double runtime = Time([&] { KQFFT2Float_Process_16(fft, samples.data(), n); }, 2000);
     KQFFT_Destruct(fft, 1);
+    const double measured = TimeFftw(samples, n, FFTW_MEASURE);
+    const double estimated = TimeFftw(samples, n, FFTW_ESTIMATE);
+    const double kiss = TimeKiss(samples, n);
+    const double mixed = TimeMixedRadix(samples, n);
+    std::printf("%8u %10.1f %12.1f %14.1f %10.1f %12.1f %7.2fx\n", n, runtime, measured, estimated, kiss, mixed,
+                runtime / measured);
   }
+  // What a change of length costs the caller (a new plan).
+  KQFFT2Float* fft = KQFFT2Float_Construct(nullptr);
+  const double resize = Time(
+      [&] {
+        KQFFT2Float_BufferSize(fft, 3072);
+        KQFFT2Float_BufferSize(fft, 4096);
+      },
+      20);
+  KQFFT_Destruct(fft, 1);
+  std::printf("length change 3072 <-> 4096: %.1f us\n", resize / 2);
+}
+
+void Filters() {
   const auto block = rttest::Tone(256, 1000, 16000, 10000);
   std::vector<int16_t> out(256);
-  for (uint32_t taps : {255u, 383u}) {
-    KQFIR* fir = KQFIR1616_Construct(nullptr);
-    KQFIR_BufferSize(fir, 256);
-    KQFIR_TapsNum(fir, taps);
-    KQFIR_CutOffHigh(fir, 3000);
-    KQFIR_FIRType(fir, KQFIR_LOW_PASS);
-    std::printf("FIR %u taps, 256-sample block: %.1f us\n", taps,
-                Time([&] { KQFIR1616_Process_16_16(fir, out.data(), block.data(), 256, 1, 1); }, 2000));
-    KQFIR_Destruct(fir, 1);
+  for (uint32_t bits : {16u, 32u}) {
+    for (uint32_t taps : {255u, 383u}) {
+      KQFIR* fir = bits == 16 ? KQFIR1616_Construct(nullptr) : KQFIR3232_Construct(nullptr);
+      KQFIR_BufferSize(fir, 256);
+      KQFIR_TapsNum(fir, taps);
+      KQFIR_CutOffHigh(fir, 3000);
+      KQFIR_FIRType(fir, KQFIR_LOW_PASS);
+      auto process = bits == 16 ? &KQFIR1616_Process_16_16 : &KQFIR3232_Process_16_16;
+      std::printf("FIR %u-bit taps, %u taps, 256-sample block: %.1f us\n", bits, taps,
+                  Time([&] { process(fir, out.data(), block.data(), 256, 1, 1); }, 2000));
+      KQFIR_Destruct(fir, 1);
+    }
   }
   KQResampler32* r = KQResampler32_Construct(nullptr);
   KQResampler32_Setup(r, 16000, 11025, 0.0025f, 127);
   KQResampler32_BufferSize(r, 256);
-  std::printf("Resampler 16000 -> 11025 Hz, 256-sample block: %.1f us\n",
+  std::printf("Resampler 16000 -> 11025 Hz, 127 taps, 256-sample block: %.1f us\n",
               Time([&] { KQResampler32_ProcessIn_16_16(r, block.data(), 256); }, 2000));
   KQResampler32_Destruct(r, 1);
+}
+
+}  // namespace
+
+int main() {
+  Transforms();
+  Filters();
   return 0;
 }
