@@ -28,15 +28,15 @@ int32_t DotQ15(const int16_t* taps, const int16_t* samples, uint32_t count) {
   __m128i acc0 = _mm_setzero_si128(), acc1 = _mm_setzero_si128();
   uint32_t m = 0;
   for (; m + 16 <= count; m += 16) {
-    const __m128i t0 = _mm_load_si128(reinterpret_cast<const __m128i*>(taps + m));
-    const __m128i t1 = _mm_load_si128(reinterpret_cast<const __m128i*>(taps + m + 8));
+    const __m128i t0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(taps + m));
+    const __m128i t1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(taps + m + 8));
     const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + m));
     const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + m + 8));
     acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(t0, x0));
     acc1 = _mm_add_epi32(acc1, _mm_madd_epi16(t1, x1));
   }
   if (m < count) {
-    const __m128i t0 = _mm_load_si128(reinterpret_cast<const __m128i*>(taps + m));
+    const __m128i t0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(taps + m));
     const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + m));
     acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(t0, x0));
   }
@@ -55,10 +55,10 @@ int64_t DotQ15Plain(const int16_t* taps, const int16_t* samples, uint32_t count)
 double DotWide(const double* taps, const double* samples, uint32_t count) {
   __m128d acc0 = _mm_setzero_pd(), acc1 = _mm_setzero_pd(), acc2 = _mm_setzero_pd(), acc3 = _mm_setzero_pd();
   for (uint32_t m = 0; m < count; m += 8) {
-    acc0 = _mm_add_pd(acc0, _mm_mul_pd(_mm_load_pd(taps + m), _mm_loadu_pd(samples + m)));
-    acc1 = _mm_add_pd(acc1, _mm_mul_pd(_mm_load_pd(taps + m + 2), _mm_loadu_pd(samples + m + 2)));
-    acc2 = _mm_add_pd(acc2, _mm_mul_pd(_mm_load_pd(taps + m + 4), _mm_loadu_pd(samples + m + 4)));
-    acc3 = _mm_add_pd(acc3, _mm_mul_pd(_mm_load_pd(taps + m + 6), _mm_loadu_pd(samples + m + 6)));
+    acc0 = _mm_add_pd(acc0, _mm_mul_pd(_mm_loadu_pd(taps + m), _mm_loadu_pd(samples + m)));
+    acc1 = _mm_add_pd(acc1, _mm_mul_pd(_mm_loadu_pd(taps + m + 2), _mm_loadu_pd(samples + m + 2)));
+    acc2 = _mm_add_pd(acc2, _mm_mul_pd(_mm_loadu_pd(taps + m + 4), _mm_loadu_pd(samples + m + 4)));
+    acc3 = _mm_add_pd(acc3, _mm_mul_pd(_mm_loadu_pd(taps + m + 6), _mm_loadu_pd(samples + m + 6)));
   }
   const __m128d acc = _mm_add_pd(_mm_add_pd(acc0, acc1), _mm_add_pd(acc2, acc3));
   return _mm_cvtsd_f64(_mm_add_sd(acc, _mm_unpackhi_pd(acc, acc)));

@@ -1,5 +1,7 @@
 #pragma once
-// The inner products of the FIR filters, in SSE2. A filter's taps are laid
+// The inner products of the FIR filters, in SSE2, with unaligned loads
+// throughout (the 32-bit C library's blocks are only 8-byte aligned). A
+// filter's taps are laid
 // out oldest first in a row padded to whole groups of eight; the row is cut
 // into runs whose sums the fast kernels compute exactly, so every output is
 // exactly the integer sum a plain 64-bit multiply-add loop gives.
@@ -23,14 +25,14 @@ struct FirRun {
 // group at or above it is a run the plain loop computes.
 std::vector<FirRun> CutRow(const int64_t* groupSums, uint32_t groups, int64_t limit);
 
-// 16-bit taps, 16-byte aligned. Exact for a run whose taps' absolute values
+// 16-bit taps. Exact for a run whose taps' absolute values
 // add up to less than 65,536: its true sum then lies within 32 bits, and the
 // lanes' wrapping arithmetic gives it back whole.
 constexpr int64_t kQ15RunLimit = 65536;
 int32_t DotQ15(const int16_t* taps, const int16_t* samples, uint32_t count);
 int64_t DotQ15Plain(const int16_t* taps, const int16_t* samples, uint32_t count);
 
-// Taps and samples as doubles, taps 16-byte aligned. Exact for a run whose
+// Taps and samples as doubles. Exact for a run whose
 // taps' absolute values add up to less than 2^38: every product and partial
 // sum is then an integer below 2^53. A group of 32-bit taps always is.
 constexpr int64_t kWideRunLimit = int64_t{1} << 38;

@@ -22,10 +22,10 @@ struct FirState {
   // The taps oldest first, zero taps in front up to the padded count, as the
   // kernels read them; rebuilt for every block, since callers may write the
   // taps in place.
-  struct alignas(16) Q15Group {
+  struct Q15Group {
     int16_t tap[8];
   };
-  struct alignas(16) WideGroup {
+  struct WideGroup {
     double tap[8];
   };
   std::vector<Q15Group> rowQ15;
