@@ -120,9 +120,11 @@ void TDebugForm::BuildCalibrationPage() {
   myFrequencyEdit1->SetSmallFixedPoint(fp1kHz);
   myFrequencyEdit1->SetSmallColor(clRed);
   myFrequencyEdit1->SetValue(kFirstReference);
+  // Under the field, grouped as its digits are: MHz, kHz, Hz.
   int step = 10000000;
   for (int i = 0; i < 8; ++i, step /= 10) {
-    RefSpinners[i] = Spinner(this, qdPanel3, Numbered("myUpDown", i + 1), 20 + i * 18, 98, 16, 20);
+    const int left = 12 + i * 19 + (i >= 2 ? 4 : 0) + (i >= 5 ? 4 : 0);
+    RefSpinners[i] = Spinner(this, qdPanel3, Numbered("myUpDown", i + 1), left, 98, 18, 20);
     RefSpinners[i]->Step = step;
     RefSpinners[i]->SetFrequencyEdit(myFrequencyEdit1);
   }
