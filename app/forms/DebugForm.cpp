@@ -216,9 +216,15 @@ void TDebugForm::ShowEepromImage() {
 
 // ---------------------------------------------------------------------------
 
-void TDebugForm::qdSpeedButton1Click(TObject*) {
+void TDebugForm::WriteOlderRecord(const debugform::OlderCalibration& Values) {
   OV_K7_CALIB record;
   InitCalibRecord(&record);
+  debugform::PutOlderLayout(record, Values);
+  // The receiver component checks the words and reports what it refuses.
+  receiver_->WriteCalibration(&record);
+}
+
+void TDebugForm::qdSpeedButton1Click(TObject*) {
   scandlg::LeaveFields(this);
   debugform::OlderCalibration v;
   v.agcStart = static_cast<uint16_t>(myIntEdit2->Value());
@@ -226,8 +232,7 @@ void TDebugForm::qdSpeedButton1Click(TObject*) {
   v.agcEnd = static_cast<uint16_t>(myIntEdit4->Value());
   v.dropLevel = static_cast<int16_t>(myIntEdit5->Value());
   v.rxGain = static_cast<int16_t>(myIntEdit1->Value());
-  debugform::PutOlderLayout(record, v);
-  receiver_->WriteCalibration(&record);
+  WriteOlderRecord(v);
   ShowEEPROM();
 }
 
@@ -238,13 +243,10 @@ void TDebugForm::qdSpeedButton2Click(TObject*) {
 }
 
 void TDebugForm::qdSpeedButton6Click(TObject*) {
-  OV_K7_CALIB record;
-  InitCalibRecord(&record);
   scandlg::LeaveFields(this);
   debugform::OlderCalibration v;
   v.refClock = static_cast<uint32_t>(myFrequencyEdit1->Value());
-  debugform::PutOlderLayout(record, v);
-  receiver_->WriteCalibration(&record);
+  WriteOlderRecord(v);
   // Setting the second IF again makes the receiver take up the new reference.
   receiver_->SetIF2Frequency(receiver_->GetIF2Frequency());
   const int64_t tuned = receiver_->GetFreq();

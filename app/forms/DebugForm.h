@@ -68,6 +68,7 @@ class TDebugForm : public TForm {
   void BuildSMeterPage();
   void ShowRegisters();
   void ShowEepromImage();
+  void WriteOlderRecord(const debugform::OlderCalibration& Values);
   void PageControl1Change(TObject* Sender);
   void FitActivePage();
   void CentrePanel(TObject* Sender);

@@ -162,82 +162,49 @@ OVK_CHILD(registers) {
   return ::testing::Test::HasFailure() ? 1 : 0;
 }
 
-// arg: "terminators" or "counts".
+// The head of the list up to "Min freq", and lines further down; the whole
+// list in its order is the demo receiver's test. arg: "terminators" or
+// "counts".
 OVK_CHILD(eeprom_list) {
   OV_K7_EEPROM e = Programmed();
-  std::vector<std::string> expected;
+  std::vector<std::string> head, further;
   if (arg == "terminators") {
-    // Every text field full: nothing beyond a field may show.
+    // Every text field full: nothing beyond a field may show. A band count
+    // of 3 lists four bands.
     std::memset(e.description, 'D', sizeof e.description);
     e.bandCount = 3;
     e.vcoCount = 1;
     e.ref1 = 11;
     e.ref2 = 22;
     e.dac[4] = 0xAB;
-    e.refClock[1] = 1;
-    e.refClock[2] = 2;
     e.refClock[3] = 3;
     e.rssiFlags = 2;
     e.spare[0] = 3;
     e.spare[1] = 4;
-    expected = {"Radio description: " + std::string(64, 'D'),
-                "Table layout version: 1",
-                "NumBands: 3",
-                "   Band #0: 9000",
-                "   Band #1: 950000",
-                "   Band #2: 1800000",
-                "   Band #3: 7300000",
-                "NumVCO: 1",
-                "   VCO #0: 45009000",
-                "   VCO #1: 75000000",
-                "Min freq: 9000",
-                "Max freq: 30000000",
-                "IF1 freq: 45000000",
-                "Ref1: 11",
-                "Ref2: 22",
-                "Default DAC values: 22 09 00 3F AB 2B 3F 00 ",
-                "Model name: K7PCIv13",
-                "Serial number: 66666666",
-                "Ref clock #0: 20001234",
-                "Ref clock #1: 1",
-                "Ref clock #2: 2",
-                "Ref clock #3: 3",
-                "Ref DIV #0: 100",
-                "Ref DIV #1: 200",
-                "Ref DIV #2: 300",
-                "Ref DIV #3: 300",
-                "P bits #0: 8",
-                "P bits #1: 2",
-                "P bits #2: 4",
-                "P bits #3: 1",
-                "RSSI type: 1",
-                "RSSI flags: 2",
-                "Spare: 3 4",
-                "AGC start: 850",
-                "AGC mid: 700",
-                "AGC end: 450",
-                "Drop level: -850",
-                "RSSI top: -5",
-                "RSSI ref: 60000",
-                "RX Gain: 700",
-                "RSSI ref2: -2"};
+    head = {"Radio description: " + std::string(64, 'D'), "Table layout version: 1", "NumBands: 3",
+            "   Band #0: 9000", "   Band #1: 950000", "   Band #2: 1800000", "   Band #3: 7300000", "NumVCO: 1",
+            "   VCO #0: 45009000", "   VCO #1: 75000000", "Min freq: 9000"};
+    further = {"Ref1: 11", "Ref2: 22", "Default DAC values: 22 09 00 3F AB 2B 3F 00 ", "Model name: K7PCIv13",
+               "Serial number: 66666666", "Ref clock #3: 3", "RSSI flags: 2", "Spare: 3 4", "Drop level: -850",
+               "RSSI top: -5", "RSSI ref: 60000", "RX Gain: 700", "RSSI ref2: -2"};
   } else {
     // Counts far beyond the tables: the lines stop at their ends.
     e.bandCount = 255;
     e.vcoCount = 255;
     for (int i = 0; i < 16; ++i) e.bands[i] = 1000u + static_cast<uint32_t>(i);
     for (int i = 0; i < 8; ++i) e.vcos[i] = 2000u + static_cast<uint32_t>(i);
-    expected = {"Radio description: PCI-K7 Radio receiver. 25-Sep-2002", "Table layout version: 1", "NumBands: 255"};
-    for (int i = 0; i < 16; ++i) expected.push_back("   Band #" + std::to_string(i) + ": " + std::to_string(1000 + i));
-    expected.push_back("NumVCO: 255");
-    for (int i = 0; i < 8; ++i) expected.push_back("   VCO #" + std::to_string(i) + ": " + std::to_string(2000 + i));
-    expected.push_back("Min freq: 9000");
+    head = {"Radio description: PCI-K7 Radio receiver. 25-Sep-2002", "Table layout version: 1", "NumBands: 255"};
+    for (int i = 0; i < 16; ++i) head.push_back("   Band #" + std::to_string(i) + ": " + std::to_string(1000 + i));
+    head.push_back("NumVCO: 255");
+    for (int i = 0; i < 8; ++i) head.push_back("   VCO #" + std::to_string(i) + ": " + std::to_string(2000 + i));
+    head.push_back("Min freq: 9000");
   }
   Service s(e);
   s.d().ShowEEPROM();
-  std::vector<std::string> lines = Lines(s.d());
-  if (arg != "terminators") lines.resize(std::min(lines.size(), expected.size()));
-  EXPECT_EQ(lines, expected);
+  const std::vector<std::string> lines = Lines(s.d());
+  EXPECT_EQ(lines.size(), head.size() + 30) << "the lines after the tables";
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + std::min(lines.size(), head.size())), head);
+  for (const std::string& line : further) EXPECT_TRUE(HasLine(s.d(), line)) << line;
   return ::testing::Test::HasFailure() ? 1 : 0;
 }
 
