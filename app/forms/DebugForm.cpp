@@ -23,8 +23,8 @@ constexpr int64_t kReferenceLimit = 2000000000;
 constexpr int64_t kFirstReference = 16384000;
 // The test carrier sits this far below the receiver's top frequency.
 constexpr int64_t kTestBelowMax = 1000000;
-// Store New Reference retunes through these, so that the synthesiser
-// settles on the new reference.
+// Store New Reference tunes through these and back, so that the
+// synthesisers are programmed afresh from the new reference.
 constexpr int64_t kRetune1 = 1000000;
 constexpr int64_t kRetune2 = 2000000;
 
@@ -49,10 +49,6 @@ TmyFrequencyEdit* FrequencyField(TComponent* Owner, TWinControl* Parent, const c
   e->SetShowUnit(Unit);
   e->SetFixedPoint(Point);
   return e;
-}
-
-TmyUpDown* Spinner(TComponent* Owner, TWinControl* Parent, const AnsiString& Name, int L, int T, int W, int H) {
-  return MakeControl<TmyUpDown>(Owner, Parent, Name, L, T, W, H);
 }
 
 }  // namespace
@@ -124,7 +120,7 @@ void TDebugForm::BuildCalibrationPage() {
   int step = 10000000;
   for (int i = 0; i < 8; ++i, step /= 10) {
     const int left = 12 + i * 19 + (i >= 2 ? 4 : 0) + (i >= 5 ? 4 : 0);
-    RefSpinners[i] = Spinner(this, qdPanel3, Numbered("myUpDown", i + 1), left, 98, 18, 20);
+    RefSpinners[i] = MakeControl<TmyUpDown>(this, qdPanel3, Numbered("myUpDown", i + 1), left, 98, 18, 20);
     RefSpinners[i]->Step = step;
     RefSpinners[i]->SetFrequencyEdit(myFrequencyEdit1);
   }
@@ -161,7 +157,7 @@ void TDebugForm::BuildSMeterPage() {
     DialogLabel(this, qdPanel4, Numbered("Label", 11 + i), 16, top + 4, 90, fields[i].Text);
     auto* edit = DialogField<TmyIntEdit>(this, qdPanel4, Numbered("myIntEdit", i + 1), 110, top, 70);
     SetUpIntEdit(edit, fields[i].Min, fields[i].Max, fields[i].Value, "");
-    Spinner(this, qdPanel4, Numbered("myUpDown", 11 + i), 182, top, 14, 22)->SetIntEdit(edit);
+    MakeControl<TmyUpDown>(this, qdPanel4, Numbered("myUpDown", 11 + i), 182, top, 14, 22)->SetIntEdit(edit);
     *fields[i].Edit = edit;
   }
   qdSpeedButton1 = scandlg::Button(this, qdPanel4, "qdSpeedButton1", 212, 124, 72, "Write",

@@ -19,6 +19,7 @@
 #include "TmyFrequencyEdit.h"
 #include "TmyIntEdit.h"
 #include "TmyK758.h"
+#include "TmyUpDown.h"
 #include "TqdKnob.h"
 #include "TqdPanel.h"
 #include "TqdSpeedButton.h"
@@ -461,6 +462,40 @@ OVK_CHILD(window) {
   TK7form& w = s.w();
   EXPECT_EQ(d.Caption(), "Debug");
   EXPECT_FALSE(d.Visible());
+  EXPECT_FALSE(d.AFCtimer->Enabled());
+  EXPECT_EQ(d.AFCtimer->Interval(), 3000u);
+
+  // First values and ranges of the fields, before any refresh.
+  struct IntField {
+    TmyIntEdit* Edit;
+    int Min, Max, Value;
+  };
+  for (const IntField& f : {IntField{d.myIntEdit1, 600, 850, 650}, IntField{d.myIntEdit2, 300, 990, 800},
+                            IntField{d.myIntEdit3, 300, 920, 300}, IntField{d.myIntEdit4, 300, 920, 450},
+                            IntField{d.myIntEdit5, -950, -700, -950}, IntField{d.myIntEdit6, 0, 63, 9}}) {
+    SCOPED_TRACE(f.Edit->Name());
+    EXPECT_EQ(f.Edit->Min(), f.Min);
+    EXPECT_EQ(f.Edit->Max(), f.Max);
+    EXPECT_EQ(f.Edit->Value(), f.Value);
+  }
+  // New Reference: 1 Hz to 2 GHz, in MHz with the digits below 1 kHz small
+  // and red; its eight spinners step it by 10 MHz down to 1 Hz.
+  TmyFrequencyEdit* ref = d.myFrequencyEdit1;
+  EXPECT_EQ(ref->Value(), 16384000);
+  EXPECT_EQ(ref->Min(), 1);
+  EXPECT_EQ(ref->Max(), 2000000000);
+  EXPECT_EQ(ref->SmallFixedPoint(), fp1kHz);
+  EXPECT_EQ(ref->SmallColor(), clRed);
+  int64_t step = 10000000;
+  for (TmyUpDown* spinner : d.RefSpinners) {
+    const int64_t before = ref->Value();
+    spinner->SetControlDir(1);
+    EXPECT_EQ(ref->Value() - before, step);
+    step /= 10;
+  }
+  // The error may be negative.
+  d.myFrequencyEdit4->SetValue(-58);
+  EXPECT_EQ(d.myFrequencyEdit4->Value(), -58);
 
   // The Debug command, by F5 while it is enabled: the dialog shows filled,
   // and the call comes back at once.
