@@ -96,6 +96,14 @@ bool HasLine(TDebugForm& D, const std::string& Line) {
 
 void Click(TqdSpeedButton* B) { B->OnClick(B); }
 
+// RX gain, AGC start, mid and end, Drop Level and Man Gain as shown.
+std::vector<int> SMeterFields(TDebugForm& D) {
+  std::vector<int> out;
+  for (TmyIntEdit* e : {D.myIntEdit1, D.myIntEdit2, D.myIntEdit3, D.myIntEdit4, D.myIntEdit5, D.myIntEdit6})
+    out.push_back(e->Value());
+  return out;
+}
+
 // The main window on the simulated receiver with this image and these
 // registers, and the service dialog created after it as the program does;
 // with the test plug-in docked as the demodulator when the folder has it.
@@ -221,12 +229,7 @@ OVK_CHILD(no_receiver) {
   EXPECT_EQ(d.PicLabels[0]->Caption(), kError);
   EXPECT_EQ(d.ListBox1->Items()->Count(), 0);
   // The cleared image, within each field's range.
-  EXPECT_EQ(d.myIntEdit1->Value(), 600);
-  EXPECT_EQ(d.myIntEdit2->Value(), 300);
-  EXPECT_EQ(d.myIntEdit3->Value(), 300);
-  EXPECT_EQ(d.myIntEdit4->Value(), 300);
-  EXPECT_EQ(d.myIntEdit5->Value(), -700);
-  EXPECT_EQ(d.myIntEdit6->Value(), 0);
+  EXPECT_EQ(SMeterFields(d), (std::vector<int>{600, 300, 300, 300, -700, 0}));
   EXPECT_EQ(d.myFrequencyEdit2->Value(), 0);
   EXPECT_EQ(d.myFrequencyEdit1->Value(), 1);
   EXPECT_EQ(d.myFrequencyEdit3->Value(), -1000000);
@@ -238,12 +241,7 @@ OVK_CHILD(smeter_write) {
   Service s(Programmed());
   TDebugForm& d = s.d();
   d.ShowEEPROM();
-  EXPECT_EQ(d.myIntEdit1->Value(), 700);
-  EXPECT_EQ(d.myIntEdit2->Value(), 850);
-  EXPECT_EQ(d.myIntEdit3->Value(), 700);
-  EXPECT_EQ(d.myIntEdit4->Value(), 450);
-  EXPECT_EQ(d.myIntEdit5->Value(), -850);
-  EXPECT_EQ(d.myIntEdit6->Value(), 9);
+  EXPECT_EQ(SMeterFields(d), (std::vector<int>{700, 850, 700, 450, -850, 9}));
 
   d.myIntEdit1->SetValue(720);
   d.myIntEdit2->SetValue(900);
@@ -274,9 +272,7 @@ OVK_CHILD(smeter_write) {
   for (const char* line : {"AGC start: 900", "AGC mid: 600", "AGC end: 400", "Drop level: -800", "RSSI top: -5",
                            "RSSI ref: 60000", "RX Gain: 720", "Ref clock #0: 20001234"})
     EXPECT_TRUE(HasLine(d, line)) << line;
-  EXPECT_EQ(d.myIntEdit1->Value(), 720);
-  EXPECT_EQ(d.myIntEdit2->Value(), 900);
-  EXPECT_EQ(d.myIntEdit5->Value(), -800);
+  EXPECT_EQ(SMeterFields(d), (std::vector<int>{720, 900, 600, 400, -800, 9}));
 
   // AGC mid above AGC start: the receiver component refuses and says so.
   d.myIntEdit3->SetValue(910);
@@ -605,12 +601,7 @@ OVK_CHILD(demo) {
                                              "RSSI ref2: -1"};
   EXPECT_EQ(Lines(d), expected);
   // Unprogrammed words, limited to the fields' ranges.
-  EXPECT_EQ(d.myIntEdit1->Value(), 600);
-  EXPECT_EQ(d.myIntEdit2->Value(), 990);
-  EXPECT_EQ(d.myIntEdit3->Value(), 920);
-  EXPECT_EQ(d.myIntEdit4->Value(), 920);
-  EXPECT_EQ(d.myIntEdit5->Value(), -700);
-  EXPECT_EQ(d.myIntEdit6->Value(), 9);
+  EXPECT_EQ(SMeterFields(d), (std::vector<int>{600, 990, 920, 920, -700, 9}));
   EXPECT_EQ(d.myFrequencyEdit3->Value(), 29000000);
 
   // The demo's AFC moves nothing: Auto Calibrate stores the same reference.
