@@ -12,12 +12,16 @@
 #include "vcl/Font.h"
 #include "vcl/Form.h"
 
-inline TmyLabel* DialogLabel(TComponent* Owner, const AnsiString& Name, int L, int T, int W, const char* Text) {
-  auto* l = MakeControl<TmyLabel>(Owner, static_cast<TWinControl*>(Owner), Name, L, T, W, 14);
+inline TmyLabel* DialogLabel(TComponent* Owner, TWinControl* Parent, const AnsiString& Name, int L, int T, int W,
+                             const char* Text) {
+  auto* l = MakeControl<TmyLabel>(Owner, Parent, Name, L, T, W, 14);
   l->SetAutoSize(false);
   l->SetCaption(Text);
   l->Font()->SetColor(clSilver);
   return l;
+}
+inline TmyLabel* DialogLabel(TComponent* Owner, const AnsiString& Name, int L, int T, int W, const char* Text) {
+  return DialogLabel(Owner, static_cast<TWinControl*>(Owner), Name, L, T, W, Text);
 }
 
 template <class T>

@@ -1,6 +1,7 @@
 #include "K7unit1.h"
 
 #include "Dialogs.h"
+#include "DebugForm.h"
 #include "StartupArgs.h"
 #include "AutoStepList.h"
 #include "BandList.h"
@@ -112,6 +113,7 @@ void TK7form::BuildMenus() {
   Debug1->SetShortCut(ShortCut(VK_F5, 0));
   Debug1->SetVisible(false);
   Debug1->SetEnabled(false);
+  Debug1->OnClick = TNotifyEvent(this, &TK7form::Debug1Click);
   Options1 = Item(this, root, "Options1", "&Options");
   Scanning1 = Item(this, Options1, "Scanning1", "&Scanning");
   Scanning1->OnClick = TNotifyEvent(this, &TK7form::Scanning1Click);
@@ -551,4 +553,8 @@ void TK7form::Scanning1Click(TObject*) {
 
 void TK7form::About1Click(TObject*) {
   if (AboutForm) AboutForm->ShowModal();
+}
+
+void TK7form::Debug1Click(TObject*) {
+  if (DebugForm) DebugForm->ShowEEPROM();
 }

@@ -147,6 +147,8 @@ class TK7form : public TForm {
   void myFrequencyEdit1ValueChange(TObject* Sender);
   void Exit1Click(TObject* Sender);
   void About1Click(TObject* Sender);
+  // The service dialog, from the Debug menu command (or F5 while enabled).
+  void Debug1Click(TObject* Sender);
 
   // Starts the named demodulator plug-in and docks its window into the
   // "Demodulator" panel; false (with a message) when it cannot be docked.

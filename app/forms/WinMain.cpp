@@ -5,6 +5,7 @@
 
 #include "Dialogs.h"
 #include "AutostepForm.h"
+#include "DebugForm.h"
 #include "exguard.h"
 #include "ExclusionForm.h"
 #include "ExclusionsForm.h"
@@ -66,6 +67,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   NewRangeForm->BindReceiver(&K7form->K7->K7Facilities());
   Application->CreateForm(ExclusionsForm);
   Application->CreateForm(ExclusionForm);
+  DebugForm = new TDebugForm(Application, K7form->K7);
+  DebugForm->AfterConstruction();
   Application->CreateForm(GroupForm);
   AboutForm = new TAboutForm(Application, K7form->K7);
   AboutForm->AfterConstruction();

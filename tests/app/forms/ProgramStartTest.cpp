@@ -147,6 +147,44 @@ TEST_F(ProgramStart, TheDemodulatorBesideTheProgramIsDockedAndClosedWithIt) {
   EXPECT_EQ(ExitCode(), 0u);
 }
 
+// The service dialog's list, a child of the dialog "Debug" of the process.
+struct FoundDialog {
+  DWORD pid;
+  HWND list;
+};
+
+BOOL CALLBACK FindListBox(HWND wnd, LPARAM lp) {
+  if (ClassOf(wnd) != "TListBox") return TRUE;
+  *reinterpret_cast<HWND*>(lp) = wnd;
+  return FALSE;
+}
+
+BOOL CALLBACK FindServiceList(HWND wnd, LPARAM lp) {
+  auto* f = reinterpret_cast<FoundDialog*>(lp);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(wnd, &pid);
+  if (pid != f->pid || !IsWindowVisible(wnd) || Text(wnd) != "Debug") return TRUE;
+  EnumChildWindows(wnd, FindListBox, reinterpret_cast<LPARAM>(&f->list));
+  return FALSE;
+}
+
+TEST_F(ProgramStart, TheServiceOptionOpensTheDebugDialogFilled) {
+  Start("/#demo /sd /d");
+  ASSERT_TRUE(StartEventSet());
+  HWND wnd = MainWindow();
+  ASSERT_NE(wnd, nullptr);
+  PostMessageA(wnd, WM_KEYDOWN, VK_F5, 1);
+  FoundDialog f{pi_.dwProcessId, nullptr};
+  for (int i = 0; i < 100 && !f.list; ++i) {
+    EnumWindows(FindServiceList, reinterpret_cast<LPARAM>(&f));
+    if (!f.list) Sleep(100);
+  }
+  ASSERT_NE(f.list, nullptr) << "the Debug dialog with its EEPROM list";
+  EXPECT_GT(SendMessageA(f.list, LB_GETCOUNT, 0, 0), 40) << "the demo receiver's EEPROM lines";
+  PostMessageA(wnd, WM_CLOSE, 0, 0);
+  EXPECT_EQ(ExitCode(), 0u);
+}
+
 TEST_F(ProgramStart, RefusedChoicesEndWithTheEventSet) {
   // An index below the demo's, and a serial that no receiver has (the demo
   // receiver opened meanwhile is closed again).
