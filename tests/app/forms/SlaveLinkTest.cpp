@@ -169,7 +169,7 @@ OVK_CHILD(activate_and_close) {
   s.Link(s.master, 100);
   s.demod.ClearLog();
   s.master.Send(s.h(), WM_MSM_ACTIVATE, 1);
-  EXPECT_TRUE(w.Visible());
+  EXPECT_TRUE(w.Visible() && IsWindowVisible(s.h()));
   EXPECT_EQ(w.Top(), 100);
   EXPECT_EQ(GetForegroundWindow(), s.h());
   EXPECT_EQ(GetFocus(), w.qdKnob1->Handle());

@@ -43,7 +43,10 @@ int main(int argc, char** argv) {
   }
   std::printf("slave %p announced\n", static_cast<void*>(slave));
   master.Link(slave, top);
-  PumpFor(1000);
+  // A sent message overtakes a posted one: the activation waits until the
+  // slave has taken the link (its serial number comes back).
+  for (int i = 0; i < 3000 && master.Of(WM_COPYDATA, kMsmSerial).empty(); ++i) PumpFor(10);
+  PumpFor(500);
   master.Send(slave, WM_MSM_ACTIVATE, 1);
   std::printf("linked at top %d and activated\n", top);
   std::fflush(stdout);
