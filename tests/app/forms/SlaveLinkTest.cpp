@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -246,6 +247,55 @@ OVK_CHILD(state_blocks) {
   EXPECT_EQ(k.GetBandwidth(), 6000);
   EXPECT_EQ(k.IfGainDB(), 10);
 
+  // Each keep marker alone: its value stays while the others are taken.
+  auto baseline = [&] {
+    k.SetReceiverMode(kAM);
+    k.SetBandwidth(6000);
+    k.SetIfGainDB(10);
+    k.SetAtten(0);
+    k.SetAGC(2);
+    k.SetIFshift(100);
+    k.SetSAGC(0);
+    k.SetSquelchDefeat(false);
+  };
+  auto full = [] {
+    TMSMStateBlock f = FakeMaster::KeepAll(7150000);
+    f.Mode = 4;
+    f.Bandwidth = 2400;
+    f.IfGainDB = 20;
+    f.Atten = 1;
+    f.AGC = 0;
+    f.IFShift = -200;
+    f.SAGC = 1;
+    f.SquelchDefeat = 1;
+    return f;
+  };
+  const struct {
+    const char* Name;
+    int32_t TMSMStateBlock::*Field;
+    int32_t Keep;
+    std::function<int()> Read;
+    int Before, After;
+  } markers[] = {
+      {"mode", &TMSMStateBlock::Mode, kMsmKeep, [&] { return int(k.GetReceiverMode()); }, kAM, 4},
+      {"bandwidth", &TMSMStateBlock::Bandwidth, kMsmKeep, [&] { return k.GetBandwidth(); }, 6000, 2400},
+      {"IF gain", &TMSMStateBlock::IfGainDB, kMsmKeep, [&] { return k.IfGainDB(); }, 10, 20},
+      {"attenuator", &TMSMStateBlock::Atten, kMsmKeep, [&] { return int(k.GetAtten() != 0); }, 0, 1},
+      {"AGC", &TMSMStateBlock::AGC, kMsmKeep, [&] { return k.GetAGC(); }, 2, 0},
+      {"IF shift", &TMSMStateBlock::IFShift, kMsmKeep, [&] { return k.GetIFshift(); }, 100, -200},
+      {"SAGC", &TMSMStateBlock::SAGC, kMsmKeepFlag, [&] { return k.GetSAGC(); }, 0, 1},
+      {"defeat", &TMSMStateBlock::SquelchDefeat, kMsmKeepFlag, [&] { return int(k.GetSquelchDefeat()); }, 0, 1},
+  };
+  for (const auto& m : markers) {
+    for (bool keep : {true, false}) {
+      baseline();
+      TMSMStateBlock f = full();
+      if (keep) f.*m.Field = m.Keep;
+      s.master.SendBlock(s.h(), kMsmStateBlock, f);
+      EXPECT_EQ(m.Read(), keep ? m.Before : m.After) << m.Name << (keep ? " kept" : " taken");
+    }
+  }
+
   // Squelch values that keep: at or above 0, and what is no number (M2); a
   // mode outside the receiver's numbers keeps too.
   const struct {
@@ -400,8 +450,10 @@ OVK_CHILD(remote_tuning) {
   s.Pump();
   EXPECT_EQ(k.GetFreq(), three);
   EXPECT_EQ(s.master.Of(WM_MSM_FREQUENCY).size(), 2u) << "one retune";
-  const double detent = w.qdKnob1->Angle() - angle;
-  EXPECT_NE(detent, 0.0);
+  const double moved = w.qdKnob1->Angle() - angle;
+  w.qdKnob1->Step(true, 0, false);
+  EXPECT_DOUBLE_EQ(moved, w.qdKnob1->Angle() - angle - moved) << "one visible detent";
+  EXPECT_NE(moved, 0.0);
 
   // A volume command between knob commands stays and acts on its own.
   k.SetReceiverVolume(10);
