@@ -88,9 +88,10 @@ TMemoryRecord* Channel(int Number, int64_t F, const char* Callsign) {
   return m;
 }
 
-int VisibleNotifications(const hosttest::FakePlug& Plug) {
+// The plug-in's notifications whose log line holds Part (code, value, size, data).
+int Told(const hosttest::FakePlug& Plug, const std::string& Part) {
   int n = 0;
-  for (const std::string& l : Plug.Lines("notify ")) n += l.find(" 4002 ") != std::string::npos;
+  for (const std::string& l : Plug.Lines("notify ")) n += l.find(Part) != std::string::npos;
   return n;
 }
 
@@ -175,7 +176,7 @@ OVK_CHILD(activate_and_close) {
   EXPECT_EQ(GetForegroundWindow(), s.h());
   EXPECT_EQ(GetFocus(), w.qdKnob1->Handle());
   EXPECT_TRUE(w.QLX->Visible());
-  EXPECT_EQ(VisibleNotifications(s.demod), 1);
+  EXPECT_EQ(Told(s.demod, " 4002 "), 1);
   EXPECT_FALSE(w.K7->GetMute());
 
   s.master.Send(s.h(), WM_MSM_ACTIVATE, 0);
@@ -347,10 +348,7 @@ OVK_CHILD(state_blocks) {
   EXPECT_EQ(k.GetSquelch(), -110);
   EXPECT_EQ(k.GetSAGC(), 1);
   EXPECT_TRUE(k.GetSquelchDefeat());
-  const auto data = s.demod.Lines("notify ");
-  int demodData = 0;
-  for (const std::string& l : data) demodData += l.find(" e06 7 4 0102feff ") != std::string::npos;
-  EXPECT_EQ(demodData, 1) << s.demod.Log();
+  EXPECT_EQ(Told(s.demod, " e06 7 4 0102feff "), 1) << s.demod.Log();
 
   // F9: a short block and a missing one are answered and change nothing; a
   // size beyond the block's data is taken as the whole data.
@@ -409,11 +407,7 @@ OVK_CHILD(recording) {
     EXPECT_EQ(s.master.SendBlock(s.h(), kMsmRecordBlock, b), 1);
     s.Pump();
     const std::string value = request ? " 0 " : " 3 ";
-    const auto told = s.demod.Lines("notify ");
-    int n = 0;
-    for (const std::string& l : told)
-      n += l.find(" e08" + value + "1040 'C:\\rec\\one.wav' 2 ") != std::string::npos;
-    EXPECT_EQ(n, 1) << s.demod.Log();
+    EXPECT_EQ(Told(s.demod, " e08" + value + "1040 'C:\\rec\\one.wav' 2 "), 1) << s.demod.Log();
     EXPECT_FALSE(w.RecordingByMaster);
     EXPECT_EQ(s.Statuses(kMsmIdle), 0) << "the stop report came during the command";
     // Recording again for the next round.
@@ -426,9 +420,7 @@ OVK_CHILD(recording) {
 
   s.demod.ClearLog();
   EXPECT_EQ(s.master.Send(s.h(), WM_MSM_STOP_RECORDING), 1);
-  int stops = 0;
-  for (const std::string& l : s.demod.Lines("notify ")) stops += l.find(" e08 -1 0 ") != std::string::npos;
-  EXPECT_EQ(stops, 1) << s.demod.Log();
+  EXPECT_EQ(Told(s.demod, " e08 -1 0 "), 1) << s.demod.Log();
   return 0;
 }
 
