@@ -173,7 +173,12 @@ OVK_CHILD(activate_and_close) {
   s.master.Send(s.h(), WM_MSM_ACTIVATE, 1);
   EXPECT_TRUE(w.Visible() && IsWindowVisible(s.h()));
   EXPECT_EQ(w.Top(), 100);
-  EXPECT_EQ(GetForegroundWindow(), s.h());
+  // The foreground is the whole desktop's: a test running beside this one may
+  // have taken it since, but no other window of this process has.
+  DWORD front = 0;
+  GetWindowThreadProcessId(GetForegroundWindow(), &front);
+  EXPECT_TRUE(GetForegroundWindow() == s.h() || front != GetCurrentProcessId());
+  EXPECT_EQ(GetActiveWindow(), s.h());
   EXPECT_EQ(GetFocus(), w.qdKnob1->Handle());
   EXPECT_TRUE(w.QLX->Visible());
   EXPECT_EQ(Told(s.demod, " 4002 "), 1);
