@@ -367,6 +367,11 @@ OVK_CHILD(state_blocks) {
   EXPECT_EQ(k.GetFreq(), 7300000);
   EXPECT_EQ(k.DemodDataSize(), kMsmDemodDataCapacity);
 
+  // A block of another type is not the slave link's: passed on, not taken.
+  b = FakeMaster::KeepAll(7400000);
+  EXPECT_EQ(s.master.SendBlock(s.h(), kMsmLabel, b), 0);
+  EXPECT_EQ(k.GetFreq(), 7300000);
+
   // The query's answer goes to the window that asked, not to the master.
   FakeMaster asker;
   s.master.Clear();
