@@ -10,6 +10,7 @@
 #include "K7Settings.h"
 #include "ListFileNames.h"
 #include "RangesForm.h"
+#include "RecallForm.h"
 #include "ScanSetForm.h"
 #include "TmyFreqGraph.h"
 #include "TmyFrequencyEdit.h"
@@ -70,6 +71,7 @@ TK7form::TK7form(TComponent* AOwner) : TForm(AOwner) {
   BindPluginEvents();
   BindScope();
   ConTimer->OnTimer = TNotifyEvent(this, &TK7form::ConTimerTimer);
+  BindSlaveLink();
 
   // Start-up members start clear.
   myLabel18->SetCaption("Sweep\ninterval");
@@ -319,7 +321,7 @@ void TK7form::ArgumentPasses() {
       DemodulatorName.clear();
     }
     if (d.compare(0, 5, "/dem=") == 0) DemodulatorName = typed.substr(5);
-    if (d == "/msm") SlaveMode = true;
+    if (d == "/msm") SlaveStart();
     if (d.compare(0, 7, "/client") == 0) {
       if (!NetClientPluginName.empty()) {
         StartDemodulator(NetClientPluginName);
@@ -428,6 +430,7 @@ void TK7form::WndProc(TMessage& Message) {
     StartPendingDemodulator();
     return;
   }
+  if (MasterMessageReceived(Message)) return;
   TForm::WndProc(Message);
 }
 
@@ -518,6 +521,8 @@ void TK7form::FormClose(TObject*, TCloseAction&) {
   const bool open = K7->RadioHandle() != 0;
   if (open) StoreActiveVfo();
   ConTimer->SetEnabled(false);
+  // No master check runs while the window is taken down.
+  MSMTimer->SetEnabled(false);
   // A start that failed has nothing to save.
   if (!open) return;
   Hide();
@@ -527,6 +532,8 @@ void TK7form::FormClose(TObject*, TCloseAction&) {
     SaveLists();
   }
   ScrollTimer->SetEnabled(false);
+  // The dialog shows the lists that go with the window.
+  if (RecallForm) RecallForm->Close();
   K7->Close();
   QLX->UnloadPlugins();
   if (SlaveMode && MasterWindow) PostMessageA(MasterWindow, WM_USER + 3, 0, 0);

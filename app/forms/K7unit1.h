@@ -31,6 +31,7 @@ class TqdSpeedButton;
 class TSplashForm;
 class TAboutForm;
 class TDiscForm;
+struct TMSMStateBlock;
 
 // The 15 mode names by mode number.
 extern const char* const ModeNames[15];
@@ -357,6 +358,31 @@ class TK7form : public TForm {
   void MemoryStored(const TMemoryRecord& Record);
  public:
   // ---- end of memory channels ----
+
+  // ---- Slave link to a master program (SlaveLink.cpp, MasterStateBlock.cpp) ----
+  // Ticks of MSMTimer without a master, counted for the whole process.
+  static inline int MasterWaitTicks = 0;
+  // Set while the master's recording command is being passed to the demodulator.
+  bool RecordingByMaster = false;
+  // The "/msm" start: announce this window and wait for a master.
+  void SlaveStart();
+  // The master's messages (any mode); true when the message is taken.
+  bool MasterMessageReceived(TMessage& Message);
+  void MSMTimerTimer(TObject* Sender);
+  void K7Recording(TObject* Sender, CONST_DEMODSIGNAL State, RECORDINGPARAMS* Params);
+  // The receiver takes a master's state block; its keep markers leave values alone.
+  void ApplyStateBlock(const TMSMStateBlock& Block);
+  // The receiver's state as a block, the recording part zero.
+  void FillStateBlock(TMSMStateBlock& Block);
+ private:
+  void BindSlaveLink();
+  void LinkToMaster(HWND Master, int Top);
+  void ActivateSlave(bool Active);
+  void RemoteTuning(WPARAM Kind, int64_t Count);
+  bool MasterBlockReceived(TMessage& Message);
+  void AnswerStateQuery(HWND Requester);
+ public:
+  // ---- end of the slave link ----
 
   // ---- Auto-step table (AutostepCommand.cpp) ----
   // Menu "Autostepping": the table dialog over this window's auto-step list.

@@ -110,6 +110,8 @@ class TmyReceiver : public TComponent {
   // Raw level to dB at a frequency (0 = the current one).
   virtual double Calibrate(int Raw, int64_t Hz);
   virtual void SetDemodData(int State, int Size, const void* Data);
+  // How many bytes of demodulator data are kept.
+  int DemodDataSize() const { return FDemodDataSize; }
 
   // Feeds a level that the caller measured itself.
   void SetSignalDb(double Db);

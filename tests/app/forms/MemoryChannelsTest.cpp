@@ -372,4 +372,25 @@ TEST(MemoryChannels, MemoryFileMenu) {
   ForgetReceiver(kSerial);
 }
 
+// The close takes the Recall dialog down with the window, before the lists it
+// shows go, and stops the master check with the other timers.
+OVK_CHILD(close_with_recall) {
+  MemoryWindow s;
+  TK7form& w = s.w();
+  w.Memories.Add(Channel(1, 7000000));
+  Click(w.qdSpeedButton15);
+  EXPECT_TRUE(RecallForm->Visible());
+  w.MSMTimer->SetEnabled(true);
+  w.Close();
+  EXPECT_EQ(w.K7->RadioHandle(), 0);
+  EXPECT_FALSE(RecallForm->Visible());
+  EXPECT_FALSE(w.MSMTimer->Enabled());
+  return 0;
+}
+
+TEST(MemoryChannels, CloseHidesTheRecallDialog) {
+  EXPECT_EQ(ovktest::RunChild("close_with_recall"), 0);
+  ForgetReceiver(kSerial);
+}
+
 }  // namespace

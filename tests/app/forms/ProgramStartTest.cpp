@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "FakeMaster.h"
+
 namespace {
 
 std::string ProgramPath() {
@@ -195,6 +197,49 @@ TEST_F(ProgramStart, RefusedChoicesEndWithTheEventSet) {
     EXPECT_EQ(ExitCode(), 0u);
     Next();
   }
+}
+
+// Dispatches the test thread's messages until Done or about ten seconds.
+template <class F>
+bool PumpUntil(F Done) {
+  for (int i = 0; i < 1000; ++i) {
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+    if (Done()) return true;
+    Sleep(10);
+  }
+  return false;
+}
+
+// A slave program and a master window in this process: the announcement, the
+// link, the state query and the master's close.
+TEST_F(ProgramStart, SlaveServesAMasterAndClosesOnItsWord) {
+  formtest::FakeMaster master;
+  Start("/#demo /sd /msm");
+  ASSERT_TRUE(StartEventSet());
+  HWND slave = nullptr;
+  PumpUntil([&] {
+    for (HWND h : master.Announced()) {
+      DWORD pid = 0;
+      GetWindowThreadProcessId(h, &pid);
+      if (pid == pi_.dwProcessId && ClassOf(h) == "TK7form") slave = h;
+    }
+    return slave != nullptr;
+  });
+  ASSERT_NE(slave, nullptr) << "the announcement";
+  master.Link(slave, 100);
+  ASSERT_TRUE(PumpUntil([&] { return !master.Of(WM_MSM_FREQUENCY).empty(); }));
+  const auto serial = master.Of(WM_COPYDATA, kMsmSerial);
+  ASSERT_EQ(serial.size(), 1u);
+  EXPECT_EQ(serial[0].Bytes, std::string("**DEMO**") + '\0');
+  EXPECT_EQ(master.Send(slave, WM_MSM_QUERY, reinterpret_cast<WPARAM>(master.Handle())), 0);
+  TMSMStateBlock block{};
+  ASSERT_TRUE(master.LastBlock(block)) << "a 5,200-byte answer";
+  EXPECT_GT(block.Frequency, 0);
+  EXPECT_EQ(static_cast<WPARAM>(static_cast<uint32_t>(block.Frequency)), master.Of(WM_MSM_FREQUENCY).back().W);
+  master.Post(slave, WM_MSM_CLOSE);
+  EXPECT_EQ(ExitCode(), 0u);
+  EXPECT_TRUE(PumpUntil([&] { return master.Of(WM_MSM_CLOSE).size() == 1; })) << "the slave's goodbye";
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 //   quiet=1    stream-status notifications are not logged
 //   width=<px> its start makes a popup window of that width (a demodulator's
 //              panel) and answers that window instead of <handle>
+//   record=<v> each recording notification is answered, from inside the
+//              call, with the recording command of state <v>
 // It logs every call and lets the test send commands through the host's
 // callback, from the test's thread or from a thread of its own.
 #include <windows.h>
@@ -42,6 +44,8 @@ struct Config {
   int slowMs = 0;
   bool quiet = false;
   int width = 0;
+  bool answersRecording = false;
+  int recordState = 0;
 } cfg;
 
 QLXCALLBACK callback = nullptr;
@@ -80,6 +84,10 @@ void ReadConfig() {
     else if (key == "slow") cfg.slowMs = std::atoi(value.c_str());
     else if (key == "quiet") cfg.quiet = value == "1";
     else if (key == "width") cfg.width = std::atoi(value.c_str());
+    else if (key == "record") {
+      cfg.answersRecording = true;
+      cfg.recordState = std::atoi(value.c_str());
+    }
   }
   std::fclose(f);
 }
@@ -177,6 +185,21 @@ void CreateOwnWindow() {
     const auto* p = static_cast<const TNetPluginParams*>(data);
     return " '" + std::string(p->Address, strnlen(p->Address, sizeof p->Address)) + "':" + std::to_string(p->Port);
   }
+  if (code == QLX_NOTIFY_RECORD && size == sizeof(RECORDINGPARAMS)) {
+    const auto* p = static_cast<const RECORDINGPARAMS*>(data);
+    return " '" + std::string(p->Path, strnlen(p->Path, sizeof p->Path)) + "' " + std::to_string(p->WriteMode);
+  }
+  if (code == QLX_NOTIFY_DEMOD_DATA) {
+    // The first bytes in hex: enough to tell blocks apart.
+    std::string hex = " ";
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (int i = 0; i < size && i < 32; ++i) {
+      char two[3];
+      std::snprintf(two, sizeof two, "%02x", bytes[i]);
+      hex += two;
+    }
+    return hex;
+  }
   char ptr[32];
   std::snprintf(ptr, sizeof ptr, " @%p", data);
   return ptr;
@@ -229,6 +252,8 @@ FAKE_EXPORT int32_t __stdcall qlxPluginNotify(int32_t host, int32_t code, uint32
   }
   Log("notify %d %x %d %d%s tid=%lu", host, code, static_cast<int>(value), size, Payload(code, size, data).c_str(),
       GetCurrentThreadId());
+  if (code == QLX_NOTIFY_RECORD && cfg.answersRecording)
+    Send(QLX_CMD_RECORDING, static_cast<uint32_t>(cfg.recordState), 0, nullptr);
   if (code == QLX_NOTIFY_CLOSE) {
     if (cfg.close == "now") SendClosed();
     else if (cfg.close == "post") PostMessageA(window, WM_FAKE_CLOSE, 0, 0);
