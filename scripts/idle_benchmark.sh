@@ -8,6 +8,50 @@
 # Run after ./run.sh or ./test.sh has set up and built the tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# Under the virtual display: start, settle, measure, picture, end.
+if [ "${1:-}" = --inner ]; then
+  app="$2" settle="$3" measure="$4" shot="$5" log="$6"
+  "$WINELOADER" "$app" "/#demo" >"$log" 2>&1 </dev/null &
+  program=$!  # the loader becomes the program's own process
+  id=""
+  for ((i = 0; i < 60; i++)); do
+    id=$(xwininfo -root -tree 2>/dev/null | awk 'index($0, "\"Orvantis K751") && $1 ~ /^0x/ { print $1; exit }')
+    [ -n "$id" ] && break
+    sleep 0.5
+  done
+  if [ -z "$id" ]; then
+    echo "idle: the main window did not appear (see $log)"
+    wineserver -k
+    exit 1
+  fi
+  sleep "$settle"
+  # The wineserver of this prefix works in a folder named after the prefix's
+  # device and inode.
+  server_dir=$(printf 'server-%x-%x' $(stat -c '%d %i' "$WINEPREFIX"))
+  server=""
+  for p in $(pgrep wineserver); do
+    [[ "$(readlink "/proc/$p/cwd")" == *"/$server_dir" ]] && server=$p
+  done
+  if [ -z "$program" ] || [ -z "$server" ]; then
+    echo "idle: the program's or the wineserver's process was not found"
+    wineserver -k
+    exit 1
+  fi
+  ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+  p0=$(ticks "$program") s0=$(ticks "$server") t0=$(date +%s.%N)
+  sleep "$measure"
+  p1=$(ticks "$program") s1=$(ticks "$server") t1=$(date +%s.%N)
+  import -window "$id" "$shot" 2>/dev/null
+  awk -v p=$((p1 - p0)) -v s=$((s1 - s0)) -v hz="$(getconf CLK_TCK)" -v t0="$t0" -v t1="$t1" 'BEGIN {
+    wall = t1 - t0
+    printf "idle over %.1f s: program %.1f%%, wineserver %.1f%%, together %.1f%% of one core\n",
+      wall, 100 * p / hz / wall, 100 * s / hz / wall, 100 * (p + s) / hz / wall }'
+  echo "picture: $shot"
+  wineserver -k
+  exit 0
+fi
+
 source scripts/host32.sh
 tree="${1:-}"
 if [ -z "$tree" ]; then
@@ -26,37 +70,5 @@ export WINEPREFIX="$prefix"
 folder="$(wine winepath -w "$bin" 2>/dev/null | tr -d '\r')"
 wine reg add 'HKLM\Software\QLX' /v SearchPath /d "$folder" /f >/dev/null 2>&1
 wineserver -k 2>/dev/null || true
-export OVK_IDLE_APP="$bin/OVK7510.exe" OVK_IDLE_SETTLE="$settle" OVK_IDLE_MEASURE="$measure"
-export OVK_IDLE_SHOT="$PWD/build/idle.png" OVK_IDLE_LOG="$PWD/build/idle.log"
-exec xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
-  set -uo pipefail
-  "$WINELOADER" "$OVK_IDLE_APP" "/#demo" >"$OVK_IDLE_LOG" 2>&1 </dev/null &
-  # The main window, then the docked demodulator a few seconds later.
-  for ((i = 0; i < 60; i++)); do
-    id=$(xwininfo -root -tree 2>/dev/null | awk "index(\$0, \"\\\"Orvantis K751\") && \$1 ~ /^0x/ { print \$1; exit }")
-    [ -n "$id" ] && break
-    sleep 0.5
-  done
-  [ -n "$id" ] || { echo "idle: the main window did not appear (see $OVK_IDLE_LOG)"; wineserver -k; exit 1; }
-  sleep "$OVK_IDLE_SETTLE"
-  # The wineserver of this prefix works in a folder named after the
-  # prefix'"'"'s device and inode.
-  server_dir=$(printf "server-%x-%x" $(stat -c "%d %i" "$WINEPREFIX"))
-  app=$(pgrep -f "OVK7510.exe" | head -1)
-  server=""
-  for p in $(pgrep -x wineserver); do
-    [[ "$(readlink /proc/$p/cwd)" == *"/$server_dir" ]] && server=$p
-  done
-  ticks() { awk "{ print \$14 + \$15 }" "/proc/$1/stat"; }
-  hz=$(getconf CLK_TCK)
-  a0=$(ticks "$app"); s0=$(ticks "$server"); t0=$(date +%s.%N)
-  sleep "$OVK_IDLE_MEASURE"
-  a1=$(ticks "$app"); s1=$(ticks "$server"); t1=$(date +%s.%N)
-  import -window "$id" "$OVK_IDLE_SHOT" 2>/dev/null
-  awk -v a=$((a1 - a0)) -v s=$((s1 - s0)) -v hz="$hz" -v t0="$t0" -v t1="$t1" "BEGIN {
-    wall = t1 - t0
-    printf \"idle over %.1f s: program %.1f%%, wineserver %.1f%%, together %.1f%% of one core\n\",
-      wall, 100 * a / hz / wall, 100 * s / hz / wall, 100 * (a + s) / hz / wall }"
-  echo "picture: $OVK_IDLE_SHOT"
-  wineserver -k
-'
+exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inner "$bin/OVK7510.exe" "$settle" "$measure" \
+  "$PWD/build/idle.png" "$PWD/build/idle.log"

@@ -43,8 +43,14 @@ void TK7form::BindSlaveLink() {
 void TK7form::SlaveStart() {
   SlaveMode = true;
   MasterMessage = RegisterWindowMessageA(kMasterMessageName);
+  // The layout's fixed width and height were taken with the frame: they go
+  // while the frame does, and are taken again from the borderless window.
+  Constraints().MinWidth = Constraints().MaxWidth = 0;
+  Constraints().MinHeight = Constraints().MaxHeight = 0;
   SetBorderStyle(bsNone);
   SetClientHeight(qdPanel1->Height());
+  FixWidth();
+  SetHiddenHeight();
   // Off the screen until the master places the window.
   SetPosition(poDesigned);
   SetBounds(30000, 30000, Width(), Height());
