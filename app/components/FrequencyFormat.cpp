@@ -94,6 +94,13 @@ AnsiString FrequencyPaintText(int64_t Value, TFrequencyUnit Unit, TFixedPoint Fi
   return FormatScaled(Value, exp, decimals, decimals);
 }
 
+int DigitIndex(const AnsiString& PaintText, TFrequencyUnit Unit, int Power) {
+  const int exp = UnitExponent(Unit);
+  const size_t found = PaintText.find('.');
+  const int point = static_cast<int>(found == AnsiString::npos ? PaintText.size() : found);
+  return Power >= exp ? point - 1 - (Power - exp) : point + (exp - Power);
+}
+
 TFrequencyDigits SplitSmallDigits(const AnsiString& PaintText, TFixedPoint FixedPoint, TFixedPoint SmallFixedPoint) {
   if (FixedPoint == fpNone || SmallFixedPoint < fp10Hz || FixedPoint >= SmallFixedPoint) return {PaintText, ""};
   const size_t n = static_cast<size_t>(SmallFixedPoint - FixedPoint);

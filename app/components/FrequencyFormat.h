@@ -26,6 +26,11 @@ AnsiString FrequencyEditText(int64_t Value, TFrequencyUnit Unit, TFixedPoint Fix
 // FixedPoint resolution.
 AnsiString FrequencyPaintText(int64_t Value, TFrequencyUnit Unit, TFixedPoint FixedPoint);
 
+// Where the digit of 10^Power sits in a paint text of that unit: its index,
+// below 0 for a leading digit the value does not have (-1 right before the
+// text), the text's size or more for one finer than the text shows.
+int DigitIndex(const AnsiString& PaintText, TFrequencyUnit Unit, int Power);
+
 // A paint text split into the big digits and the trailing small ones.
 struct TFrequencyDigits {
   AnsiString Big;

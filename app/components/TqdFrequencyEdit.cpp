@@ -115,6 +115,25 @@ AnsiString TqdFrequencyEdit::PaintText() const {
   return unit == fuUndef ? undefValueText_ : FrequencyPaintText(value_, unit, fixedPoint_);
 }
 
+int TqdFrequencyEdit::DigitCentre(int Power) const {
+  if (!HandleAllocated() || numberWidth_ <= 0) return -1;
+  const TFrequencyUnit unit = DisplayUnit();
+  if (unit == fuUndef) return -1;
+  // The small digits are drawn in another font: only the big ones are placed.
+  const AnsiString text = SplitSmallDigits(PaintText(), fixedPoint_, smallFixedPoint_).Big;
+  const int index = DigitIndex(text, unit, Power);
+  if (index >= static_cast<int>(text.size())) return -1;
+  TBitmap measure;
+  measure.SetSize(1, 1);
+  TCanvas* c = measure.Canvas();
+  c->Font()->Assign(const_cast<TqdFrequencyEdit*>(this)->Font());
+  const int digit = c->TextWidth("0");
+  // The text is drawn right-aligned against the unit.
+  if (index < 0) return numberWidth_ - c->TextWidth(text) + (index + 1) * digit - digit / 2;
+  const int right = numberWidth_ - c->TextWidth(text.substr(static_cast<size_t>(index) + 1));
+  return right - c->TextWidth(text.substr(static_cast<size_t>(index), 1)) / 2;
+}
+
 void TqdFrequencyEdit::SetText() {
   // The unit first: the text change below reads the number in it.
   unit_ = DisplayUnit();

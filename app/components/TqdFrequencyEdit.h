@@ -62,6 +62,11 @@ public:
   void SetUnit(TFrequencyUnit Value);
   // The text shown while the field does not have the focus.
   AnsiString PaintText() const;
+  // The horizontal centre, in client pixels, of the digit of 10^Power as the
+  // field draws it without the focus (its digits share one width, so a
+  // leading digit the value lacks sits where it would be drawn); -1 when the
+  // field has no window yet or does not show that digit.
+  int DigitCentre(int Power) const;
 
   void WndProc(TMessage& Message) override;
   using TControl::SetText;

@@ -62,9 +62,11 @@ void AppendAutoSteps(const std::string& bytes, TList& list) {
 
 }  // namespace
 
-void LoadAutoSteps(const TListFileNames& names, TList& list) {
+TDiskRead LoadAutoSteps(const TListFileNames& names, TList& list) {
   std::string bytes;
-  if (ReadFileBytes(names.AutoSteps(), AUTOSTEP_FALLBACK_FILE, bytes)) AppendAutoSteps(bytes, list);
+  const TDiskRead own = ReadListFile(names.AutoSteps(), AUTOSTEP_FALLBACK_FILE, bytes);
+  AppendAutoSteps(bytes, list);
+  return own;
 }
 
 bool SaveAutoSteps(const TListFileNames& names, const TList& list) {

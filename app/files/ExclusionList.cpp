@@ -5,9 +5,11 @@
 #include "ListSort.h"
 #include "RecordFile.h"
 
-void LoadExclusions(const TListFileNames& names, TList& list) {
+TDiskRead LoadExclusions(const TListFileNames& names, TList& list) {
   std::string bytes;
-  if (ReadFileBytes(names.Exclusions(), EXCLUSIONS_FALLBACK_FILE, bytes)) AppendRecords<TExclusionRecord>(bytes, list);
+  const TDiskRead own = ReadListFile(names.Exclusions(), EXCLUSIONS_FALLBACK_FILE, bytes);
+  AppendRecords<TExclusionRecord>(bytes, list);
+  return own;
 }
 
 bool SaveExclusions(const TListFileNames& names, const TList& list) {

@@ -59,12 +59,14 @@ struct TAutoStepRecord {
   int64_t Upper;
   int64_t Step;
   int32_t Mode;
-  int32_t Squelch;  // dBm, -1 = none
+  int32_t Squelch;  // dBm, AUTOSTEP_SQUELCH_NONE (or below -130) = none
   char Description[32];
   uint32_t Sum;
 
   static constexpr size_t SumOffset = 64;
 };
+// The entry dialog's "none": the band keeps the receiver's squelch.
+constexpr int32_t AUTOSTEP_SQUELCH_NONE = -1;
 OVK_LAYOUT(sizeof(TAutoStepRecord) == 68);
 OVK_LAYOUT(offsetof(TAutoStepRecord, Step) == 16);
 OVK_LAYOUT(offsetof(TAutoStepRecord, Mode) == 24);

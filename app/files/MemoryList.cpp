@@ -2,7 +2,8 @@
 
 #include <climits>
 #include <cstring>
-#include <set>
+#include <unordered_set>
+#include <vector>
 #include <string>
 
 #include "ListSort.h"
@@ -10,40 +11,45 @@
 
 namespace {
 
-constexpr int MEMORY_NUMBER_MAX = 9999;
 constexpr int32_t OLD_RECORD_BANDWIDTH = 10000;
 
 TMemoryRecord* MemoryAt(const TList& list, int index) { return RecordAt<TMemoryRecord>(list, index); }
 
-using TNumbers = std::set<int>;
+using TNumbers = std::unordered_set<int>;
 
-TNumbers NumbersOf(const TList& list) {
-  TNumbers numbers;
-  for (int i = 0; i < list.Count(); ++i) numbers.insert(MemoryAt(list, i)->Number);
-  return numbers;
-}
+// Hands out the numbers that none of the reserved ones holds, lowest first:
+// 1..9999, then above 9999 only when all of those are taken; 0 when none is
+// left. The numbers only grow, so a whole load takes one walk.
+class TFreeNumbers {
+public:
+  explicit TFreeNumbers(const TNumbers& reserved) : reserved_(reserved) {}
+  int Next() {
+    while (next_ <= INT_MAX && reserved_.count(static_cast<int>(next_))) ++next_;
+    return next_ <= INT_MAX ? static_cast<int>(next_++) : 0;
+  }
 
-// The first number from `from` upward up to `to` that is not taken, or 0.
-int FirstFree(const TNumbers& numbers, int from, int to) {
-  for (auto it = numbers.lower_bound(from); from <= to; ++from, ++it)
-    if (it == numbers.end() || *it != from) return from;
-  return 0;
-}
-
-// A taken number gives way to the first free one from 1, as the Store
-// dialog proposes for a new channel (above 9999 only when all are taken).
-int FreeNumber(const TNumbers& numbers) {
-  if (int n = FirstFree(numbers, 1, MEMORY_NUMBER_MAX)) return n;
-  return FirstFree(numbers, MEMORY_NUMBER_MAX + 1, INT_MAX);
-}
+private:
+  const TNumbers& reserved_;
+  int64_t next_ = 1;
+};
 
 // Numbers are the channels' keys (the dialogs search the sorted list by
-// number), so a channel never joins the list under a number it holds.
-void AppendMemory(TList& list, TNumbers& numbers, TMemoryRecord* r) {
-  if (numbers.count(r->Number)) r->Number = FreeNumber(numbers);
-  numbers.insert(r->Number);
-  TerminateTexts(*r);
-  list.Add(r);
+// number). A channel keeps its number unless the list or an earlier channel
+// of the file holds it; only such a duplicate is renumbered, to a number
+// that no channel of the list or the file holds, so that no channel of the
+// file loses its own number to a duplicate before it.
+void AppendLoaded(TList& list, std::vector<TMemoryRecord*>& loaded) {
+  TNumbers reserved;
+  for (int i = 0; i < list.Count(); ++i) reserved.insert(MemoryAt(list, i)->Number);
+  std::vector<bool> duplicate(loaded.size());
+  for (size_t i = 0; i < loaded.size(); ++i) duplicate[i] = !reserved.insert(loaded[i]->Number).second;
+  TFreeNumbers free(reserved);
+  for (size_t i = 0; i < loaded.size(); ++i) {
+    if (duplicate[i]) loaded[i]->Number = free.Next();
+    TerminateTexts(*loaded[i]);
+    list.Add(loaded[i]);
+  }
+  loaded.clear();
 }
 
 // One pass over the file as records of `size` bytes with the sum word at 80;
@@ -61,29 +67,32 @@ int ReadMemoryPass(const std::string& bytes, size_t size, Take take) {
 
 }  // namespace
 
-void LoadMemories(const AnsiString& fileName, TList& list, THotkeyInUse& hotkeys) {
+TDiskRead LoadMemories(const AnsiString& fileName, TList& list, THotkeyInUse& hotkeys) {
   std::string bytes;
-  if (ReadFileBytes(fileName, bytes)) {
-    TNumbers numbers = NumbersOf(list);
-    const int current = ReadMemoryPass(bytes, sizeof(TMemoryRecord), [&](size_t pos) {
+  const TDiskRead read = ReadListFile(fileName, bytes);
+  std::vector<TMemoryRecord*> loaded;
+  const int current = ReadMemoryPass(bytes, sizeof(TMemoryRecord), [&](size_t pos) {
+    auto* r = new TMemoryRecord;
+    std::memcpy(r, bytes.data() + pos, sizeof *r);
+    loaded.push_back(r);
+  });
+  // The writers write one layout: a file with records of the current one
+  // is not read again as old records, where a channel whose IF shift and
+  // bandwidth add up to 0 would pass once more.
+  if (current == 0)
+    ReadMemoryPass(bytes, OLD_MEMORY_RECORD_SIZE, [&](size_t pos) {
       auto* r = new TMemoryRecord;
-      std::memcpy(r, bytes.data() + pos, sizeof *r);
-      AppendMemory(list, numbers, r);
+      InitMemoryRecord(*r);
+      std::memcpy(r, bytes.data() + pos, OLD_MEMORY_RECORD_SIZE);
+      r->IFShift = 0;
+      r->Bandwidth = OLD_RECORD_BANDWIDTH;
+      loaded.push_back(r);
     });
-    // The writers write one layout: a file with records of the current one
-    // is not read again as old records, where a channel whose IF shift and
-    // bandwidth add up to 0 would pass once more.
-    if (current == 0)
-      ReadMemoryPass(bytes, OLD_MEMORY_RECORD_SIZE, [&](size_t pos) {
-        auto* r = new TMemoryRecord;
-        InitMemoryRecord(*r);
-        std::memcpy(r, bytes.data() + pos, OLD_MEMORY_RECORD_SIZE);
-        r->IFShift = 0;
-        r->Bandwidth = OLD_RECORD_BANDWIDTH;
-        AppendMemory(list, numbers, r);
-      });
-  }
+  AppendLoaded(list, loaded);
+  // The recall, the memory walk and the memory scan search the list by number.
+  SortMemories(list);
   RebuildHotkeys(list, hotkeys);
+  return read;
 }
 
 bool SaveMemories(const AnsiString& fileName, const TList& list) {
@@ -93,13 +102,18 @@ bool SaveMemories(const AnsiString& fileName, const TList& list) {
 void FreeMemories(TList& list) { FreeRecords<TMemoryRecord>(list); }
 
 void RebuildHotkeys(TList& list, THotkeyInUse& hotkeys) {
-  hotkeys.fill(false);
   for (int i = 0; i < list.Count(); ++i) {
     TMemoryRecord* r = MemoryAt(list, i);
-    if (r->Hotkey < HOTKEY_FIRST || r->Hotkey > HOTKEY_LAST)
-      r->Hotkey = 0;
-    else
-      hotkeys[r->Hotkey] = true;
+    if (r->Hotkey < HOTKEY_FIRST || r->Hotkey > HOTKEY_LAST) r->Hotkey = 0;
+  }
+  MarkHotkeysInUse(list, hotkeys);
+}
+
+void MarkHotkeysInUse(const TList& list, THotkeyInUse& hotkeys) {
+  hotkeys.fill(false);
+  for (int i = 0; i < list.Count(); ++i) {
+    const int key = MemoryAt(list, i)->Hotkey;
+    if (key >= HOTKEY_FIRST && key <= HOTKEY_LAST) hotkeys[key] = true;
   }
 }
 

@@ -3,6 +3,7 @@
 // owns its records, and the table of function-key hotkeys in use.
 #include <array>
 
+#include "DiskFileRead.h"
 #include "ListRecords.h"
 #include "vcl/List.h"
 #include "vcl/System.h"
@@ -11,11 +12,14 @@
 using THotkeyInUse = std::array<bool, 13>;
 
 // Appends the channels of the file (92-byte records, or, when none of those
-// is found, the older 84-byte ones) to the list and rebuilds the hotkey table
-// from the whole list. A file that cannot be opened leaves the list as it
-// was. A channel whose number the list already holds gets the first free
-// number from 1 (above 9999 only when all are taken), so numbers stay unique.
-void LoadMemories(const AnsiString& fileName, TList& list, THotkeyInUse& hotkeys);
+// is found, the older 84-byte ones) to the list, sorts it stably by number
+// and rebuilds the hotkey table from the whole list. A file that cannot be
+// read leaves the list as it was; the answer says whether it was read, is
+// missing, or exists but could not be read (then it must not be written
+// over). A channel whose number the list or an earlier channel of the file
+// holds gets the first number that neither the list nor the file holds
+// (above 9999 only when all are taken), so numbers stay unique.
+TDiskRead LoadMemories(const AnsiString& fileName, TList& list, THotkeyInUse& hotkeys);
 // Writes the whole list in 92-byte records; stops at the first record that
 // cannot be written. True when every record was written and the file closed.
 bool SaveMemories(const AnsiString& fileName, const TList& list);
@@ -25,6 +29,9 @@ void FreeMemories(TList& list);
 // Clears the table, then sets the flag of every channel's hotkey; a hotkey
 // outside 2..12 becomes 0 in its channel.
 void RebuildHotkeys(TList& list, THotkeyInUse& hotkeys);
+// Clears the table, then sets the flag of every channel's hotkey in 2..12;
+// the channels stay as they are.
+void MarkHotkeysInUse(const TList& list, THotkeyInUse& hotkeys);
 
 // Index of the first channel with that number, -1 when none (any order).
 int FindMemory(const TList& list, int number);

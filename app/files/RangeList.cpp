@@ -6,7 +6,8 @@
 
 void LoadRanges(const TListFileNames& names, TList& list) {
   std::string bytes;
-  if (ReadFileBytes(names.Ranges(), RANGES_FALLBACK_FILE, bytes)) AppendRecords<TRangeRecord>(bytes, list);
+  ReadListFile(names.Ranges(), RANGES_FALLBACK_FILE, bytes);
+  AppendRecords<TRangeRecord>(bytes, list);
 }
 
 bool SaveRanges(const TListFileNames& names, TList*& list) {

@@ -35,19 +35,16 @@ void StoreRecordSum(void* record, size_t size, size_t sumOffset) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(sum >> (8 * i));
 }
 
-bool ReadFileBytes(const AnsiString& fileName, std::string& bytes) {
-  bytes.clear();
-  FilePtr f(std::fopen(fileName.c_str(), "rb"));
-  if (!f) return false;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) bytes.append(buf, n);
-  return true;
+TDiskRead ReadListFile(const AnsiString& fileName, std::string& bytes) {
+  return ReadDiskFile(fileName.c_str(), bytes);
 }
 
-bool ReadFileBytes(const AnsiString& fileName, const AnsiString& fallback, std::string& bytes) {
-  return ReadFileBytes(fileName, bytes) || ReadFileBytes(fallback, bytes);
+TDiskRead ReadListFile(const AnsiString& fileName, const AnsiString& fallback, std::string& bytes) {
+  const TDiskRead own = ReadListFile(fileName, bytes);
+  if (own != TDiskRead::Read) ReadListFile(fallback, bytes);
+  return own;
 }
+
 
 bool WriteRecords(const AnsiString& fileName, const TList& list, size_t size, size_t sumOffset,
                   bool stopAtFailure) {

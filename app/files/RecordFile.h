@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "DiskFileRead.h"
+
 #include "vcl/List.h"
 #include "vcl/System.h"
 
@@ -16,10 +18,11 @@ uint32_t RecordSum(const void* record, size_t size, size_t sumOffset);
 bool RecordSumMatches(const void* record, size_t size, size_t sumOffset);
 void StoreRecordSum(void* record, size_t size, size_t sumOffset);
 
-// The file's bytes; false (and bytes empty) when it cannot be opened.
-bool ReadFileBytes(const AnsiString& fileName, std::string& bytes);
-// The first file that opens; false when neither does.
-bool ReadFileBytes(const AnsiString& fileName, const AnsiString& fallback, std::string& bytes);
+// The file's bytes (empty unless Read). Only disk files are read.
+TDiskRead ReadListFile(const AnsiString& fileName, std::string& bytes);
+// Reads the fallback when the file cannot be read; answers for the file
+// itself, which is the one the list is written to.
+TDiskRead ReadListFile(const AnsiString& fileName, const AnsiString& fallback, std::string& bytes);
 
 template <class T>
 T* RecordAt(const TList& list, int index) {

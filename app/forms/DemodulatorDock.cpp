@@ -84,9 +84,19 @@ void TK7form::NewDemodulator(TObject* Sender) {
 void TK7form::QLXStartDemodulator(TObject*, AnsiString Name) { SwitchDemodulator(Name); }
 
 void TK7form::StartPendingDemodulator() {
+  // A VFO never saved (a fresh installation: no bandwidth, as no receiver
+  // filter is 0 Hz wide) holds a frequency only. It takes the mode,
+  // bandwidth and IF shift the receiver has once the demodulator has told
+  // it its own, rather than pushing CW and 0 Hz into both.
+  const bool neverSaved = ActiveVFO->Bandwidth <= 0;
   // Starting the demodulator must not change what the receiver is tuned to.
   const TVfoRecord saved = *ActiveVFO;
   if (StartDemodulatorPending) StartDemodulator(DemodulatorName);
+  if (neverSaved) {
+    if (saved.Frequency != 0) K7->SetFreq(saved.Frequency);
+    StoreActiveVfo();
+    return;
+  }
   *ActiveVFO = saved;
   ApplyVfo(saved);
 }
@@ -95,7 +105,8 @@ void TK7form::ApplyVfo(const TVfoRecord& Record) {
   // An empty VFO has nothing to give back.
   if (Record.Frequency == 0) return;
   K7->SetReceiverMode(Record.Mode);
-  K7->SetBandwidth(Record.Bandwidth);
+  // No receiver filter is 0 Hz wide: such a record never held one.
+  if (Record.Bandwidth > 0) K7->SetBandwidth(Record.Bandwidth);
   K7->SetIFshift(Record.IFShift);
   K7->SetFreq(Record.Frequency);
 }

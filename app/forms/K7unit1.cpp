@@ -272,8 +272,8 @@ TListFileNames TK7form::ListNames() { return {ProgramFolder(), ListFileSerial(K7
 void TK7form::LoadLists() {
   const TListFileNames names = ListNames();
   LoadBands(BANDS_FILE, Bands);
-  LoadAutoSteps(names, AutoSteps);
-  LoadExclusions(names, Exclusions);
+  AutoStepsFileKept = LoadAutoSteps(names, AutoSteps) == TDiskRead::Unreadable;
+  ExclusionsFileKept = LoadExclusions(names, Exclusions) == TDiskRead::Unreadable;
   BuildPluginMenus();
   LoadSettings();
   LoadMemoryFile();
@@ -543,9 +543,9 @@ void TK7form::FormDestroy(TObject*) { FreeLists(); }
 
 void TK7form::SaveLists() {
   const TListFileNames names = ListNames();
-  SaveMemories(MemoryFileName, Memories);
-  SaveAutoSteps(names, AutoSteps);
-  SaveExclusions(names, Exclusions);
+  Save1Click(this);
+  if (!AutoStepsFileKept) SaveAutoSteps(names, AutoSteps);
+  if (!ExclusionsFileKept) SaveExclusions(names, Exclusions);
 }
 
 void TK7form::Exit1Click(TObject*) { Close(); }

@@ -85,6 +85,10 @@ class TK7form : public TForm {
   // The record lists; each owns its records.
   TList Bands, AutoSteps, Exclusions, Memories;
   THotkeyInUse HotkeyInUse{};
+  // A list file that exists but could not be read is never written over:
+  // its channels or rows would be lost. The memory file's flag clears when
+  // the user names another file or it is read.
+  bool MemoryFileKept = false, AutoStepsFileKept = false, ExclusionsFileKept = false;
   // The start event was set by this start (once per start).
   bool StartEventSet = false;
 
@@ -264,6 +268,8 @@ class TK7form : public TForm {
   void FormCanResize(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize);
   void qdSpeedButton42Click(TObject* Sender);  // UTC / Local
   void qdSpeedButton45Click(TObject* Sender);  // MHz / kHz
+  // The digit buttons under the main field's digits, for its unit.
+  void PlaceDigitButtons();
   void Stayontop1Click(TObject* Sender);
   void ApplicationEvents1Message(MSG& Msg, bool& Handled);
   // The frequency one step up or down from F; during a Search scan in the

@@ -83,7 +83,7 @@ void TK7form::qdSpeedButton12Click(TObject*) {
   record->Hotkey = HOTKEY_NONE;
   BindMemoryDialogs();
   // The dialog frees the record unless it joins the list.
-  if (MemoryForm->ShowStoreDialog(record, Memories.Count()) != mrOk) return;
+  if (MemoryForm->ShowStoreDialog(record) != mrOk) return;
   UpdateRecallList();
   ShowMemoryNumber(record->Number);
   myFrequencyEdit1ValueChange(this);
@@ -96,12 +96,15 @@ void TK7form::qdSpeedButton15Click(TObject*) {
   RecallForm->Show();
 }
 
-void TK7form::Save1Click(TObject*) { SaveMemories(MemoryFileName, Memories); }
+void TK7form::Save1Click(TObject*) {
+  if (!MemoryFileKept) SaveMemories(MemoryFileName, Memories);
+}
 
 void TK7form::Saveas1Click(TObject*) {
   AnsiString name;
   if (!ChooseMemoryFile<TSaveDialog>(name)) return;
   MemoryFileName = name;
+  MemoryFileKept = false;
   Save1Click(this);
   UpdateRecallList();
 }
@@ -127,6 +130,7 @@ void TK7form::New1Click(TObject*) {
   }
   Save1Click(this);
   MemoryFileName = path;
+  MemoryFileKept = false;
   Clear1Click(this);
   HotkeyInUse.fill(false);
 }

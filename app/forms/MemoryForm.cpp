@@ -171,11 +171,10 @@ int TMemoryForm::ModeCount() const { return FacilityModeCount(modes_); }
 
 int TMemoryForm::ModeAt(int Index) const { return FacilityModeAt(modes_, Index); }
 
-int TMemoryForm::ShowStoreDialog(TMemoryRecord* Record, int Index) {
+int TMemoryForm::ShowStoreDialog(TMemoryRecord* Record) {
   if (!list_ || !hotkeys_ || !Record) return mrCancel;
   record_ = Record;
-  index_ = Index;
-  const bool isNew = Index >= list_->Count();
+  const bool isNew = list_->IndexOf(Record) < 0;
   if (isNew) {
     int n = 1;
     while (IndexOfMemory(*list_, n) >= 0) ++n;
@@ -230,7 +229,7 @@ void TMemoryForm::myUpDown3Direction(TObject*, int Val) {
 
 void TMemoryForm::myIntEdit1ValueChange(TObject*) {
   const int at = list_ ? IndexOfMemory(*list_, myIntEdit1->Value()) : -1;
-  myIntEdit1->Font()->SetColor(at < 0 || at == index_ ? clLime : clRed);
+  myIntEdit1->Font()->SetColor(at < 0 || (*list_)[at] == record_ ? clLime : clRed);
   myIntEdit1->Invalidate();
 }
 
@@ -244,7 +243,7 @@ void TMemoryForm::qdSpeedButton18Click(TObject*) { myIntEdit2->SetEnabled(qdSpee
 
 int TMemoryForm::OtherWithNumber(int Number) const {
   for (int i = 0; i < list_->Count(); ++i)
-    if (i != index_ && static_cast<TMemoryRecord*>((*list_)[i])->Number == Number) return i;
+    if ((*list_)[i] != record_ && static_cast<TMemoryRecord*>((*list_)[i])->Number == Number) return i;
   return -1;
 }
 
@@ -302,7 +301,9 @@ void TMemoryForm::qdSpeedButton19Click(TObject*) {
   const int other = OtherWithNumber(myIntEdit1->Value());
   if (other >= 0 && !ReplaceConfirmed(*static_cast<TMemoryRecord*>((*list_)[other]))) return;
   TMemoryRecord* replaced = other >= 0 ? static_cast<TMemoryRecord*>((*list_)[other]) : nullptr;
-  if (index_ < list_->Count()) list_->Remove(record_);
+  // The edited channel is found by its record: a plug-in may have written
+  // channels (and re-sorted the list) while the dialog was open.
+  if (list_->IndexOf(record_) >= 0) list_->Remove(record_);
   CopyFields(*record_);
   if (replaced) {
     list_->SetItems(list_->IndexOf(replaced), record_);
@@ -311,6 +312,8 @@ void TMemoryForm::qdSpeedButton19Click(TObject*) {
     list_->Add(record_);
   }
   SortMemories(*list_);
+  // A replaced channel's function key is free again.
+  MarkHotkeysInUse(*list_, *hotkeys_);
   SetModalResult(mrOk);
   OnStored(*record_);
 }

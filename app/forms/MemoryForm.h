@@ -30,11 +30,10 @@ class TMemoryForm : public TForm {
   void BindMemoryList(TList* List, THotkeyInUse* Hotkeys, const AnsiString& FileName);
   // The receiver's modes, offered by index.
   void BindModes(const TK7Facilities* Facilities) { modes_ = Facilities; }
-  // Fills the dialog from the record and runs it. Index is the record's
-  // place in the list, the list's count for a new record. A new record
-  // belongs to the list after OK and is freed otherwise (also when the
-  // window's frame closes the dialog).
-  int ShowStoreDialog(TMemoryRecord* Record, int Index);
+  // Fills the dialog from the record and runs it. A record that is not in
+  // the list is a new one: it belongs to the list after OK and is freed
+  // otherwise (also when the window's frame closes the dialog).
+  int ShowStoreDialog(TMemoryRecord* Record);
   // Shows the priority field (grows the dialog), for the link to a master.
   void ShowPriority();
 
@@ -86,7 +85,6 @@ class TMemoryForm : public TForm {
   THotkeyInUse* hotkeys_ = nullptr;
   const TK7Facilities* modes_ = nullptr;
   TMemoryRecord* record_ = nullptr;
-  int index_ = 0;
 };
 
 extern TMemoryForm* MemoryForm;

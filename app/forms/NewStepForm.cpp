@@ -24,7 +24,7 @@ constexpr TColor kFace = TColor(0x303030);
 constexpr int64_t kFrequencyLimit = 10000000000;  // 10 GHz
 constexpr int64_t kStepLimit = 1000000000;        // 1 GHz
 constexpr int64_t kNewStep = 1000;
-constexpr int kNoSquelch = -1;
+constexpr int kNoSquelch = AUTOSTEP_SQUELCH_NONE;
 
 TmyFrequencyEdit* FrequencyField(TNewStepForm* Form, const char* Name, int L, int T, int64_t Max) {
   auto* e = DialogFrequencyField(Form, Name, L, T, Max);

@@ -151,15 +151,19 @@ void TK7form::QLXMemoryFileEvent(TObject*, int Cmd, int Size, char* Buffer, int&
       std::memcpy(Buffer, MemoryFileName.c_str(), needed);
       Result = 0;
       return;
-    case QLX_CMD_MEMORY_SET_FILE:
+    case QLX_CMD_MEMORY_SET_FILE: {
       if (!Buffer) return;
+      // No name is no file: the channels stored after it would never be saved.
+      const AnsiString name(Buffer, strnlen(Buffer, static_cast<size_t>(Size)));
+      if (name.empty()) return;
       Save1Click(this);
       Clear1Click(this);
-      MemoryFileName = AnsiString(Buffer, strnlen(Buffer, static_cast<size_t>(Size)));
+      MemoryFileName = name;
       LoadMemoryFile();
       UpdateRecallList();
       Result = 0;
       return;
+    }
     default:
       return;
   }
@@ -189,12 +193,17 @@ void TK7form::QLXCapabilities(TObject*) {
   qdSpeedButton74->SetEnabled(demodulator);  // AFC
   qdSpeedButton73->SetEnabled(demodulator);  // TTP
   if (caps->Ranges && caps->RangeCount > 0) {
-    TK7Facilities facilities;
-    facilities.Assign(K7->K7Facilities());
-    facilities.MinFrequency = UnpackFrequency(caps->Ranges[0].LowKHz) * 1000;
-    facilities.MaxFrequency = UnpackFrequency(caps->Ranges[0].HighKHz) * 1000;
-    K7->SetK7Facilities(facilities);
-    SetFieldLimits();
+    const int64_t low = UnpackFrequency(caps->Ranges[0].LowKHz) * 1000;
+    const int64_t high = UnpackFrequency(caps->Ranges[0].HighKHz) * 1000;
+    // An empty or reversed range would pin the tuning to one end of it.
+    if (0 < low && low < high) {
+      TK7Facilities facilities;
+      facilities.Assign(K7->K7Facilities());
+      facilities.MinFrequency = low;
+      facilities.MaxFrequency = high;
+      K7->SetK7Facilities(facilities);
+      SetFieldLimits();
+    }
   }
   SetCaption(startup::FinalCaption(ApplicationTitle, K7->GetSerialNum(), AliasText));
 }

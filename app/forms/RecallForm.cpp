@@ -212,7 +212,7 @@ void TRecallForm::CloseClick(TObject*) { Hide(); }
 void TRecallForm::EditClick(TObject*) {
   const int index = qdListBox1->ItemIndex();
   if (!Entry(index) || !MemoryForm) return;
-  MemoryForm->ShowStoreDialog(static_cast<TMemoryRecord*>((*list_)[index]), index);
+  MemoryForm->ShowStoreDialog(static_cast<TMemoryRecord*>((*list_)[index]));
   // A replaced channel leaves one row fewer.
   UpdateRecallList();
 }

@@ -408,8 +408,5 @@ void TK7form::ResumeScan() {
 // ---- the memory list ---------------------------------------------------------------
 
 void TK7form::LoadMemoryFile() {
-  LoadMemories(MemoryFileName, Memories, HotkeyInUse);
-  // A renumbered channel sits where the file had it; the recall and the
-  // memory walk search the list by number.
-  SortMemories(Memories);
+  MemoryFileKept = LoadMemories(MemoryFileName, Memories, HotkeyInUse) == TDiskRead::Unreadable;
 }

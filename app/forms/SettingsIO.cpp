@@ -34,6 +34,15 @@ int DownIndex(std::initializer_list<TqdSpeedButton*> Buttons, int Fallback) {
   return Fallback;
 }
 
+// Where the window comes back to: while it is minimised (at -32000) or
+// maximised its own rectangle is not the place the user gave it.
+POINT RestoredPlace(HWND Window, POINT Shown) {
+  WINDOWPLACEMENT place{};
+  place.length = sizeof place;
+  if (!(IsIconic(Window) || IsZoomed(Window)) || !GetWindowPlacement(Window, &place)) return Shown;
+  return {place.rcNormalPosition.left, place.rcNormalPosition.top};
+}
+
 }  // namespace
 
 void TK7form::LoadSettings() {
@@ -153,8 +162,9 @@ TK7Settings TK7form::CurrentSettings() {
   s.ActiveVfo = DownIndex({VFObutton1, VFObutton2, VFObutton3, VFObutton4}, -1) + 1;
   s.MHz = qdSpeedButton45->Down();
   s.StayOnTop = Stayontop1->Checked();
-  s.Left = Left();
-  s.Top = Top();
+  const POINT place = HandleAllocated() ? RestoredPlace(Handle(), {Left(), Top()}) : POINT{Left(), Top()};
+  s.Left = place.x;
+  s.Top = place.y;
   s.Demodulator = DemodulatorName;
   s.MemoryFile = MemoryFileName;
   s.Step = myFrequencyEdit2->Value();

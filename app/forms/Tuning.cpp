@@ -304,9 +304,23 @@ void TK7form::qdSpeedButton45Click(TObject* Sender) {
   static_cast<TqdSpeedButton*>(Sender)->SetDown(true);
   const bool mhz = qdSpeedButton45->Down();
   myFrequencyEdit1->SetShowUnit(mhz ? fuMHz : fukHz);
-  // The digits of 100 kHz down to 1 kHz move with the decimal point.
-  int power = 5;
-  for (TmyUpDown* b : {myUpDown8, myUpDown9, myUpDown10}) b->SetLeft(tuning::DigitButtonLeft(power--, mhz));
+  PlaceDigitButtons();
+}
+
+void TK7form::PlaceDigitButtons() {
+  // Each button sits under the digit it steps, measured from the field's
+  // drawn text (its font decides where the digits fall); the fixed layout
+  // serves until the field has a window.
+  const bool mhz = qdSpeedButton45->Down();
+  TmyUpDown* buttons[] = {myUpDown5,  myUpDown6,  myUpDown7,  myUpDown8, myUpDown9,
+                          myUpDown10, myUpDown11, myUpDown12, myUpDown13};
+  int power = 8;
+  for (TmyUpDown* b : buttons) {
+    const int centre = myFrequencyEdit1->DigitCentre(power);
+    b->SetLeft(centre < 0 ? tuning::DigitButtonLeft(power, mhz)
+                          : myFrequencyEdit1->Left() + centre - b->Width() / 2);
+    --power;
+  }
 }
 
 void TK7form::Stayontop1Click(TObject*) {

@@ -71,7 +71,8 @@ TAutoStep AutoStepAt(const TList& AutoSteps, int64_t F, const TAutoStep& Current
   for (int i = 0; i < AutoSteps.Count(); ++i) {
     const auto& a = At<TAutoStepRecord>(AutoSteps, i);
     if (a.Lower > F || F >= a.Upper) continue;
-    chosen = {a.Step, a.Mode, a.Squelch < -130 ? Current.Squelch : a.Squelch};
+    const bool keepSquelch = a.Squelch < -130 || a.Squelch == AUTOSTEP_SQUELCH_NONE;
+    chosen = {a.Step, a.Mode, keepSquelch ? Current.Squelch : a.Squelch};
   }
   return chosen;
 }

@@ -1,24 +1,19 @@
 // levelcal.dll: calibrated signal levels from a calibration file.
 #include <windows.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "CalRegistry.h"
+#include "DiskFileRead.h"
 #include "levelcal.h"
 
 namespace {
 
 HMODULE g_module = nullptr;
 
+// Disk files only: a name such as COM1 opens a device whose read never ends.
 bool ReadWholeFile(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  text = buffer.str();
-  return true;
+  return ReadDiskFile(path.c_str(), text) == TDiskRead::Read;
 }
 
 bool IsRelative(const std::string& path) {

@@ -2,6 +2,7 @@
 // the memory and exclusion lists.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "ExclusionList.h"
 #include "ListFileFixture.h"
 #include "MemoryList.h"
+#include "StalledPipe.h"
 
 using namespace filestest;
 using ovktest::ReadFileBytes;
@@ -89,22 +91,68 @@ TEST_F(MemoryFileTest, RecordThatPassesBothLayoutsIsTakenOnce) {
   EXPECT_EQ(RecordBytes<TMemoryRecord>(loaded.list), Records(records));
 }
 
-TEST_F(MemoryFileTest, TakenNumbersAreRenumberedToFreeOnes) {
+TEST_F(MemoryFileTest, OnlyDuplicatesAreRenumberedToNumbersTheFileLeavesFreeAndTheListIsSorted) {
+  // Every number the file holds stays with its first channel; the second 5
+  // and the second 9999 take the first numbers that no channel holds, and
+  // the list comes out sorted, as the recall and the memory walk search it.
   Load(Records({Channel(5), Channel(5), Channel(6), Channel(9999), Channel(9999), Channel(7), Channel(1)}));
-  // In file order a taken number gives way to the first free one from 1: the
-  // second 5 takes 1, the second 9999 takes 2, and the 1 then takes 3.
-  EXPECT_EQ(Numbers(), (std::vector<int>{5, 1, 6, 9999, 2, 7, 3}));
+  EXPECT_EQ(Numbers(), (std::vector<int>{1, 2, 3, 5, 6, 7, 9999}));
   // The frequencies show which record got which number.
-  EXPECT_EQ(loaded[1].Frequency, 7000005);
-  EXPECT_EQ(loaded[6].Frequency, 7000001);
+  std::vector<int64_t> frequencies;
+  for (int i = 0; i < loaded.Count(); ++i) frequencies.push_back(loaded[i].Frequency);
+  EXPECT_EQ(frequencies, (std::vector<int64_t>{7000001, 7000005, 7009999, 7000005, 7000006, 7000007, 7009999}));
+  for (int i = 0; i < loaded.Count(); ++i) EXPECT_EQ(IndexOfMemory(loaded.list, loaded[i].Number), i);
 }
 
 TEST_F(MemoryFileTest, LoadingIntoAListKeepsItsNumbersUnique) {
   loaded.list.Add(new TMemoryRecord(Channel(3)));
-  Load(Records({Channel(3), Channel(4)}));
-  const std::vector<int> numbers = Numbers();
-  EXPECT_EQ(std::set<int>(numbers.begin(), numbers.end()).size(), numbers.size());
-  EXPECT_EQ(numbers, (std::vector<int>{3, 1, 4}));
+  Load(Records({Channel(3), Channel(4), Channel(1)}));
+  EXPECT_EQ(Numbers(), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(loaded[1].Frequency, 7000003) << "the file's 3 gives way to the list's";
+}
+
+// Many channels with one number load about as fast as as many distinct
+// ones: the free numbers are found in one walk, not from 1 for each.
+TEST_F(MemoryFileTest, DuplicateNumbersLoadInLinearTime) {
+  constexpr int kChannels = 30000;
+  auto timed = [&](bool duplicates) {
+    std::vector<TMemoryRecord> records;
+    for (int i = 1; i <= kChannels; ++i) records.push_back(Channel(duplicates ? 1 : i));
+    FreeRecords<TMemoryRecord>(loaded.list);
+    const auto start = std::chrono::steady_clock::now();
+    Load(Records(records));
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  const double distinct = timed(false), duplicate = timed(true);
+  ASSERT_EQ(loaded.Count(), kChannels);
+  EXPECT_EQ(loaded[kChannels - 1].Number, kChannels);
+  EXPECT_LT(duplicate, 4 * distinct + 0.25) << "distinct: " << distinct << " s";
+}
+
+TEST_F(MemoryFileTest, HowTheFileWasReadIsAnswered) {
+  EXPECT_EQ(LoadMemories(dir.file("none.k7m"), loaded.list, hotkeys), TDiskRead::Missing);
+  ASSERT_TRUE(WriteFileBytes(file, Records({Channel(1), Channel(2)})));
+  {
+    // Another program holds the file open: it exists but cannot be read.
+    const HANDLE held = CreateFileA(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(LoadMemories(file, loaded.list, hotkeys), TDiskRead::Unreadable);
+    CloseHandle(held);
+  }
+  EXPECT_EQ(loaded.Count(), 0);
+  EXPECT_EQ(LoadMemories(file, loaded.list, hotkeys), TDiskRead::Read);
+  EXPECT_EQ(loaded.Count(), 2);
+}
+
+// A name that opens a device (MemoryFile=COM1) reads as a file that cannot
+// be read, at once; reading it would wait forever.
+TEST_F(MemoryFileTest, ANameThatIsNoDiskFileIsNotRead) {
+  ovktest::StalledPipe device;
+  ASSERT_TRUE(device.Open());
+  TDiskRead read = TDiskRead::Read;
+  EXPECT_TRUE(device.ReturnsWithin(3000, [&] { read = LoadMemories(device.Name(), loaded.list, hotkeys); }));
+  EXPECT_EQ(read, TDiskRead::Unreadable);
+  EXPECT_EQ(loaded.Count(), 0);
 }
 
 TEST_F(MemoryFileTest, HotkeysOutsideF2ToF12BecomeNone) {

@@ -171,7 +171,7 @@ OVK_CHILD(store_dialog) {
     Click(f.qdSpeedButton19);
     return mrNone;
   };
-  EXPECT_EQ(MemoryForm->ShowStoreDialog(static_cast<TMemoryRecord*>(w.Memories[2]), 2), mrOk);
+  EXPECT_EQ(MemoryForm->ShowStoreDialog(static_cast<TMemoryRecord*>(w.Memories[2])), mrOk);
   EXPECT_EQ(Numbers(w.Memories), (std::vector<int>{1, 2, 4}));
   if (w.Memories.Count() != 3) return 1;
   EXPECT_STREQ(At(w.Memories, 2).Callsign, "EDIT");
@@ -187,7 +187,7 @@ OVK_CHILD(store_dialog) {
       Click(f.qdSpeedButton19);
       return mrNone;
     };
-    MemoryForm->ShowStoreDialog(static_cast<TMemoryRecord*>(w.Memories[index]), index);
+    MemoryForm->ShowStoreDialog(static_cast<TMemoryRecord*>(w.Memories[index]));
   };
   giveF5(0, clLime);
   EXPECT_EQ(At(w.Memories, 0).Hotkey, 5);
@@ -200,7 +200,7 @@ OVK_CHILD(store_dialog) {
     EXPECT_EQ(f.qdAlignEdit3->Font()->Color(), clLime) << "a channel's own key is not taken";
     return mrCancel;
   };
-  MemoryForm->ShowStoreDialog(static_cast<TMemoryRecord*>(w.Memories[1]), 1);
+  MemoryForm->ShowStoreDialog(static_cast<TMemoryRecord*>(w.Memories[1]));
   EXPECT_EQ(Numbers(w.Memories), (std::vector<int>{1, 2, 4})) << "Cancel keeps an edited channel";
   return 0;
 }
@@ -362,9 +362,124 @@ OVK_CHILD(memory_file_menu) {
   EXPECT_EQ(s.boxes.Last().Text, "Overwrite existing file ?");
   EXPECT_EQ(w.MemoryFileName, fresh);
   EXPECT_EQ(w.Memories.Count(), 0);
-  EXPECT_EQ(ReadFileBytes(c).size(), sizeof(TMemoryRecord) * 1) << "the old list went to the old file";
+  {
+    // The list of the moment (channel 5 alone) went to the old file.
+    TList old;
+    THotkeyInUse keys{};
+    LoadMemories(c, old, keys);
+    EXPECT_EQ(Numbers(old), (std::vector<int>{5}));
+    FreeMemories(old);
+  }
   DeleteFileA(taken.c_str());
   return 0;
+}
+
+// A memory file another program held open while the window started loads
+// no channels, silently; nothing the user does then (Store, Save, the close)
+// writes over it, nor over the auto-step and exclusion files held likewise,
+// until the user names another file.
+OVK_CHILD(unreadable_files_kept) {
+  const AnsiString folder = ProgramFolder();
+  const std::string memories = folder + "K7memory.k7m", steps = folder + kSerial + ".k7s",
+                    exclusions = folder + kSerial + ".k7e";
+  {
+    TList two;
+    two.Add(Channel(1, 7000000));
+    two.Add(Channel(2, 7050000));
+    SaveMemories(memories, two);
+    FreeMemories(two);
+  }
+  ovktest::WriteFileBytes(steps, std::string(68, 's'));
+  ovktest::WriteFileBytes(exclusions, std::string(24, 'e'));
+  const std::string before[] = {ReadFileBytes(memories), ReadFileBytes(steps), ReadFileBytes(exclusions)};
+  EXPECT_EQ(before[0].size(), 2 * sizeof(TMemoryRecord));
+  std::vector<HANDLE> held;
+  for (const std::string& f : {memories, steps, exclusions})
+    held.push_back(CreateFileA(f.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  ovktest::TempDir dir;
+  const std::string other = dir.file("other.k7m");
+  {
+    formtest::Started s(kSerial);
+    TK7form& w = s.w();
+    for (HANDLE h : held) CloseHandle(h);  // the other program lets go
+    Application->CreateForm(MemoryForm);
+    EXPECT_EQ(w.Memories.Count(), 0);
+    EXPECT_EQ(w.MemoryFileName, memories) << "the name is kept";
+    StoreDialog store;
+    store.Act = [](TMemoryForm& f) {
+      Click(f.qdSpeedButton19);
+      return mrNone;
+    };
+    Click(w.qdSpeedButton12);
+    Menu(w, "Save1");
+    EXPECT_EQ(w.Memories.Count(), 1);
+    EXPECT_EQ(ReadFileBytes(memories), before[0]) << "Store and Save";
+    // Named by the user, another file is written.
+    vcltest::FileDialogResponder files;
+    files.Choose(other);
+    Menu(w, "Saveas1");
+    EXPECT_EQ(ReadFileBytes(other).size(), sizeof(TMemoryRecord));
+  }
+  EXPECT_EQ(ReadFileBytes(memories), before[0]) << "the close";
+  EXPECT_EQ(ReadFileBytes(steps), before[1]);
+  EXPECT_EQ(ReadFileBytes(exclusions), before[2]);
+  return 0;
+}
+
+TEST(MemoryChannels, AFileThatCouldNotBeReadIsNeverWrittenOver) {
+  EXPECT_EQ(ovktest::RunChild("unreadable_files_kept"), 0);
+  ForgetReceiver(kSerial);
+}
+
+// A plug-in writes a channel while the Store dialog edits another: the
+// dialog still knows its channel (the list was re-sorted under it).
+OVK_CHILD(plugin_write_under_store_dialog) {
+  MemoryWindow s;
+  TK7form& w = s.w();
+  w.Memories.Add(Channel(5, 7005000));
+  w.Memories.Add(Channel(8, 7008000, 0, 7));
+  RebuildHotkeys(w.Memories, w.HotkeyInUse);
+  Click(w.qdSpeedButton15);  // Recall binds the dialogs to the window's list
+  auto* edited = static_cast<TMemoryRecord*>(w.Memories[1]);
+  StoreDialog store;
+  store.Act = [&](TMemoryForm& f) {
+    MEMORYENTRY e{};
+    e.Size = QLX_MEMORY_ENTRY_SIZE;
+    e.Frequency = PackFrequency(7001000);
+    int result = -1;
+    w.QLXMemoryEvent(nullptr, QLX_CMD_MEMORY_WRITE, 1, &e, result);
+    EXPECT_EQ(result, 0);
+    f.qdAlignEdit1->SetText("EDITED");
+    Click(f.qdSpeedButton19);
+    return mrNone;
+  };
+  const size_t boxes = s.boxes.Count();
+  EXPECT_EQ(MemoryForm->ShowStoreDialog(edited), mrOk);
+  EXPECT_EQ(s.boxes.Count(), boxes) << "no question about the channel itself";
+  EXPECT_EQ(Numbers(w.Memories), (std::vector<int>{1, 5, 8}));
+  if (w.Memories.Count() != 3) return 1;
+  EXPECT_EQ(w.Memories[2], edited);
+  EXPECT_STREQ(At(w.Memories, 2).Callsign, "EDITED");
+  EXPECT_TRUE(w.HotkeyInUse[7]);
+
+  // "Yes, replace": channel 5 renumbered to 8 replaces it, and channel 8's
+  // function key is free again.
+  store.Act = [&](TMemoryForm& f) {
+    f.myIntEdit1->SetValue(8);
+    s.boxes.Answer(IDYES);
+    Click(f.qdSpeedButton19);
+    return mrNone;
+  };
+  EXPECT_EQ(MemoryForm->ShowStoreDialog(static_cast<TMemoryRecord*>(w.Memories[1])), mrOk);
+  EXPECT_EQ(Numbers(w.Memories), (std::vector<int>{1, 8}));
+  EXPECT_EQ(At(w.Memories, 1).Frequency, 7005000);
+  EXPECT_FALSE(w.HotkeyInUse[7]);
+  return 0;
+}
+
+TEST(MemoryChannels, StoreDialogKeepsItsChannelWhenAPluginWritesAndFreesAReplacedKey) {
+  EXPECT_EQ(ovktest::RunChild("plugin_write_under_store_dialog"), 0);
+  ForgetReceiver(kSerial);
 }
 
 TEST(MemoryChannels, MemoryFileMenu) {

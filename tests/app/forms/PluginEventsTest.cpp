@@ -12,6 +12,7 @@
 #include "FakePlugins.h"
 #include "MemoryList.h"
 #include "StartedWindow.h"
+#include "StartupArgs.h"
 #include "TempDir.h"
 #include "TqdSpeedButton.h"
 #include "qlx_caps.h"
@@ -169,11 +170,19 @@ OVK_CHILD(memory_file) {
   LoadMemories(dir.file("first.k7m"), first, hotkeys);
   EXPECT_EQ(first.Count(), 1);
   FreeMemories(first);
+
+  // No name is no file: refused, the list stays with its file.
+  char empty[1] = {0};
+  for (int size : {0, 1})
+    EXPECT_EQ(tool.Send(QLX_CMD_MEMORY_SET_FILE, 0, size, empty), kNotHandled) << size;
+  EXPECT_EQ(w.MemoryFileName, second);
+  EXPECT_EQ(w.Memories.Count(), 1);
   return 0;
 }
 
 // A block as a demodulator publishes it: one range and the given modes.
-std::vector<uint8_t> CapsBlock(std::vector<int> Modes, uint32_t Features, uint32_t RangeCount = 1) {
+std::vector<uint8_t> CapsBlock(std::vector<int> Modes, uint32_t Features, uint32_t RangeCount = 1,
+                               QLX_FREQRANGE Range = {100, 30000, 1}) {
   const size_t size = sizeof(RADIODEVCAPS) + sizeof(QLX_FREQRANGE) + Modes.size() * sizeof(QLX_MODEREC);
   std::vector<uint8_t> block(size);
   auto* caps = reinterpret_cast<RADIODEVCAPS*>(block.data());
@@ -183,7 +192,7 @@ std::vector<uint8_t> CapsBlock(std::vector<int> Modes, uint32_t Features, uint32
   caps->Features = Features;
   caps->RangeCount = RangeCount;
   caps->Ranges = reinterpret_cast<QLX_FREQRANGE*>(block.data() + sizeof(RADIODEVCAPS));
-  *caps->Ranges = {100, 30000, 1};
+  *caps->Ranges = Range;
   caps->ModeCount = static_cast<uint32_t>(Modes.size());
   caps->ModeRecordSize = sizeof(QLX_MODEREC);
   caps->Modes = reinterpret_cast<QLX_MODEREC*>(caps->Ranges + 1);
@@ -195,7 +204,9 @@ OVK_CHILD(capabilities) {
   const hosttest::FakePlug tool = Tool();
   formtest::Started start(kSerial);
   TK7form& w = start.w();
-  const AnsiString caption = w.Caption();
+  // The caption is rebuilt from the alias of the moment.
+  w.AliasText = "Roof";
+  w.SetCaption("stale");
   auto publish = [&](std::vector<uint8_t> block) {
     return tool.Send(QLX_CMD_SET_CAPABILITIES, 0, static_cast<int>(block.size()), block.data());
   };
@@ -218,7 +229,17 @@ OVK_CHILD(capabilities) {
   EXPECT_TRUE(w.qdSpeedButton74->Enabled() && w.qdSpeedButton73->Enabled());
   EXPECT_EQ(w.K7->K7Facilities().MinFrequency, 100000);
   EXPECT_EQ(w.K7->K7Facilities().MaxFrequency, 30000000);
-  EXPECT_EQ(w.Caption(), caption);
+  EXPECT_EQ(w.Caption(), startup::FinalCaption(ApplicationTitle, w.K7->GetSerialNum(), "Roof"));
+  EXPECT_NE(w.Caption().find("Roof"), std::string::npos);
+
+  // An empty or reversed first range would pin the tuning: the limits stay.
+  for (QLX_FREQRANGE range : {QLX_FREQRANGE{0, 0, 1}, QLX_FREQRANGE{30000, 100, 1}, QLX_FREQRANGE{0, 500, 1}}) {
+    EXPECT_EQ(publish(CapsBlock({4}, 0, 1, range)), 0);
+    EXPECT_EQ(w.K7->K7Facilities().MinFrequency, 100000) << range.LowKHz << ".." << range.HighKHz;
+    EXPECT_EQ(w.K7->K7Facilities().MaxFrequency, 30000000) << range.LowKHz << ".." << range.HighKHz;
+  }
+  start.Tune(7000000);
+  EXPECT_EQ(start.Freq(), 7000000);
 
   // Bit 2 alone does not enable AFC and tune-to-peak; without ranges the
   // limits stay.

@@ -179,6 +179,48 @@ OVK_CHILD(off_screen) {
   return 0;
 }
 
+// Closed while minimised (or maximised), the window saves the place it
+// comes back to, not the one Windows parks it at.
+OVK_CHILD(minimised_close) {
+  {
+    Start start;
+    TK7form& w = start.w();
+    w.SetBounds(140, 90, w.Width(), w.Height());
+    ShowWindow(w.Handle(), arg == "max" ? SW_MAXIMIZE : SW_MINIMIZE);
+    EXPECT_TRUE(arg == "max" ? IsZoomed(w.Handle()) : IsIconic(w.Handle()));
+  }
+  const TK7Settings saved = ReadBack();
+  EXPECT_EQ(saved.Left, 140);
+  EXPECT_EQ(saved.Top, 90);
+  return 0;
+}
+
+// A fresh installation (no settings): the VFO takes the mode and bandwidth
+// the demodulator gave the receiver at its start instead of pushing CW and
+// 0 Hz into both, and the close saves them.
+OVK_CHILD(fresh_vfo) {
+  {
+    Started start;
+    TK7form& w = start.w();
+    const int64_t f = w.K7->GetFreq();
+    // What a demodulator tells the receiver when it starts.
+    w.K7->SetReceiverMode(1);
+    w.K7->SetBandwidth(6000);
+    start.boxes.Answer(IDOK);  // none in the plug-in folder
+    formtest::RunPendingStart(w);
+    EXPECT_EQ(w.K7->GetReceiverMode(), 1);
+    EXPECT_EQ(w.K7->GetBandwidth(), 6000);
+    EXPECT_EQ(w.K7->GetFreq(), f);
+    EXPECT_EQ(w.ActiveVFO->Mode, 1);
+    EXPECT_EQ(w.ActiveVFO->Bandwidth, 6000);
+    RunUntilClosed(&w, true);
+  }
+  const TK7Settings saved = ReadBack();
+  EXPECT_EQ(saved.Vfo[0].Mode, 1);
+  EXPECT_EQ(saved.Vfo[0].Bandwidth, 6000);
+  return 0;
+}
+
 // The close is refused while a plug-in holds "Exit" ("disabled"), and while a
 // scan runs, which stops first and lets the close come back ("scan").
 OVK_CHILD(close_query) {
@@ -243,6 +285,13 @@ TEST_F(SettingsFile, EveryKeyGoesIntoTheWindowAndComesBackAtTheClose) {
 }
 
 TEST_F(SettingsFile, AWindowOffTheMonitorsMovesOntoOne) { EXPECT_EQ(ovktest::RunChild("off_screen"), 0); }
+
+TEST_F(SettingsFile, AMinimisedOrMaximisedWindowSavesItsRestoredPlace) {
+  EXPECT_EQ(ovktest::RunChild("minimised_close", "min"), 0);
+  EXPECT_EQ(ovktest::RunChild("minimised_close", "max"), 0);
+}
+
+TEST_F(SettingsFile, AFreshStartTakesTheReceiversModeAndBandwidth) { EXPECT_EQ(ovktest::RunChild("fresh_vfo"), 0); }
 
 TEST_F(SettingsFile, ASettingsFileThatCannotBeWrittenDoesNotStopTheClose) {
   WriteKey("Receiver-", "Freq", "5000000");

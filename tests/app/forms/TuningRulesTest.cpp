@@ -101,6 +101,7 @@ TEST(TuningRules, AutoStepTakesTheLastMatchingEntry) {
   };
   add(100000000, 200000000, 25000, 2, -100);
   add(118000000, 137000000, 8330, 1, -131);  // keeps the squelch
+  add(144000000, 146000000, 12500, 3, -1);   // the entry dialog's "none" keeps it too
   const TAutoStep current{1000, 5, -90};
   struct Case {
     int64_t F;
@@ -108,6 +109,7 @@ TEST(TuningRules, AutoStepTakesTheLastMatchingEntry) {
   } cases[] = {
       {99999999, current},          {100000000, {25000, 2, -100}}, {150000000, {25000, 2, -100}},
       {120000000, {8330, 1, -90}},  {137000000, {25000, 2, -100}}, {200000000, current},
+      {145000000, {12500, 3, -90}},
   };
   for (const Case& c : cases) {
     const TAutoStep got = AutoStepAt(steps.List, c.F, current);

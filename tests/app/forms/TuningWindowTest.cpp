@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "ChildProcess.h"
 #include "FakePlugins.h"
@@ -21,6 +23,8 @@
 #include "TqdSpeedButton.h"
 #include "TuningRules.h"
 #include "vcl/Application.h"
+#include "vcl/Bitmap.h"
+#include "vcl/Canvas.h"
 #include "vcltest/SeamFakes.h"
 
 namespace {
@@ -35,6 +39,54 @@ constexpr const char* kSerial = "61616161";
 struct Started : formtest::Started {
   explicit Started(bool WithDemodulator = false) : formtest::Started(kSerial, WithDemodulator) {}
 };
+
+// The field is painted into a picture; its runs of ink columns, left to
+// right, are the digits and the point, then the unit. Each digit button's
+// middle must fall within its digit's columns (a button whose digit the
+// value lacks is left of the text).
+void ExpectButtonsUnderTheirDigits(TK7form& W) {
+  TmyFrequencyEdit* field = W.myFrequencyEdit1;
+  if (field->Focused()) ::SetFocus(W.Handle());
+  const std::string text = field->PaintText();
+  const size_t point = text.find('.');
+  ASSERT_NE(point, std::string::npos);
+  RECT client{};
+  GetClientRect(field->Handle(), &client);
+  TBitmap picture;
+  picture.SetSize(client.right, client.bottom);
+  SendMessageA(field->Handle(), WM_PAINT, reinterpret_cast<WPARAM>(picture.Canvas()->Handle()), 0);
+  TCanvas* c = picture.Canvas();
+  const TColor background = c->Pixels(0, 0);
+  std::vector<std::pair<int, int>> runs;  // first and last column of each run of ink
+  bool inRun = false;
+  for (int x = 0; x < client.right; ++x) {
+    bool ink = false;
+    for (int y = 0; y < client.bottom && !ink; ++y) ink = c->Pixels(x, y) != background;
+    if (ink && !inRun) runs.push_back({x, x});
+    if (ink) runs.back().second = x;
+    inRun = ink;
+  }
+  ASSERT_GT(runs.size(), text.size()) << "the digits, the point and the unit";
+  runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(point));
+  runs.resize(text.size() - 1);  // the digits alone, the highest first
+  POINT origin{0, 0};
+  ClientToScreen(field->Handle(), &origin);
+  TmyUpDown* buttons[] = {W.myUpDown5,  W.myUpDown6,  W.myUpDown7,  W.myUpDown8, W.myUpDown9,
+                          W.myUpDown10, W.myUpDown11, W.myUpDown12, W.myUpDown13};
+  const int missing = 9 - static_cast<int>(runs.size());
+  for (int i = 0; i < 9; ++i) {
+    RECT r{};
+    GetWindowRect(buttons[i]->Handle(), &r);
+    const int middle = (r.left + r.right) / 2 - origin.x;
+    if (i < missing) {
+      EXPECT_LT(middle, runs[0].first) << "button " << i << " under " << text;
+      continue;
+    }
+    const std::pair<int, int>& digit = runs[static_cast<size_t>(i - missing)];
+    EXPECT_GE(middle, digit.first) << "button " << i << " under " << text;
+    EXPECT_LE(middle, digit.second) << "button " << i << " under " << text;
+  }
+}
 
 void Press(TqdSpeedButton* B) { B->OnAutoRepeat(B); }
 void Click(TqdSpeedButton* B) { B->OnClick(B); }
@@ -136,15 +188,17 @@ OVK_CHILD(knob_and_steps) {
   Click(w.qdSpeedButton9);
   EXPECT_TRUE(w.myUpDown1->Enabled());
 
-  // MHz: the middle digit buttons move under their digits.
+  // In both units each digit button sits under its digit, as the field
+  // draws it.
+  s.Tune(29876543);
   Click(w.qdSpeedButton45);
   EXPECT_TRUE(w.qdSpeedButton45->Down());
   EXPECT_FALSE(w.qdSpeedButton46->Down());
   EXPECT_EQ(w.myFrequencyEdit1->ShowUnit(), fuMHz);
-  EXPECT_EQ(w.myUpDown8->Left(), tuning::DigitButtonLeft(5, true));
+  ExpectButtonsUnderTheirDigits(w);
   Click(w.qdSpeedButton46);
   EXPECT_EQ(w.myFrequencyEdit1->ShowUnit(), fukHz);
-  EXPECT_EQ(w.myUpDown10->Left(), tuning::DigitButtonLeft(3, false));
+  ExpectButtonsUnderTheirDigits(w);
 
   // The keyboard on the knob of the active window: Page Up/Down by the step
   // (times 10 with Shift), arrows up/down as a detent, left/right the volume.

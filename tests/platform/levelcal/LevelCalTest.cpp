@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "StalledPipe.h"
 #include "TempDir.h"
 #include "levelcal.h"
 
@@ -152,6 +153,16 @@ TEST_F(LevelCalFile, FilesThatCannotBeUsedAreRefused) {
            "[ ]\n0 100 1\n",                    // empty key
        })
     EXPECT_LT(Load(bad), 0) << bad;
+}
+
+// A name that opens a device (COM1 in the settings) is refused at once;
+// reading it would wait forever and the program would never start.
+TEST_F(LevelCalFile, ANameThatIsNoDiskFileIsRefusedWithoutWaiting) {
+  ovktest::StalledPipe device;
+  ASSERT_TRUE(device.Open());
+  int got = 0;
+  EXPECT_TRUE(device.ReturnsWithin(3000, [&] { got = lib.load(device.Name().c_str()); }));
+  EXPECT_LT(got, 0);
 }
 
 TEST(LevelCalShipped, ShippedFileIsFoundBesideTheLibraryByItsBareName) {
