@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -15,7 +16,9 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 struct ShiftState {
   std::vector<double> hilbert;   // odd-offset taps only are non-zero
+  std::vector<float> nonZero;    // those taps, in the order of the samples they meet (oldest first)
   ovkrt::SampleHistory samples;  // the last tapsNum - 1 inputs, then the block
+  std::vector<float> even, odd;  // the samples at even and at odd places, for one block
   double phase = 0.0;
 };
 
@@ -34,7 +37,33 @@ void Design(KQPitchShift1616* p) {
     const double window = 0.42 - 0.5 * std::cos(x) + 0.08 * std::cos(2 * x);
     s.hilbert[k] = 2.0 / (std::numbers::pi * m) * window;
   }
+  // Every other tap is zero: only the others are summed, over the samples
+  // of one parity, which lie side by side once split by parity.
+  s.nonZero.clear();
+  const uint32_t firstTap = (static_cast<uint32_t>(centre) + 1) % 2;
+  for (int64_t k = n - 1; k >= static_cast<int64_t>(firstTap); --k)
+    if ((k - firstTap) % 2 == 0) s.nonZero.push_back(static_cast<float>(s.hilbert[static_cast<size_t>(k)]));
   s.samples.Reset(n - 1, p->bufferSize);
+}
+
+// Sum of a[i] x b[i], four lanes at a time.
+float Dot(const float* a, const float* b, uint32_t n) {
+  typedef float Lanes __attribute__((vector_size(16)));
+  Lanes sum0{}, sum1{};
+  uint32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    Lanes a0, a1, b0, b1;
+    std::memcpy(&a0, a + i, sizeof a0);
+    std::memcpy(&a1, a + i + 4, sizeof a1);
+    std::memcpy(&b0, b + i, sizeof b0);
+    std::memcpy(&b1, b + i + 4, sizeof b1);
+    sum0 += a0 * b0;
+    sum1 += a1 * b1;
+  }
+  sum0 += sum1;
+  float total = sum0[0] + sum0[1] + sum0[2] + sum0[3];
+  for (; i < n; ++i) total += a[i] * b[i];
+  return total;
 }
 
 }  // namespace
@@ -79,16 +108,32 @@ uint32_t KQPitchShift1616_Process_16_16(KQPitchShift1616* p, const int16_t* in, 
   const uint32_t history = p->tapsNum - 1, centre = history / 2;
   const uint32_t frames = s.samples.Append(in, count, step);
   const uint32_t firstTap = (centre + 1) % 2;  // the taps at odd distances from the centre
+  const uint32_t lastTap = history - (history - firstTap) % 2;
+  const uint32_t m = static_cast<uint32_t>(s.nonZero.size());
+  const int16_t* x = s.samples.At(0) - history;
+  const uint32_t total = history + frames;
+  s.even.resize(total / 2 + 1);
+  s.odd.resize(total / 2 + 1);
+  for (uint32_t t = 0; t < total; ++t) (t % 2 ? s.odd : s.even)[t / 2] = x[t];
   const double increment = p->samplingRate > 0.0f ? kTwoPi * p->shift / p->samplingRate : 0.0;
+  // The carrier turns by a fixed step: one rotation per sample, started
+  // afresh from the exact phase each block.
+  double c = std::cos(s.phase), sn = std::sin(s.phase);
+  const double stepC = std::cos(increment), stepS = std::sin(increment);
   for (uint32_t j = 0; j < frames; ++j) {
-    const int16_t* newest = s.samples.At(j);
     double h = 0.0;
-    for (uint32_t k = firstTap; k <= history; k += 2) h += s.hilbert[k] * newest[-static_cast<ptrdiff_t>(k)];
-    const double x = newest[-static_cast<ptrdiff_t>(centre)];
-    const double y = x * std::cos(s.phase) - h * std::sin(s.phase);
+    if (m) {
+      const uint32_t oldest = history + j - lastTap;
+      h = Dot(s.nonZero.data(), (oldest % 2 ? s.odd.data() : s.even.data()) + oldest / 2, m);
+    }
+    const double xc = x[history + j - centre];
+    const double y = xc * c - h * sn;
     out[j] = static_cast<int16_t>(std::clamp(std::lround(y), -32768L, 32767L));
-    s.phase = std::remainder(s.phase + increment, kTwoPi);
+    const double nc = c * stepC - sn * stepS;
+    sn = sn * stepC + c * stepS;
+    c = nc;
   }
+  s.phase = std::remainder(s.phase + increment * frames, kTwoPi);
   s.samples.Keep();
   return frames;
 }
