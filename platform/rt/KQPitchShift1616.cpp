@@ -4,10 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <cstdlib>
 #include <numbers>
 #include <vector>
 
+#include "FirKernels.h"
 #include "SampleHistory.h"
 
 namespace {
@@ -16,9 +17,13 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 struct ShiftState {
   std::vector<double> hilbert;   // odd-offset taps only are non-zero
-  std::vector<float> nonZero;    // those taps, in the order of the samples they meet (oldest first)
+  // Those taps in Q15, in the order of the samples they meet (oldest
+  // first), zeros behind them to whole groups, and the runs the fast kernel
+  // sums exactly.
+  std::vector<int16_t> nonZero;
+  std::vector<ovkrt::FirRun> runs;
   ovkrt::SampleHistory samples;  // the last tapsNum - 1 inputs, then the block
-  std::vector<float> even, odd;  // the samples at even and at odd places, for one block
+  std::vector<int16_t> even, odd;  // the samples at even and at odd places, for one block
   double phase = 0.0;
 };
 
@@ -39,31 +44,16 @@ void Design(KQPitchShift1616* p) {
   }
   // Every other tap is zero: only the others are summed, over the samples
   // of one parity, which lie side by side once split by parity.
-  s.nonZero.clear();
   const uint32_t firstTap = (static_cast<uint32_t>(centre) + 1) % 2;
+  s.nonZero.clear();
   for (int64_t k = n - 1; k >= static_cast<int64_t>(firstTap); --k)
-    if ((k - firstTap) % 2 == 0) s.nonZero.push_back(static_cast<float>(s.hilbert[static_cast<size_t>(k)]));
+    if ((k - firstTap) % 2 == 0)
+      s.nonZero.push_back(static_cast<int16_t>(std::lround(s.hilbert[static_cast<size_t>(k)] * 32768.0)));
+  s.nonZero.resize(ovkrt::PaddedTaps(static_cast<uint32_t>(s.nonZero.size())), 0);
+  std::vector<int64_t> sums(s.nonZero.size() / ovkrt::kFirTapGroup, 0);
+  for (size_t i = 0; i < s.nonZero.size(); ++i) sums[i / ovkrt::kFirTapGroup] += std::abs(s.nonZero[i]);
+  s.runs = ovkrt::CutRow(sums.data(), static_cast<uint32_t>(sums.size()), ovkrt::kQ15RunLimit);
   s.samples.Reset(n - 1, p->bufferSize);
-}
-
-// Sum of a[i] x b[i], four lanes at a time.
-float Dot(const float* a, const float* b, uint32_t n) {
-  typedef float Lanes __attribute__((vector_size(16)));
-  Lanes sum0{}, sum1{};
-  uint32_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    Lanes a0, a1, b0, b1;
-    std::memcpy(&a0, a + i, sizeof a0);
-    std::memcpy(&a1, a + i + 4, sizeof a1);
-    std::memcpy(&b0, b + i, sizeof b0);
-    std::memcpy(&b1, b + i + 4, sizeof b1);
-    sum0 += a0 * b0;
-    sum1 += a1 * b1;
-  }
-  sum0 += sum1;
-  float total = sum0[0] + sum0[1] + sum0[2] + sum0[3];
-  for (; i < n; ++i) total += a[i] * b[i];
-  return total;
 }
 
 }  // namespace
@@ -109,11 +99,12 @@ uint32_t KQPitchShift1616_Process_16_16(KQPitchShift1616* p, const int16_t* in, 
   const uint32_t frames = s.samples.Append(in, count, step);
   const uint32_t firstTap = (centre + 1) % 2;  // the taps at odd distances from the centre
   const uint32_t lastTap = history - (history - firstTap) % 2;
-  const uint32_t m = static_cast<uint32_t>(s.nonZero.size());
+  const bool anyTaps = history > 0;
   const int16_t* x = s.samples.At(0) - history;
   const uint32_t total = history + frames;
-  s.even.resize(total / 2 + 1);
-  s.odd.resize(total / 2 + 1);
+  // Room behind the samples for the zero taps that end the row.
+  s.even.resize(total / 2 + 1 + ovkrt::kFirTapGroup);
+  s.odd.resize(total / 2 + 1 + ovkrt::kFirTapGroup);
   for (uint32_t t = 0; t < total; ++t) (t % 2 ? s.odd : s.even)[t / 2] = x[t];
   const double increment = p->samplingRate > 0.0f ? kTwoPi * p->shift / p->samplingRate : 0.0;
   // The carrier turns by a fixed step: one rotation per sample, started
@@ -121,11 +112,16 @@ uint32_t KQPitchShift1616_Process_16_16(KQPitchShift1616* p, const int16_t* in, 
   double c = std::cos(s.phase), sn = std::sin(s.phase);
   const double stepC = std::cos(increment), stepS = std::sin(increment);
   for (uint32_t j = 0; j < frames; ++j) {
-    double h = 0.0;
-    if (m) {
+    int64_t sum = 0;
+    if (anyTaps) {
       const uint32_t oldest = history + j - lastTap;
-      h = Dot(s.nonZero.data(), (oldest % 2 ? s.odd.data() : s.even.data()) + oldest / 2, m);
+      const int16_t* samples = (oldest % 2 ? s.odd.data() : s.even.data()) + oldest / 2;
+      const int16_t* taps = s.nonZero.data();
+      for (const ovkrt::FirRun& r : s.runs)
+        sum += r.fast ? ovkrt::DotQ15(taps + r.first, samples + r.first, r.count)
+                      : ovkrt::DotQ15Plain(taps + r.first, samples + r.first, r.count);
     }
+    const double h = static_cast<double>(sum) / 32768.0;
     const double xc = x[history + j - centre];
     const double y = xc * c - h * sn;
     out[j] = static_cast<int16_t>(std::clamp(std::lround(y), -32768L, 32767L));
