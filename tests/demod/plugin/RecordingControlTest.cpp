@@ -226,6 +226,23 @@ TEST_F(RecordingControl, AudioRecordingsChooseTheirProbes) {
   panel->StopRecording(panel->StopButton);
 }
 
+// A USB receiver hands over one channel of audio, in ISB too: its ISB
+// recordings are mono, and so is the playback it expects.
+TEST_F(RecordingControl, UsbIsbRecordingsAreMono) {
+  CapsBlock caps(kMaker, "K7USBv10", "00004321");
+  ASSERT_NE(Start(caps), -1);
+  ASSERT_EQ(InstanceCount, 1);
+  DemodPanel* panel = InstanceList[0];
+  SelectMode(panel, "ISB");
+  Record(panel, File("usb.wav"));
+  ASSERT_TRUE(panel->RecordButton->down);
+  EXPECT_EQ(panel->WaveFile->Channels, 1u);
+  panel->StopRecording(panel->StopButton);
+  Play(panel, File("usb.wav"));
+  EXPECT_TRUE(panel->PlayButton->down);
+  panel->StopRecording(panel->StopButton);
+}
+
 TEST_F(RecordingControl, PlaybackTakesTheFirstSegmentOfTheWantedFormat) {
   DemodPanel* panel = Panel();
   ASSERT_NE(panel, nullptr);
