@@ -41,6 +41,7 @@ WPARAM DemodPanel::RecordingBlock(int16_t* ifBlock, int16_t* audioBlock) {
       samples = rate == kIfRate ? ifBlock : wide;
       count = rate == kIfRate ? kIfBlockSamples : kWideSamples;
     } else if (HandsMonoAudio()) {
+      if (!audioBlock) return 0;  // no audio came with this block
       samples = audioBlock, count = kAudioFrames;
     } else if (DemodKind == kDemodKindIsb) {
       samples = audioBlock, count = 2 * kAudioFrames;
