@@ -12,8 +12,9 @@
 // (DemodPanelControls.cpp), the DSP parameter words (DemodPanelDspWords.cpp),
 // the coefficient banks (DemodPanelBanks.cpp), the IF display's zoom and
 // hooks (DemodPanelIfDisplay.cpp), streaming and blocks (DemodPanelStreaming.cpp),
-// the window's messages (DemodPanelMessages.cpp) and recording
-// (DemodPanelRecording.cpp).
+// the window's messages (DemodPanelMessages.cpp), recording and playback
+// control (DemodPanelRecording.cpp), their blocks (DemodPanelRecordBlocks.cpp)
+// and their read-outs (DemodPanelRecordReadouts.cpp).
 #include <windows.h>
 
 #include <atomic>
@@ -155,6 +156,34 @@ class DemodPanel : public KQ_Window {
   void SkipForward(KQ_Window* sender);
   void FixRecordingExtension(KQ_Window* sender);
   void UpdateRecordingControls();
+  // Expands a name template into out: #D the UTC date, #T the UTC time, #F
+  // the frequency in MHz, #M the mode's name, #N the receiver's serial.
+  void MakeRecordingName(const char* nameTemplate, KQString* out);
+  // The block side of recording and playback: the block's samples go to the
+  // open file, or the file's samples replace them and go to the DSP's
+  // playback ring. ifBlock holds the block's 768 IF samples; audioBlock 512
+  // words: a USB receiver's 256 audio samples, or the DSP's two-channel audio
+  // buffer. Returns the stream's bytes per second (the message value), 0
+  // without a file.
+  WPARAM RecordingBlock(int16_t* ifBlock, int16_t* audioBlock);
+  // The message handler's part: slider seeks, size limits, time and size
+  // read-outs, and the stop of a recording or playback the block side ended.
+  void UpdateRecordingReadouts(WPARAM bytesPerSecond);
+  // USB and serial receivers hand over mono audio, also in ISB.
+  bool HandsMonoAudio() const;
+  // A 64 kHz IF file's 1,024 samples (in wide, room for 3,072) to the 768 of
+  // the IF block.
+  void ConvertWideIf(int16_t* wide, int16_t* ifBlock);
+  void WritePlaybackRing(const int16_t* block, uint32_t count);
+  // The demo receiver's DSP audio: 256 two-channel frames of noise, kept in
+  // the probe buffers of the selection.
+  void DemoAudioBlock(int16_t* audioBlock);
+  // The block side ended the recording or playback (a failed write, the end
+  // of a file) and no longer uses the file; the panel's thread stops it.
+  std::atomic<int32_t> FileEnded{0};
+  // Held by the block side while it uses WaveFile or OwfFile, and by the
+  // panel's thread around seeks and before a file object is destroyed.
+  std::recursive_mutex FileUseLock;
 
   // One DSP word through the client (skipped while no DSP is open).
   void WriteDspWord(uint32_t address, int32_t value);

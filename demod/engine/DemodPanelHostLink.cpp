@@ -328,7 +328,8 @@ void DemodPanel::RecordRequested(uint32_t value, int32_t size, void* data) {
     return;
   }
   if (!whole) return;  // a start needs the whole record
-  if (RecordButton->down) StopRecording(StopButton);
+  // A running playback ends too: its file would be lost under the new one.
+  if (RecordButton->down || PlayButton->down) StopRecording(StopButton);
   std::memcpy(Settings.RecordFileName, params->Path, sizeof Settings.RecordFileName);
   Settings.RecordFileName[sizeof Settings.RecordFileName - 1] = '\0';
   switch (params->WriteMode) {
@@ -353,7 +354,7 @@ void DemodPanel::RecordRequested(uint32_t value, int32_t size, void* data) {
     IfButton->SetDown(signal == QLX_RECORDING_IF);
     FixRecordingExtension(nullptr);
     RecordButton->SetDown(1);
-    StartRecording(nullptr);
+    StartRecording(RecordButton);  // the host hears of the recording it asked for
   }
   RecordStopSize = static_cast<uint32_t>(params->StopSizeKiB);
 }

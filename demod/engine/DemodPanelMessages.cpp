@@ -22,6 +22,7 @@ LRESULT DemodPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     FrequencyError = 0;
     FreqErrorCountdown = 125;
   }
+  UpdateRecordingReadouts(wParam);
   if (PowerOn && Settings.ModeId == kModeFm) {
     uint16_t noise = 0;  // no DSP: taken as 0
     ApiClient.DspRead(DspAddrNoiseLevel, &noise, 1);

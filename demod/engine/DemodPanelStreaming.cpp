@@ -78,9 +78,12 @@ void DemodPanel::ProcessBlock(void* block) {
   if (block) return;  // receiver blocks come with the DSP program
   int16_t ifBlock[kIfBlockSamples];
   DemoBlock(ifBlock);
+  int16_t audioBlock[2 * 256] = {};
+  if ((ActiveStudyWindow && !PlayButton->down) || (RecordButton->down && !IfButton->down)) DemoAudioBlock(audioBlock);
+  const WPARAM fileRate = RecordingBlock(ifBlock, audioBlock);
   std::memmove(Snapshot, Snapshot + kIfBlockSamples, (kSnapshotSamples - kIfBlockSamples) * sizeof *Snapshot);
   std::memcpy(Snapshot + kSnapshotSamples - kIfBlockSamples, ifBlock, sizeof ifBlock);
-  AnnounceBlock(0);
+  AnnounceBlock(fileRate);
 }
 
 // At most one message is outstanding: the block side posts only while the
@@ -92,7 +95,8 @@ void DemodPanel::AnnounceBlock(WPARAM value) {
   if (stage != 0) return;
   const bool display = !Scanning && DisplayFill >= DisplayBlock && !IfDisplay->needsRedraw.load();
   const bool spectrum = !PlayButton->down && SpectrumFill >= SpectrumLength;
-  if (!display && !spectrum) return;
+  // The end of a recording or playback waits for the handler.
+  if (!display && !spectrum && !FileEnded.load()) return;
   PostState.store(1);
   if (handle) PostMessageA(handle, WM_USER, value, 0);
   ScanBlockValid = 0;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ExclusionScope.h"
+#include "UtcClock.h"
 
 namespace {
 
@@ -33,12 +34,7 @@ size_t PutText(char* to, const char* text, size_t room, size_t cutTo) {
   return cutTo + 4;
 }
 
-uint64_t SecondsSince1970() {
-  FILETIME now;
-  GetSystemTimeAsFileTime(&now);
-  const uint64_t ticks = uint64_t{now.dwHighDateTime} << 32 | now.dwLowDateTime;
-  return ticks / 10000000 - 11644473600ull;
-}
+uint64_t SecondsSince1970() { return UtcFileTimeNow() / 10000000 - 11644473600ull; }
 
 }  // namespace
 

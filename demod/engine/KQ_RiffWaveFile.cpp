@@ -265,7 +265,12 @@ void KQ_RiffWaveFile::Seek(int32_t offset) {
   SeekLocked(offset);
 }
 
-void KQ_RiffWaveFile::SeekLocked(int32_t offset) {
+void KQ_RiffWaveFile::SeekBy(int64_t offset) {
+  ExclusionScope lock(&DataLock);
+  SeekLocked(offset);
+}
+
+void KQ_RiffWaveFile::SeekLocked(int64_t offset) {
   const uint32_t frame = FrameSize();
   const int64_t step = frame == 0 ? 0 : offset - offset % static_cast<int64_t>(frame);
   const int64_t to = std::clamp<int64_t>(int64_t{DataPosition} + step, 0, DataSize);

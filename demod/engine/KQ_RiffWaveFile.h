@@ -29,6 +29,8 @@ class KQ_RiffWaveFile : public KQ_AsyncFile {
   int Append(const void* data, uint32_t length);
   uint32_t Read(void* buffer, uint32_t length);
   void Seek(int32_t offset);
+  // As Seek, over any distance within a segment's data (which passes 2 GiB).
+  void SeekBy(int64_t offset);
   void ResetData();
   int NextSegment();
   void CommitSegment();
@@ -57,7 +59,7 @@ class KQ_RiffWaveFile : public KQ_AsyncFile {
   int ParseFormat();
   int StartSegment(uint16_t tag, uint32_t rate, uint32_t bits, uint32_t channels);
   int WriteLocked(const void* data, uint32_t length);
-  void SeekLocked(int32_t offset);
+  void SeekLocked(int64_t offset);
   void WriteSizeField();
   void WriteRiffSize();
   bool ReadU32(uint32_t* value);

@@ -50,6 +50,7 @@ constexpr uint32_t DspAddrControl = 0x4018;
 constexpr uint32_t DspAddrScanSkip = 0x4019;
 constexpr uint32_t DspAddrNoiseLevel = 0x4020;
 constexpr uint32_t DspAddrBlockSize = 0x4021;
+constexpr uint32_t DspAddrPlaybackRing = 0x46FE;  // five slots of one played block
 constexpr uint32_t DspAddrNotch = 24;  // ten words: b0, b2, b1, a2, a1, each 32 bits
 // The two coefficient banks of each filter; the bank word names the one in use.
 constexpr uint32_t DspAddrIfCoefficients[2] = {29, 221};

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <vector>
 
+#include "FirKernels.h"
 #include "SampleHistory.h"
 
 namespace {
@@ -15,7 +17,13 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 struct ShiftState {
   std::vector<double> hilbert;   // odd-offset taps only are non-zero
+  // Those taps in Q15, in the order of the samples they meet (oldest
+  // first), zeros behind them to whole groups, and the runs the fast kernel
+  // sums exactly.
+  std::vector<int16_t> nonZero;
+  std::vector<ovkrt::FirRun> runs;
   ovkrt::SampleHistory samples;  // the last tapsNum - 1 inputs, then the block
+  std::vector<int16_t> even, odd;  // the samples at even and at odd places, for one block
   double phase = 0.0;
 };
 
@@ -34,6 +42,17 @@ void Design(KQPitchShift1616* p) {
     const double window = 0.42 - 0.5 * std::cos(x) + 0.08 * std::cos(2 * x);
     s.hilbert[k] = 2.0 / (std::numbers::pi * m) * window;
   }
+  // Every other tap is zero: only the others are summed, over the samples
+  // of one parity, which lie side by side once split by parity.
+  const uint32_t firstTap = (static_cast<uint32_t>(centre) + 1) % 2;
+  s.nonZero.clear();
+  for (int64_t k = n - 1; k >= static_cast<int64_t>(firstTap); --k)
+    if ((k - firstTap) % 2 == 0)
+      s.nonZero.push_back(static_cast<int16_t>(std::lround(s.hilbert[static_cast<size_t>(k)] * 32768.0)));
+  s.nonZero.resize(ovkrt::PaddedTaps(static_cast<uint32_t>(s.nonZero.size())), 0);
+  std::vector<int64_t> sums(s.nonZero.size() / ovkrt::kFirTapGroup, 0);
+  for (size_t i = 0; i < s.nonZero.size(); ++i) sums[i / ovkrt::kFirTapGroup] += std::abs(s.nonZero[i]);
+  s.runs = ovkrt::CutRow(sums.data(), static_cast<uint32_t>(sums.size()), ovkrt::kQ15RunLimit);
   s.samples.Reset(n - 1, p->bufferSize);
 }
 
@@ -79,16 +98,38 @@ uint32_t KQPitchShift1616_Process_16_16(KQPitchShift1616* p, const int16_t* in, 
   const uint32_t history = p->tapsNum - 1, centre = history / 2;
   const uint32_t frames = s.samples.Append(in, count, step);
   const uint32_t firstTap = (centre + 1) % 2;  // the taps at odd distances from the centre
+  const uint32_t lastTap = history - (history - firstTap) % 2;
+  const bool anyTaps = history > 0;
+  const int16_t* x = s.samples.At(0) - history;
+  const uint32_t total = history + frames;
+  // Room behind the samples for the zero taps that end the row.
+  s.even.resize(total / 2 + 1 + ovkrt::kFirTapGroup);
+  s.odd.resize(total / 2 + 1 + ovkrt::kFirTapGroup);
+  for (uint32_t t = 0; t < total; ++t) (t % 2 ? s.odd : s.even)[t / 2] = x[t];
   const double increment = p->samplingRate > 0.0f ? kTwoPi * p->shift / p->samplingRate : 0.0;
+  // The carrier turns by a fixed step: one rotation per sample, started
+  // afresh from the exact phase each block.
+  double c = std::cos(s.phase), sn = std::sin(s.phase);
+  const double stepC = std::cos(increment), stepS = std::sin(increment);
   for (uint32_t j = 0; j < frames; ++j) {
-    const int16_t* newest = s.samples.At(j);
-    double h = 0.0;
-    for (uint32_t k = firstTap; k <= history; k += 2) h += s.hilbert[k] * newest[-static_cast<ptrdiff_t>(k)];
-    const double x = newest[-static_cast<ptrdiff_t>(centre)];
-    const double y = x * std::cos(s.phase) - h * std::sin(s.phase);
+    int64_t sum = 0;
+    if (anyTaps) {
+      const uint32_t oldest = history + j - lastTap;
+      const int16_t* samples = (oldest % 2 ? s.odd.data() : s.even.data()) + oldest / 2;
+      const int16_t* taps = s.nonZero.data();
+      for (const ovkrt::FirRun& r : s.runs)
+        sum += r.fast ? ovkrt::DotQ15(taps + r.first, samples + r.first, r.count)
+                      : ovkrt::DotQ15Plain(taps + r.first, samples + r.first, r.count);
+    }
+    const double h = static_cast<double>(sum) / 32768.0;
+    const double xc = x[history + j - centre];
+    const double y = xc * c - h * sn;
     out[j] = static_cast<int16_t>(std::clamp(std::lround(y), -32768L, 32767L));
-    s.phase = std::remainder(s.phase + increment, kTwoPi);
+    const double nc = c * stepC - sn * stepS;
+    sn = sn * stepC + c * stepS;
+    c = nc;
   }
+  s.phase = std::remainder(s.phase + increment * frames, kTwoPi);
   s.samples.Keep();
   return frames;
 }

@@ -10,36 +10,20 @@
 
 #include "KQ_RiffWaveFile.h"
 #include "TempDir.h"
+#include "WaveBytes.h"
 
 namespace {
 
 using ovktest::ReadFileBytes;
 using ovktest::TempDir;
 using ovktest::WriteFileBytes;
-
-std::string U16(uint32_t v) { return std::string{char(v), char(v >> 8)}; }
-std::string U32(uint32_t v) { return U16(v) + U16(v >> 16); }
+using namespace wavebytes;
 
 std::string Samples(size_t n, unsigned seed = 1) {
   std::string s(n, '\0');
   for (size_t i = 0; i < n; ++i) s[i] = char(i * 7 + seed * 31 + (i >> 8));
   return s;
 }
-
-// A format record of fmtSize bytes (14, 16, 18 or more).
-std::string Fmt(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t align, uint16_t bits, uint32_t fmtSize = 18) {
-  std::string f = U16(tag) + U16(channels) + U32(rate) + U32(rate * align) + U16(align);
-  if (fmtSize >= 16) f += U16(bits);
-  if (fmtSize >= 18) f += U16(0);
-  f.resize(fmtSize, '\0');
-  return "fmt " + U32(fmtSize) + f;
-}
-
-std::string Segment(const std::string& fmt, const std::string& data, const std::string& between = "") {
-  return "WAVE" + fmt + between + "data" + U32(uint32_t(data.size())) + data;
-}
-
-std::string Riff(const std::string& body) { return "RIFF" + U32(uint32_t(body.size() + 4 - 4)) + body; }
 
 std::string Pcm16Mono(const std::string& data) { return Segment(Fmt(1, 1, 16000, 2, 16), data); }
 

@@ -14,6 +14,7 @@
 
 #include "KQFFT2Float.h"
 #include "KQFIR.h"
+#include "KQPitchShift1616.h"
 #include "KQResampler32.h"
 #include "MixedRadixFft.h"
 #include "Tones.h"
@@ -153,6 +154,48 @@ void Filters() {
                   Time([&] { process(fir, out.data(), block.data(), 256, 1, 1); }, 2000));
       KQFIR_Destruct(fir, 1);
     }
+  }
+  // A 64 kHz IF file's block on its way to the 48 kHz IF: high-pass,
+  // shift by -4 kHz, each sample three times, low-pass keeping every fourth.
+  {
+    KQFIR* high = KQFIR1616_Construct(nullptr);
+    KQFIR_BufferSize(high, 1024);
+    KQFIR_SamplingRate(high, 64000);
+    KQFIR_CutOffLow(high, 4000);
+    KQFIR_TapsNum(high, 63);
+    KQFIR_FIRType(high, KQFIR_HIGH_PASS);
+    KQPitchShift1616* shift = KQPitchShift1616_Construct(nullptr);
+    KQPitchShift1616_BufferSize(shift, 1024);
+    KQPitchShift1616_SamplingRate(shift, 64000);
+    KQPitchShift1616_Shift(shift, -4000);
+    KQPitchShift1616_TapsNum(shift, 511);
+    KQFIR* low = KQFIR1616_Construct(nullptr);
+    KQFIR_BufferSize(low, 768);
+    KQFIR_SamplingRate(low, 192000);
+    KQFIR_CutOffHigh(low, 24000);
+    KQFIR_TapsNum(low, 255);
+    KQFIR_FIRType(low, KQFIR_LOW_PASS);
+    const auto wide = rttest::Tone(1024, 16000, 64000, 10000);
+    std::vector<int16_t> work(3072), ifBlock(768);
+    const double h = Time([&] { KQFIR1616_Process_16_16(high, work.data(), wide.data(), 1024, 1, 1); }, 2000);
+    const double p = Time([&] { KQPitchShift1616_Process_16_16(shift, wide.data(), work.data(), 1024, 1); }, 2000);
+    for (size_t i = 0; i < 3072; ++i) work[i] = wide[i / 3];
+    const double l = Time([&] { KQFIR1616_Process_16_16(low, ifBlock.data(), work.data(), 3072, 1, 4); }, 2000);
+    const double chain = Time(
+        [&] {
+          KQFIR1616_Process_16_16(high, work.data(), wide.data(), 1024, 1, 1);
+          KQPitchShift1616_Process_16_16(shift, work.data(), work.data(), 1024, 1);
+          for (uint32_t i = 1024; i-- > 0;) work[3 * i] = work[3 * i + 1] = work[3 * i + 2] = work[i];
+          KQFIR1616_Process_16_16(low, ifBlock.data(), work.data(), 3072, 1, 4);
+        },
+        2000);
+    std::printf("64 kHz playback: high-pass 63 taps over 1024: %.1f us, shift 511 taps over 1024: %.1f us, "
+                "low-pass 255 taps 3072 -> 768: %.1f us\n", h, p, l);
+    std::printf("64 kHz playback chain per 16 ms block: %.1f us (goal: at most about 160 us, 1 %% of a core)\n",
+                chain);
+    KQFIR_Destruct(low, 1);
+    KQPitchShift1616_Destruct(shift, 1);
+    KQFIR_Destruct(high, 1);
   }
   KQResampler32* r = KQResampler32_Construct(nullptr);
   KQResampler32_Setup(r, 16000, 11025, 0.0025f, 127);

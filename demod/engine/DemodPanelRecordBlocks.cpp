@@ -1,0 +1,139 @@
+// The block side of recording and playback: each block's samples go to the
+// open file, or the file's samples take their place and go to the DSP's
+// playback ring. Runs on the block thread (the panel's thread for the demo
+// receiver) and does no window work: an end it finds is left to the panel's
+// thread.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "DemodPanel.h"
+#include "KQ_OwfFile.h"
+#include "KQ_RiffWaveFile.h"
+#include "UtcClock.h"
+
+namespace {
+
+constexpr uint32_t kIfRate = 48000;
+constexpr uint32_t kWideSamples = 1024;  // one block of a 64 kHz IF file
+constexpr uint32_t kAudioFrames = 256;
+constexpr uint32_t kRingSlots = 5;
+constexpr uint32_t kProbeAudio = 4;  // probe buffer of selection bit 0x10
+
+enum class Played { kBlock, kNothing, kEnded };
+
+}  // namespace
+
+WPARAM DemodPanel::RecordingBlock(int16_t* ifBlock, int16_t* audioBlock) {
+  if (FileEnded.load()) return 0;
+  bool ended = false;
+  uint32_t count = 0;
+  {
+    std::lock_guard<std::recursive_mutex> lock(FileUseLock);
+    KQ_RiffWaveFile* wav = WaveFile;
+    KQ_OwfFile* owf = wav ? nullptr : OwfFile;
+    if (!wav && !owf) return 0;
+    const uint32_t rate = wav ? wav->SampleRate : owf->Header.SampleRate;
+    int16_t wide[3 * kWideSamples];
+    int16_t* samples;
+    if (IfButton->down) {
+      samples = rate == kIfRate ? ifBlock : wide;
+      count = rate == kIfRate ? kIfBlockSamples : kWideSamples;
+    } else if (HandsMonoAudio()) {
+      if (!audioBlock) return 0;  // no audio came with this block
+      samples = audioBlock, count = kAudioFrames;
+    } else if (DemodKind == kDemodKindIsb) {
+      samples = audioBlock, count = 2 * kAudioFrames;
+    } else {
+      std::vector<int16_t>& probe = ProbeBuffers[kProbeAudio];
+      samples = probe.data() + probe.size() - kAudioFrames, count = kAudioFrames;
+    }
+    const uint32_t bytes = count * 2;
+    if (RecordButton->down) {
+      if (!PauseButton->down && !(Settings.PauseBelowSquelch && Squelched)) {
+        if (wav) {
+          ended = !wav->Write(samples, bytes);
+        } else {
+          const UtcDayTime now = DayTimeOf(UtcFileTimeNow());
+          if (!owf->AppendSamples(samples, bytes, now.day, now.msOfDay)) {
+            owf->WriteBlock();
+            owf->AppendSamples(samples, bytes, now.day, now.msOfDay);
+          }
+        }
+      }
+    } else if (PlayButton->down) {
+      Played played = Played::kBlock;
+      if (!IfButton->down || samples == wide) std::fill(samples, samples + count, int16_t{0});
+      if (!PauseButton->down) {
+        const uint32_t got = wav ? wav->Read(samples, bytes) : owf->ReadBytes(samples, bytes);
+        if (got == 0) {
+          if (SkipForwardButton->pressed || StopButton->pressed) {
+            played = Played::kNothing;  // the user is about to move or stop
+          } else if (LoopButton->down) {
+            if (wav) wav->SeekBy(-static_cast<int64_t>(wav->DataPosition));
+            else owf->SeekBlock(static_cast<uint32_t>(std::max(owf->Header.FirstBlock, 0)));
+            played = Played::kNothing;
+          } else {
+            played = Played::kEnded;
+          }
+        } else if (got < bytes) {
+          std::fill(samples + got / 2, samples + count, int16_t{0});
+        }
+      }
+      if (played == Played::kEnded) ended = true;
+      if (played == Played::kBlock) {
+        const int16_t* ring = samples;
+        uint32_t ringCount = count;
+        if (samples == wide) {
+          ConvertWideIf(wide, ifBlock);
+          ring = ifBlock, ringCount = kIfBlockSamples;
+        }
+        WritePlaybackRing(ring, ringCount);
+      }
+    }
+  }
+  if (ended) {
+    FileEnded.store(1);
+    // The demo receiver's blocks run on the panel's thread already.
+    if (DemoReceiver) StopRecording(nullptr);
+  }
+  return 2 * (count * kIfRate / kIfBlockSamples);
+}
+
+// A 64 kHz IF file's block of 1,024 samples (in wide, which holds 3,072)
+// becomes 768 samples at 48 kHz with its 16 kHz centre moved to 12 kHz.
+void DemodPanel::ConvertWideIf(int16_t* wide, int16_t* ifBlock) {
+  KQFIR1616_Process_16_16(&PlaybackHighPass, wide, wide, kWideSamples, 1, 1);
+  KQPitchShift1616_Process_16_16(&PlaybackPitchShift, wide, wide, kWideSamples, 1);
+  for (uint32_t i = kWideSamples; i-- > 0;) wide[3 * i] = wide[3 * i + 1] = wide[3 * i + 2] = wide[i];
+  KQFIR1616_Process_16_16(&PlaybackLowPass, ifBlock, wide, 3 * kWideSamples, 1, 4);
+}
+
+// The ring holds five blocks. After the DSP's input changed, the first
+// block goes in twice, so the DSP starts with one in hand, and the control
+// word tells it to restart.
+void DemodPanel::WritePlaybackRing(const int16_t* block, uint32_t count) {
+  const int writes = FilterUpdatePending ? 2 : 1;
+  for (int i = 0; i < writes; ++i) {
+    ApiClient.DspWrite(DspAddrPlaybackRing + PlaybackRingPos, reinterpret_cast<const uint16_t*>(block), count);
+    PlaybackRingPos = (PlaybackRingPos + count) % (kRingSlots * count);
+  }
+  if (FilterUpdatePending) SetDspControlWord(ControlWord);
+}
+
+void DemodPanel::DemoAudioBlock(int16_t* audioBlock) {
+  for (uint32_t i = 0; i < 2 * kAudioFrames; ++i)
+    audioBlock[i] = static_cast<int16_t>(static_cast<double>(std::rand()) * 32 / 32767 - 16);
+  // The first channel goes to the lower selected probe, the second to the
+  // next one; a channel without a selected probe is dropped.
+  uint32_t channel = 0;
+  for (uint32_t bit = 0; bit < 8 && channel < 2; ++bit) {
+    if (!(ControlWord >> bit & 1)) continue;
+    std::vector<int16_t>& probe = ProbeBuffers[bit];
+    const size_t n = std::min<size_t>(kAudioFrames, probe.size());
+    std::memmove(probe.data(), probe.data() + n, (probe.size() - n) * sizeof(int16_t));
+    for (size_t i = 0; i < n; ++i) probe[probe.size() - n + i] = audioBlock[2 * (kAudioFrames - n + i) + channel];
+    ++channel;
+  }
+}
