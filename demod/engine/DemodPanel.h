@@ -263,6 +263,58 @@ class DemodPanel : public KQ_Window {
   int32_t RefreshPending = 0;
   int32_t StreamsOpen = 0;
 
+  // --- the block engine: the stages of a block (DemodPanelBlocks.cpp), the
+  // USB byte stream and its watchdog (DemodPanelUsbStream.cpp), the
+  // secondary output (SecondaryOutput.cpp) ---
+  // Hands count 16-bit mono samples at rate Hz to the secondary output.
+  void QueueSecondaryOutput(const int16_t* samples, uint32_t count, uint32_t rate);
+  // The DSP's probe channels as the receiver's second stream (USB).
+  int StartProbeStream();
+  void StopProbeStream();
+  // Recording and playback of one block (the recording's own file): takes
+  // or replaces the block's samples; returns the message value, the open
+  // file stream's bytes per second, or 0.
+  WPARAM RecordPlayBlock(int16_t* ifBlock, int16_t* usbAudio);
+  // The volume word alone (the block thread's half of ApplyVolume).
+  void WriteVolumeWord();
+  // The demo receiver's uniform noise of -16 .. 16.
+  static void DemoNoise(int16_t* samples, uint32_t count);
+  // One lock for what the block thread and the panel's thread both change
+  // in more than one step: the Snapshot's scroll and copy, the probe
+  // buffers' scroll and every read of them, the control word's computation
+  // and write, the measurements, and the secondary output's take-fill-queue
+  // against its stop and start. Never held across a call that waits for
+  // the block thread (StreamingStop, Streaming2Stop, DspClose).
+  std::recursive_mutex PanelLock;
+  // Set by the block thread when the power-on volume went out: the message
+  // handler enables the panel's windows (window work stays on its thread).
+  std::atomic<int32_t> EnablePending{0};
+  // Per-block working buffers: IF, the wide 64 kHz playback block, the
+  // DSP's two-channel probe buffer, USB audio when no sound buffer is free.
+  int16_t BlockIf[kIfBlockSamples] = {};
+  int16_t BlockWide[3072] = {};
+  int16_t BlockProbes[512] = {};
+  int16_t ScratchAudio[256] = {};
+  uint8_t StatusRecord[531] = {};
+
+ private:
+  uint32_t ReadMailbox(void* block);
+  void ApplyPowerOnVolume();
+  void SplitStreamBlock(int16_t* audio);
+  void ReadIfInput(void* block, uint32_t b);
+  void ReadMeasurements();
+  void FetchProbes(uint32_t b);
+  void SortProbes(const int16_t* frames, uint32_t count);
+  void ScrollProbe(uint32_t bit, const int16_t* samples, uint32_t count, uint32_t stride);
+  void KeepSnapshot();
+  void SendStreamStatus(int16_t* audio);
+  bool ProbesWanted() const;
+  bool SecondaryCarries(int32_t choice) const;
+  bool WaitForBlockSize();
+  void ScanHandshake();
+  bool SyncBlockFound();
+  bool UsbWatchdog();
+
  private:
   void CreateControls();
   void SetUpIfDisplay();
