@@ -108,6 +108,26 @@ void Report(const char* name, const BlockClock& blocks, const MessageClock& mess
               (blocks.spent / n + handler) / 160.0);
 }
 
+// The message handler's stages: a message with nothing due, with the IF
+// display due, with the spectrum due; and the spectrum's transform alone.
+void HandlerStages(DemodPanel* panel) {
+  auto message = [&](bool display, bool spectrum) {
+    return Time(
+        [&] {
+          panel->DisplayFill = display ? panel->DisplayBlock : 0;
+          panel->SpectrumFill = spectrum ? panel->SpectrumLength : 0;
+          panel->PostState.store(1);
+          panel->HandleMessage(WM_USER, 0, 0);
+        },
+        100);
+  };
+  const double idle = message(false, false), display = message(true, false), spectrum = message(false, true);
+  std::printf("  handler stages: message with nothing due %.1f us, IF display due %.1f us, spectrum due %.1f us "
+              "(its %u-point transform alone %.1f us)\n",
+              idle, display, spectrum, panel->SpectrumLength,
+              Time([&] { KQFFT2Float_Process_16(&panel->SpectrumFft, panel->Snapshot, panel->SpectrumLength); }, 100));
+}
+
 void RunPci(DemodPanel* panel, int n) {
   BlockClock blocks{panel};
   panel->ApiClient.dspCallback.Set(&TimedBlock, &blocks);
@@ -142,6 +162,19 @@ void RunPci(DemodPanel* panel, int n) {
                     std::memmove(panel->Snapshot, panel->Snapshot + 768, (4096 - 768) * 2);
                   },
                   2000));
+  // The whole block on this thread, without the interrupt thread's wake-up
+  // and without posting (a message stands out meanwhile).
+  panel->PostState.store(1);
+  const double direct = Time(
+      [&] {
+        const uint16_t b = 1;
+        SimDspPoke(0, 0, DspAddrMailbox, &b, 1);
+        panel->ProcessBlock(panel);
+      },
+      500);
+  panel->PostState.store(0);
+  std::printf("  one block called on this thread, without its message: %.1f us\n", direct);
+  HandlerStages(panel);
 }
 
 void RunUsb(DemodPanel* panel, int n) {
