@@ -196,6 +196,33 @@ void RunUsb(DemodPanel* panel, int n) {
   Report("USB receiver", blocks, messages, n);
 }
 
+// Runs work on a panel of the given receiver, then closes it; false when
+// the panel did not start.
+bool WithPanel(const char* product, const char* serial, const std::function<void(DemodPanel*)>& work) {
+  demodtest::CapsBlock caps("Orvantis Communications", product, serial);
+  DemodPanel* panel = Start(caps);
+  if (!panel) {
+    std::printf("the panel on %s did not start\n", product);
+    return false;
+  }
+  work(panel);
+  qlxPluginNotify(1, QLX_NOTIFY_CLOSE, 0, 0, nullptr);
+  MessageClock().Pump(nullptr);
+  return true;
+}
+
+void RunDemo(DemodPanel* panel, int n) {
+  panel->StreamTimer.Stop();
+  MessageClock messages;
+  const double start = Now();
+  for (int i = 0; i < n; ++i) {
+    panel->ProcessBlock(nullptr);
+    messages.Pump(panel->handle);
+  }
+  std::printf("demo receiver: %.1f us per block with all its messages and painting (handler %.1f us per block)\n",
+              (Now() - start) / n, messages.spent / n);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -209,42 +236,12 @@ int main(int argc, char** argv) {
   SimAddDevice("SIM00001", FALSE);
   SimAddDevice("SIM00002", TRUE);
   const SimSignal am{1000, 8000, kSimModAm, 50, 0, 1000, 100};
-
-  {
-    demodtest::CapsBlock caps("Orvantis Communications", "K7PCIv13", "SIM00001");
-    DemodPanel* panel = Start(caps);
-    if (!panel) return std::printf("the PCI panel did not start\n"), 1;
-    SimDemodSignal(0, &am);
-    RunPci(panel, n);
-    qlxPluginNotify(1, QLX_NOTIFY_CLOSE, 0, 0, nullptr);
-    MessageClock().Pump(nullptr);
-  }
-  {
-    demodtest::CapsBlock caps("Orvantis Communications", "K7USBv13", "SIM00002");
-    DemodPanel* panel = Start(caps);
-    if (!panel) return std::printf("the USB panel did not start\n"), 1;
-    SimDemodSignal(1, &am);
-    RunUsb(panel, n);
-    qlxPluginNotify(1, QLX_NOTIFY_CLOSE, 0, 0, nullptr);
-    MessageClock().Pump(nullptr);
-  }
-  {
-    demodtest::CapsBlock caps("Orvantis Communications", "K7PCIv13-demo", "**DEMO**");
-    DemodPanel* panel = Start(caps);
-    if (!panel) return std::printf("the demo panel did not start\n"), 1;
-    panel->StreamTimer.Stop();
-    MessageClock messages;
-    const double start = Now();
-    for (int i = 0; i < n; ++i) {
-      panel->ProcessBlock(nullptr);
-      messages.Pump(panel->handle);
-    }
-    const double total = Now() - start;
-    std::printf("demo receiver: %.1f us per block with its messages (handler %.1f us per block)\n", total / n,
-                messages.spent / n);
-    qlxPluginNotify(1, QLX_NOTIFY_CLOSE, 0, 0, nullptr);
-    MessageClock().Pump(nullptr);
-  }
+  SimDemodSignal(0, &am);
+  SimDemodSignal(1, &am);
+  const bool ran = WithPanel("K7PCIv13", "SIM00001", [&](DemodPanel* panel) { RunPci(panel, n); }) &&
+                   WithPanel("K7USBv13", "SIM00002", [&](DemodPanel* panel) { RunUsb(panel, n); }) &&
+                   WithPanel("K7PCIv13-demo", "**DEMO**", [&](DemodPanel* panel) { RunDemo(panel, n); });
+  if (!ran) return 1;
   {
     KQResampler32 r{};
     KQResampler32_Construct(&r);

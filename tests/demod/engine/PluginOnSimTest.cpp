@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <string>
+#include <tuple>
 
 #include "FakeHost.h"
+#include "PluginLibrary.h"
 #include "MessagePump.h"
 #include "RegistrySearchPath.h"
 #include "TempDir.h"
@@ -15,27 +16,14 @@
 
 namespace {
 
-std::string ProgramFolder() {
-  char path[MAX_PATH];
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string s(path);
-  s = s.substr(0, s.find_last_of('\\'));
-  return s.substr(0, s.find_last_of('\\'));
-}
-
 TEST(PluginOnSim, BuiltPluginRunsAPciReceiver) {
   SimReset();
   SimAddDevice("SIM00001", FALSE);
   ovktest::TempDir folder;
   ovktest::RegistrySearchPath registry(folder.path());
-  const std::string library = ProgramFolder() + "\\K751Demod.qlx";
-  HMODULE module = LoadLibraryExA(library.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-  ASSERT_NE(module, nullptr) << library;
-  auto init = reinterpret_cast<QLX_PLUGIN_INIT>(GetProcAddress(module, QLX_EXPORT_INIT));
-  auto start = reinterpret_cast<QLX_PLUGIN_START>(GetProcAddress(module, QLX_EXPORT_START));
-  auto notify = reinterpret_cast<QLX_PLUGIN_NOTIFY>(GetProcAddress(module, QLX_EXPORT_NOTIFY));
-  auto done = reinterpret_cast<QLX_PLUGIN_DONE>(GetProcAddress(module, QLX_EXPORT_DONE));
-  ASSERT_TRUE(init && start && notify && done);
+  demodtest::PluginLibrary plugin;
+  ASSERT_TRUE(plugin.loaded()) << plugin.path;
+  const auto [init, start, notify, done] = std::tuple(plugin.init, plugin.start, plugin.notify, plugin.done);
   char name[QLX_NAME_SIZE] = {};
   ASSERT_EQ(init(QLX_HOST_VERSION, QLX_HOST_IDENTITY, name, sizeof name), 0x481);
   {
@@ -54,7 +42,7 @@ TEST(PluginOnSim, BuiltPluginRunsAPciReceiver) {
     EXPECT_TRUE(ovktest::PumpUntil([&] { return host.Count(QLX_CMD_CLOSED) == 1; }, 5000));
     done();
   }
-  FreeLibrary(module);
+  FreeLibrary(plugin.module);
   SimReset();
 }
 

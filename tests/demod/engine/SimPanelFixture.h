@@ -21,6 +21,7 @@
 #include "MessagePump.h"
 #include "PluginExports.h"
 #include "RegistrySearchPath.h"
+#include "SimFixture.h"
 #include "TempDir.h"
 #include "k7sim.h"
 #include "k7simdsp.h"
@@ -31,26 +32,13 @@ constexpr char kMaker[] = "Orvantis Communications";
 constexpr int kPci = 0;
 constexpr int kUsb = 1;
 
-inline std::string SerialOf(int device) {
-  char serial[16];
-  wsprintfA(serial, "SIM%05d", device + 1);
-  return serial;
-}
+using apitest::SerialOf;
+using apitest::SimCalls;
 
 inline uint16_t Peek(int device, uint32_t address) {
   uint16_t w = 0;
   SimDspPeek(device, 0, address, &w, 1);
   return w;
-}
-
-inline int SimCalls(uint32_t code) {
-  int n = 0;
-  for (int i = 0; i < SimLogCount(); ++i) {
-    SimCall call{};
-    SimLogEntry(i, &call);
-    n += call.code == code;
-  }
-  return n;
 }
 
 // The frequency of a tone from the median distance between its upward zero
