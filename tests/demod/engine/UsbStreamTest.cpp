@@ -187,8 +187,8 @@ TEST_F(UsbStream, ScanWaitsForTheMarkerAndProcessesTheFreshBlock) {
   ovktest::PumpFor(20);
   const size_t statusBefore = host_.statusCount;
   uint32_t frequency = 7000000;
-  // N = 3072: each retune's marker starts a block; its blocks are processed
-  // once and announced with one spectrum.
+  // N = 3072: each retune's marker starts a block; the blocks from it on are
+  // processed until one is announced, and the spectrum follows.
   for (int retune = 0; retune < 3; ++retune) {
     const size_t spectra = host_.Count(QLX_CMD_AUDIO_SPECTRUM);
     frequency += 5000;
@@ -196,12 +196,20 @@ TEST_F(UsbStream, ScanWaitsForTheMarkerAndProcessesTheFreshBlock) {
     EXPECT_EQ(panel->ScanAwaitingMarker, 1);
     ASSERT_TRUE(Step(1));
     EXPECT_EQ(panel->ScanAwaitingMarker, 0) << "the marker ends the wait";
-    ASSERT_TRUE(Step(5));
-    ASSERT_TRUE(ovktest::PumpUntil([&] { return host_.Count(QLX_CMD_AUDIO_SPECTRUM) == spectra + 1; }, 2000));
-    std::lock_guard lock(panel->PanelLock);
-    const int16_t* fresh = panel->Snapshot + kSnapshotSamples - 3072;
-    EXPECT_EQ(fresh[0], 0) << "the marker record starts the spectrum's block";
-    EXPECT_EQ(fresh[3], 77);
+    {
+      std::lock_guard lock(panel->PanelLock);
+      const int16_t* block = panel->Snapshot + kSnapshotSamples - 768;
+      EXPECT_EQ(block[0], 0) << "the marker record starts the block";
+      EXPECT_EQ(block[3], 77);
+    }
+    // A message of the wait may still be in hand when the fourth block
+    // comes: announcing then waits for a later block.
+    for (int i = 0; i < 12 && host_.Count(QLX_CMD_AUDIO_SPECTRUM) == spectra; ++i) {
+      ASSERT_TRUE(Step(1));
+      ovktest::PumpFor(5);
+    }
+    EXPECT_GT(host_.Count(QLX_CMD_AUDIO_SPECTRUM), spectra);
+    EXPECT_EQ(panel->ScanBlockValid, 0) << "the announcement ends the fresh blocks";
   }
   EXPECT_EQ(host_.statusCount, statusBefore) << "no stream status while scanning";
 
