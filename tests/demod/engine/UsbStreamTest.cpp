@@ -356,5 +356,25 @@ TEST_F(UsbStream, ModeNotificationTellsTheHostTheSagcSpeed) {
   EXPECT_EQ(host_.Last(QLX_CMD_SET_SAGC)->value, static_cast<uint32_t>(panel->Settings.SagcSpeed));
 }
 
+// A serial receiver streams like a USB one: its IF comes from the records;
+// it has no sound output and sends no stream status record.
+TEST_F(UsbStream, SerialReceiverTakesItsIfFromTheRecords) {
+  DemodPanel* panel = SyncedPanel(StartOn(kUsb, kStartSerial));
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->UsbAudio, nullptr);
+  std::vector<int16_t> ifs(768);
+  for (int i = 0; i < 768; ++i) ifs[i] = static_cast<int16_t>(i - 384);
+  SimDemodScript(kUsb, ifs.data(), nullptr, nullptr);
+  ASSERT_TRUE(Step(3));
+  ASSERT_TRUE(ovktest::PumpUntil([&] {
+    std::lock_guard lock(panel->PanelLock);
+    const int16_t* block = panel->Snapshot + kSnapshotSamples - 768;
+    for (int i = 1; i < 768; ++i)
+      if ((block[i] - block[i - 1] + 768) % 768 != 1) return false;
+    return true;
+  }, 2000)) << "the records' IF words, in order";
+  EXPECT_EQ(host_.statusCount, 0u);
+}
+
 }  // namespace
 }  // namespace simpanel

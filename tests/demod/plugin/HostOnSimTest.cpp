@@ -5,29 +5,22 @@
 
 #include <string>
 
+#include "HostedPluginFolder.h"
 #include "MessagePump.h"
 #include "PluginLibrary.h"
-#include "QlxHostThread.h"
-#include "RegistrySearchPath.h"
-#include "TempDir.h"
 #include "TmyK758.h"
 #include "TmyQLXserver.h"
 #include "k7dspmap.h"
 #include "k7sim.h"
 #include "k7simdsp.h"
-#include "vcltest/SeamFakes.h"
 
 namespace {
 
 TEST(HostOnSim, DemodulatorRunsThePciReceiverTheApplicationOpened) {
   SimReset();
   SimAddDevice("SIM00001", FALSE);
-  vcltest::MessageBoxResponder boxes;
-  SetQlxHostThreadId(GetCurrentThreadId());
-  ovktest::TempDir folder;
-  const std::string plugin = folder.file("K751Demod.qlx");
-  ASSERT_TRUE(CopyFileA((demodtest::ProgramFolder() + "\\K751Demod.qlx").c_str(), plugin.c_str(), FALSE));
-  ovktest::RegistrySearchPath registry(folder.path());
+  demodtest::HostedPluginFolder folder(demodtest::ProgramFolder());
+  ASSERT_FALSE(folder.plugin().empty());
   {
     TmyQLXserver host(nullptr);
     host.SetServerID(QLX_HOST_IDENTITY);
@@ -56,8 +49,6 @@ TEST(HostOnSim, DemodulatorRunsThePciReceiverTheApplicationOpened) {
     EXPECT_EQ(goodbyes, 1);
     host.OnCallback = nullptr;
   }
-  TmyCustomQLXserver::AllowUnloadAgain();
-  SetQlxHostThreadId(0);
   SimReset();
 }
 
