@@ -55,51 +55,14 @@ void MixedRadixFft::Stage(std::complex<double>* out, const std::complex<double>*
   Butterfly(out, stride, radix, m);
 }
 
-// Plain products: std::complex's operator* goes through the library's
-// NaN-and-infinity recovery, several times slower than these four products.
-inline std::complex<double> Mul(std::complex<double> a, std::complex<double> b) {
-  return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
-}
-
-// -i z
-inline std::complex<double> MinusI(std::complex<double> z) { return {z.imag(), -z.real()}; }
-
 void MixedRadixFft::Butterfly(std::complex<double>* out, size_t stride, size_t radix, size_t m) {
-  // Twiddle indices q k stride stay below radix m stride = length.
-  std::complex<double>* s = scratch_.data();
+  const size_t rootStep = length_ / radix;  // twiddle index of e^(-2 pi i / radix)
   for (size_t k = 0; k < m; ++k) {
-    s[0] = out[k];
-    for (size_t q = 1; q < radix; ++q) s[q] = Mul(out[k + q * m], twiddles_[q * k * stride]);
-    switch (radix) {
-      case 2:
-        out[k] = s[0] + s[1];
-        out[k + m] = s[0] - s[1];
-        break;
-      case 3: {
-        constexpr double kHalfRoot3 = 0.86602540378443864676;
-        const std::complex<double> t = s[1] + s[2], d = MinusI(s[1] - s[2]) * kHalfRoot3;
-        const std::complex<double> c = s[0] - 0.5 * t;
-        out[k] = s[0] + t;
-        out[k + m] = c + d;
-        out[k + 2 * m] = c - d;
-        break;
-      }
-      case 4: {
-        const std::complex<double> a = s[0] + s[2], b = s[0] - s[2], c = s[1] + s[3], d = MinusI(s[1] - s[3]);
-        out[k] = a + c;
-        out[k + m] = b + d;
-        out[k + 2 * m] = a - c;
-        out[k + 3 * m] = b - d;
-        break;
-      }
-      default: {
-        const size_t rootStep = length_ / radix;  // twiddle index of e^(-2 pi i / radix)
-        for (size_t u = 0; u < radix; ++u) {
-          std::complex<double> sum = s[0];
-          for (size_t q = 1; q < radix; ++q) sum += Mul(s[q], twiddles_[(u * q % radix) * rootStep]);
-          out[k + u * m] = sum;
-        }
-      }
+    for (size_t q = 0; q < radix; ++q) scratch_[q] = out[k + q * m] * twiddles_[(q * k * stride) % length_];
+    for (size_t u = 0; u < radix; ++u) {
+      std::complex<double> sum = scratch_[0];
+      for (size_t q = 1; q < radix; ++q) sum += scratch_[q] * twiddles_[(u * q % radix) * rootStep];
+      out[k + u * m] = sum;
     }
   }
 }
