@@ -33,6 +33,13 @@ bool Step(int n = 1) {
   return true;
 }
 
+// Waits until the panel's stream callback has finished the data it read:
+// the library holds its stream lock around the callback and around a read.
+void Settle(DemodPanel* panel) {
+  uint8_t none[1];
+  panel->ApiClient.StreamingRead(none, 0);
+}
+
 // A USB panel whose stream has synchronised.
 DemodPanel* SyncedPanel(DemodPanel* panel) {
   if (!panel) return nullptr;
@@ -88,6 +95,7 @@ TEST_F(UsbStream, MisalignedStreamSynchronisesThenEveryBlockIsProcessed) {
       ++blocks;
     }
     ASSERT_EQ(panel->Synced, 1) << misalign;
+    Settle(panel);
     EXPECT_EQ(host_.statusCount, 1u) << "the sync block itself is processed";
     EXPECT_EQ(StatusSamples(host_), std::vector<int16_t>(256, 0)) << "silent";
     {
@@ -195,6 +203,7 @@ TEST_F(UsbStream, ScanWaitsForTheMarkerAndProcessesTheFreshBlock) {
     Notify(panel, QLX_NOTIFY_FREQUENCY, PackFrequency(frequency));
     EXPECT_EQ(panel->ScanAwaitingMarker, 1);
     ASSERT_TRUE(Step(1));
+    Settle(panel);
     EXPECT_EQ(panel->ScanAwaitingMarker, 0) << "the marker ends the wait";
     {
       std::lock_guard lock(panel->PanelLock);
@@ -220,6 +229,7 @@ TEST_F(UsbStream, ScanWaitsForTheMarkerAndProcessesTheFreshBlock) {
   frequency += 5000;
   Notify(panel, QLX_NOTIFY_FREQUENCY, PackFrequency(frequency));
   ASSERT_TRUE(Step(1));
+  Settle(panel);
   EXPECT_EQ(panel->ScanAwaitingMarker, 0);
   std::lock_guard lock(panel->PanelLock);
   // The marker record went to word 340, behind the 680 bytes kept: IF
