@@ -159,13 +159,6 @@ class DemodPanel : public KQ_Window {
   // Expands a name template into out: #D the UTC date, #T the UTC time, #F
   // the frequency in MHz, #M the mode's name, #N the receiver's serial.
   void MakeRecordingName(const char* nameTemplate, KQString* out);
-  // The block side of recording and playback: the block's samples go to the
-  // open file, or the file's samples replace them and go to the DSP's
-  // playback ring. ifBlock holds the block's 768 IF samples; audioBlock 512
-  // words: a USB receiver's 256 audio samples, or the DSP's two-channel audio
-  // buffer. Returns the stream's bytes per second (the message value), 0
-  // without a file.
-  WPARAM RecordingBlock(int16_t* ifBlock, int16_t* audioBlock);
   // The message handler's part: slider seeks, size limits, time and size
   // read-outs, and the stop of a recording or playback the block side ended.
   void UpdateRecordingReadouts(WPARAM bytesPerSecond);
@@ -175,9 +168,6 @@ class DemodPanel : public KQ_Window {
   // the IF block.
   void ConvertWideIf(int16_t* wide, int16_t* ifBlock);
   void WritePlaybackRing(const int16_t* block, uint32_t count);
-  // The demo receiver's DSP audio: 256 two-channel frames of noise, kept in
-  // the probe buffers of the selection.
-  void DemoAudioBlock(int16_t* audioBlock);
   // The block side ended the recording or playback (a failed write, the end
   // of a file) and no longer uses the file; the panel's thread stops it.
   std::atomic<int32_t> FileEnded{0};
@@ -291,6 +281,61 @@ class DemodPanel : public KQ_Window {
   int32_t Built = 0;
   int32_t RefreshPending = 0;
   int32_t StreamsOpen = 0;
+
+  // --- the block engine: the stages of a block (DemodPanelBlocks.cpp), the
+  // USB byte stream and its watchdog (DemodPanelUsbStream.cpp), the
+  // secondary output (SecondaryOutput.cpp) ---
+  // Hands count 16-bit mono samples at rate Hz to the secondary output.
+  void QueueSecondaryOutput(const int16_t* samples, uint32_t count, uint32_t rate);
+  // The DSP's probe channels as the receiver's second stream (USB).
+  int StartProbeStream();
+  void StopProbeStream();
+  // The block side of recording and playback: the block's samples go to the
+  // open file, or the file's samples replace them and go to the DSP's
+  // playback ring. ifBlock holds the block's 768 IF samples; usbAudio a USB
+  // or serial receiver's 256 audio samples (null on the others, whose audio
+  // comes from the DSP's two-channel buffer). Returns the stream's bytes per
+  // second (the message value), 0 without a file.
+  WPARAM RecordPlayBlock(int16_t* ifBlock, int16_t* usbAudio);
+  // The volume word alone (the block thread's half of ApplyVolume).
+  void WriteVolumeWord();
+  // The demo receiver's uniform noise of -16 .. 16.
+  static void DemoNoise(int16_t* samples, uint32_t count);
+  // One lock for what the block thread and the panel's thread both change
+  // in more than one step: the Snapshot's scroll and copy, the probe
+  // buffers' scroll and every read of them, the control word's computation
+  // and write, the measurements, and the secondary output's take-fill-queue
+  // against its stop and start. Never held across a call that waits for
+  // the block thread (StreamingStop, Streaming2Stop, DspClose).
+  std::recursive_mutex PanelLock;
+  // Set by the block thread when the power-on volume went out: the message
+  // handler enables the panel's windows (window work stays on its thread).
+  std::atomic<int32_t> EnablePending{0};
+  // Per-block working buffers: IF, the wide 64 kHz playback block, the
+  // DSP's two-channel probe buffer, USB audio when no sound buffer is free.
+  int16_t BlockIf[kIfBlockSamples] = {};
+  int16_t BlockWide[3072] = {};
+  int16_t BlockProbes[512] = {};
+  int16_t ScratchAudio[256] = {};
+  uint8_t StatusRecord[531] = {};
+
+ private:
+  uint32_t ReadMailbox(void* block);
+  void ApplyPowerOnVolume();
+  void SplitStreamBlock(int16_t* audio);
+  void ReadIfInput(void* block, uint32_t b);
+  void ReadMeasurements();
+  void FetchProbes(uint32_t b);
+  void SortProbes(const int16_t* frames, uint32_t count);
+  void ScrollProbe(uint32_t bit, const int16_t* samples, uint32_t count, uint32_t stride);
+  void KeepSnapshot();
+  void SendStreamStatus(int16_t* audio);
+  bool ProbesWanted() const;
+  bool SecondaryCarries(int32_t choice) const;
+  bool WaitForBlockSize();
+  void ScanHandshake();
+  bool SyncBlockFound();
+  bool UsbWatchdog();
 
  private:
   void CreateControls();

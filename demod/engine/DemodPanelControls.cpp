@@ -56,7 +56,8 @@ void DemodPanel::SetDemodMode(KQ_Window* sender) {
   WriteDspWord(DspAddrDemodKind, DemodKind);
   if (Settings.ModeId == kModeCw) SetToneWords(Settings.CwToneFrequency, -1);
   if (DemodKind == kDemodKindIsb) SetIsbChannel();
-  SetSagcSpeed(sender);
+  // The host hears the speed with every mode change, whoever made it.
+  SetSagcSpeed(this);
   const bool fm = DemodKind == kDemodKindFm;
   ShowSquelchGroup(fm);
   OnRitButton(nullptr);
@@ -158,6 +159,12 @@ void DemodPanel::ApplyIfFilter(int32_t bandwidth, int32_t notifyBandwidth, int32
 }
 
 void DemodPanel::ApplyVolume(KQ_Window* sender) {
+  WriteVolumeWord();
+  if (sender) SendToHost(QLX_CMD_SET_VOLUME, static_cast<uint32_t>(Settings.VolumeLevel), 0, nullptr);
+  Enable(PowerOn != 0);
+}
+
+void DemodPanel::WriteVolumeWord() {
   Settings.VolumeLevel = Trunc(VolumeEdit->value);
   const bool silenced = !PowerOn || (!PlayButton->down && (Squelched || Scanning));
   const bool sagcGain = Settings.SagcSpeed != 0 && Settings.ModeId != kModeFm;
@@ -166,8 +173,6 @@ void DemodPanel::ApplyVolume(KQ_Window* sender) {
   WriteDspWord(DspAddrVolume,
                dspwords::VolumeWord(Settings.VolumeLevel, silenced, sagcGain,
                                     Trunc(Settings.ModeSettings[Settings.ModeId].AudioGain), halve));
-  if (sender) SendToHost(QLX_CMD_SET_VOLUME, static_cast<uint32_t>(Settings.VolumeLevel), 0, nullptr);
-  Enable(PowerOn != 0);
 }
 
 void DemodPanel::OnVolumeEdit(KQ_Window* sender, double) { ApplyVolume(sender); }

@@ -17,7 +17,9 @@ void DemodPanel::WriteDspLong(uint32_t address, int32_t value) {
   ApiClient.DspWrite(address, words, 2);
 }
 
+// Both threads write the control word: one computes and writes at a time.
 void DemodPanel::SetDspControlWord(uint32_t selection) {
+  std::lock_guard lock(PanelLock);
   // The test window's generator would also select IF playback; the window
   // does not exist yet, so nothing but the play button feeds the ring.
   dspwords::ControlInputs in{};

@@ -13,14 +13,23 @@ LRESULT DemodPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     RefreshControls();
     RefreshPending = 0;
   }
+  // The power-on volume went out on the block thread; the windows follow here.
+  if (EnablePending.exchange(0)) Enable(PowerOn != 0);
   PostState.store(2);
   int16_t copy[kSnapshotSamples];
-  std::memcpy(copy, Snapshot, sizeof copy);
-  if (!Scanning && AfcOn && FrequencyError != 0) {
-    const auto corrected = static_cast<int64_t>(static_cast<double>(TunedFrequency) - FrequencyError);
+  float error = 0;
+  {
+    std::lock_guard lock(PanelLock);
+    std::memcpy(copy, Snapshot, sizeof copy);
+    if (!Scanning && AfcOn && FrequencyError != 0) {
+      error = FrequencyError;
+      FrequencyError = 0;
+      FreqErrorCountdown = 125;
+    }
+  }
+  if (error != 0) {
+    const auto corrected = static_cast<int64_t>(static_cast<double>(TunedFrequency) - error);
     SendToHost(QLX_CMD_POST_FREQUENCY, static_cast<uint32_t>(corrected), 0, nullptr);
-    FrequencyError = 0;
-    FreqErrorCountdown = 125;
   }
   UpdateRecordingReadouts(wParam);
   if (PowerOn && Settings.ModeId == kModeFm) {

@@ -25,7 +25,7 @@ enum class Played { kBlock, kNothing, kEnded };
 
 }  // namespace
 
-WPARAM DemodPanel::RecordingBlock(int16_t* ifBlock, int16_t* audioBlock) {
+WPARAM DemodPanel::RecordPlayBlock(int16_t* ifBlock, int16_t* usbAudio) {
   if (FileEnded.load()) return 0;
   bool ended = false;
   uint32_t count = 0;
@@ -41,10 +41,10 @@ WPARAM DemodPanel::RecordingBlock(int16_t* ifBlock, int16_t* audioBlock) {
       samples = rate == kIfRate ? ifBlock : wide;
       count = rate == kIfRate ? kIfBlockSamples : kWideSamples;
     } else if (HandsMonoAudio()) {
-      if (!audioBlock) return 0;  // no audio came with this block
-      samples = audioBlock, count = kAudioFrames;
+      if (!usbAudio) return 0;  // no audio came with this block
+      samples = usbAudio, count = kAudioFrames;
     } else if (DemodKind == kDemodKindIsb) {
-      samples = audioBlock, count = 2 * kAudioFrames;
+      samples = BlockProbes, count = 2 * kAudioFrames;  // the DSP's two channels
     } else {
       std::vector<int16_t>& probe = ProbeBuffers[kProbeAudio];
       samples = probe.data() + probe.size() - kAudioFrames, count = kAudioFrames;
@@ -120,20 +120,4 @@ void DemodPanel::WritePlaybackRing(const int16_t* block, uint32_t count) {
     PlaybackRingPos = (PlaybackRingPos + count) % (kRingSlots * count);
   }
   if (FilterUpdatePending) SetDspControlWord(ControlWord);
-}
-
-void DemodPanel::DemoAudioBlock(int16_t* audioBlock) {
-  for (uint32_t i = 0; i < 2 * kAudioFrames; ++i)
-    audioBlock[i] = static_cast<int16_t>(static_cast<double>(std::rand()) * 32 / 32767 - 16);
-  // The first channel goes to the lower selected probe, the second to the
-  // next one; a channel without a selected probe is dropped.
-  uint32_t channel = 0;
-  for (uint32_t bit = 0; bit < 8 && channel < 2; ++bit) {
-    if (!(ControlWord >> bit & 1)) continue;
-    std::vector<int16_t>& probe = ProbeBuffers[bit];
-    const size_t n = std::min<size_t>(kAudioFrames, probe.size());
-    std::memmove(probe.data(), probe.data() + n, (probe.size() - n) * sizeof(int16_t));
-    for (size_t i = 0; i < n; ++i) probe[probe.size() - n + i] = audioBlock[2 * (kAudioFrames - n + i) + channel];
-    ++channel;
-  }
 }

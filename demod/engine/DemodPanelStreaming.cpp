@@ -1,13 +1,13 @@
 // Opening and closing the receiver, and the blocks of samples.
 //
-// So far: the receiver's open and close, the DSP's open, the capability
-// record, and the demo receiver's blocks of noise driven by the panel's
-// timer. The DSP program boot, the PCI buffer transfers, the USB stream and
-// its sound output, recording and the secondary output come later.
+// The receiver's open, the DSP program's boot and the start of its stream,
+// the close, and the demo receiver's blocks of noise. The blocks themselves:
+// DemodPanelBlocks.cpp; the USB byte stream: DemodPanelUsbStream.cpp.
 #include <cstdlib>
 #include <cstring>
 
 #include "DemodPanel.h"
+#include "DspImages.h"
 #include "KQ_AudioWave.h"
 #include "SetupDialog.h"
 #include "SignalDisplay.h"
@@ -32,8 +32,44 @@ int32_t DemodPanel::StartStreaming() {
   StreamsOpen = 1;
   ApiClient.DspReset(mask);
   PublishCapabilities(true);
+  if (StartMode == kStartPci) {
+    const std::span<const uint16_t> program = DemodPciProgram();
+    ApiClient.DspBoot(program.data(), static_cast<uint32_t>(program.size()));
+    RefreshControls();
+  } else {
+    const std::span<const uint16_t> program = DemodUsbProgram();
+    ApiClient.DspBoot(program.data(), static_cast<uint32_t>(program.size()));
+    // The new program knows none of the cached words: all go out again
+    // after the stream synchronises.
+    AgcAttackWord = AgcDecayWord = -1;
+    AgcMaxGainWord = 0xFFFFFFFF;
+    // A sound card that does not open now is retried by the watchdog.
+    if (UsbAudio) UsbAudio->Start(0);
+    if (!WaitForBlockSize()) {
+      StopStreaming();
+      return 0;
+    }
+    StreamFill = 0;
+    Synced = 0;
+    SetDspControlWord(ControlWord);
+    ApiClient.StreamingStart();
+  }
   SetupWindow->ApplySecondaryOutput(nullptr);
   return 1;
+}
+
+// The USB program reports its block size once it runs. A program that never
+// does (no DSP, a dead one) is given up after two seconds, the bound the
+// receiver API's own demodulator start keeps.
+bool DemodPanel::WaitForBlockSize() {
+  constexpr DWORD kBoundMs = 2000;
+  const DWORD start = GetTickCount();
+  for (;;) {
+    uint16_t size = 0;
+    if (ApiClient.DspRead(DspAddrBlockSize, &size, 1) == 1 && size != 0) return true;
+    if (GetTickCount() - start >= kBoundMs) return false;
+    Sleep(5);
+  }
 }
 
 void DemodPanel::StopStreaming() {
@@ -50,16 +86,12 @@ void DemodPanel::StopStreaming() {
   ApiClient.DspClose();
   ApiClient.Close();
   if (UsbAudio) UsbAudio->Stop();
-  if (SecondaryAudio) SecondaryAudio->Stop();
+  if (SecondaryAudio) {
+    std::lock_guard lock(PanelLock);
+    SecondaryAudio->Stop();
+  }
   PublishCapabilities(false);
 }
-
-void DemodPanel::StreamTimerTick(void* context, KQ_Timer*) {
-  auto* panel = static_cast<DemodPanel*>(context);
-  if (panel->DemoReceiver) panel->ProcessBlock(nullptr);
-}
-
-void DemodPanel::ProcessStreamBlock() {}
 
 // The demo receiver's IF: noise of -16 .. 16, or silence while the control
 // word selects playback or the test generator.
@@ -68,36 +100,10 @@ void DemodPanel::DemoBlock(int16_t* ifBlock) {
     std::memset(ifBlock, 0, kIfBlockSamples * sizeof *ifBlock);
     return;
   }
-  for (uint32_t i = 0; i < kIfBlockSamples; ++i)
-    ifBlock[i] = static_cast<int16_t>(static_cast<double>(std::rand()) * 32 / 32767 - 16);
+  DemoNoise(ifBlock, kIfBlockSamples);
 }
 
-void DemodPanel::ProcessBlock(void* block) {
-  if (!Built || !PowerOn) return;  // dropped
-  HandOverBanks();
-  if (block) return;  // receiver blocks come with the DSP program
-  int16_t ifBlock[kIfBlockSamples];
-  DemoBlock(ifBlock);
-  int16_t audioBlock[2 * 256] = {};
-  if ((ActiveStudyWindow && !PlayButton->down) || (RecordButton->down && !IfButton->down)) DemoAudioBlock(audioBlock);
-  const WPARAM fileRate = RecordingBlock(ifBlock, audioBlock);
-  std::memmove(Snapshot, Snapshot + kIfBlockSamples, (kSnapshotSamples - kIfBlockSamples) * sizeof *Snapshot);
-  std::memcpy(Snapshot + kSnapshotSamples - kIfBlockSamples, ifBlock, sizeof ifBlock);
-  AnnounceBlock(fileRate);
-}
-
-// At most one message is outstanding: the block side posts only while the
-// message handler is idle, and stops counting what the handler is using.
-void DemodPanel::AnnounceBlock(WPARAM value) {
-  const int32_t stage = PostState.load();
-  if (stage != 3 && DisplayFill < DisplayBlock) DisplayFill += kIfBlockSamples;
-  if (stage != 4 && SpectrumFill < SpectrumLength) SpectrumFill += kIfBlockSamples;
-  if (stage != 0) return;
-  const bool display = !Scanning && DisplayFill >= DisplayBlock && !IfDisplay->needsRedraw.load();
-  const bool spectrum = !PlayButton->down && SpectrumFill >= SpectrumLength;
-  // The end of a recording or playback waits for the handler.
-  if (!display && !spectrum && !FileEnded.load()) return;
-  PostState.store(1);
-  if (handle) PostMessageA(handle, WM_USER, value, 0);
-  ScanBlockValid = 0;
+void DemodPanel::DemoNoise(int16_t* samples, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i)
+    samples[i] = static_cast<int16_t>(static_cast<double>(std::rand()) * 32 / 32767 - 16);
 }

@@ -65,7 +65,10 @@ void NotchWords(bool on, double frequency, double width, uint16_t out[10]) {
   }
   const double pi = 3.14159265358979323846;
   const double c = std::cos(2.0 * pi * (frequency + 12000.0) / 48000.0);
-  const double r = static_cast<float>(1.0f - static_cast<float>(width) * 0.0000625f);
+  // Single precision, also where the compiler keeps floats wider (the x87
+  // of the 32-bit build ignores the cast): a stored float is rounded.
+  volatile float single = 1.0f - static_cast<float>(width) * 0.0000625f;
+  const double r = single;
   const double g = (1.0 - 2.0 * r * c + r * r) / (2.0 - 2.0 * c);
   const int32_t b0 = static_cast<int32_t>(g * 16384.0);
   Put32(out + 0, b0);

@@ -48,9 +48,17 @@ constexpr uint32_t DspAddrVolume = 0x4016;
 constexpr uint32_t DspAddrMute = 0x4017;
 constexpr uint32_t DspAddrControl = 0x4018;
 constexpr uint32_t DspAddrScanSkip = 0x4019;
+constexpr uint32_t DspAddrMeasurements = 0x401A;  // six words
 constexpr uint32_t DspAddrNoiseLevel = 0x4020;
 constexpr uint32_t DspAddrBlockSize = 0x4021;
-constexpr uint32_t DspAddrPlaybackRing = 0x46FE;  // five slots of one played block
+constexpr uint32_t DspAddrProbeStream = 0x4022;
+// PCI sample buffers b = 1..5: IF at DspAddrIfBuffer + 768 x b, the two
+// probe channels (256 frames) at DspAddrAudioBuffer + 512 x (b - 1).
+constexpr uint32_t DspAddrIfBuffer = 0x43FE;
+constexpr uint32_t DspAddrAudioBuffer = 0x55FE;
+constexpr uint32_t DspAddrAudioBufferEnd = 0x5FFE;
+// The playback input ring: five block slots over the IF buffers.
+constexpr uint32_t DspAddrPlaybackRing = 0x46FE;
 constexpr uint32_t DspAddrNotch = 24;  // ten words: b0, b2, b1, a2, a1, each 32 bits
 // The two coefficient banks of each filter; the bank word names the one in use.
 constexpr uint32_t DspAddrIfCoefficients[2] = {29, 221};

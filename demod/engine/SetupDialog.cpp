@@ -548,11 +548,3 @@ void SetupDialog::OnRecordOption(KQ_Window*) {
   s.PauseBelowSquelch = pauseBox->checked ? 1 : 0;
 }
 
-// --- secondary output ---
-
-void SetupDialog::ApplySecondaryOutput(KQ_Window*) {
-  SettingsRecord& s = panel->Settings;
-  const char* device = waveOutCombo->name.text ? waveOutCombo->name.text : "";
-  std::snprintf(s.WaveOutDeviceName, sizeof s.WaveOutDeviceName, "%s", device);  // longer names are cut
-  s.SecondaryOutput = secondaryIfBox->checked ? 1 : secondaryAudioBox->checked ? 2 : 0;
-}

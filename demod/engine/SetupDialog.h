@@ -27,7 +27,8 @@ class SetupDialog : public KQ_PopupWindow {
 
   // sender: the control that changed, or null (the panel set the controls).
   void ApplyAudioFilter(KQ_Window* sender);
-  // Stores the secondary output choice from the two boxes and the combo box.
+  // Sets up and starts the secondary output from the two boxes and the
+  // combo box (SecondaryOutput.cpp).
   void ApplySecondaryOutput(KQ_Window* sender);
   // Shows the page of the current mode and reloads it; no page, no change.
   void SelectModePage();

@@ -1,12 +1,16 @@
 // The simulated demodulator programs: PCI sample blocks behind a mailbox and
-// an interrupt, USB records in the first stream with its sync phase.
+// an interrupt, USB records in the first stream with its sync phase, the
+// probe channels, the playback ring and the scan marker. The samples come
+// from a test's script or from the program's own signal (SimSignal.cpp).
 #include "SimDemod.h"
 
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
-#include "k7dspmap.h"
+#include "SimSignal.h"
 #include "SimStreams.h"
+#include "k7dspmap.h"
 #include "k7simdsp.h"
 
 namespace {
@@ -23,6 +27,16 @@ constexpr uint32_t kBlocks = 5;
 constexpr uint32_t kRecords = 256;
 constexpr uint16_t kSyncWord = 0x55AA;
 constexpr uint8_t kStrayByte = 0x11;
+constexpr uint32_t kControl = demod::kControl;
+constexpr uint32_t kDemodKind = demod::kModeWord;
+constexpr uint32_t kVolume = demod::kVolume;
+constexpr uint32_t kNoiseWord = 0x4020;
+constexpr uint32_t kPlaybackRing = 0x46FE;
+constexpr uint16_t kControlUnsynced = 0x1000;
+constexpr uint16_t kControlScanning = 0x400;
+constexpr uint16_t kControlAudioRing = 0x4000;
+constexpr uint16_t kControlIfRing = 0x8000;
+constexpr uint32_t kProbeAudioBit = 4;
 
 struct Demod {
   std::mutex mutex;
@@ -33,6 +47,11 @@ struct Demod {
   bool dead = false;
   bool started = false;       // the library wrote 0x4021 after the boot
   bool strayWritten = false;  // the stray bytes went out
+  bool syncing = true;        // the control word asks for sync blocks
+  bool markPending = false;   // a USB retune: the next record is the marker
+  bool generated = false;     // the samples come from the signal model
+  SimSignalModel model;
+  uint32_t ringPos = 0;
   uint32_t blocks = 0;
   HANDLE timer = nullptr;
   volatile LONG period = 0;
@@ -41,6 +60,69 @@ struct Demod {
 Demod g_demods[kSimMaxDevices];
 
 Demod* DemodAt(int device) { return device >= 0 && device < kSimMaxDevices ? &g_demods[device] : nullptr; }
+
+uint16_t Peek(int device, uint32_t address) {
+  uint16_t w = 0;
+  SimDspPeek(device, 0, address, &w, 1);
+  return w;
+}
+
+int16_t Clip(int32_t v) { return static_cast<int16_t>(v > 32767 ? 32767 : v < -32768 ? -32768 : v); }
+
+// One block as the program makes it: IF, the audio the receiver hands the
+// host (16,000 Hz) and the two probe channels (256 frames).
+struct Block {
+  int16_t ifs[kIfSamples];
+  int16_t audio[kRecords];
+  int16_t probes[kAudioSamples];
+};
+
+// Reads count words of the playback ring at its position, which then moves
+// on by count, modulo five slots.
+void ReadRing(int device, Demod& d, int16_t* out, uint32_t count) {
+  if (d.ringPos >= 5 * count) d.ringPos = 0;
+  SimDspPeek(device, 0, kPlaybackRing + d.ringPos, reinterpret_cast<uint16_t*>(out), count);
+  d.ringPos = (d.ringPos + count) % (5 * count);
+}
+
+int16_t ProbeSample(uint32_t bit, const int16_t* audio, uint32_t frame) {
+  if (bit == kProbeAudioBit) return audio[frame];
+  return static_cast<int16_t>(100 * (bit + 1));
+}
+
+// The lower selected probe bit into the first channel, the next one into the
+// second; a channel without a bit stays 0.
+void RouteProbes(uint16_t control, Block& out) {
+  uint32_t bits[2] = {8, 8};
+  for (uint32_t bit = 0, n = 0; bit < 8 && n < 2; ++bit)
+    if (control & (1u << bit)) bits[n++] = bit;
+  for (uint32_t f = 0; f < kRecords; ++f)
+    for (uint32_t c = 0; c < 2; ++c)
+      out.probes[2 * f + c] = bits[c] < 8 ? ProbeSample(bits[c], out.audio, f) : 0;
+}
+
+// Caller holds d.mutex.
+void MakeBlock(int device, Demod& d, Block& out) {
+  if (!d.generated) {
+    std::copy(d.ifSamples.begin(), d.ifSamples.end(), out.ifs);
+    for (uint32_t r = 0; r < kRecords; ++r) out.audio[r] = d.audio[r * 2];
+    std::copy(d.audio.begin(), d.audio.end(), out.probes);
+    return;
+  }
+  const uint16_t control = Peek(device, kControl);
+  if (control & kControlIfRing)
+    ReadRing(device, d, out.ifs, kIfSamples);
+  else
+    d.model.MakeIf(out.ifs);
+  int16_t demodulated[kRecords];
+  d.model.Demodulate(out.ifs, Peek(device, kDemodKind), demodulated);
+  if (control & kControlAudioRing) ReadRing(device, d, demodulated, kRecords);
+  const int32_t volume = static_cast<int16_t>(Peek(device, kVolume));
+  for (uint32_t i = 0; i < kRecords; ++i) out.audio[i] = Clip(demodulated[i] * volume / 256);
+  RouteProbes(control, out);
+  const uint16_t noise = d.model.NoiseWord();
+  SimDspPoke(device, 0, kNoiseWord, &noise, 1);
+}
 
 BOOL PciStep(int device, Demod& d, uint32_t ackWaitMs) {
   const DWORD start = GetTickCount();
@@ -55,8 +137,13 @@ BOOL PciStep(int device, Demod& d, uint32_t ackWaitMs) {
   {
     std::lock_guard lock(d.mutex);
     b = d.blocks++ % kBlocks + 1;
-    SimDspPoke(device, 0, IfBlock(b), reinterpret_cast<const uint16_t*>(d.ifSamples.data()), kIfSamples);
-    SimDspPoke(device, 0, AudioBlock(b), reinterpret_cast<const uint16_t*>(d.audio.data()), kAudioSamples);
+    Block block;
+    MakeBlock(device, d, block);
+    // While the program plays from the ring, the ring (over the IF buffers)
+    // is the host's.
+    if (!d.generated || !(Peek(device, kControl) & kControlIfRing))
+      SimDspPoke(device, 0, IfBlock(b), reinterpret_cast<const uint16_t*>(block.ifs), kIfSamples);
+    SimDspPoke(device, 0, AudioBlock(b), reinterpret_cast<const uint16_t*>(block.probes), kAudioSamples);
     SimDspPoke(device, 0, kMeasurements, d.measurements, 6);
   }
   const uint16_t ready = static_cast<uint16_t>(b);
@@ -69,22 +156,33 @@ BOOL UsbStep(int device, Demod& d) {
   if (!SimStreamActive(device, 0)) return FALSE;
   std::vector<uint8_t> bytes;
   std::vector<uint16_t> records;
+  Block block;
+  bool probes = false;
   {
     std::lock_guard lock(d.mutex);
     if (!d.strayWritten) bytes.assign(d.misalign, kStrayByte);
     d.strayWritten = true;
-    for (uint32_t r = 0; r < kRecords; ++r) {
-      if (d.started) {
-        for (int i = 0; i < 3; ++i) records.push_back(static_cast<uint16_t>(d.ifSamples[r * 3 + i]));
-        records.push_back(static_cast<uint16_t>(d.audio[r * 2]));
-      } else {
-        records.insert(records.end(), {kSyncWord, kSyncWord, kSyncWord, 0});
+    if (d.syncing) {
+      for (uint32_t r = 0; r < kRecords; ++r) records.insert(records.end(), {kSyncWord, kSyncWord, kSyncWord, 0});
+    } else {
+      MakeBlock(device, d, block);
+      const bool silent = (Peek(device, kControl) & kControlScanning) != 0;
+      for (uint32_t r = 0; r < kRecords; ++r) {
+        for (int i = 0; i < 3; ++i) records.push_back(static_cast<uint16_t>(block.ifs[r * 3 + i]));
+        records.push_back(silent ? 0 : static_cast<uint16_t>(block.audio[r]));
       }
+      if (d.markPending) {
+        std::fill(records.begin(), records.begin() + 4, 0);
+        records[3] = 1;
+        d.markPending = false;
+      }
+      probes = true;
     }
     ++d.blocks;
   }
   const auto* raw = reinterpret_cast<const uint8_t*>(records.data());
   bytes.insert(bytes.end(), raw, raw + records.size() * 2);
+  if (probes && SimStreamActive(device, 1)) SimStreamPush(device, 1, block.probes, sizeof block.probes);
   return SimStreamPush(device, 0, bytes.data(), static_cast<uint32_t>(bytes.size())) == bytes.size();
 }
 
@@ -121,15 +219,18 @@ void SimDemodWrote(int device, uint32_t address, uint32_t count) {
       std::lock_guard lock(d->mutex);
       d->started = false;
       d->strayWritten = false;
+      d->syncing = true;
+      d->markPending = false;
     }
     const uint16_t ready = d->dead ? 0 : 1;
     SimDspPoke(device, 0, kReady, &ready, 1);
     return;
   }
-  if (covers(kReady)) {
-    std::lock_guard lock(d->mutex);
-    d->started = true;
-  }
+  std::lock_guard lock(d->mutex);
+  if (covers(kReady)) d->started = true;
+  if (covers(kControl)) d->syncing = (Peek(device, kControl) & kControlUnsynced) != 0;
+  if (covers(kMailbox) && SimDspProgram(device) == kDspProgramDemodUsb && Peek(device, kMailbox) == 1)
+    d->markPending = true;
 }
 
 void SimDemodReset(int device) {
@@ -138,6 +239,8 @@ void SimDemodReset(int device) {
   std::lock_guard lock(d->mutex);
   d->started = false;
   d->strayWritten = false;
+  d->syncing = true;
+  d->markPending = false;
 }
 
 void SimDemodResetAll() {
@@ -151,6 +254,11 @@ void SimDemodResetAll() {
     d.dead = false;
     d.started = false;
     d.strayWritten = false;
+    d.syncing = true;
+    d.markPending = false;
+    d.generated = false;
+    d.model = SimSignalModel{};
+    d.ringPos = 0;
     d.blocks = 0;
   }
 }
@@ -178,6 +286,7 @@ void SimDemodScript(int device, const int16_t* ifSamples, const int16_t* audio, 
   Demod* d = DemodAt(device);
   if (!d) return;
   std::lock_guard lock(d->mutex);
+  if (ifSamples || audio) d->generated = false;
   if (ifSamples) d->ifSamples.assign(ifSamples, ifSamples + kIfSamples);
   if (audio) d->audio.assign(audio, audio + kAudioSamples);
   if (measurements) std::copy(measurements, measurements + 6, d->measurements);
@@ -202,4 +311,12 @@ BOOL SimDemodStarted(int device) {
   if (!d) return FALSE;
   std::lock_guard lock(d->mutex);
   return d->started;
+}
+
+void SimDemodSignal(int device, const SimSignal* signal) {
+  Demod* d = DemodAt(device);
+  if (!d) return;
+  std::lock_guard lock(d->mutex);
+  d->generated = signal != nullptr;
+  if (signal) d->model.Set(*signal);
 }

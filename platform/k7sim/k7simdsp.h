@@ -42,9 +42,11 @@ K7SIM_API void SimHostPortClearLog();
 //       when it does not come), fills IF block b and audio block b (b = 1..5
 //       in turn) and the six measurement words, posts b and interrupts.
 //  USB: pushes 256 records (2048 bytes) into the first stream: sync records
-//       {0x55AA, 0x55AA, 0x55AA, 0} until the library has written word 0x4021
-//       at the end of its start, data records {IF, IF, IF, audio} after it
-//       (FALSE when the stream does not run).
+//       {0x55AA, 0x55AA, 0x55AA, 0} from the boot until a control word
+//       without 0x1000 is written and again while one with 0x1000 is,
+//       data records {IF, IF, IF, audio} otherwise (FALSE when the stream
+//       does not run); with the second stream running, 256 probe frames
+//       (1,024 bytes) into it.
 K7SIM_API BOOL SimDemodStep(int device, uint32_t ackWaitMs);
 // Steps on a timer thread every periodMs (0 stops it).
 K7SIM_API void SimDemodAutoRun(int device, uint32_t periodMs);
@@ -54,6 +56,29 @@ K7SIM_API void SimDemodScript(int device, const int16_t* ifSamples, const int16_
                               const uint16_t* measurements);
 // The USB stream starts with this many stray bytes before the first record.
 K7SIM_API void SimDemodMisalign(int device, uint32_t bytes);
+// The program's own signal instead of the script: an IF carrier at offsetHz
+// from the 12 kHz IF centre, its modulation and uniform noise, made
+// continuously. The program then demodulates it by word 0x400F (AM 0 and 1,
+// sideband 2 and 3, FM 4), scales the 16,000 Hz audio by the volume word
+// 0x4016 / 256, routes the two probes the control word 0x4018 selects (lower
+// bit first; probe 0x10 is the audio, probe bit k otherwise the constant
+// 100 x (k + 1)) into the PCI audio buffers and the USB probe stream, takes
+// its IF (audio) from the playback ring at 0x46FE while the control word
+// carries 0x8000 (0x4000), zeros USB audio words while it carries 0x400,
+// marks the first USB record after a mailbox write of 1 as {0, 0, 0, 1},
+// and keeps the noise amplitude in word 0x4020. A null signal goes back to
+// the script.
+enum SimModulation : int32_t { kSimModNone = 0, kSimModAm = 1, kSimModFm = 2 };
+struct SimSignal {
+  int32_t offsetHz;
+  int32_t level;         // carrier amplitude
+  int32_t modulation;    // SimModulation
+  int32_t depthPercent;  // AM
+  int32_t deviationHz;   // FM
+  int32_t toneHz;        // the modulating tone
+  int32_t noise;         // amplitude of uniform noise
+};
+K7SIM_API void SimDemodSignal(int device, const SimSignal* signal);
 // A dead USB demodulator never reports ready (word 0x4021 stays 0).
 K7SIM_API void SimDemodDead(int device, BOOL dead);
 // The library has finished its start (written word 0x4021) since the boot.

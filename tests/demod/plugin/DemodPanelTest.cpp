@@ -132,15 +132,19 @@ TEST_F(Panel, AFailedOpenRefusesTheStartAndWritesNoSettings) {
 
 TEST_F(Panel, AReceiverPublishesItsModesWhileStarting) {
   // Only USB receivers get their own sound output and the one-second
-  // watchdog; PCI and serial receivers run without a timer.
+  // watchdog; PCI and serial receivers run without a timer. The stand-in
+  // library reads no DSP words, so a USB or serial program never reports
+  // its block size: their start gives up after its bound and withdraws the
+  // modes again, the panel staying built.
   const struct {
     const char* product;
     const char* dspOpen;
     uint32_t timer;
     bool usbAudio;
-  } cases[] = {{"K7PCIv13", "dspOpen 3 1", 0, false},
-               {"K7SERv10", "dspOpen 3 3", 0, false},
-               {"K7USBv20", "dspOpen 3 3", 1000, true}};
+    bool streaming;
+  } cases[] = {{"K7PCIv13", "dspOpen 3 1", 0, false, true},
+               {"K7SERv10", "dspOpen 3 3", 0, false, false},
+               {"K7USBv20", "dspOpen 3 3", 1000, true, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.product);
     api_.Reset();
@@ -149,8 +153,10 @@ TEST_F(Panel, AReceiverPublishesItsModesWhileStarting) {
     ASSERT_NE(Start(caps), -1);
     DemodPanel* panel = InstanceList[0];
     EXPECT_NE(api_.Log().find(c.dspOpen), std::string::npos) << api_.Log();
-    const HostCommand* published = host_.Last(QLX_CMD_SET_CAPABILITIES);
-    ASSERT_NE(published, nullptr);
+    auto first = std::find_if(host_.log.begin(), host_.log.end(),
+                              [](const HostCommand& c) { return c.code == QLX_CMD_SET_CAPABILITIES; });
+    ASSERT_NE(first, host_.log.end());
+    const HostCommand* published = &*first;
     EXPECT_EQ(published->plugin, 0) << "sent before the panel was built";
     RADIODEVCAPS header;
     std::memcpy(&header, published->data.data(), sizeof header);
@@ -163,11 +169,19 @@ TEST_F(Panel, AReceiverPublishesItsModesWhileStarting) {
     EXPECT_NE(panel->SecondaryAudio, nullptr);
     EXPECT_STREQ(panel->name.text, "K751 Demodulator - 00001234");
 
+    EXPECT_EQ(panel->StreamsOpen, c.streaming ? 1 : 0);
+    std::memcpy(&header, host_.Last(QLX_CMD_SET_CAPABILITIES)->data.data(), sizeof header);
+    EXPECT_EQ(header.ModeCount, c.streaming ? 8u : 0u);
+
     host_.log.clear();
     ClosePanel(panel);
-    EXPECT_EQ(host_.Codes(), (std::vector<int32_t>{QLX_CMD_SET_CAPABILITIES, QLX_CMD_CLOSED}));
-    std::memcpy(&header, host_.log[0].data.data(), sizeof header);
-    EXPECT_EQ(header.ModeCount, 0u) << "the modes are withdrawn";
+    if (c.streaming) {
+      EXPECT_EQ(host_.Codes(), (std::vector<int32_t>{QLX_CMD_SET_CAPABILITIES, QLX_CMD_CLOSED}));
+      std::memcpy(&header, host_.log[0].data.data(), sizeof header);
+      EXPECT_EQ(header.ModeCount, 0u) << "the modes are withdrawn";
+    } else {
+      EXPECT_EQ(host_.Codes(), std::vector<int32_t>{QLX_CMD_CLOSED});
+    }
   }
 }
 

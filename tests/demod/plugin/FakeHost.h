@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -81,18 +83,32 @@ class FakeHost {
   SQUELCHPARAMS squelch{50, 20, {}};
   int32_t squelchFlags = 0;
   std::vector<HostCommand> log;
+  // Blocks come from the receiver's threads: the log and the hook are taken
+  // under this lock.
+  mutable std::recursive_mutex mutex;
+  // A relaying host's other plug-ins may change the stream status record's
+  // samples (int16, 256 of them) during the call.
+  std::function<void(int16_t* samples, uint32_t count)> statusHook;
+  // Stream status records are counted and the last one kept, not logged (a
+  // running stream sends about 60 a second).
+  size_t statusCount = 0;
+  std::string lastStatus;
 
   std::vector<int32_t> Codes(size_t from = 0) const {
+    std::lock_guard lock(mutex);
     std::vector<int32_t> codes;
     for (size_t i = from; i < log.size(); ++i) codes.push_back(log[i].code);
     return codes;
   }
   size_t Count(int32_t code) const {
+    std::lock_guard lock(mutex);
     size_t n = 0;
     for (const auto& c : log) n += c.code == code;
     return n;
   }
+  // Valid while no other thread adds to the log.
   const HostCommand* Last(int32_t code) const {
+    std::lock_guard lock(mutex);
     for (auto it = log.rbegin(); it != log.rend(); ++it)
       if (it->code == code) return &*it;
     return nullptr;
@@ -100,17 +116,28 @@ class FakeHost {
 
  private:
   int32_t Handle(int32_t plugin, int32_t code, uint32_t value, int32_t size, void* data) {
-    HostCommand c{plugin, code, value, size, {}};
-    if (data && size > 0) c.data.assign(static_cast<const char*>(data), static_cast<size_t>(size));
-    log.push_back(c);
-    if (code == QLX_CMD_GET_SETTING) {
-      if (value == static_cast<uint32_t>(QLX_GET_SQUELCH)) {
-        if (data && size >= static_cast<int32_t>(sizeof squelch)) std::memcpy(data, &squelch, sizeof squelch);
-        return squelchFlags;
+    {
+      std::lock_guard lock(mutex);
+      if (code == QLX_CMD_STREAM_STATUS && data && size >= 16) {
+        ++statusCount;
+        if (statusHook) statusHook(reinterpret_cast<int16_t*>(static_cast<char*>(data) + 16), (size - 16) / 2);
+        lastStatus.assign(static_cast<const char*>(data), static_cast<size_t>(size));
+        return 0;
       }
-      auto it = answers.find(value);
-      return it == answers.end() ? 0 : it->second;
+      HostCommand c{plugin, code, value, size, {}};
+      if (data && size > 0) c.data.assign(static_cast<const char*>(data), static_cast<size_t>(size));
+      log.push_back(c);
+      if (code == QLX_CMD_GET_SETTING) {
+        if (value == static_cast<uint32_t>(QLX_GET_SQUELCH)) {
+          if (data && size >= static_cast<int32_t>(sizeof squelch)) std::memcpy(data, &squelch, sizeof squelch);
+          return squelchFlags;
+        }
+        auto it = answers.find(value);
+        return it == answers.end() ? 0 : it->second;
+      }
     }
+    // Relayed without the lock: the plug-in's reaction may wait for its
+    // block thread, which may be sending a record meanwhile.
     if (!relay || !notify_) return 0;
     if (code == QLX_CMD_SET_DEMOD_DATA) notify_(hostHandle_, QLX_NOTIFY_DEMOD_DATA, value, size, data);
     if (code == QLX_CMD_SET_CAPABILITIES) notify_(hostHandle_, QLX_NOTIFY_CAPABILITIES, value, size, data);

@@ -5,23 +5,17 @@
 #include <string>
 
 #include "ExeDir.h"
+#include "HostedPluginFolder.h"
 #include "MessagePump.h"
-#include "QlxHostThread.h"
-#include "RegistrySearchPath.h"
-#include "TempDir.h"
 #include "TmyK758.h"
 #include "TmyQLXserver.h"
-#include "vcltest/SeamFakes.h"
 
 namespace {
 
 TEST(HostWithDemod, StartsOnTheDemoReceiverAndUnloadsCleanly) {
-  vcltest::MessageBoxResponder boxes;
-  SetQlxHostThreadId(GetCurrentThreadId());
-  ovktest::TempDir folder;
-  const std::string plugin = folder.file("K751Demod.qlx");
-  ASSERT_TRUE(CopyFileA((rxtest::ExeDir() + "\\K751Demod.qlx").c_str(), plugin.c_str(), FALSE));
-  ovktest::RegistrySearchPath registry(folder.path());
+  demodtest::HostedPluginFolder folder(rxtest::ExeDir());
+  const std::string plugin = folder.plugin();
+  ASSERT_FALSE(plugin.empty());
   {
     TmyQLXserver host(nullptr);
     host.SetServerID(QLX_HOST_IDENTITY);
@@ -55,8 +49,6 @@ TEST(HostWithDemod, StartsOnTheDemoReceiverAndUnloadsCleanly) {
     EXPECT_EQ(GetModuleHandleA(plugin.c_str()), nullptr);
     host.OnCallback = nullptr;
   }
-  TmyCustomQLXserver::AllowUnloadAgain();
-  SetQlxHostThreadId(0);
   EXPECT_NE(GetFileAttributesA(folder.file("K751Demod_Config.dat").c_str()), INVALID_FILE_ATTRIBUTES)
       << "the panel saved its record under the demo receiver's key";
 }

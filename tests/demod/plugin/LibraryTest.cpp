@@ -4,8 +4,10 @@
 #include <windows.h>
 
 #include <string>
+#include <tuple>
 
 #include "FakeHost.h"
+#include "PluginLibrary.h"
 #include "MessagePump.h"
 #include "RegistrySearchPath.h"
 #include "TempDir.h"
@@ -13,25 +15,13 @@
 namespace demodtest {
 namespace {
 
-std::string ProgramFolder() {
-  char path[MAX_PATH];
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string s(path);
-  s = s.substr(0, s.find_last_of('\\'));
-  return s.substr(0, s.find_last_of('\\'));
-}
-
 TEST(PluginLibrary, RunsADemoPanelThroughItsExports) {
   ovktest::TempDir folder;
   ovktest::RegistrySearchPath registry(folder.path());
-  const std::string library = ProgramFolder() + "\\K751Demod.qlx";
-  HMODULE module = LoadLibraryExA(library.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-  ASSERT_NE(module, nullptr) << library;
-  auto init = reinterpret_cast<QLX_PLUGIN_INIT>(GetProcAddress(module, QLX_EXPORT_INIT));
-  auto start = reinterpret_cast<QLX_PLUGIN_START>(GetProcAddress(module, QLX_EXPORT_START));
-  auto notify = reinterpret_cast<QLX_PLUGIN_NOTIFY>(GetProcAddress(module, QLX_EXPORT_NOTIFY));
-  auto done = reinterpret_cast<QLX_PLUGIN_DONE>(GetProcAddress(module, QLX_EXPORT_DONE));
-  ASSERT_TRUE(init && start && notify && done);
+  PluginLibrary plugin;
+  ASSERT_TRUE(plugin.loaded()) << plugin.path;
+  const auto [init, start, notify, done] = std::tuple(plugin.init, plugin.start, plugin.notify, plugin.done);
+  HMODULE module = plugin.module;
 
   char name[QLX_NAME_SIZE] = {};
   EXPECT_EQ(init(QLX_HOST_VERSION, QLX_DEFAULT_HOST_IDENTITY, name, sizeof name), 0);

@@ -204,9 +204,10 @@ TEST_F(Controls, CoefficientBanksSwitchAtMostOnceInNineBlocks) {
   const uint8_t ifBank = panel->IfBank, audioBank = panel->AudioBank;
   api_.ClearDspWrites();
 
-  // The first block after a design takes it, through the DSP's interrupt.
+  // The first block after a design takes it (the stand-in library has no
+  // mailbox to read, so the block is the engine's hand-over alone).
   panel->ApplyIfFilter(4000, 1, 0, 0);
-  ASSERT_TRUE(api_.Fire("dspOpen"));
+  panel->HandOverBanks();
   const uint32_t ifAddress = DspAddrIfCoefficients[ifBank ^ 1];
   ASSERT_EQ(api_.WritesTo(ifAddress).size(), 1u);
   EXPECT_EQ(api_.WritesTo(ifAddress)[0].size(), 384u);

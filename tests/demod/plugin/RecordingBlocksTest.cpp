@@ -128,7 +128,7 @@ TEST_F(RecordingBlocks, MessageValueIsTheStreamsBytesPerSecond) {
   DemodPanel* panel = Panel();
   ASSERT_NE(panel, nullptr);
   int16_t ifBlock[kIfBlockSamples] = {}, audio[512] = {};
-  EXPECT_EQ(panel->RecordingBlock(ifBlock, audio), 0u) << "no file";
+  EXPECT_EQ(panel->RecordPlayBlock(ifBlock, audio), 0u) << "no file";
   const struct {
     const char* mode;
     const char* name;
@@ -138,7 +138,7 @@ TEST_F(RecordingBlocks, MessageValueIsTheStreamsBytesPerSecond) {
     SelectMode(panel, c.mode);
     Record(panel, File(c.name));
     ASSERT_TRUE(panel->RecordButton->down) << c.name;
-    EXPECT_EQ(panel->RecordingBlock(ifBlock, audio), c.value) << c.mode << " " << c.name;
+    EXPECT_EQ(panel->RecordPlayBlock(ifBlock, audio), c.value) << c.mode << " " << c.name;
     panel->StopRecording(nullptr);
   }
 }
@@ -168,7 +168,7 @@ TEST_F(RecordingBlocks, SixtyFourKilohertzFilesArriveAtTwelveKilohertz) {
   int16_t ifBlock[kIfBlockSamples] = {}, audio[512] = {};
   for (int i = 0; i < 5; ++i) {
     const uint32_t before = panel->WaveFile->DataPosition;
-    EXPECT_EQ(panel->RecordingBlock(ifBlock, audio), 128000u);
+    EXPECT_EQ(panel->RecordPlayBlock(ifBlock, audio), 128000u);
     EXPECT_EQ(panel->WaveFile->DataPosition - before, 2048u) << "1,024 samples read per block";
   }
   // The strongest component of a settled block, in steps of 62.5 Hz.

@@ -1,0 +1,151 @@
+// The USB and serial receivers' byte stream: cut into 2,048-byte blocks of
+// 256 records {IF, IF, IF, audio}, synchronised on the DSP program's sync
+// blocks, waiting for fresh data after a retune while the host scans; and
+// the one-second watchdog of USB receivers.
+#include <cstring>
+
+#include "DemodPanel.h"
+#include "KQ_AudioWave.h"
+
+namespace {
+
+constexpr uint32_t kBlockBytes = sizeof(DemodPanel::StreamBlock);
+constexpr uint32_t kRecordBytes = 8;
+constexpr uint16_t kSyncWord = 0x55AA;
+
+uint16_t WordAt(const uint8_t* bytes, uint32_t offset) {
+  uint16_t w;
+  std::memcpy(&w, bytes + offset, sizeof w);
+  return w;
+}
+
+bool IsSyncRecord(const uint8_t* record) {
+  return WordAt(record, 0) == kSyncWord && WordAt(record, 2) == kSyncWord && WordAt(record, 4) == kSyncWord &&
+         WordAt(record, 6) == 0;
+}
+
+// The first record after a retune: three zero IF words, audio word 1.
+bool IsScanMarker(const uint8_t* record) {
+  return WordAt(record, 0) == 0 && WordAt(record, 2) == 0 && WordAt(record, 4) == 0 && WordAt(record, 6) == 1;
+}
+
+// Records per block that a short spectrum needs fresh while scanning:
+// ceil(N / 3); the rest of the block is kept from the one before.
+uint32_t FreshRecords(uint32_t spectrumLength) { return (spectrumLength + 2) / 3; }
+
+}  // namespace
+
+int DemodPanel::StartProbeStream() {
+  return ApiClient.Streaming2Start(DspAddrProbeStream, DspAddrAudioBuffer, DspAddrAudioBufferEnd);
+}
+
+void DemodPanel::StopProbeStream() { ApiClient.Streaming2Stop(); }
+
+bool DemodPanel::SyncBlockFound() {
+  for (uint32_t at = 0; at < kBlockBytes; at += kRecordBytes)
+    if (!IsSyncRecord(StreamBlock + at)) return false;
+  return true;
+}
+
+// While a retune's fresh data is awaited: drops the records before the first
+// one that carries audio (the DSP program sends silence until the marker),
+// and gives up waiting after one second.
+void DemodPanel::ScanHandshake() {
+  if (!ScanAwaitingMarker) return;
+  const uint32_t keepWords = SpectrumLength >= 768 ? 0 : 1024 - 4 * FreshRecords(SpectrumLength);
+  const uint32_t from = 2 * keepWords;
+  while (ScanAwaitingMarker && static_cast<uint32_t>(StreamFill) / 2 >= keepWords + 4) {
+    uint32_t at = from;
+    while (at + kRecordBytes <= static_cast<uint32_t>(StreamFill) && WordAt(StreamBlock, at + 6) == 0)
+      at += kRecordBytes;
+    if (at + kRecordBytes > static_cast<uint32_t>(StreamFill)) {
+      if (!ScanBlockValid) {
+        // Nothing fresh yet: only the incomplete record stays.
+        const uint32_t partial = static_cast<uint32_t>(StreamFill) & 7;
+        std::memmove(StreamBlock + from, StreamBlock + StreamFill - partial, partial);
+        StreamFill = static_cast<int32_t>(from + partial);
+      }
+      break;
+    }
+    std::memmove(StreamBlock + from, StreamBlock + at, StreamFill - at);
+    StreamFill -= static_cast<int32_t>(at - from);
+    if (IsScanMarker(StreamBlock + from)) {
+      ScanAwaitingMarker = 0;
+      ScanBlockValid = 1;
+      SpectrumFill = 0;
+    } else {
+      // Audio from before the retune: it goes, or the search would find it
+      // again and never move on.
+      std::memmove(StreamBlock + from, StreamBlock + from + kRecordBytes, StreamFill - from - kRecordBytes);
+      StreamFill -= kRecordBytes;
+    }
+  }
+  if (ScanAwaitingMarker && KQCPUInfo_GetTimer() - RetuneTime > _CPU()->ticksPerSecond) {
+    ScanAwaitingMarker = 0;
+    ScanBlockValid = 1;
+    SpectrumFill = 0;
+  }
+}
+
+void DemodPanel::ProcessStreamBlock() {
+  for (;;) {
+    if (!Built) {
+      ApiClient.StreamingFlush();
+      return;
+    }
+    const uint32_t got = ApiClient.StreamingRead(StreamBlock + StreamFill, kBlockBytes - StreamFill);
+    if (got == 0) return;
+    StreamFill += static_cast<int32_t>(got);
+    if (Synced && Scanning) ScanHandshake();
+    if (static_cast<uint32_t>(StreamFill) < kBlockBytes) {
+      // The host's periodic work runs on the messages: keep one coming while
+      // a scan waits for the host to retune.
+      if (Scanning && !ScanAwaitingMarker && !ScanBlockValid && PostState.load() == 0 && handle &&
+          PostMessageA(handle, WM_USER, 0, 0))
+        PostState.fetch_add(1);
+      continue;
+    }
+    if (!Synced) {
+      if (!SyncBlockFound()) {
+        // The next attempt starts one byte earlier in the stream's grid, so
+        // within 2,048 attempts a window lines up with the blocks.
+        StreamBlock[0] = StreamBlock[kBlockBytes - 1];
+        StreamFill = 1;
+        continue;
+      }
+      RefreshPending = 1;
+      Synced = 1;
+      if (handle) PostMessageA(handle, WM_USER, 0, 0);
+      SetDspControlWord(ControlWord);
+      if (ActiveStudyWindow || ActiveTestWindow) StartProbeStream();
+    }
+    if (!Scanning || ScanBlockValid) ProcessBlock(this);
+    StreamFill = 0;
+    // A short spectrum while scanning: the next block needs only its fresh
+    // records after the ones kept.
+    if (Scanning && SpectrumLength < 768)
+      StreamFill = static_cast<int32_t>(kBlockBytes - kRecordBytes * FreshRecords(SpectrumLength));
+  }
+}
+
+// The panel timer: the demo receiver's blocks; on USB receivers a watchdog
+// that stops a receiver that went away, starts one that came back, and
+// reopens only the sound card when that alone is closed (a missing or busy
+// sound device never restarts a streaming receiver and never shows a box).
+void DemodPanel::StreamTimerTick(void* context, KQ_Timer*) {
+  auto* panel = static_cast<DemodPanel*>(context);
+  if (panel->DemoReceiver)
+    panel->ProcessBlock(nullptr);
+  else if (panel->StartMode == kStartUsb)
+    panel->UsbWatchdog();
+}
+
+bool DemodPanel::UsbWatchdog() {
+  if (!StreamsOpen) return StartStreaming() == 1;
+  if (!ApiClient.IsDeviceConnected()) {
+    StopStreaming();
+    return false;
+  }
+  if (UsbAudio && !UsbAudio->OutputRunning()) return UsbAudio->Start(0) != 0;
+  return true;
+}

@@ -1,0 +1,327 @@
+// The block engine on a simulated PCI receiver: the program boot, the
+// mailbox hand-shake, power off and on, the measurements, the probe buffers
+// and the secondary output.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "KQ_AudioWave.h"
+#include "KQ_CheckBox.h"
+#include "SecondaryOutput.h"
+#include "SetupDialog.h"
+#include "SignalDisplay.h"
+#include "SimPanelFixture.h"
+#include "AudioTestSupport.h"
+#include "TempDir.h"
+#include "k7dspmap.h"
+
+namespace simpanel {
+namespace {
+
+using BlockEngine = SimPanelTest;
+
+// The newest IF block the panel kept.
+std::vector<int16_t> NewestBlock(DemodPanel* panel) {
+  std::lock_guard lock(panel->PanelLock);
+  return {panel->Snapshot + kSnapshotSamples - kIfBlockSamples, panel->Snapshot + kSnapshotSamples};
+}
+
+std::vector<int16_t> Filled(int16_t value, size_t n) { return std::vector<int16_t>(n, value); }
+
+TEST_F(BlockEngine, PciStartBootsTheProgramWritesTheWordsAndAcknowledgesEveryBlock) {
+  DemodPanel* panel = StartOn(kPci, kStartPci);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->StreamsOpen, 1);
+  EXPECT_EQ(SimDspProgram(kPci), kDspProgramDemodPci);
+  // RefreshControls' words reached the program.
+  EXPECT_EQ(Peek(kPci, DspAddrDemodKind), panel->DemodKind);
+  EXPECT_EQ(Peek(kPci, DspAddrControl), panel->ControlWord);
+  EXPECT_TRUE(panel->ControlWord & 0x1000) << "PCI receivers never synchronise";
+  EXPECT_EQ(Peek(kPci, DspAddrBlockSize), 3072);
+  EXPECT_NE(Peek(kPci, DspAddrVolume), 0);
+
+  const std::vector<int16_t> ifs = Filled(77, 768);
+  SimDemodScript(kPci, ifs.data(), nullptr, nullptr);
+  ASSERT_TRUE(PciSteps(60)) << "a block was not acknowledged";
+  EXPECT_EQ(NewestBlock(panel), ifs);
+  // The refresh's filter designs went to the second banks with the first block.
+  EXPECT_EQ(Peek(kPci, DspAddrIfFirBank), DspAddrIfCoefficients[1]);
+  EXPECT_EQ(Peek(kPci, DspAddrAudioFirBank), DspAddrAudioCoefficients[1]);
+  ovktest::PumpFor(20);
+  EXPECT_EQ(panel->PostState.load(), 0);
+  EXPECT_GT(host_.Count(QLX_CMD_AUDIO_SPECTRUM), 5u);
+}
+
+TEST_F(BlockEngine, MailboxOutsideOneToFiveIsOnlyAcknowledged) {
+  DemodPanel* panel = StartOn(kPci, kStartPci);
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(PciSteps(2));
+  const std::vector<int16_t> before = NewestBlock(panel);
+  const std::vector<int16_t> marked = Filled(1234, 768);
+  for (uint32_t b = 1; b <= 5; ++b)
+    SimDspPoke(kPci, 0, DspAddrIfBuffer + 768 * b, reinterpret_cast<const uint16_t*>(marked.data()), 768);
+  for (uint16_t mailbox : {uint16_t{0}, uint16_t{6}}) {
+    SimDspPoke(kPci, 0, DspAddrMailbox, &mailbox, 1);
+    SimDspInterrupt(kPci, 0);
+    ASSERT_TRUE(ovktest::PumpUntil([] { return Peek(kPci, DspAddrMailbox) == 0; }, 2000)) << mailbox;
+    ovktest::PumpFor(20);
+    EXPECT_EQ(NewestBlock(panel), before) << mailbox;
+  }
+}
+
+TEST_F(BlockEngine, PowerOffDropsBlocksAndPowerOnWaitsForLockAndNotBusy) {
+  DemodPanel* panel = StartOn(kPci, kStartPci);
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(PciSteps(2));
+  Notify(panel, QLX_NOTIFY_POWER, 0);
+  EXPECT_FALSE(IsWindowEnabled(panel->handle));
+  const std::vector<int16_t> before = NewestBlock(panel);
+  const std::vector<int16_t> ifs = Filled(555, 768);
+  SimDemodScript(kPci, ifs.data(), nullptr, nullptr);
+  ASSERT_TRUE(PciSteps(5)) << "dropped blocks are acknowledged";
+  EXPECT_EQ(NewestBlock(panel), before);
+
+  SimRegs(kPci)->busy = 1;
+  Notify(panel, QLX_NOTIFY_POWER, 1);
+  EXPECT_EQ(panel->PowerOnPending, 1);
+  ASSERT_TRUE(PciSteps(5));
+  ovktest::PumpFor(30);
+  EXPECT_FALSE(IsWindowEnabled(panel->handle)) << "not before the receiver is idle";
+  EXPECT_EQ(panel->PowerOnPending, 1);
+
+  SimRegs(kPci)->busy = 0;
+  ASSERT_TRUE(PciSteps(5));
+  EXPECT_EQ(panel->PowerOnPending, 0);
+  EXPECT_TRUE(ovktest::PumpUntil([&] { return IsWindowEnabled(panel->handle) != FALSE; }, 2000));
+  EXPECT_NE(Peek(kPci, DspAddrVolume), 0);
+}
+
+TEST_F(BlockEngine, MeasurementsDecodeAndTheAfcHoldsTheEstimate) {
+  host_.answers[QLX_GET_AFC] = 1;
+  host_.answers[QLX_GET_FREQUENCY] = 7000000;
+  DemodPanel* panel = StartOn(kPci, kStartPci);
+  ASSERT_NE(panel, nullptr);
+  // 819,200 / 65,536 = 12.5 Hz; deviation extremes -2000 and 4000 (x 0.244).
+  const uint16_t words[6] = {1000, 3000, 0x8000, 0x000C, static_cast<uint16_t>(-2000), 4000};
+  SimDemodScript(kPci, nullptr, nullptr, words);
+  // The estimate is held for the first 125 blocks after the start.
+  for (int i = 0; i < 125; ++i) {
+    ASSERT_TRUE(PciSteps(1));
+    ovktest::PumpFor(0);
+  }
+  EXPECT_EQ(host_.Count(QLX_CMD_POST_FREQUENCY), 0u);
+  EXPECT_FLOAT_EQ(panel->AmDepth, 50.0f);
+  ASSERT_TRUE(PciSteps(1));
+  ASSERT_TRUE(ovktest::PumpUntil([&] { return host_.Count(QLX_CMD_POST_FREQUENCY) == 1; }, 2000));
+  EXPECT_EQ(host_.Last(QLX_CMD_POST_FREQUENCY)->value, 6999987u);
+  // 976 - 12.5 beats 12.5 + 488; once the AFC cleared the estimate the
+  // held value is 0 and 976 - 0 beats 0 + 488.
+  EXPECT_TRUE(panel->FmDeviation == 963 || panel->FmDeviation == 976) << panel->FmDeviation;
+  // Held again for 125 blocks: no second correction meanwhile.
+  for (int i = 0; i < 120; ++i) {
+    ASSERT_TRUE(PciSteps(1));
+    ovktest::PumpFor(0);
+  }
+  EXPECT_EQ(host_.Count(QLX_CMD_POST_FREQUENCY), 1u);
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_TRUE(PciSteps(1));
+    ovktest::PumpFor(0);
+  }
+  EXPECT_TRUE(ovktest::PumpUntil([&] { return host_.Count(QLX_CMD_POST_FREQUENCY) == 2; }, 2000));
+}
+
+TEST_F(BlockEngine, FmNoiseReadOutShowsTheProgramsNoiseWord) {
+  DemodPanel* panel = StartOn(kPci, kStartPci);
+  ASSERT_NE(panel, nullptr);
+  panel->ModeButtons[7]->SetDown(1);  // FM
+  panel->SetDemodMode(nullptr);
+  for (int32_t noise : {810, 8100}) {
+    SimSignal signal{0, 1000, kSimModNone, 0, 0, 0, noise};
+    SimDemodSignal(kPci, &signal);
+    ASSERT_TRUE(PciSteps(8));
+    ASSERT_TRUE(ovktest::PumpUntil([&] { return panel->NoiseEdit->value == noise / 81; }, 2000)) << noise;
+  }
+}
+
+// Probe buffers filled from the DSP's audio buffer for a selection: the
+// program sends the audio as probe 0x10 and 100 x (bit + 1) for the others.
+TEST_F(BlockEngine, PciProbeSelectionsFillTheirBuffers) {
+  DemodPanel* panel = StartOn(kPci, kStartPci);
+  ASSERT_NE(panel, nullptr);
+  SimSignal signal{1000, 8000, kSimModAm, 50, 0, 1000, 0};
+  SimDemodSignal(kPci, &signal);
+  panel->RecordButton->SetDown(1);  // an audio recording wants probe 0x10
+  struct Case {
+    uint32_t selection;
+    int first, second;
+  };
+  for (const Case& c : {Case{0x0C, 2, 3}, Case{0x30, 4, 5}, Case{0x50, 4, 6}}) {
+    for (auto& buffer : panel->ProbeBuffers) std::fill(buffer.begin(), buffer.end(), int16_t{-1});
+    panel->SetDspControlWord(c.selection);
+    ASSERT_TRUE(PciSteps(4));
+    std::lock_guard lock(panel->PanelLock);
+    for (int bit = 0; bit < 8; ++bit) {
+      const std::vector<int16_t>& buffer = panel->ProbeBuffers[bit];
+      const int16_t newest = buffer.back();
+      if (bit == c.first || bit == c.second) {
+        if (bit == 4)
+          EXPECT_GT(Rms(buffer.data() + buffer.size() - 256, 256), 100) << c.selection;
+        else
+          EXPECT_EQ(newest, 100 * (bit + 1)) << c.selection;
+      } else {
+        EXPECT_EQ(newest, -1) << "bit " << bit << " selection " << c.selection;
+      }
+    }
+  }
+  panel->RecordButton->SetDown(0);
+}
+
+// The secondary output's choice as the setup dialog's boxes make it.
+void ChooseSecondary(DemodPanel* panel, int32_t choice) {
+  panel->SetupWindow->secondaryIfBox->SetChecked(choice == 1);
+  panel->SetupWindow->secondaryAudioBox->SetChecked(choice == 2);
+  panel->SetupWindow->ApplySecondaryOutput(nullptr);
+}
+
+// Runs PCI blocks and returns the 16-bit samples the sound card wrote
+// meanwhile (every channels-th one), without the first quarter.
+std::vector<int16_t> PlayPci(DemodPanel* panel, int blocks, uint32_t channels) {
+  const std::string sink = audiotest::WaveOutFile();
+  const size_t from = ovktest::ReadFileBytes(sink).size();
+  for (int i = 0; i < blocks; ++i)
+    if (!SimDemodStep(kPci, 2000)) return {};
+  ovktest::PumpUntil([&] { return panel->SecondaryAudio->queuedCount == 0; }, 5000);
+  ovktest::PumpFor(100);
+  const std::string bytes = ovktest::ReadFileBytes(sink);
+  std::vector<int16_t> samples;
+  for (size_t at = from; at + 2 * channels <= bytes.size(); at += 2 * channels) {
+    int16_t v;
+    std::memcpy(&v, bytes.data() + at, 2);
+    samples.push_back(v);
+  }
+  samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 4));
+  return samples;
+}
+
+TEST_F(BlockEngine, SecondaryOutputCarriesTheDemodulatedToneOrTheIf) {
+  ASSERT_TRUE(ovktest::WriteFileBytes(audiotest::WaveOutFile(), ""));
+  DemodPanel* panel = StartOn(kPci, kStartPci);
+  ASSERT_NE(panel, nullptr);
+  panel->ModeButtons[7]->SetDown(1);  // FM
+  panel->SetDemodMode(nullptr);
+  SimSignal fm{1000, 8000, kSimModFm, 0, 3000, 1000, 0};
+  SimDemodSignal(kPci, &fm);
+
+  ChooseSecondary(panel, 2);
+  ASSERT_TRUE(panel->SecondaryAudio->OutputRunning());
+  EXPECT_EQ(panel->SecondaryAudio->format.header.nSamplesPerSec, 11025u);
+  EXPECT_TRUE(panel->ControlWord & 0x10) << "probe 0x10 selected for the audio";
+  std::vector<int16_t> audio = PlayPci(panel, 80, 1);
+  ASSERT_GT(audio.size(), 4000u);
+  EXPECT_NEAR(ToneFrequency(audio.data(), audio.size(), 11025), 1000, 20) << "resampled, still 1 kHz";
+  EXPECT_GT(Rms(audio.data(), audio.size()), 100);
+
+  ChooseSecondary(panel, 1);
+  ASSERT_TRUE(panel->SecondaryAudio->OutputRunning());
+  EXPECT_EQ(panel->SecondaryAudio->format.header.nChannels, 2u);
+  panel->ModeButtons[0]->SetDown(1);  // AM: a plain carrier
+  panel->SetDemodMode(nullptr);
+  SimSignal carrier{1000, 8000, kSimModNone, 0, 0, 0, 0};
+  SimDemodSignal(kPci, &carrier);
+  std::vector<int16_t> left = PlayPci(panel, 80, 2);
+  ASSERT_GT(left.size(), 4000u);
+  EXPECT_NEAR(ToneFrequency(left.data(), left.size(), 48000), 13000, 130) << "12 kHz + the offset";
+
+  // The host's audio spectrum peaks at the carrier's bin.
+  ChooseSecondary(panel, 0);
+  EXPECT_FALSE(panel->SecondaryAudio->OutputRunning());
+  const size_t spectra = host_.Count(QLX_CMD_AUDIO_SPECTRUM);
+  ASSERT_TRUE(PciSteps(8));
+  ASSERT_TRUE(ovktest::PumpUntil([&] { return host_.Count(QLX_CMD_AUDIO_SPECTRUM) > spectra; }, 2000));
+  const demodtest::HostCommand* spectrum = host_.Last(QLX_CMD_AUDIO_SPECTRUM);
+  ASSERT_EQ(spectrum->size, 960 * 4);
+  std::vector<float> bins(960);
+  std::memcpy(bins.data(), spectrum->data.data(), spectrum->data.size());
+  const auto peak = std::max_element(bins.begin(), bins.end()) - bins.begin();
+  EXPECT_NEAR(static_cast<double>(peak), 13000 * 3072 / 48000 - 288, 1);
+}
+
+// The block thread fills and queues while the panel's thread stops and
+// starts the stream again and again.
+TEST_F(BlockEngine, SecondaryOutputSurvivesRestartsUnderRunningBlocks) {
+  DemodPanel* panel = StartOn(kPci, kStartPci);
+  ASSERT_NE(panel, nullptr);
+  SimSignal am{1000, 8000, kSimModAm, 50, 0, 1000, 0};
+  SimDemodSignal(kPci, &am);
+  SimDemodAutoRun(kPci, 2);
+  for (int i = 0; i < 300; ++i) {
+    ChooseSecondary(panel, 1 + i % 2);
+    ovktest::PumpFor(0);
+  }
+  ChooseSecondary(panel, 0);
+  SimDemodAutoRun(kPci, 0);
+  EXPECT_TRUE(PciSteps(3)) << "the blocks went on";
+  // No free buffer: the block is dropped, nothing is overrun.
+  ChooseSecondary(panel, 2);
+  for (int i = 0; i < 200; ++i) panel->QueueSecondaryOutput(panel->Snapshot, 256, 16000);
+  EXPECT_LE(panel->SecondaryAudio->queuedCount, static_cast<LONG>(panel->SecondaryAudio->outputBufferCount));
+  ChooseSecondary(panel, 0);
+}
+
+// Run by hand under a display: the panel on a PCI receiver sending an AM
+// signal 2 kHz above the IF centre (8 s), then a narrower bandwidth (8 s),
+// then FM with little and with much noise (8 s each).
+TEST_F(BlockEngine, DISABLED_GalleryPciAmSignal) {
+  DemodPanel* panel = StartOn(kPci, kStartPci);
+  ASSERT_NE(panel, nullptr);
+  SetWindowPos(panel->handle, HWND_TOP, 20, 20, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+  panel->ModeButtons[0]->SetDown(1);  // AM
+  panel->SetDemodMode(nullptr);
+  SimSignal am{2000, 6000, kSimModAm, 50, 0, 1000, 20};
+  SimDemodSignal(kPci, &am);
+  SimDemodAutoRun(kPci, 16);
+  std::printf("AM, bandwidth %g Hz\n", panel->IfBandwidthEdit->value);
+  ovktest::PumpFor(8000);
+  panel->IfBandwidthEdit->SetValue(3000);
+  panel->OnIfBandwidthEdit(panel->IfBandwidthEdit, 3000);
+  std::printf("AM, bandwidth %g Hz\n", panel->IfBandwidthEdit->value);
+  ovktest::PumpFor(8000);
+  panel->ModeButtons[7]->SetDown(1);  // FM
+  panel->SetDemodMode(nullptr);
+  for (int32_t noise : {810, 8100}) {
+    SimSignal fm{2000, 6000, kSimModFm, 0, 3000, 1000, noise};
+    SimDemodSignal(kPci, &fm);
+    std::printf("FM, noise word %d\n", noise);
+    ovktest::PumpFor(8000);
+  }
+  SimDemodAutoRun(kPci, 0);
+}
+
+// --- the secondary output ---
+
+TEST(SecondaryConversion, FormatsAndByteCounts) {
+  const int16_t in[2] = {0x1234, -0x1234};
+  struct Case {
+    uint32_t channels, bits, bytes;
+    std::vector<uint8_t> expected;
+  };
+  const Case cases[] = {
+      {1, 16, 4, {0x34, 0x12, 0xCC, 0xED}},
+      {1, 8, 2, {0x12 + 128, 0xED - 128}},
+      {2, 8, 4, {0x92, 0x92, 0x6D, 0x6D}},
+      {2, 16, 8, {0x34, 0x12, 0x34, 0x12, 0xCC, 0xED, 0xCC, 0xED}},
+  };
+  for (const Case& c : cases) {
+    uint8_t out[16] = {};
+    EXPECT_EQ(ConvertForStream(in, 2, c.channels, c.bits, out, sizeof out), c.bytes) << c.channels << c.bits;
+    EXPECT_EQ(std::vector<uint8_t>(out, out + c.bytes), c.expected) << c.channels << "x" << c.bits;
+  }
+  uint8_t small[6] = {};
+  EXPECT_EQ(ConvertForStream(in, 2, 2, 16, small, sizeof small), 4u) << "never past the buffer";
+  EXPECT_EQ(SecondaryBufferBytes(48000, 2, 16), 3376u);
+  EXPECT_EQ(SecondaryBufferBytes(11025, 1, 16), 384u);
+}
+
+}  // namespace
+}  // namespace simpanel

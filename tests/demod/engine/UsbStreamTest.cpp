@@ -1,0 +1,390 @@
+// The USB receivers' byte stream on a simulated receiver: synchronisation,
+// the scan hand-shake, the sound card and the host's stream status record,
+// the probe stream and the watchdog.
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "AudioTestSupport.h"
+#include "TempDir.h"
+#include "KQ_AudioWave.h"
+#include "SimPanelFixture.h"
+#include "k7dspmap.h"
+#include "k7ioctl.h"
+
+namespace simpanel {
+namespace {
+
+using UsbStream = SimPanelTest;
+
+// Waits until the panel's stream thread has read everything pushed so far.
+bool Drained(int stream = 0) {
+  return ovktest::PumpUntil(
+      [stream] {
+        SimRing* ring = SimStreamRing(kUsb, stream);
+        return !ring || ring->read == ring->write;
+      },
+      2000);
+}
+
+bool Step(int n = 1) {
+  for (int i = 0; i < n; ++i)
+    if (!SimDemodStep(kUsb, 0) || !Drained()) return false;
+  return true;
+}
+
+// Waits until the panel's stream callback has finished the data it read:
+// the library holds its stream lock around the callback and around a read.
+void Settle(DemodPanel* panel) {
+  uint8_t none[1];
+  panel->ApiClient.StreamingRead(none, 0);
+}
+
+// A USB panel whose stream has synchronised.
+DemodPanel* SyncedPanel(DemodPanel* panel) {
+  if (!panel) return nullptr;
+  for (int i = 0; i < 8 && !panel->Synced; ++i)
+    if (!Step()) return nullptr;
+  if (!panel->Synced) return nullptr;
+  ovktest::PumpFor(20);  // the words after the synchronisation
+  return panel;
+}
+
+// The 16-bit samples the sound card wrote from byte from on.
+std::vector<int16_t> PlayedSince(size_t from) {
+  const std::string bytes = ovktest::ReadFileBytes(audiotest::WaveOutFile());
+  if (bytes.size() <= from) return {};
+  std::vector<int16_t> samples((bytes.size() - from) / 2);
+  std::memcpy(samples.data(), bytes.data() + from, samples.size() * 2);
+  return samples;
+}
+
+size_t PlayedBytes() { return ovktest::ReadFileBytes(audiotest::WaveOutFile()).size(); }
+
+// Steps n blocks and returns what the sound card played meanwhile, without
+// the first quarter (the change settling).
+std::vector<int16_t> PlayBlocks(DemodPanel* panel, int n) {
+  ovktest::PumpUntil([&] { return panel->UsbAudio->queuedCount == 0; }, 5000);
+  ovktest::PumpFor(100);
+  const size_t from = PlayedBytes();
+  if (!Step(n)) return {};
+  ovktest::PumpUntil([&] { return panel->UsbAudio->queuedCount == 0; }, 5000);
+  ovktest::PumpFor(100);
+  std::vector<int16_t> played = PlayedSince(from);
+  played.erase(played.begin(), played.begin() + static_cast<std::ptrdiff_t>(played.size() / 4));
+  return played;
+}
+
+std::vector<int16_t> StatusSamples(const demodtest::FakeHost& host) {
+  std::lock_guard lock(host.mutex);
+  std::vector<int16_t> samples(256);
+  if (host.lastStatus.size() == 531) std::memcpy(samples.data(), host.lastStatus.data() + 16, 512);
+  return samples;
+}
+
+TEST_F(UsbStream, MisalignedStreamSynchronisesThenEveryBlockIsProcessed) {
+  for (uint32_t misalign : {2047u, 1000u, 1u}) {
+    SimDemodMisalign(kUsb, misalign);
+    DemodPanel* panel = StartOn(kUsb, kStartUsb);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(SimDspProgram(kUsb), kDspProgramDemodUsb);
+    EXPECT_TRUE(Peek(kUsb, DspAddrControl) & 0x1000);
+    int blocks = 0;
+    while (!panel->Synced && blocks < 2048) {
+      ASSERT_TRUE(Step()) << misalign;
+      ++blocks;
+    }
+    ASSERT_EQ(panel->Synced, 1) << misalign;
+    Settle(panel);
+    EXPECT_EQ(host_.statusCount, 1u) << "the sync block itself is processed";
+    EXPECT_EQ(StatusSamples(host_), std::vector<int16_t>(256, 0)) << "silent";
+    {
+      std::lock_guard lock(panel->PanelLock);
+      EXPECT_EQ(panel->Snapshot[kSnapshotSamples - 1], 0x55AA);
+    }
+    EXPECT_FALSE(Peek(kUsb, DspAddrControl) & 0x1000) << "the control word loses 0x1000";
+    // The words follow the synchronisation (RefreshControls on the message).
+    ASSERT_TRUE(ovktest::PumpUntil([] { return Peek(kUsb, DspAddrBlockSize) == 3072; }, 2000));
+    EXPECT_EQ(Peek(kUsb, DspAddrDemodKind), panel->DemodKind);
+    std::vector<int16_t> audio(512);
+    for (int i = 0; i < 512; ++i) audio[i] = static_cast<int16_t>(i);
+    SimDemodScript(kUsb, nullptr, audio.data(), nullptr);
+    ASSERT_TRUE(Step(10));
+    EXPECT_TRUE(ovktest::PumpUntil([&] { return host_.statusCount == 11; }, 2000))
+        << host_.statusCount << ": every block after the sync";
+    // Synchronised on a record boundary: the audio words follow each other
+    // (the program's 2 x record, modulo its block).
+    const std::vector<int16_t> got = StatusSamples(host_);
+    for (size_t i = 1; i < got.size(); ++i) ASSERT_EQ((got[i] - got[i - 1] + 512) % 512, 2) << i;
+    Notify(panel, QLX_NOTIFY_CLOSE, 0);
+    ASSERT_TRUE(ovktest::PumpUntil([] { return InstanceCount == 0; }, 3000));
+    host_.statusCount = 0;
+  }
+}
+
+TEST_F(UsbStream, DataThatNeverSyncsIsNeverProcessed) {
+  DemodPanel* panel = StartOn(kUsb, kStartUsb);
+  ASSERT_NE(panel, nullptr);
+  // Bytes that never form a sync block.
+  for (int i = 0; i < 300; ++i) {
+    const uint8_t noise[2048] = {0x12, 0x34};
+    SimStreamPush(kUsb, 0, noise, sizeof noise);
+    ASSERT_TRUE(Drained());
+  }
+  EXPECT_EQ(panel->Synced, 0);
+  EXPECT_EQ(host_.statusCount, 0u);
+}
+
+TEST_F(UsbStream, AmToneReachesTheSoundCardAndTheHostFollowingVolumeSquelchAndMute) {
+  ASSERT_TRUE(ovktest::WriteFileBytes(audiotest::WaveOutFile(), ""));
+  DemodPanel* panel = SyncedPanel(StartOn(kUsb, kStartUsb));
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(panel->UsbAudio->OutputRunning());
+  panel->ModeButtons[0]->SetDown(1);  // AM
+  panel->SetDemodMode(nullptr);
+  SimSignal am{500, 8000, kSimModAm, 50, 0, 1000, 0};
+  SimDemodSignal(kUsb, &am);
+
+  panel->VolumeEdit->SetValue(20);
+  panel->ApplyVolume(nullptr);
+  std::vector<int16_t> loud = PlayBlocks(panel, 60);
+  ASSERT_GT(loud.size(), 4000u);
+  EXPECT_NEAR(ToneFrequency(loud.data(), loud.size(), 16000), 1000, 20);
+  const double loudLevel = Peak(loud.data(), loud.size());
+  EXPECT_GT(loudLevel, 500);
+
+  panel->VolumeEdit->SetValue(10);
+  panel->ApplyVolume(nullptr);
+  std::vector<int16_t> half = PlayBlocks(panel, 60);
+  EXPECT_NEAR(Peak(half.data(), half.size()) / loudLevel, 0.5, 0.1) << "the level follows the volume";
+
+  Notify(panel, QLX_NOTIFY_SQUELCHED, 1);
+  std::vector<int16_t> squelched = PlayBlocks(panel, 40);
+  EXPECT_EQ(Peak(squelched.data(), squelched.size()), 0) << "nothing while squelched";
+  Notify(panel, QLX_NOTIFY_SQUELCHED, 0);
+
+  panel->MuteButton->SetDown(1);
+  panel->OnMuteButton(nullptr);
+  std::vector<int16_t> muted = PlayBlocks(panel, 40);
+  EXPECT_EQ(Peak(muted.data(), muted.size()), 0) << "zeros with Mute down";
+  const std::vector<int16_t> status = StatusSamples(host_);
+  EXPECT_GT(Rms(status.data(), status.size()), 100) << "the host still gets the audio";
+  panel->MuteButton->SetDown(0);
+  panel->OnMuteButton(nullptr);
+
+  // A relaying host's plug-in changes the samples: the card plays its.
+  host_.statusHook = [](int16_t* samples, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) samples[i] = 1000;
+  };
+  std::vector<int16_t> relayed = PlayBlocks(panel, 60);
+  host_.statusHook = nullptr;
+  ASSERT_GT(relayed.size(), 2000u);
+  // Everything the card played is the relayed value (or the silence the
+  // card pads with when it runs dry).
+  EXPECT_EQ(std::count_if(relayed.begin(), relayed.end(), [](int16_t v) { return v != 0 && v != 1000; }), 0);
+  EXPECT_GT(std::count(relayed.begin(), relayed.end(), int16_t{1000}), 1000) << "the card plays the relayed samples";
+}
+
+TEST_F(UsbStream, ScanWaitsForTheMarkerAndProcessesTheFreshBlock) {
+  DemodPanel* panel = SyncedPanel(StartOn(kUsb, kStartUsb));
+  ASSERT_NE(panel, nullptr);
+  std::vector<int16_t> ifs(768, 77), audio(512, 5);
+  SimDemodScript(kUsb, ifs.data(), audio.data(), nullptr);
+  Notify(panel, QLX_NOTIFY_SCAN_MODE, 1);
+  ASSERT_TRUE(Step(2));
+  ovktest::PumpFor(20);
+  const size_t statusBefore = host_.statusCount;
+  uint32_t frequency = 7000000;
+  // N = 3072: each retune's marker starts a block; the blocks from it on are
+  // processed until one is announced, and the spectrum follows.
+  for (int retune = 0; retune < 3; ++retune) {
+    const size_t spectra = host_.Count(QLX_CMD_AUDIO_SPECTRUM);
+    frequency += 5000;
+    Notify(panel, QLX_NOTIFY_FREQUENCY, PackFrequency(frequency));
+    EXPECT_EQ(panel->ScanAwaitingMarker, 1);
+    ASSERT_TRUE(Step(1));
+    Settle(panel);
+    EXPECT_EQ(panel->ScanAwaitingMarker, 0) << "the marker ends the wait";
+    {
+      std::lock_guard lock(panel->PanelLock);
+      const int16_t* block = panel->Snapshot + kSnapshotSamples - 768;
+      EXPECT_EQ(block[0], 0) << "the marker record starts the block";
+      EXPECT_EQ(block[3], 77);
+    }
+    // A message of the wait may still be in hand when the fourth block
+    // comes: announcing then waits for a later block.
+    for (int i = 0; i < 12 && host_.Count(QLX_CMD_AUDIO_SPECTRUM) == spectra; ++i) {
+      ASSERT_TRUE(Step(1));
+      ovktest::PumpFor(5);
+    }
+    EXPECT_GT(host_.Count(QLX_CMD_AUDIO_SPECTRUM), spectra);
+    EXPECT_EQ(panel->ScanBlockValid, 0) << "the announcement ends the fresh blocks";
+  }
+  EXPECT_EQ(host_.statusCount, statusBefore) << "no stream status while scanning";
+
+  // N = 512: the search starts at word 340, the first 680 bytes are kept.
+  Notify(panel, QLX_NOTIFY_AUDIO_SPECTRUM, 94);
+  ASSERT_EQ(panel->SpectrumLength, 512u);
+  ASSERT_TRUE(Step(2));  // from now on 680 bytes are kept after each block
+  frequency += 5000;
+  Notify(panel, QLX_NOTIFY_FREQUENCY, PackFrequency(frequency));
+  ASSERT_TRUE(Step(1));
+  Settle(panel);
+  EXPECT_EQ(panel->ScanAwaitingMarker, 0);
+  std::lock_guard lock(panel->PanelLock);
+  // The marker record went to word 340, behind the 680 bytes kept: IF
+  // sample 255 of the block.
+  const int16_t* block = panel->Snapshot + kSnapshotSamples - 768;
+  EXPECT_EQ(block[254], 77);
+  EXPECT_EQ(block[255], 0);
+  EXPECT_EQ(block[258], 77);
+}
+
+TEST_F(UsbStream, ScanWaitEndsAfterOneSecondAndKeepAliveMessagesRunTheHandler) {
+  DemodPanel* panel = SyncedPanel(StartOn(kUsb, kStartUsb));
+  ASSERT_NE(panel, nullptr);
+  panel->ModeButtons[7]->SetDown(1);  // FM: every message reads the noise word
+  panel->SetDemodMode(nullptr);
+  Notify(panel, QLX_NOTIFY_SCAN_MODE, 1);
+  ovktest::PumpFor(20);
+  // A retune whose marker never comes.
+  panel->ScanBlockValid = 0;
+  panel->RetuneTime = KQCPUInfo_GetTimer();
+  panel->ScanAwaitingMarker = 1;
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < 500) ASSERT_TRUE(Step());
+  EXPECT_EQ(panel->ScanAwaitingMarker, 1);
+  while (GetTickCount() - start < 1300) ASSERT_TRUE(Step());
+  EXPECT_EQ(panel->ScanAwaitingMarker, 0) << "given up after one second";
+
+  // Waiting for the host's next retune: part blocks keep messages coming.
+  ASSERT_TRUE(Step(6));
+  ovktest::PumpFor(50);
+  ASSERT_EQ(panel->ScanBlockValid, 0);
+  const uint16_t noise = 8100;
+  SimDspPoke(kUsb, 0, DspAddrNoiseLevel, &noise, 1);
+  const uint8_t part[600] = {};
+  for (int i = 0; i < 5 && panel->NoiseEdit->value != 100; ++i) {
+    SimStreamPush(kUsb, 0, part, sizeof part);
+    ASSERT_TRUE(Drained());
+    ovktest::PumpFor(20);
+  }
+  EXPECT_EQ(panel->NoiseEdit->value, 100);
+}
+
+TEST_F(UsbStream, WatchdogStopsAnUnpluggedReceiverAndStartsItAgain) {
+  DemodPanel* panel = SyncedPanel(StartOn(kUsb, kStartUsb));
+  ASSERT_NE(panel, nullptr);
+  SimUnplug(kUsb);
+  for (int tick = 0; tick < 2 && panel->StreamsOpen; ++tick) DemodPanel::StreamTimerTick(panel, nullptr);
+  EXPECT_EQ(panel->StreamsOpen, 0);
+  EXPECT_FALSE(SimStreamActive(kUsb, 0));
+  SimPlug(kUsb);
+  DemodPanel::StreamTimerTick(panel, nullptr);
+  EXPECT_EQ(panel->StreamsOpen, 1);
+  EXPECT_TRUE(SyncedPanel(panel)) << "the stream synchronises again";
+}
+
+TEST_F(UsbStream, DeadProgramGivesUpWithinTheBoundAndIsRetried) {
+  SimDemodDead(kUsb, TRUE);
+  const DWORD start = GetTickCount();
+  DemodPanel* panel = StartOn(kUsb, kStartUsb);
+  ASSERT_NE(panel, nullptr) << "the panel stays built";
+  EXPECT_LT(GetTickCount() - start, 4000u);
+  EXPECT_EQ(panel->StreamsOpen, 0);
+  EXPECT_FALSE(SimStreamActive(kUsb, 0));
+  EXPECT_FALSE(panel->UsbAudio->OutputRunning());
+  EXPECT_FALSE(panel->ApiClient.dspMask) << "the DSP is closed";
+  SimDemodDead(kUsb, FALSE);
+  DemodPanel::StreamTimerTick(panel, nullptr);
+  EXPECT_EQ(panel->StreamsOpen, 1);
+}
+
+TEST_F(UsbStream, ClosedSoundCardIsReopenedAloneWithoutABox) {
+  DemodPanel* panel = SyncedPanel(StartOn(kUsb, kStartUsb));
+  ASSERT_NE(panel, nullptr);
+  panel->UsbAudio->Stop();
+  panel->UsbAudio->SetOutputDevice(static_cast<int>(waveOutGetNumDevs()) + 5);  // fails to open
+  SimClearLog();
+  for (int tick = 0; tick < 3; ++tick) DemodPanel::StreamTimerTick(panel, nullptr);
+  EXPECT_EQ(panel->StreamsOpen, 1);
+  EXPECT_EQ(SimCalls(IOCTL_K7_DSP_RESET), 0) << "the receiver is not reopened";
+  EXPECT_EQ(SimCalls(IOCTL_K7_DSP_OPEN), 0);
+  EXPECT_EQ(audioBoxes(), 0);
+  EXPECT_TRUE(Step(3)) << "the stream runs on";
+}
+
+TEST_F(UsbStream, ProbeStreamCarriesTheSelectedProbes) {
+  DemodPanel* panel = SyncedPanel(StartOn(kUsb, kStartUsb));
+  ASSERT_NE(panel, nullptr);
+  SimSignal am{500, 8000, kSimModAm, 50, 0, 1000, 0};
+  SimDemodSignal(kUsb, &am);
+  ASSERT_TRUE(panel->StartProbeStream());
+  EXPECT_TRUE(SimStreamActive(kUsb, 1));
+  // The study window's opener: only its pointer matters to the blocks. No
+  // message is handled while it stands in.
+  panel->ActiveStudyWindow = reinterpret_cast<StudyWindow*>(panel);
+  struct Case {
+    uint32_t selection;
+    int first, second;
+  };
+  for (const Case& c : {Case{0x0C, 2, 3}, Case{0x30, 4, 5}, Case{0x50, 4, 6}}) {
+    {
+      std::lock_guard lock(panel->PanelLock);
+      for (auto& buffer : panel->ProbeBuffers) std::fill(buffer.begin(), buffer.end(), int16_t{-1});
+    }
+    panel->SetDspControlWord(c.selection);
+    const size_t blocks = host_.statusCount;
+    for (int i = 0; i < 3; ++i) SimDemodStep(kUsb, 0);
+    const DWORD start = GetTickCount();
+    while (host_.statusCount < blocks + 3 && GetTickCount() - start < 2000) Sleep(1);
+    std::lock_guard lock(panel->PanelLock);
+    for (int bit = 0; bit < 8; ++bit) {
+      const std::vector<int16_t>& buffer = panel->ProbeBuffers[bit];
+      if (bit == c.first || bit == c.second) {
+        if (bit == 4)
+          EXPECT_GT(Rms(buffer.data() + buffer.size() - 256, 256), 100) << c.selection;
+        else
+          EXPECT_EQ(buffer.back(), 100 * (bit + 1)) << c.selection;
+      } else {
+        EXPECT_EQ(buffer.back(), -1) << "bit " << bit << " selection " << c.selection;
+      }
+    }
+  }
+  panel->ActiveStudyWindow = nullptr;
+  panel->StopProbeStream();
+  EXPECT_FALSE(SimStreamActive(kUsb, 1));
+}
+
+TEST_F(UsbStream, ModeNotificationTellsTheHostTheSagcSpeed) {
+  DemodPanel* panel = SyncedPanel(StartOn(kUsb, kStartUsb));
+  ASSERT_NE(panel, nullptr);
+  const size_t before = host_.Count(QLX_CMD_SET_SAGC);
+  Notify(panel, QLX_NOTIFY_MODE, static_cast<uint32_t>(ModeTable[7].hostMode));
+  EXPECT_EQ(panel->Settings.ModeId, ModeTable[7].modeId);
+  EXPECT_EQ(host_.Count(QLX_CMD_SET_SAGC), before + 1);
+  EXPECT_EQ(host_.Last(QLX_CMD_SET_SAGC)->value, static_cast<uint32_t>(panel->Settings.SagcSpeed));
+}
+
+// A serial receiver streams like a USB one: its IF comes from the records;
+// it has no sound output and sends no stream status record.
+TEST_F(UsbStream, SerialReceiverTakesItsIfFromTheRecords) {
+  DemodPanel* panel = SyncedPanel(StartOn(kUsb, kStartSerial));
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->UsbAudio, nullptr);
+  std::vector<int16_t> ifs(768);
+  for (int i = 0; i < 768; ++i) ifs[i] = static_cast<int16_t>(i - 384);
+  SimDemodScript(kUsb, ifs.data(), nullptr, nullptr);
+  ASSERT_TRUE(Step(3));
+  ASSERT_TRUE(ovktest::PumpUntil([&] {
+    std::lock_guard lock(panel->PanelLock);
+    const int16_t* block = panel->Snapshot + kSnapshotSamples - 768;
+    for (int i = 1; i < 768; ++i)
+      if ((block[i] - block[i - 1] + 768) % 768 != 1) return false;
+    return true;
+  }, 2000)) << "the records' IF words, in order";
+  EXPECT_EQ(host_.statusCount, 0u);
+}
+
+}  // namespace
+}  // namespace simpanel
