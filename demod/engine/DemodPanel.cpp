@@ -120,6 +120,10 @@ DemodPanel::DemodPanel(int32_t hostHandle, RADIODEVCAPS* record, QLXCALLBACK cal
 
   if (DemoReceiver) {  // step 24
     RefreshControls();
+    // The host learns of the panel only once the start returns, and drops
+    // what the refresh told it (mode, filter, SAGC): the first block's
+    // message refreshes again, so that the receiver takes them.
+    RefreshPending = 1;
     StreamTimer.SetInterval(10);
     StreamTimer.Start();
   } else if (StartMode == kStartUsb) {

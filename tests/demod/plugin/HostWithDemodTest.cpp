@@ -43,6 +43,10 @@ TEST(HostWithDemod, StartsOnTheDemoReceiverAndUnloadsCleanly) {
     // while the power was off, takes up its blocks.
     rx.SetPower(1);
     EXPECT_TRUE(ovktest::PumpUntil([&] { return spectra >= 2; }, 10000)) << "the demo panel's blocks reach the host";
+    // What the panel told the receiver while it started, the host did not
+    // know it yet: its first block tells it again, so the receiver takes the
+    // panel's filter (a fresh installation's receiver has none).
+    EXPECT_GT(rx.GetBandwidth(), 0);
 
     rx.Close();  // unloads the plug-ins first
     EXPECT_EQ(goodbyes, 1) << "the panel said goodbye before its library went";
