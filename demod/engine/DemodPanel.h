@@ -35,6 +35,7 @@
 #include "KQ_Window.h"
 #include "ModeTable.h"
 #include "SettingsRecord.h"
+#include "TestGenerator.h"
 #include "qlx.h"
 
 class KQ_AudioWave;
@@ -262,6 +263,30 @@ class DemodPanel : public KQ_Window {
   int32_t Built = 0;
   int32_t RefreshPending = 0;
   int32_t StreamsOpen = 0;
+
+  // --- tool windows (DemodPanelToolWindows.cpp) ---
+  void StartProbeStream();
+  void StopProbeStream();
+  // Closes the open tool windows first thing when the panel goes.
+  void CloseToolWindows();
+  // After a control changed: the structure window's caption, and after a
+  // mode or SAGC change the test window's read-outs.
+  void ToolWindowsAfterControl(bool modeChanged);
+  void MinimizeToolWindows(bool minimized);
+  // The message handler's frame: copy is the snapshot copy, count the IF
+  // display's newest samples.
+  void FeedToolWindows(const int16_t* copy, uint32_t count);
+  // Whether this block fetches the two-channel probe samples.
+  bool ProbeSamplesWanted() const;
+  void AppendProbeFrames(const int16_t* frames, uint32_t count);
+  void DemoProbeBlock();
+  // The generator's control-word bits, and its IF block (false when off).
+  void GeneratorControlWord(const GeneratorSettings& g);
+  bool GeneratorBlock(const GeneratorSettings& g, int16_t* ifBlock);
+  // The test window's generator as the block side reads it.
+  TestGenerator Generator;
+  // Guards ProbeBuffers between the block side and the tool windows.
+  std::mutex ProbeLock;
 
  private:
   void CreateControls();

@@ -76,8 +76,14 @@ void DemodPanel::ProcessBlock(void* block) {
   if (!Built || !PowerOn) return;  // dropped
   HandOverBanks();
   if (block) return;  // receiver blocks come with the DSP program
+  // The tool windows' share of the demo block: the generator's control
+  // word, the probe samples, and the generator's IF.
+  const GeneratorSettings generator = Generator.Read();
+  GeneratorControlWord(generator);
   int16_t ifBlock[kIfBlockSamples];
   DemoBlock(ifBlock);
+  DemoProbeBlock();
+  GeneratorBlock(generator, ifBlock);
   std::memmove(Snapshot, Snapshot + kIfBlockSamples, (kSnapshotSamples - kIfBlockSamples) * sizeof *Snapshot);
   std::memcpy(Snapshot + kSnapshotSamples - kIfBlockSamples, ifBlock, sizeof ifBlock);
   AnnounceBlock(0);

@@ -9,6 +9,7 @@ struct ModeRow {
   int32_t demodKind;     // 0 AM, 1 AMS and DSB, 2 ISB, 3 LSB/USB/CW, 4 FM
   int32_t hostMode;      // value of QLX_CMD_SET_MODE
   int32_t alternateHostMode;  // the panel's HostMode, the .owf mode marker
+  int32_t diagram;       // the structure window's mode picture (diagram::ModePicture)
 };
 
 constexpr int kModeRows = 8;
@@ -50,6 +51,13 @@ constexpr uint32_t DspAddrControl = 0x4018;
 constexpr uint32_t DspAddrScanSkip = 0x4019;
 constexpr uint32_t DspAddrNoiseLevel = 0x4020;
 constexpr uint32_t DspAddrBlockSize = 0x4021;
+// The probe stream's three start parameters: its own address, then the
+// audio buffers' start and end.
+constexpr uint32_t DspAddrProbeStream = 0x4022;
+constexpr uint32_t DspAddrAudioBuffer = 0x55FE;
+constexpr uint32_t DspAddrAudioBufferEnd = 0x5FFE;
+// Playback input ring: five blocks from IF buffer 1 on.
+constexpr uint32_t DspAddrPlaybackRing = 0x46FE;
 constexpr uint32_t DspAddrNotch = 24;  // ten words: b0, b2, b1, a2, a1, each 32 bits
 // The two coefficient banks of each filter; the bank word names the one in use.
 constexpr uint32_t DspAddrIfCoefficients[2] = {29, 221};

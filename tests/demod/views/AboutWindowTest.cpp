@@ -101,6 +101,29 @@ TEST_F(AboutTest, KeysReachTheChordThroughTheWindow) {
   EXPECT_EQ(about->keyState, 6);
 }
 
+TEST_F(AboutTest, TheChordTypedInAnyOrderShowsTheCredit) {
+  const std::initializer_list<WORD> orders[] = {
+      {VK_SHIFT, VK_MENU, VK_CONTROL, kAboutChordLetter},  // Alt as a system key
+      {VK_SHIFT, VK_CONTROL, VK_MENU, kAboutChordLetter},
+      {VK_MENU, VK_SHIFT, VK_CONTROL, kAboutChordLetter},
+      {VK_CONTROL, VK_MENU, VK_SHIFT, kAboutChordLetter},
+  };
+  SetForegroundWindow(about->handle);
+  SetFocus(about->handle);
+  Pump(20);
+  ASSERT_EQ(GetFocus(), about->handle);
+  for (const auto& keys : orders) {
+    about->StopTimer();
+    ASSERT_FALSE(about->ShowsCredit());
+    PressKeys(keys);
+    EXPECT_TRUE(about->ShowsCredit());
+    EXPECT_EQ(about->keyState, 0) << "every release seen";
+  }
+  about->StopTimer();
+  PressKeys({VK_SHIFT, VK_MENU, kAboutChordLetter});
+  EXPECT_FALSE(about->ShowsCredit()) << "two modifiers are not the chord";
+}
+
 TEST_F(AboutTest, PaintShowsTheLinesAndTheLogo) {
   about->needsRedraw = 1;
   auto copyright = Render(about);
