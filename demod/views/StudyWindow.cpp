@@ -41,6 +41,8 @@ KQ_NumEdit* Readout(KQ_Window* parent, int x, double minimum, double maximum, co
 
 StudyWindow::StudyWindow(DemodPanel* panel) : KQ_PopupWindow(panel, 10, 10, 636, 384, true), Panel(panel) {
   CenterOnScreen();
+  KQString_Construct(&LabelText);
+  KQString_Construct(&FrequencyText);
   font.SetFaceName("Arial");
   RemoveStyle(KQWS_QUITONDESTROY | KQWS_EXTRABOX | KQWS_MAXIMIZEBOX | KQWS_MINIMIZEBOX);
   LeftDisplay = new SignalDisplay(this, 4, 206, 312, 152);

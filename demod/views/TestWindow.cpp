@@ -58,6 +58,8 @@ int32_t ModifierBit(int key) {
 TestWindow::TestWindow(DemodPanel* panel) : KQ_PopupWindow(panel, 10, 10, 600, 214, true), Panel(panel) {
   SetText("Signal parameters");
   CenterOnScreen();
+  KQString_Construct(&LabelText);
+  KQString_Construct(&FrequencyText);
   Fft = KQFFT2Float_Construct(nullptr);
   if (Fft) {
     KQFFT2Float_BufferSize(Fft, kSinadLength);

@@ -149,6 +149,11 @@ TEST_F(ToolWindows, IsbSnapsTheProbesAndCoversTheOtherChannel) {
   EXPECT_EQ(panel->ControlWord & 0xFF, 0xC0u);
 }
 
+// The displays have painted what they were fed (their FFT outputs hold it).
+bool Painted(StudyWindow* w) {
+  return ovktest::PumpUntil([&] { return !w->LeftDisplay->needsRedraw && !w->RightDisplay->needsRedraw; }, 2000);
+}
+
 TEST_F(ToolWindows, LevelAndPhaseFromInjectedProbeBuffers) {
   DemodPanel* panel = Demo();
   ASSERT_NE(panel, nullptr);
@@ -173,11 +178,11 @@ TEST_F(ToolWindows, LevelAndPhaseFromInjectedProbeBuffers) {
       {"sine against cosine", 8000, 8000, false, true, 0.0, -90.0},
   };
   for (const Case& c : cases) {
+    ASSERT_TRUE(Painted(w));  // no repaint pending: the next frame is taken
     FillTone(panel->ProbeBuffers[0], c.a, c.aCos);
     FillTone(panel->ProbeBuffers[1], c.b, c.bCos);
     w->FeedSamples(ifSamples.data());
-    Render(w->LeftDisplay);  // the displays' spectra of these samples
-    Render(w->RightDisplay);
+    ASSERT_TRUE(Painted(w)) << c.what;  // the displays' spectra of these samples
     w->LevelDifference->SetValue(0);
     w->PhaseDifference->SetValue(0);
     w->FeedSamples(ifSamples.data());
@@ -188,9 +193,9 @@ TEST_F(ToolWindows, LevelAndPhaseFromInjectedProbeBuffers) {
   // No power at either marker bin: towards +100 by a tenth per frame.
   std::fill(panel->ProbeBuffers[0].begin(), panel->ProbeBuffers[0].end(), int16_t{0});
   std::fill(panel->ProbeBuffers[1].begin(), panel->ProbeBuffers[1].end(), int16_t{0});
+  ASSERT_TRUE(Painted(w));
   w->FeedSamples(ifSamples.data());
-  Render(w->LeftDisplay);
-  Render(w->RightDisplay);
+  ASSERT_TRUE(Painted(w));
   w->LevelDifference->SetValue(0);
   for (double want : {10.0, 19.0, 27.1}) {
     w->FeedSamples(ifSamples.data());
@@ -419,9 +424,10 @@ TEST_F(ToolWindows, MinimiseRestoreAndCaptionsFollowThePanel) {
   StudyWindow* w = panel->ActiveStudyWindow;
   ASSERT_NE(w, nullptr);
   qlxPluginNotify(panel->HostHandle, QLX_NOTIFY_MINIMIZED, 1, 0, nullptr);
-  EXPECT_TRUE(IsIconic(w->handle));
+  EXPECT_TRUE(w->state & KQSTATE_MINIMIZED);
+  EXPECT_FALSE(IsWindowVisible(w->handle)) << "an owned popup hides while minimised";
   qlxPluginNotify(panel->HostHandle, QLX_NOTIFY_MINIMIZED, 0, 0, nullptr);
-  EXPECT_FALSE(IsIconic(w->handle));
+  EXPECT_FALSE(w->state & KQSTATE_MINIMIZED);
   EXPECT_TRUE(IsWindowVisible(w->handle));
 
   SelectMode(panel, "USB");
