@@ -28,7 +28,7 @@ const std::vector<int16_t>* ProbeBuffer(const DemodPanel* panel, int32_t bit) {
 // A read-out edit: no keyboard focus, no unit space, any number of digits.
 KQ_NumEdit* Readout(KQ_Window* parent, int x, double minimum, double maximum, const char* unit) {
   auto* edit = new KQ_NumEdit(parent, x, 362, 60, 18);
-  edit->SetStyle((edit->style | KQWS_NOUNITSPACE | KQWS_READONLY) & ~KQWS_ENGINEERING);
+  edit->SetStyle(edit->style | KQWS_NOUNITSPACE | KQWS_READONLY);
   edit->SetAlignment(2);
   edit->SetMinimum(minimum);
   edit->SetMaximum(maximum);

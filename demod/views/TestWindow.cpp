@@ -25,7 +25,7 @@ constexpr int kAudioBit = 5;  // the long audio buffer
 KQ_NumEdit* Edit(KQ_Window* parent, int x, int y, int w, int h, double minimum, double maximum, double value,
                  const char* unit, uint64_t extra) {
   auto* edit = new KQ_NumEdit(parent, x, y, w, h);
-  edit->SetStyle((edit->style | extra) & ~KQWS_ENGINEERING);
+  edit->SetStyle(edit->style | extra);
   edit->SetAlignment(2);
   edit->SetMinimum(minimum);
   edit->SetMaximum(maximum);
