@@ -115,22 +115,28 @@ class Canvas {
 
 constexpr int kInputLeft = 0, kAgcLeft = 194, kModeLeft = 314, kOutputLeft = 452;
 
+// Two multipliers on the Q and I lines at x, steered by a box between them;
+// the lines run in from `from` and out to `to`.
+void MixerPair(Canvas& c, int from, int x, int to, const char* box, int boxHalfWidth) {
+  c.Line(from, kQ, x - 7, kQ);
+  c.Line(from, kI, x - 7, kI);
+  c.Mixer(x, kQ);
+  c.Mixer(x, kI);
+  c.Box(x - boxHalfWidth, kAudio - 12, x + boxHalfWidth, kAudio + 8, box);
+  c.Line(x, kQ + 7, x, kAudio - 12);
+  c.Line(x, kAudio + 8, x, kI - 7);
+  c.Line(x + 7, kQ, to, kQ);
+  c.Line(x + 7, kI, to, kI);
+}
+
 KQ_Image DrawInput() {
   Canvas c(kInputLeft, kInputWidth);
   c.Label(2, kAudio - 22, "IF input");
   c.Line(2, kAudio - 2, 58, kAudio - 2);
   c.Line(58, kQ, 58, kI);
-  c.Line(58, kQ, 81, kQ);
-  c.Line(58, kI, 81, kI);
-  c.Mixer(88, kQ);
-  c.Mixer(88, kI);
-  c.Box(68, kAudio - 12, 108, kAudio + 8, "OSC");
-  c.Line(88, kQ + 7, 88, kAudio - 12);
-  c.Line(88, kAudio + 8, 88, kI - 7);
+  MixerPair(c, 58, 88, 120, "OSC", 20);
   c.Label(92, kQ + 12, "-sin");
   c.Label(92, kI - 26, "cos");
-  c.Line(95, kQ, 120, kQ);
-  c.Line(95, kI, 120, kI);
   c.Box(120, kQ - 10, 160, kQ + 10, "LPF");
   c.Box(120, kI - 10, 160, kI + 10, "LPF");
   c.Line(160, kQ, 193, kQ);
@@ -147,15 +153,7 @@ KQ_Image DrawAgc(bool withAgc) {
     c.Line(194, kI, 313, kI);
     return c.Finish();
   }
-  c.Line(194, kQ, 243, kQ);
-  c.Line(194, kI, 243, kI);
-  c.Mixer(250, kQ);
-  c.Mixer(250, kI);
-  c.Line(257, kQ, 313, kQ);
-  c.Line(257, kI, 313, kI);
-  c.Box(228, kAudio - 12, 272, kAudio + 8, "AGC");
-  c.Line(250, kQ + 7, 250, kAudio - 12);
-  c.Line(250, kAudio + 8, 250, kI - 7);
+  MixerPair(c, 194, 250, 313, "AGC", 22);
   return c.Finish();
 }
 
@@ -181,17 +179,9 @@ KQ_Image DrawMode(ModePicture picture) {
       break;
     case ModeLsb:
     case ModeUsb:
-      c.Line(314, kQ, 343, kQ);
-      c.Line(314, kI, 343, kI);
-      c.Mixer(350, kQ);
-      c.Mixer(350, kI);
-      c.Box(330, kAudio - 12, 370, kAudio + 8, "BFO");
-      c.Line(350, kQ + 7, 350, kAudio - 12);
-      c.Line(350, kAudio + 8, 350, kI - 7);
+      MixerPair(c, 314, 350, 410, "BFO", 20);
       c.Label(354, kQ + 10, "-sin");
       c.Label(354, kI - 24, "cos");
-      c.Line(357, kQ, 410, kQ);
-      c.Line(357, kI, 410, kI);
       c.Line(410, kQ, 410, kAudio - 7);
       c.Line(410, kI, 410, kAudio + 7);
       c.Sum(410, kAudio, picture == ModeUsb ? "+" : "-");

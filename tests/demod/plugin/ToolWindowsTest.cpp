@@ -46,7 +46,31 @@ class ToolWindows : public PanelTest {
   }
   // Stops the demo's blocks so only the test feeds the windows.
   static void Quiet(DemodPanel* panel) { panel->StreamTimer.Stop(); }
+  // A demo panel with its structure or test window open (null when either
+  // failed); quiet: without the demo's blocks.
+  StudyWindow* OpenStudy(DemodPanel*& panel, bool quiet) {
+    if (!(panel = Demo())) return nullptr;
+    if (quiet) Quiet(panel);
+    Click(panel->StudyButton);
+    return panel->ActiveStudyWindow;
+  }
+  TestWindow* OpenTest(DemodPanel*& panel, bool quiet) {
+    if (!(panel = Demo())) return nullptr;
+    if (quiet) Quiet(panel);
+    Click(TestButton(panel));
+    return panel->ActiveTestWindow;
+  }
 };
+
+// A 1,000 Hz tone of amplitude 10,000 with a second harmonic and some noise
+// in the long audio buffer (16,000 Hz).
+void FillAudio(std::vector<int16_t>& audio, double harmonic, int noise) {
+  for (size_t i = 0; i < audio.size(); ++i) {
+    const double t = static_cast<double>(i) / 16000.0;
+    const int n = noise ? std::rand() % (2 * noise) - noise : 0;
+    audio[i] = static_cast<int16_t>(std::lround(10000 * std::sin(2 * kPi * 1000 * t) + harmonic * std::sin(4 * kPi * 1000 * t) + n));
+  }
+}
 
 // A bin-centred tone of the 512-point displays at 16,000 Hz (1,000 Hz).
 void FillTone(std::vector<int16_t>& buffer, double amplitude, bool cosine) {
@@ -81,11 +105,8 @@ TEST_F(ToolWindows, StudyOpensAndClosesFromTheButtonsAndTestReplacesIt) {
 }
 
 TEST_F(ToolWindows, AFreshStructureWindowShowsTheIfInputAndPointFour) {
-  DemodPanel* panel = Demo();
-  ASSERT_NE(panel, nullptr);
-  Quiet(panel);
-  Click(panel->StudyButton);
-  StudyWindow* w = panel->ActiveStudyWindow;
+  DemodPanel* panel = nullptr;
+  StudyWindow* w = OpenStudy(panel, true);
   ASSERT_NE(w, nullptr);
   const auto picture = Render(w);
   EXPECT_EQ(w->ProbeA, 0);
@@ -131,11 +152,8 @@ TEST_F(ToolWindows, AFreshStructureWindowShowsTheIfInputAndPointFour) {
 }
 
 TEST_F(ToolWindows, IsbSnapsTheProbesAndCoversTheOtherChannel) {
-  DemodPanel* panel = Demo();
-  ASSERT_NE(panel, nullptr);
-  Quiet(panel);
-  Click(panel->StudyButton);
-  StudyWindow* w = panel->ActiveStudyWindow;
+  DemodPanel* panel = nullptr;
+  StudyWindow* w = OpenStudy(panel, true);
   ASSERT_NE(w, nullptr);
   w->ProbeA = 3;
   SelectMode(panel, "ISB");
@@ -155,11 +173,8 @@ bool Painted(StudyWindow* w) {
 }
 
 TEST_F(ToolWindows, LevelAndPhaseFromInjectedProbeBuffers) {
-  DemodPanel* panel = Demo();
-  ASSERT_NE(panel, nullptr);
-  Quiet(panel);
-  Click(panel->StudyButton);
-  StudyWindow* w = panel->ActiveStudyWindow;
+  DemodPanel* panel = nullptr;
+  StudyWindow* w = OpenStudy(panel, true);
   ASSERT_NE(w, nullptr);
   w->ProbeA = 1;
   w->ProbeB = 2;
@@ -204,11 +219,8 @@ TEST_F(ToolWindows, LevelAndPhaseFromInjectedProbeBuffers) {
 }
 
 TEST_F(ToolWindows, AProbeClickBeforeTheRepaintReadsOnlyWhatTheBufferHolds) {
-  DemodPanel* panel = Demo();
-  ASSERT_NE(panel, nullptr);
-  Quiet(panel);
-  Click(panel->StudyButton);
-  StudyWindow* w = panel->ActiveStudyWindow;
+  DemodPanel* panel = nullptr;
+  StudyWindow* w = OpenStudy(panel, true);
   ASSERT_NE(w, nullptr);
   Render(w);
   ASSERT_EQ(w->LeftDisplay->fftLength, 2048u);
@@ -222,11 +234,8 @@ TEST_F(ToolWindows, AProbeClickBeforeTheRepaintReadsOnlyWhatTheBufferHolds) {
 }
 
 TEST_F(ToolWindows, MarkerDragGoesToBothDisplaysEachWithinItsRange) {
-  DemodPanel* panel = Demo();
-  ASSERT_NE(panel, nullptr);
-  Quiet(panel);
-  Click(panel->StudyButton);
-  StudyWindow* w = panel->ActiveStudyWindow;
+  DemodPanel* panel = nullptr;
+  StudyWindow* w = OpenStudy(panel, true);
   ASSERT_NE(w, nullptr);
   Render(w);
   w->LeftDisplay->SetMarkerFrequency(0, 12000.0f);
@@ -237,10 +246,8 @@ TEST_F(ToolWindows, MarkerDragGoesToBothDisplaysEachWithinItsRange) {
 }
 
 TEST_F(ToolWindows, TestWindowReadoutsFollowTheMode) {
-  DemodPanel* panel = Demo();
-  ASSERT_NE(panel, nullptr);
-  Click(TestButton(panel));
-  TestWindow* w = panel->ActiveTestWindow;
+  DemodPanel* panel = nullptr;
+  TestWindow* w = OpenTest(panel, false);
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->AmDepthLabel->enabled);
   EXPECT_TRUE(w->AmDepthEdit->enabled);
@@ -257,10 +264,8 @@ TEST_F(ToolWindows, TestWindowReadoutsFollowTheMode) {
 }
 
 TEST_F(ToolWindows, StayOnTopAndZoom) {
-  DemodPanel* panel = Demo();
-  ASSERT_NE(panel, nullptr);
-  Click(TestButton(panel));
-  TestWindow* w = panel->ActiveTestWindow;
+  DemodPanel* panel = nullptr;
+  TestWindow* w = OpenTest(panel, false);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->Display->minFrequency, 0.0);
   EXPECT_EQ(w->Display->maxFrequency, 8000.0);
@@ -293,18 +298,10 @@ TEST_F(ToolWindows, StayOnTopAndZoom) {
 }
 
 TEST_F(ToolWindows, ThdAndSinadSmoothOnEveryCallAndShowEveryFourth) {
-  DemodPanel* panel = Demo();
-  ASSERT_NE(panel, nullptr);
-  Quiet(panel);
-  Click(TestButton(panel));
-  TestWindow* w = panel->ActiveTestWindow;
+  DemodPanel* panel = nullptr;
+  TestWindow* w = OpenTest(panel, true);
   ASSERT_NE(w, nullptr);
-  // A 1,000 Hz tone with a 10 % second harmonic in the long audio buffer.
-  std::vector<int16_t>& audio = panel->ProbeBuffers[5];
-  for (size_t i = 0; i < audio.size(); ++i) {
-    const double t = static_cast<double>(i) / 16000.0;
-    audio[i] = static_cast<int16_t>(std::lround(10000 * std::sin(2 * kPi * 1000 * t) + 1000 * std::sin(4 * kPi * 1000 * t)));
-  }
+  FillAudio(panel->ProbeBuffers[5], 1000, 0);  // a 10 % second harmonic
   w->ThdButton->SetDown(1);
   w->SinadButton->SetDown(1);
   double thd = 0;
@@ -325,10 +322,8 @@ TEST_F(ToolWindows, ThdAndSinadSmoothOnEveryCallAndShowEveryFourth) {
 }
 
 TEST_F(ToolWindows, TheChordOnTheKeyboardTogglesTheGenerator) {
-  DemodPanel* panel = Demo();
-  ASSERT_NE(panel, nullptr);
-  Click(TestButton(panel));
-  TestWindow* w = panel->ActiveTestWindow;
+  DemodPanel* panel = nullptr;
+  TestWindow* w = OpenTest(panel, false);
   ASSERT_NE(w, nullptr);
   SetForegroundWindow(w->handle);
   SetFocus(w->handle);
@@ -350,11 +345,8 @@ TEST_F(ToolWindows, TheChordOnTheKeyboardTogglesTheGenerator) {
 }
 
 TEST_F(ToolWindows, TheGeneratorFeedsTheIfAndRoutesTheControlWord) {
-  DemodPanel* panel = Demo();
-  ASSERT_NE(panel, nullptr);
-  Quiet(panel);
-  Click(TestButton(panel));
-  TestWindow* w = panel->ActiveTestWindow;
+  DemodPanel* panel = nullptr;
+  TestWindow* w = OpenTest(panel, true);
   ASSERT_NE(w, nullptr);
   w->GeneratorFrequencyEdit->SetValue(1000);
   w->GeneratorLevelEdit->SetValue(-6);
@@ -400,10 +392,8 @@ TEST_F(ToolWindows, TheBlockSideNeverSeesATornGeneratorValue) {
 }
 
 TEST_F(ToolWindows, DemoBlocksFillTheSelectedProbeBuffersAndFeedTheWindow) {
-  DemodPanel* panel = Demo();
-  ASSERT_NE(panel, nullptr);
-  Click(panel->StudyButton);
-  StudyWindow* w = panel->ActiveStudyWindow;
+  DemodPanel* panel = nullptr;
+  StudyWindow* w = OpenStudy(panel, false);
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(ovktest::PumpUntil([&] { return w->ProbeSelection == 0x08; }, 2000));
   auto busy = [](const std::vector<int16_t>& b) {
@@ -418,10 +408,8 @@ TEST_F(ToolWindows, DemoBlocksFillTheSelectedProbeBuffersAndFeedTheWindow) {
 }
 
 TEST_F(ToolWindows, MinimiseRestoreAndCaptionsFollowThePanel) {
-  DemodPanel* panel = Demo();
-  ASSERT_NE(panel, nullptr);
-  Click(panel->StudyButton);
-  StudyWindow* w = panel->ActiveStudyWindow;
+  DemodPanel* panel = nullptr;
+  StudyWindow* w = OpenStudy(panel, false);
   ASSERT_NE(w, nullptr);
   qlxPluginNotify(panel->HostHandle, QLX_NOTIFY_MINIMIZED, 1, 0, nullptr);
   EXPECT_TRUE(w->state & KQSTATE_MINIMIZED);
@@ -495,16 +483,10 @@ TEST_F(ToolWindows, DISABLED_GalleryStructureWindow) {
 }
 
 TEST_F(ToolWindows, DISABLED_GalleryTestWindow) {
-  DemodPanel* panel = Demo();
-  ASSERT_NE(panel, nullptr);
-  Quiet(panel);
-  Click(TestButton(panel));
-  TestWindow* w = panel->ActiveTestWindow;
+  DemodPanel* panel = nullptr;
+  TestWindow* w = OpenTest(panel, true);
   ASSERT_NE(w, nullptr);
-  std::vector<int16_t>& audio = panel->ProbeBuffers[5];
-  for (size_t i = 0; i < audio.size(); ++i)
-    audio[i] = static_cast<int16_t>(std::lround(10000 * std::sin(2 * kPi * 1000 * i / 16000.0) +
-                                                300 * std::sin(2 * kPi * 2000 * i / 16000.0) + (std::rand() % 200 - 100)));
+  FillAudio(panel->ProbeBuffers[5], 300, 100);
   w->ThdButton->SetDown(1);
   w->SinadButton->SetDown(1);
   for (int round = 0; round < 2; ++round) {
