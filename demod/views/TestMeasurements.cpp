@@ -31,8 +31,11 @@ double Thd(const int16_t* samples, uint32_t count, double tone, double rate) {
     if (k == 1) first = p;
     all += p;
   }
-  if (all == 0) return 0.0;
-  return 100.0 * std::sqrt((all - first) / all);
+  // With one harmonic the two sums are the same number, but with extended
+  // precision their difference may come out a hair below zero.
+  const double rest = all - first;
+  if (all <= 0 || rest <= 0) return 0.0;
+  return 100.0 * std::sqrt(rest / all);
 }
 
 BinRange ToneBins(uint32_t fftLength, double tone) {

@@ -72,6 +72,9 @@ class Player : public testing::Test {
   }
   std::string TimeText() const { return player_->timeLabel->name.text; }
 
+  // Counters of the callbacks: members, so the player's last stop (when the
+  // fixture closes its window) still counts into live storage.
+  int started_ = 0, stopped_ = 0, opened_ = 0, recording_ = 0;
   ovktest::TempDir dir_;
   RootWindow root_;
   WavePlayerWindow* player_;
@@ -80,7 +83,8 @@ class Player : public testing::Test {
 TEST_F(Player, PlaysAPlainFileAndStops) {
   const std::vector<int16_t> samples = {1, -2, 3, -4, 5, -6, 7, -8};
   WriteWav(dir_.file("a.wav"), 16000, 16, 1, Words(samples));
-  int started = 0, stopped = 0;
+  int& started = started_;
+  int& stopped = stopped_;
   player_->OnPlayStarted.Set([](void* c, WavePlayerWindow*) { ++*static_cast<int*>(c); }, &started);
   player_->OnStopped.Set([](void* c, WavePlayerWindow*) { ++*static_cast<int*>(c); }, &stopped);
   EXPECT_EQ(player_->RecordButton(), nullptr) << "five buttons to begin with";
@@ -239,7 +243,8 @@ TEST_F(Player, RecordsAppendsAndWritesOnlyWholeFrames) {
   player_->wantedRate = 16000;
   player_->wantedBits = 16;
   player_->wantedChannels = 2;
-  int opened = 0, started = 0;
+  int& opened = opened_;
+  int& started = recording_;
   player_->OnRecordFileOpened.Set([](void* c, WavePlayerWindow*) { ++*static_cast<int*>(c); }, &opened);
   player_->OnRecordStarted.Set([](void* c, WavePlayerWindow*) { ++*static_cast<int*>(c); }, &started);
   SetPath(path);
@@ -306,7 +311,7 @@ TEST_F(Player, RecordWithoutAKindLeavesNoFileOpen) {
 
 TEST_F(Player, ASecondPlayStopsTheFirstFile) {
   WriteWav(dir_.file("a.wav"), 16000, 16, 1, Words({1, 2, 3, 4}));
-  int stopped = 0;
+  int& stopped = stopped_;
   player_->OnStopped.Set([](void* c, WavePlayerWindow*) { ++*static_cast<int*>(c); }, &stopped);
   SetPath(dir_.file("a.wav"));
   Click(player_->PlayButton());

@@ -330,17 +330,17 @@ TEST_F(ToolWindows, TheChordOnTheKeyboardTogglesTheGenerator) {
   ovktest::PumpFor(50);
   ASSERT_EQ(GetFocus(), w->handle);
 
-  PressKeys({'G'});
-  PressKeys({VK_SHIFT, VK_CONTROL, 'G'});
+  PressKeys(w->handle, {'G'});
+  PressKeys(w->handle, {VK_SHIFT, VK_CONTROL, 'G'});
   EXPECT_EQ(w->GeneratorOn, 0) << "the letter alone or with two modifiers";
-  PressKeys({VK_SHIFT, VK_MENU, VK_CONTROL, 'G'});  // Alt as a system key
+  PressKeys(w->handle, {VK_SHIFT, VK_MENU, VK_CONTROL, 'G'});  // Alt as a system key
   EXPECT_EQ(w->GeneratorOn, 1);
   EXPECT_EQ(w->height, 238);
   EXPECT_EQ(w->ModifierKeys, 0) << "every release seen";
-  PressKeys({VK_CONTROL, VK_SHIFT, VK_MENU, 'G'});
+  PressKeys(w->handle, {VK_CONTROL, VK_SHIFT, VK_MENU, 'G'});
   EXPECT_EQ(w->GeneratorOn, 0);
   EXPECT_EQ(w->height, 214);
-  PressKeys({VK_MENU, VK_CONTROL, VK_SHIFT, 'G'});
+  PressKeys(w->handle, {VK_MENU, VK_CONTROL, VK_SHIFT, 'G'});
   EXPECT_EQ(w->GeneratorOn, 1);
 }
 

@@ -93,7 +93,12 @@ inline LRESULT Key(HWND h, UINT vk) {
 // user does: the system chooses key or system-key messages (Alt before Ctrl
 // comes as a system key) and sends them to the focused window. Tests that
 // type give themselves the "keyboard" resource lock.
-inline void PressKeys(std::initializer_list<WORD> keys) {
+// The target gets the focus first: windows of tests running beside this one
+// may have taken it.
+inline void PressKeys(HWND target, std::initializer_list<WORD> keys) {
+  SetForegroundWindow(target);
+  SetFocus(target);
+  Pump(10);
   std::vector<INPUT> in;
   auto add = [&](WORD k, DWORD flags) {
     INPUT i{};

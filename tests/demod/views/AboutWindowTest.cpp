@@ -112,15 +112,17 @@ TEST_F(AboutTest, TheChordTypedInAnyOrderShowsTheCredit) {
   SetFocus(about->handle);
   Pump(20);
   ASSERT_EQ(GetFocus(), about->handle);
+  int order = 0;
   for (const auto& keys : orders) {
     about->StopTimer();
     ASSERT_FALSE(about->ShowsCredit());
-    PressKeys(keys);
-    EXPECT_TRUE(about->ShowsCredit());
-    EXPECT_EQ(about->keyState, 0) << "every release seen";
+    PressKeys(about->handle, keys);
+    EXPECT_TRUE(about->ShowsCredit()) << "order " << order;
+    EXPECT_EQ(about->keyState, 0) << "every release seen, order " << order;
+    ++order;
   }
   about->StopTimer();
-  PressKeys({VK_SHIFT, VK_MENU, kAboutChordLetter});
+  PressKeys(about->handle, {VK_SHIFT, VK_MENU, kAboutChordLetter});
   EXPECT_FALSE(about->ShowsCredit()) << "two modifiers are not the chord";
 }
 
