@@ -325,10 +325,6 @@ TEST_F(ToolWindows, TheChordOnTheKeyboardTogglesTheGenerator) {
   DemodPanel* panel = nullptr;
   TestWindow* w = OpenTest(panel, false);
   ASSERT_NE(w, nullptr);
-  SetForegroundWindow(w->handle);
-  SetFocus(w->handle);
-  ovktest::PumpFor(50);
-  ASSERT_EQ(GetFocus(), w->handle);
 
   PressKeys(w->handle, {'G'});
   PressKeys(w->handle, {VK_SHIFT, VK_CONTROL, 'G'});

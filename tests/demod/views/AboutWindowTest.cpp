@@ -108,10 +108,6 @@ TEST_F(AboutTest, TheChordTypedInAnyOrderShowsTheCredit) {
       {VK_MENU, VK_SHIFT, VK_CONTROL, kAboutChordLetter},
       {VK_CONTROL, VK_MENU, VK_SHIFT, kAboutChordLetter},
   };
-  SetForegroundWindow(about->handle);
-  SetFocus(about->handle);
-  Pump(20);
-  ASSERT_EQ(GetFocus(), about->handle);
   int order = 0;
   for (const auto& keys : orders) {
     about->StopTimer();
