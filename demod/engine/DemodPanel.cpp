@@ -136,6 +136,7 @@ DemodPanel::~DemodPanel() {
   // A close message dispatched by the pumps below must not delete the panel
   // a second time.
   destroying = true;
+  CloseToolWindows();
   if (Built) {
     if (DemoReceiver || StartMode == kStartUsb) StreamTimer.Stop();
     StopRecording(nullptr);

@@ -36,6 +36,7 @@
 #include "KQ_Window.h"
 #include "ModeTable.h"
 #include "SettingsRecord.h"
+#include "TestGenerator.h"
 #include "qlx.h"
 
 class KQ_AudioWave;
@@ -318,6 +319,22 @@ class DemodPanel : public KQ_Window {
   int16_t BlockProbes[512] = {};
   int16_t ScratchAudio[256] = {};
   uint8_t StatusRecord[531] = {};
+
+  // --- tool windows (DemodPanelToolWindows.cpp) ---
+  // Closes the open tool windows first thing when the panel goes.
+  void CloseToolWindows();
+  // After a control changed: the structure window's caption, and after a
+  // mode or SAGC change the test window's read-outs.
+  void ToolWindowsAfterControl(bool modeChanged);
+  void MinimizeToolWindows(bool minimized);
+  // The message handler's frame: copy is the snapshot copy, count the IF
+  // display's newest samples.
+  void FeedToolWindows(const int16_t* copy, uint32_t count);
+  // The generator's control-word bits, and its IF block (false when off).
+  void GeneratorControlWord(const GeneratorSettings& g);
+  bool GeneratorBlock(const GeneratorSettings& g, int16_t* ifBlock);
+  // The test window's generator as the block side reads it.
+  TestGenerator Generator;
 
  private:
   uint32_t ReadMailbox(void* block);

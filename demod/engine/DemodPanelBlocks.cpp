@@ -216,11 +216,14 @@ void DemodPanel::ProcessBlock(void* block) {
     }
   }
 
-  ReadIfInput(block, b);  // step 7
+  const GeneratorSettings generator = Generator.Read();
+  GeneratorControlWord(generator);  // step 6
+  ReadIfInput(block, b);            // step 7
   WPARAM messageValue = 0;
   if (!Scanning) {  // step 8
     if (block && !DemoReceiver) ReadMeasurements();  // step 9
     if (ProbesWanted()) FetchProbes(b);               // step 10
+    GeneratorBlock(generator, BlockIf);               // step 11
     messageValue = RecordPlayBlock(BlockIf, audio);   // step 12
     if (SecondaryCarries(1)) QueueSecondaryOutput(BlockIf, kIfBlockSamples, 48000);  // step 13
   }

@@ -76,6 +76,7 @@ void DemodPanel::SetDemodMode(KQ_Window* sender) {
     SquelchEdit->SetValue(Settings.FmSquelchLevel[0]);
   }
   SetupWindow->SelectModePage();
+  ToolWindowsAfterControl(true);
   UpdatePresetButtons();
   if (sender) SendToHost(QLX_CMD_SET_MODE, static_cast<uint32_t>(mode.hostMode), 0, nullptr);
   OnSquelchEdit(nullptr, SquelchEdit->value);
@@ -190,6 +191,7 @@ void DemodPanel::SetSagcSpeed(KQ_Window* sender) {
   }
   ApplyVolume(nullptr);
   if (sender) SendToHost(QLX_CMD_SET_SAGC, static_cast<uint32_t>(Settings.SagcSpeed), 0, nullptr);
+  ToolWindowsAfterControl(true);
 }
 
 void DemodPanel::OnSquelchButton(KQ_Window* sender) {
@@ -321,10 +323,6 @@ void DemodPanel::ToggleSetup(KQ_Window*) {
   SetupWindow->Show(SetupWindow->IsVisibleInTree() ? SW_HIDE : SW_SHOW);
 }
 
-// The tool windows are not built yet.
-void DemodPanel::ToggleStudyWindow(KQ_Window*) {}
-void DemodPanel::ToggleTestWindow(KQ_Window*) {}
-
 void DemodPanel::RestoreDefaults() {
   const int32_t id = Settings.ModeId;
   const ModeBlock& defaults = DefaultSettings.ModeSettings[id];
@@ -343,5 +341,6 @@ void DemodPanel::RestoreDefaults() {
     SetToneWords(Settings.CwToneFrequency, -1);
   }
   SetupWindow->LoadModePage();
+  ToolWindowsAfterControl(false);
   SetDemodMode(nullptr);
 }

@@ -20,9 +20,8 @@ void DemodPanel::WriteDspLong(uint32_t address, int32_t value) {
 // Both threads write the control word: one computes and writes at a time.
 void DemodPanel::SetDspControlWord(uint32_t selection) {
   std::lock_guard lock(PanelLock);
-  // The test window's generator would also select IF playback; the window
-  // does not exist yet, so nothing but the play button feeds the ring.
   dspwords::ControlInputs in{};
+  in.generator = Generator.Read().on;
   in.playing = PlayButton && PlayButton->down;
   in.ifPlayback = IfButton && IfButton->down;
   in.filterUpdate = FilterUpdatePending != 0;
@@ -63,9 +62,10 @@ void DemodPanel::SetToneWords(int32_t hertz, int32_t sign) {
   WriteDspWord(DspAddrSideband, sign < 0 ? -1 : 1);
 }
 
-// The study window's caption names the mode and channel; that window is not
-// built yet, so only the word goes out.
-void DemodPanel::SetIsbChannel() { WriteDspWord(DspAddrIsbChannel, Settings.IsbChannel); }
+void DemodPanel::SetIsbChannel() {
+  WriteDspWord(DspAddrIsbChannel, Settings.IsbChannel);
+  ToolWindowsAfterControl(false);
+}
 
 // The passband offset moves only while the user drags the passband; it is
 // computed from the previous shift point, before that point changes.

@@ -395,9 +395,11 @@ void DemodPanel::Minimized(uint32_t value) {
   if (value) {
     SetupWasShown = SetupWindow->IsVisibleInTree();
     if (SetupWasShown) SetupWindow->Show(SW_MINIMIZE);
+    MinimizeToolWindows(true);
     Show(SW_HIDE);
   } else {
     if (SetupWasShown) SetupWindow->Show(SW_SHOW);
+    MinimizeToolWindows(false);
     Show(SW_SHOW);
   }
 }

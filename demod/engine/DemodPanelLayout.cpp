@@ -6,6 +6,7 @@
 #include "SetupDialog.h"
 #include "ShownControl.h"
 #include "SignalDisplay.h"
+#include "ZoomGlyphs.h"
 
 namespace {
 
@@ -25,25 +26,6 @@ void Click(void* panel, KQ_Window* sender) {
 template <void (DemodPanel::*Handler)(KQ_Window*, double)>
 void Changed(void* panel, KQ_Window* sender, double value) {
   (static_cast<DemodPanel*>(panel)->*Handler)(sender, value);
-}
-
-// The two zoom glyphs in 14 x 14 two-colour images: a plus on the first
-// button (a narrower span), a minus on the second.
-uint32_t kZoomPalette[2] = {0x00000000, 0x0000FF00};
-uint8_t kZoomPixels[2][14 * 4];  // one bit per pixel, rows padded to 4 bytes
-KQ_Image kZoomImages[2] = {
-    {14, 14, 1, 2, kZoomPalette, kZoomPixels[0], sizeof kZoomPixels[0]},
-    {14, 14, 1, 2, kZoomPalette, kZoomPixels[1], sizeof kZoomPixels[1]},
-};
-
-void DrawZoomGlyphs() {
-  for (int image = 0; image < 2; ++image) {
-    uint8_t* rows = kZoomPixels[image];
-    for (int x = 3; x <= 10; ++x) rows[6 * 4 + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-    for (int x = 3; x <= 10; ++x) rows[7 * 4 + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-    if (image == 1) continue;
-    for (int y = 3; y <= 10; ++y) rows[y * 4 + 0] |= 0x01, rows[y * 4 + 1] |= 0x80;
-  }
 }
 
 KQ_Button* Bold(KQ_Button* button) {
@@ -119,9 +101,8 @@ void DemodPanel::CreateControls() {
     l->font.SetFaceName("Courier New");
   }
   PositionSlider = Shown(new KQ_Slider(this, 183, y1 + 11, 177, 9, KQ_SLIDER_LEFT_TO_RIGHT));
-  DrawZoomGlyphs();
-  ZoomInButton = Shown(new KQ_Button(this, 364, y1, 20, 20, &kZoomImages[0]));
-  ZoomOutButton = Shown(new KQ_Button(this, 385, y1, 20, 20, &kZoomImages[1]));
+  ZoomInButton = Shown(new KQ_Button(this, 364, y1, 20, 20, ZoomGlyph(0)));
+  ZoomOutButton = Shown(new KQ_Button(this, 385, y1, 20, 20, ZoomGlyph(1)));
   for (KQ_Button* b : {ZoomInButton, ZoomOutButton}) b->OnClick.Set(&Click<&DemodPanel::ZoomIfDisplay>, this);
 
   NotchButton = Shown(Kind(new KQ_Button(this, 411, 28, 59, 18, "Notch filter"), KQ_BUTTON_TOGGLE));

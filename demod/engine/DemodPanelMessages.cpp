@@ -62,6 +62,7 @@ void DemodPanel::FeedDisplays(const int16_t* copy) {
       IfDisplay->SetSamples16Stereo(newest, notched, n, 1);
     }
   }
+  FeedToolWindows(copy, n);
   DisplayFill = 0;
 }
 

@@ -17,6 +17,7 @@
 #include "KQ_Grid.h"
 #include "KQ_GroupBox.h"
 #include "KQ_Label.h"
+#include "KQ_SystemDialogs.h"
 #include "KQ_TabControl.h"
 #include "ModeTable.h"
 #include "KQ_MessagePump.h"
@@ -399,17 +400,9 @@ void SetupDialog::OnShowKhz(KQ_Window*) {
 }
 
 void SetupDialog::OnHelp(KQ_Window*) {
-  // The help viewer is looked up when asked for, so that a system without it
-  // only misses the help.
-  using HtmlHelpFn = HWND(WINAPI*)(HWND, LPCSTR, UINT, DWORD_PTR);
-  static HMODULE viewer = LoadLibraryA("hhctrl.ocx");
-  if (!viewer) return;
-  auto show = reinterpret_cast<HtmlHelpFn>(reinterpret_cast<void*>(GetProcAddress(viewer, "HtmlHelpA")));
-  if (!show) return;
   KQString_Set_String(&scratchText, panel->PluginFolder.text ? panel->PluginFolder.text : "");
   KQString_Add_String(&scratchText, "K751Demod.chm::/K751/Demodulator settings.htm");
-  constexpr UINT kDisplayTopic = 0;
-  show(handle, scratchText.text, kDisplayTopic, 0);
+  KQ_ShowHelpTopic(handle, scratchText.text);
 }
 
 void SetupDialog::OnAbout(KQ_Window*) {
@@ -502,7 +495,7 @@ void SetupDialog::BrowseRecordFile(KQ_Window* sender) {
     ofn.lpstrTitle = "Select the Destination File Name";
     ofn.Flags = OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN;
     ofn.lpstrDefExt = "wav";
-    if (!GetOpenFileNameA(&ofn)) return;  // cancelled: nothing changes
+    if (!KQ_OpenFileDialog(&ofn)) return;  // cancelled: nothing changes
     std::memcpy(s.RecordFileName, name, sizeof name);
   }
   char folder[kSplitPathBuffer], file[kSplitPathBuffer];

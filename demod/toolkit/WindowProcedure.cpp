@@ -120,10 +120,17 @@ LRESULT KQ_Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_NCHITTEST:
       return HitTest(wParam, lParam);
+    // Alt comes as a system key unless Ctrl is already down, and so does a
+    // key released while Alt is held: key hooks see both kinds alike. What a
+    // hook leaves goes on to the system (Alt+F4 and the like).
     case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
     case WM_KEYUP:
+    case WM_SYSKEYUP:
     case WM_CHAR: {
-      const int kind = message == WM_KEYDOWN ? KQ_KEY_DOWN : message == WM_KEYUP ? KQ_KEY_UP : KQ_KEY_CHAR;
+      const int kind = message == WM_KEYDOWN || message == WM_SYSKEYDOWN ? KQ_KEY_DOWN
+                       : message == WM_KEYUP || message == WM_SYSKEYUP   ? KQ_KEY_UP
+                                                                         : KQ_KEY_CHAR;
       if (OnKey(kind, static_cast<unsigned>(wParam))) return 0;
       break;
     }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,6 +87,30 @@ inline LRESULT Key(HWND h, UINT vk) {
   const LRESULT down = SendMessageA(h, WM_KEYDOWN, vk, 0);
   SendMessageA(h, WM_KEYUP, vk, 0xC0000000);
   return down;
+}
+
+// Presses keys on the keyboard in order and releases them in reverse, as a
+// user does: the system chooses key or system-key messages (Alt before Ctrl
+// comes as a system key) and sends them to the focused window. Tests that
+// type give themselves the "keyboard" resource lock.
+// The target gets the focus first: windows of tests running beside this one
+// may have taken it.
+inline void PressKeys(HWND target, std::initializer_list<WORD> keys) {
+  SetForegroundWindow(target);
+  SetFocus(target);
+  Pump(10);
+  std::vector<INPUT> in;
+  auto add = [&](WORD k, DWORD flags) {
+    INPUT i{};
+    i.type = INPUT_KEYBOARD;
+    i.ki.wVk = k;
+    i.ki.dwFlags = flags;
+    in.push_back(i);
+  };
+  for (WORD k : keys) add(k, 0);
+  for (auto k = keys.end(); k != keys.begin();) add(*--k, KEYEVENTF_KEYUP);
+  SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+  Pump(50);
 }
 
 inline LRESULT Char(HWND h, char c) { return SendMessageA(h, WM_CHAR, static_cast<unsigned char>(c), 0); }

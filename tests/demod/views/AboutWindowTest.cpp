@@ -101,6 +101,27 @@ TEST_F(AboutTest, KeysReachTheChordThroughTheWindow) {
   EXPECT_EQ(about->keyState, 6);
 }
 
+TEST_F(AboutTest, TheChordTypedInAnyOrderShowsTheCredit) {
+  const std::initializer_list<WORD> orders[] = {
+      {VK_SHIFT, VK_MENU, VK_CONTROL, kAboutChordLetter},  // Alt as a system key
+      {VK_SHIFT, VK_CONTROL, VK_MENU, kAboutChordLetter},
+      {VK_MENU, VK_SHIFT, VK_CONTROL, kAboutChordLetter},
+      {VK_CONTROL, VK_MENU, VK_SHIFT, kAboutChordLetter},
+  };
+  int order = 0;
+  for (const auto& keys : orders) {
+    about->StopTimer();
+    ASSERT_FALSE(about->ShowsCredit());
+    PressKeys(about->handle, keys);
+    EXPECT_TRUE(about->ShowsCredit()) << "order " << order;
+    EXPECT_EQ(about->keyState, 0) << "every release seen, order " << order;
+    ++order;
+  }
+  about->StopTimer();
+  PressKeys(about->handle, {VK_SHIFT, VK_MENU, kAboutChordLetter});
+  EXPECT_FALSE(about->ShowsCredit()) << "two modifiers are not the chord";
+}
+
 TEST_F(AboutTest, PaintShowsTheLinesAndTheLogo) {
   about->needsRedraw = 1;
   auto copyright = Render(about);

@@ -1,0 +1,509 @@
+// The structure and signal-parameter windows on a demo panel: opening and
+// closing from the panel's buttons, probes, marks and mouse, the read-outs
+// from injected probe buffers, the measurements, zoom, the generator chord
+// pressed on the keyboard, and the panel's side (blocks, captions, minimise,
+// a panel closed with a window open).
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "KQ_Button.h"
+#include "KQ_Label.h"
+#include "KQ_NumEdit.h"
+#include "KQ_Slider.h"
+#include "KQ_CheckBox.h"
+#include "PanelFixture.h"
+#include "SetupDialog.h"
+#include "SignalDisplay.h"
+#include "StudyWindow.h"
+#include "TestWindow.h"
+#include "WindowHarness.h"
+
+namespace demodtest {
+using namespace kqtest;
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+class ToolWindows : public PanelTest {
+ protected:
+  DemodPanel* Demo() {
+    DemodPanel* panel = StartDemo();
+    if (panel) panel->ApplyVolume(nullptr);
+    return panel;
+  }
+  void Click(KQ_Button* b) { b->OnClick(b); }
+  KQ_Button* TestButton(DemodPanel* panel) {
+    for (KQ_Window* w = panel->firstChild; w; w = w->nextSibling)
+      if (auto* b = dynamic_cast<KQ_Button*>(w); b && b->name.text && std::strcmp(b->name.text, "Test") == 0) return b;
+    return nullptr;
+  }
+  void SelectMode(DemodPanel* panel, const char* name) {
+    for (int row = 0; row < kModeRows; ++row)
+      if (std::strncmp(ModeTable[row].name, name, 4) == 0) panel->ModeButtons[row]->SetDown(1);
+    panel->SetDemodMode(nullptr);
+  }
+  // Stops the demo's blocks so only the test feeds the windows.
+  static void Quiet(DemodPanel* panel) { panel->StreamTimer.Stop(); }
+  // A demo panel with its structure or test window open (null when either
+  // failed); quiet: without the demo's blocks.
+  StudyWindow* OpenStudy(DemodPanel*& panel, bool quiet) {
+    if (!(panel = Demo())) return nullptr;
+    if (quiet) Quiet(panel);
+    Click(panel->StudyButton);
+    return panel->ActiveStudyWindow;
+  }
+  TestWindow* OpenTest(DemodPanel*& panel, bool quiet) {
+    if (!(panel = Demo())) return nullptr;
+    if (quiet) Quiet(panel);
+    Click(TestButton(panel));
+    return panel->ActiveTestWindow;
+  }
+};
+
+// A 1,000 Hz tone of amplitude 10,000 with a second harmonic and some noise
+// in the long audio buffer (16,000 Hz).
+void FillAudio(std::vector<int16_t>& audio, double harmonic, int noise) {
+  for (size_t i = 0; i < audio.size(); ++i) {
+    const double t = static_cast<double>(i) / 16000.0;
+    const int n = noise ? std::rand() % (2 * noise) - noise : 0;
+    audio[i] = static_cast<int16_t>(std::lround(10000 * std::sin(2 * kPi * 1000 * t) + harmonic * std::sin(4 * kPi * 1000 * t) + n));
+  }
+}
+
+// A bin-centred tone of the 512-point displays at 16,000 Hz (1,000 Hz).
+void FillTone(std::vector<int16_t>& buffer, double amplitude, bool cosine) {
+  for (size_t i = 0; i < buffer.size(); ++i) {
+    const double w = 2 * kPi * 1000.0 * static_cast<double>(i) / 16000.0;
+    buffer[i] = static_cast<int16_t>(std::lround(amplitude * (cosine ? std::cos(w) : std::sin(w))));
+  }
+}
+
+TEST_F(ToolWindows, StudyOpensAndClosesFromTheButtonsAndTestReplacesIt) {
+  DemodPanel* panel = Demo();
+  ASSERT_NE(panel, nullptr);
+  Click(panel->StudyButton);
+  ASSERT_NE(panel->ActiveStudyWindow, nullptr);
+  EXPECT_TRUE(IsWindowVisible(panel->ActiveStudyWindow->handle));
+  EXPECT_STREQ(panel->ActiveStudyWindow->name.text, "AM Demodulator Structure");
+  EXPECT_EQ(panel->ActiveStudyWindow->width, 636);
+  EXPECT_EQ(panel->ActiveStudyWindow->height, 384);
+  Click(panel->StudyButton);
+  ASSERT_TRUE(ovktest::PumpUntil([&] { return panel->ActiveStudyWindow == nullptr; }, 2000));
+
+  Click(panel->StudyButton);
+  ASSERT_NE(panel->ActiveStudyWindow, nullptr);
+  KQ_Button* test = TestButton(panel);
+  ASSERT_NE(test, nullptr);
+  Click(test);
+  EXPECT_EQ(panel->ActiveStudyWindow, nullptr) << "Test closes the structure window first";
+  ASSERT_NE(panel->ActiveTestWindow, nullptr);
+  EXPECT_EQ(panel->ActiveTestWindow->height, 214);
+  Click(test);
+  ASSERT_TRUE(ovktest::PumpUntil([&] { return panel->ActiveTestWindow == nullptr; }, 2000));
+}
+
+TEST_F(ToolWindows, AFreshStructureWindowShowsTheIfInputAndPointFour) {
+  DemodPanel* panel = nullptr;
+  StudyWindow* w = OpenStudy(panel, true);
+  ASSERT_NE(w, nullptr);
+  const auto picture = Render(w);
+  EXPECT_EQ(w->ProbeA, 0);
+  EXPECT_EQ(w->ProbeB, 4);
+  EXPECT_EQ(w->LeftDisplay->sampleRate, 48000.0f);
+  EXPECT_EQ(w->LeftDisplay->maxFrequency, 24000.0);
+  EXPECT_EQ(w->LeftDisplay->fftLength, 2048u);
+  EXPECT_EQ(w->RightDisplay->sampleRate, 16000.0f);
+  EXPECT_EQ(w->RightDisplay->maxFrequency, 8000.0);
+  EXPECT_EQ(w->RightDisplay->fftLength, 512u);
+  EXPECT_EQ(w->ProbeSelection, 0x08u);
+  EXPECT_EQ(panel->ControlWord & 0xFF, 0x0Cu) << "bit 3 widened to its pair";
+
+  // Marks at the probe table's places: A red, B blue, other live points green.
+  auto centre = [&](int n) { return picture->at(study::kProbes[n].x + 6, study::kProbes[n].y + 28); };
+  EXPECT_EQ(centre(0), 0x0000FFu);
+  EXPECT_EQ(centre(4), 0xFF0000u);
+  for (int n : {1, 2, 3, 5, 6}) EXPECT_EQ(centre(n), 0x00FF00u) << n;
+  EXPECT_NE(centre(9), 0x00FF00u) << "an ISB point is not live in AM";
+  EXPECT_EQ(picture->at(10, 370), 0x0000FFu);
+  EXPECT_EQ(picture->at(620, 370), 0xFF0000u);
+
+  // Right click on A: both on one point, magenta.
+  HWND h = w->handle;
+  const int ax = study::kProbes[0].x + 6, ay = study::kProbes[0].y + 28;
+  Mouse(h, WM_MOUSEMOVE, 0, ax, ay);
+  EXPECT_EQ(w->HoverProbe, 0);
+  Mouse(h, WM_RBUTTONDOWN, MK_RBUTTON, ax, ay);
+  Mouse(h, WM_RBUTTONUP, 0, ax, ay);
+  EXPECT_EQ(w->ProbeB, 0);
+  EXPECT_EQ(Render(w)->at(ax, ay), 0xFF00FFu);
+  // Left press on point 9 (not live in AM) changes nothing; on point 1 it does.
+  Mouse(h, WM_MOUSEMOVE, 0, study::kProbes[9].x + 6, study::kProbes[9].y + 28);
+  EXPECT_EQ(w->HoverProbe, -1);
+  Mouse(h, WM_MOUSEMOVE, 0, study::kProbes[1].x + 9, study::kProbes[1].y + 31);  // the hit box's far corner
+  EXPECT_EQ(w->HoverProbe, 1);
+  Mouse(h, WM_LBUTTONDOWN, MK_LBUTTON, study::kProbes[1].x + 9, study::kProbes[1].y + 31);
+  Mouse(h, WM_LBUTTONUP, 0, study::kProbes[1].x + 9, study::kProbes[1].y + 31);
+  EXPECT_EQ(w->ProbeA, 1);
+  Render(w);
+  EXPECT_EQ(w->ProbeSelection, 0x01u);
+  EXPECT_EQ(panel->ControlWord & 0xFF, 0x03u);
+}
+
+TEST_F(ToolWindows, IsbSnapsTheProbesAndCoversTheOtherChannel) {
+  DemodPanel* panel = nullptr;
+  StudyWindow* w = OpenStudy(panel, true);
+  ASSERT_NE(w, nullptr);
+  w->ProbeA = 3;
+  SelectMode(panel, "ISB");
+  EXPECT_STREQ(w->name.text, "ISB Demodulator Structure");
+  Render(w);
+  EXPECT_EQ(w->ProbeA, 0);
+  EXPECT_EQ(w->ProbeB, 4);
+  w->ProbeA = 9;
+  w->ProbeB = 10;
+  Render(w);
+  EXPECT_EQ(panel->ControlWord & 0xFF, 0xC0u);
+}
+
+// The displays have painted what they were fed (their FFT outputs hold it).
+bool Painted(StudyWindow* w) {
+  return ovktest::PumpUntil([&] { return !w->LeftDisplay->needsRedraw && !w->RightDisplay->needsRedraw; }, 2000);
+}
+
+TEST_F(ToolWindows, LevelAndPhaseFromInjectedProbeBuffers) {
+  DemodPanel* panel = nullptr;
+  StudyWindow* w = OpenStudy(panel, true);
+  ASSERT_NE(w, nullptr);
+  w->ProbeA = 1;
+  w->ProbeB = 2;
+  Render(w);  // the displays take the 16 kHz settings
+  std::vector<int16_t> ifSamples(2048, 0);
+
+  struct Case {
+    const char* what;
+    double a, b;
+    bool aCos, bCos;
+    double level, phase;
+  } cases[] = {
+      {"equal", 8000, 8000, true, true, 0.0, 0.0},
+      {"half amplitude", 8000, 4000, true, true, 6.0206, 0.0},
+      {"cosine against sine", 8000, 8000, true, false, 0.0, 90.0},
+      {"sine against cosine", 8000, 8000, false, true, 0.0, -90.0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Painted(w));  // no repaint pending: the next frame is taken
+    FillTone(panel->ProbeBuffers[0], c.a, c.aCos);
+    FillTone(panel->ProbeBuffers[1], c.b, c.bCos);
+    w->FeedSamples(ifSamples.data());
+    ASSERT_TRUE(Painted(w)) << c.what;  // the displays' spectra of these samples
+    w->LevelDifference->SetValue(0);
+    w->PhaseDifference->SetValue(0);
+    w->FeedSamples(ifSamples.data());
+    EXPECT_NEAR(w->LevelDifference->value, 0.1 * c.level, 0.01) << c.what;
+    EXPECT_NEAR(w->PhaseDifference->value, 0.1 * c.phase, 0.05) << c.what;
+  }
+
+  // No power at either marker bin: towards +100 by a tenth per frame.
+  std::fill(panel->ProbeBuffers[0].begin(), panel->ProbeBuffers[0].end(), int16_t{0});
+  std::fill(panel->ProbeBuffers[1].begin(), panel->ProbeBuffers[1].end(), int16_t{0});
+  ASSERT_TRUE(Painted(w));
+  w->FeedSamples(ifSamples.data());
+  ASSERT_TRUE(Painted(w));
+  w->LevelDifference->SetValue(0);
+  for (double want : {10.0, 19.0, 27.1}) {
+    w->FeedSamples(ifSamples.data());
+    EXPECT_NEAR(w->LevelDifference->value, want, 1e-9);
+  }
+}
+
+TEST_F(ToolWindows, AProbeClickBeforeTheRepaintReadsOnlyWhatTheBufferHolds) {
+  DemodPanel* panel = nullptr;
+  StudyWindow* w = OpenStudy(panel, true);
+  ASSERT_NE(w, nullptr);
+  Render(w);
+  ASSERT_EQ(w->LeftDisplay->fftLength, 2048u);
+  w->ProbeA = 1;  // clicked; the repaint has not come yet
+  std::fill(std::begin(w->SamplesA), std::end(w->SamplesA), int16_t{0x5A5A});
+  std::fill(panel->ProbeBuffers[0].begin(), panel->ProbeBuffers[0].end(), int16_t{7});
+  std::vector<int16_t> ifSamples(2048, 0);
+  w->FeedSamples(ifSamples.data());
+  EXPECT_EQ(w->SamplesA[511], 7);
+  EXPECT_EQ(w->SamplesA[512], 0x5A5A) << "no more than the 512-sample buffer is read";
+}
+
+TEST_F(ToolWindows, MarkerDragGoesToBothDisplaysEachWithinItsRange) {
+  DemodPanel* panel = nullptr;
+  StudyWindow* w = OpenStudy(panel, true);
+  ASSERT_NE(w, nullptr);
+  Render(w);
+  w->LeftDisplay->SetMarkerFrequency(0, 12000.0f);
+  StudyWindow::OnMarkerDragged(w, w->LeftDisplay, 0);
+  EXPECT_EQ(panel->Settings.StudyMarkerFrequency, 12000.0f);
+  EXPECT_EQ(w->LeftDisplay->markers[0].frequency, 12000.0f);
+  EXPECT_EQ(w->RightDisplay->markers[0].frequency, 8000.0f);
+}
+
+TEST_F(ToolWindows, TestWindowReadoutsFollowTheMode) {
+  DemodPanel* panel = nullptr;
+  TestWindow* w = OpenTest(panel, false);
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->AmDepthLabel->enabled);
+  EXPECT_TRUE(w->AmDepthEdit->enabled);
+  EXPECT_FALSE(w->FmDeviationLabel->enabled);
+  EXPECT_FALSE(w->FmDeviationEdit->enabled);
+  EXPECT_EQ(panel->ControlWord & 0xFF, 0x30u);
+  SelectMode(panel, "FM");
+  EXPECT_FALSE(w->AmDepthLabel->enabled);
+  EXPECT_FALSE(w->AmDepthEdit->enabled);
+  EXPECT_TRUE(w->FmDeviationLabel->enabled);
+  EXPECT_TRUE(w->FmDeviationEdit->enabled);
+  SelectMode(panel, "AMS");
+  EXPECT_TRUE(w->AmDepthEdit->enabled);
+}
+
+TEST_F(ToolWindows, StayOnTopAndZoom) {
+  DemodPanel* panel = nullptr;
+  TestWindow* w = OpenTest(panel, false);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->Display->minFrequency, 0.0);
+  EXPECT_EQ(w->Display->maxFrequency, 8000.0);
+  EXPECT_EQ(w->Display->fftLength, 512u);
+  EXPECT_EQ(w->ScrollBar->maximum, 0.0);
+
+  w->StayOnTopButton->SetDown(1);
+  Click(w->StayOnTopButton);
+  EXPECT_TRUE(w->style & KQWS_TOPMOST);
+  EXPECT_TRUE(GetWindowLongPtrA(w->handle, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  w->StayOnTopButton->SetDown(0);
+  Click(w->StayOnTopButton);
+  EXPECT_FALSE(GetWindowLongPtrA(w->handle, GWL_EXSTYLE) & WS_EX_TOPMOST);
+
+  Click(w->ZoomInButton);
+  EXPECT_EQ(w->Display->minFrequency, 0.0);
+  EXPECT_EQ(w->Display->maxFrequency, 7000.0);
+  EXPECT_EQ(w->Display->fftLength, 1024u);
+  EXPECT_EQ(w->ScrollBar->maximum, 1000.0);
+  for (int i = 0; i < 6; ++i) Click(w->ZoomInButton);
+  EXPECT_EQ(w->Display->maxFrequency - w->Display->minFrequency, 2000.0);
+  EXPECT_EQ(w->Display->fftLength, 2048u);
+  EXPECT_EQ(static_cast<uint32_t>(w->ScrollBar->thumbLength), 2000u * w->ScrollBar->TrackLength() / 8000);
+  // Scrolled away from the marker at 1,000 Hz: it goes to the nearer edge.
+  w->ScrollBar->SetValue(5000);
+  TestWindow::OnScroll(w, w->ScrollBar, 5000);
+  EXPECT_EQ(w->Display->minFrequency, 5000.0);
+  EXPECT_EQ(w->Display->maxFrequency, 7000.0);
+  EXPECT_EQ(w->Display->markers[0].frequency, 5000.0f);
+}
+
+TEST_F(ToolWindows, ThdAndSinadSmoothOnEveryCallAndShowEveryFourth) {
+  DemodPanel* panel = nullptr;
+  TestWindow* w = OpenTest(panel, true);
+  ASSERT_NE(w, nullptr);
+  FillAudio(panel->ProbeBuffers[5], 1000, 0);  // a 10 % second harmonic
+  w->ThdButton->SetDown(1);
+  w->SinadButton->SetDown(1);
+  double thd = 0;
+  std::string shown;
+  for (int call = 0; call < 5; ++call) {
+    w->MeasureTestSignal();
+    thd = 0.96 * thd + 0.04 * 100 * std::sqrt(0.01 / 1.01);
+    EXPECT_NEAR(w->ThdEdit->value, thd, 0.01) << call;
+    const std::string text = w->ThdEdit->name.text ? w->ThdEdit->name.text : "";
+    if (call == 0 || call == 4)
+      EXPECT_NE(text, shown) << "shown on call " << call;
+    else
+      EXPECT_EQ(text, shown) << "kept on call " << call;
+    shown = text;
+  }
+  EXPECT_GT(w->SinadEdit->value, 0.0);
+  EXPECT_EQ(w->RefreshCounter, 1);
+}
+
+TEST_F(ToolWindows, TheChordOnTheKeyboardTogglesTheGenerator) {
+  DemodPanel* panel = nullptr;
+  TestWindow* w = OpenTest(panel, false);
+  ASSERT_NE(w, nullptr);
+
+  PressKeys(w->handle, {'G'});
+  PressKeys(w->handle, {VK_SHIFT, VK_CONTROL, 'G'});
+  EXPECT_EQ(w->GeneratorOn, 0) << "the letter alone or with two modifiers";
+  PressKeys(w->handle, {VK_SHIFT, VK_MENU, VK_CONTROL, 'G'});  // Alt as a system key
+  EXPECT_EQ(w->GeneratorOn, 1);
+  EXPECT_EQ(w->height, 238);
+  EXPECT_EQ(w->ModifierKeys, 0) << "every release seen";
+  PressKeys(w->handle, {VK_CONTROL, VK_SHIFT, VK_MENU, 'G'});
+  EXPECT_EQ(w->GeneratorOn, 0);
+  EXPECT_EQ(w->height, 214);
+  PressKeys(w->handle, {VK_MENU, VK_CONTROL, VK_SHIFT, 'G'});
+  EXPECT_EQ(w->GeneratorOn, 1);
+}
+
+TEST_F(ToolWindows, TheGeneratorFeedsTheIfAndRoutesTheControlWord) {
+  DemodPanel* panel = nullptr;
+  TestWindow* w = OpenTest(panel, true);
+  ASSERT_NE(w, nullptr);
+  w->GeneratorFrequencyEdit->SetValue(1000);
+  w->GeneratorLevelEdit->SetValue(-6);
+  w->ModifierKeys = 7;
+  TestWindow::OnKeyDown(w, w, kGeneratorChordLetter);
+  ASSERT_EQ(w->GeneratorOn, 1);
+  panel->ProcessBlock(nullptr);
+  EXPECT_EQ(panel->ControlWord & 0xA000, 0xA000u) << "0x8000 and once 0x2000";
+  EXPECT_EQ(panel->PlaybackRingPos, 0u);
+  panel->ProcessBlock(nullptr);
+  EXPECT_EQ(panel->ControlWord & 0xA000, 0x8000u);
+  // The newest block is the sine at 12 kHz + 1 kHz, amplitude 10^-0.6.
+  const int16_t* block = panel->Snapshot + kSnapshotSamples - kIfBlockSamples;
+  double re = 0, im = 0, energy = 0;
+  for (uint32_t i = 0; i < kIfBlockSamples; ++i) {
+    re += block[i] * std::cos(2 * kPi * 13000 * i / 48000);
+    im += block[i] * std::sin(2 * kPi * 13000 * i / 48000);
+    energy += static_cast<double>(block[i]) * block[i];
+  }
+  const double amplitude = 2 * std::hypot(re, im) / kIfBlockSamples;
+  EXPECT_NEAR(amplitude, std::pow(10.0, -0.6) * 32767, 100);
+  EXPECT_NEAR(energy / kIfBlockSamples, amplitude * amplitude / 2, amplitude * amplitude * 0.01) << "nothing else";
+
+  TestWindow::OnKeyDown(w, w, kGeneratorChordLetter);
+  panel->ProcessBlock(nullptr);
+  EXPECT_EQ(panel->ControlWord & 0x8000, 0u) << "the generator off again";
+}
+
+TEST_F(ToolWindows, TheBlockSideNeverSeesATornGeneratorValue) {
+  TestGenerator generator;
+  std::atomic<bool> done{false};
+  std::atomic<int> torn{0};
+  std::thread reader([&] {
+    while (!done) {
+      const GeneratorSettings s = generator.Read();
+      if (s.level != -s.frequency / 100) ++torn;
+    }
+  });
+  for (int i = 0; i < 200000; ++i) generator.Write({true, 100.0 * (i % 75), -(i % 75) * 1.0});
+  done = true;
+  reader.join();
+  EXPECT_EQ(torn.load(), 0);
+}
+
+TEST_F(ToolWindows, DemoBlocksFillTheSelectedProbeBuffersAndFeedTheWindow) {
+  DemodPanel* panel = nullptr;
+  StudyWindow* w = OpenStudy(panel, false);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(ovktest::PumpUntil([&] { return w->ProbeSelection == 0x08; }, 2000));
+  auto busy = [](const std::vector<int16_t>& b) {
+    return std::any_of(b.begin(), b.end(), [](int16_t v) { return v != 0; });
+  };
+  ASSERT_TRUE(ovktest::PumpUntil([&] { return busy(panel->ProbeBuffers[3]); }, 5000));
+  EXPECT_TRUE(busy(panel->ProbeBuffers[2]));
+  EXPECT_FALSE(busy(panel->ProbeBuffers[0]));
+  EXPECT_FALSE(busy(panel->ProbeBuffers[4]));
+  ASSERT_TRUE(ovktest::PumpUntil([&] { return std::any_of(std::begin(w->SamplesB), std::begin(w->SamplesB) + 512, [](int16_t v) { return v != 0; }); }, 5000))
+      << "the handler feeds the window";
+}
+
+TEST_F(ToolWindows, MinimiseRestoreAndCaptionsFollowThePanel) {
+  DemodPanel* panel = nullptr;
+  StudyWindow* w = OpenStudy(panel, false);
+  ASSERT_NE(w, nullptr);
+  qlxPluginNotify(panel->HostHandle, QLX_NOTIFY_MINIMIZED, 1, 0, nullptr);
+  EXPECT_TRUE(w->state & KQSTATE_MINIMIZED);
+  EXPECT_FALSE(IsWindowVisible(w->handle)) << "an owned popup hides while minimised";
+  qlxPluginNotify(panel->HostHandle, QLX_NOTIFY_MINIMIZED, 0, 0, nullptr);
+  EXPECT_FALSE(w->state & KQSTATE_MINIMIZED);
+  EXPECT_TRUE(IsWindowVisible(w->handle));
+
+  SelectMode(panel, "USB");
+  EXPECT_STREQ(w->name.text, "USB Demodulator Structure");
+  SetWindowTextA(w->handle, "");
+  w->name.text[0] = 0;
+  panel->SagcButtons[2]->SetDown(1);
+  panel->SetSagcSpeed(nullptr);
+  EXPECT_STREQ(w->name.text, "USB Demodulator Structure");
+  w->name.text[0] = 0;
+  panel->SetIsbChannel();
+  EXPECT_STREQ(w->name.text, "USB Demodulator Structure");
+  w->name.text[0] = 0;
+  panel->RestoreDefaults();
+  EXPECT_STREQ(w->name.text, "USB Demodulator Structure");
+}
+
+TEST_F(ToolWindows, APanelClosedWithAToolWindowOpenEndsCleanly) {
+  for (bool study : {true, false}) {
+    DemodPanel* panel = Demo();
+    ASSERT_NE(panel, nullptr);
+    Click(study ? panel->StudyButton : TestButton(panel));
+    ASSERT_TRUE(study ? panel->ActiveStudyWindow != nullptr : panel->ActiveTestWindow != nullptr);
+    ovktest::PumpFor(100);
+    ClosePanel(panel);
+    EXPECT_EQ(InstanceCount, 0);
+    EXPECT_EQ(PopupWindowList, nullptr) << "no tool window outlives its panel";
+  }
+}
+
+// Not part of the suite: the windows on a display for a look at them
+// (--gtest_also_run_disabled_tests --gtest_filter=*Gallery*). Each shows
+// for OVK_GALLERY_MS milliseconds (default 4000).
+unsigned GalleryMs() {
+  const char* v = std::getenv("OVK_GALLERY_MS");
+  return v ? static_cast<unsigned>(std::atoi(v)) : 4000u;
+}
+
+TEST_F(ToolWindows, DISABLED_GalleryStructureWindow) {
+  DemodPanel* panel = Demo();
+  ASSERT_NE(panel, nullptr);
+  Quiet(panel);
+  for (const char* mode : {"AM", "ISB"}) {
+    SelectMode(panel, mode);
+    panel->SagcButtons[std::strcmp(mode, "AM") == 0 ? 2 : 0]->SetDown(1);
+    panel->SetSagcSpeed(nullptr);
+    Click(panel->StudyButton);
+    StudyWindow* w = panel->ActiveStudyWindow;
+    ASSERT_NE(w, nullptr);
+    w->ProbeA = 1;
+    w->ProbeB = 2;
+    w->Invalidate(true);
+    ovktest::PumpFor(100);
+    const unsigned end = GetTickCount() + GalleryMs();
+    while (GetTickCount() < end) {
+      FillTone(panel->ProbeBuffers[0], 8000, true);
+      FillTone(panel->ProbeBuffers[1], 4000, false);
+      std::vector<int16_t> ifSamples(2048, 0);
+      w->FeedSamples(ifSamples.data());
+      ovktest::PumpFor(30);
+    }
+    Click(panel->StudyButton);
+    ovktest::PumpFor(100);
+  }
+}
+
+TEST_F(ToolWindows, DISABLED_GalleryTestWindow) {
+  DemodPanel* panel = nullptr;
+  TestWindow* w = OpenTest(panel, true);
+  ASSERT_NE(w, nullptr);
+  FillAudio(panel->ProbeBuffers[5], 300, 100);
+  w->ThdButton->SetDown(1);
+  w->SinadButton->SetDown(1);
+  for (int round = 0; round < 2; ++round) {
+    const unsigned end = GetTickCount() + GalleryMs();
+    while (GetTickCount() < end) {
+      w->MeasureTestSignal();
+      ovktest::PumpFor(30);
+    }
+    w->ModifierKeys = 7;
+    TestWindow::OnKeyDown(w, w, kGeneratorChordLetter);
+    w->ModifierKeys = 0;
+  }
+}
+
+TEST_F(ToolWindows, DISABLED_GallerySetupWithSecondaryOutput) {
+  DemodPanel* panel = Demo();
+  ASSERT_NE(panel, nullptr);
+  panel->ToggleSetup(nullptr);
+  panel->SetupWindow->secondaryIfBox->SetChecked(1);
+  ovktest::PumpFor(GalleryMs());
+}
+
+}  // namespace
+}  // namespace demodtest
