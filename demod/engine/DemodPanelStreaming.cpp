@@ -94,6 +94,8 @@ void DemodPanel::AnnounceBlock(WPARAM value) {
   const bool spectrum = !PlayButton->down && SpectrumFill >= SpectrumLength;
   if (!display && !spectrum) return;
   PostState.store(1);
-  if (handle) PostMessageA(handle, WM_USER, value, 0);
+  // Nothing posted (the window is gone) means no handler will ever reset
+  // the stage, and the power-off wait would run out every time.
+  if (!handle || !PostMessageA(handle, WM_USER, value, 0)) PostState.store(0);
   ScanBlockValid = 0;
 }

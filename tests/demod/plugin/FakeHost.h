@@ -81,6 +81,7 @@ class FakeHost {
   SQUELCHPARAMS squelch{50, 20, {}};
   int32_t squelchFlags = 0;
   std::vector<HostCommand> log;
+  std::vector<int32_t> relayed;  // notifications sent back by the relay
 
   std::vector<int32_t> Codes(size_t from = 0) const {
     std::vector<int32_t> codes;
@@ -112,10 +113,14 @@ class FakeHost {
       return it == answers.end() ? 0 : it->second;
     }
     if (!relay || !notify_) return 0;
-    if (code == QLX_CMD_SET_DEMOD_DATA) notify_(hostHandle_, QLX_NOTIFY_DEMOD_DATA, value, size, data);
-    if (code == QLX_CMD_SET_CAPABILITIES) notify_(hostHandle_, QLX_NOTIFY_CAPABILITIES, value, size, data);
-    if (code == QLX_CMD_CLOSED) notify_(hostHandle_, QLX_NOTIFY_PLUGIN_STOPPED, 0x481, size, data);
+    if (code == QLX_CMD_SET_DEMOD_DATA) Relay(QLX_NOTIFY_DEMOD_DATA, value, size, data);
+    if (code == QLX_CMD_SET_CAPABILITIES) Relay(QLX_NOTIFY_CAPABILITIES, value, size, data);
+    if (code == QLX_CMD_CLOSED) Relay(QLX_NOTIFY_PLUGIN_STOPPED, 0x481, size, data);
     return 0;
+  }
+  void Relay(int32_t code, uint32_t value, int32_t size, void* data) {
+    relayed.push_back(code);
+    notify_(hostHandle_, code, value, size, data);
   }
 
   QLX_PLUGIN_NOTIFY notify_;
