@@ -172,7 +172,9 @@ void SetupDialog::BuildSecondaryGroup() {
     box->OnClick.Set(&Click<&SetupDialog::ApplySecondaryOutput>, this);
   Label(group, 51, 16, 179, 12, "Wave-out device", 5);
   waveOutCombo = new KQ_WaveDeviceComboBox(group, 58, 29, 172, 18);
-  waveOutCombo->SetStyle(waveOutCombo->style | KQWS_WAVEOUTPUT);
+  // The combo box starts as a list of both kinds; this one names output
+  // devices only, so that a choice selects the stream's output device.
+  waveOutCombo->SetStyle((waveOutCombo->style & ~KQWS_WAVEINPUT) | KQWS_WAVEOUTPUT);
   if (panel->SecondaryAudio) waveOutCombo->SetAudioWave(panel->SecondaryAudio);
   waveOutCombo->SetText(s.WaveOutDeviceName);
   waveOutCombo->OnItemSelected.Set(&Selected<&SetupDialog::ApplySecondaryOutput>, this);
@@ -459,6 +461,7 @@ void SetupDialog::EditPresetCell(KQ_Window*) {
   if (at.left != 1 || at.top < 1 || at.top > 15) return;
   const SettingsRecord& s = panel->Settings;
   presetEditRow = at.top;
+  presetEditMode = s.ModeId;
   auto* editor = new KQ_NumEdit(presetGrid, 28, at.top * 17 + 7, 75, 13);
   editor->SetFrameStyle(0);
   editor->SetMinimum(1.0);
@@ -476,7 +479,9 @@ void SetupDialog::CommitPresetCell(KQ_Window* window) {
   auto* editor = static_cast<KQ_NumEdit*>(window);
   if (editor->focused) return;
   SettingsRecord& s = panel->Settings;
-  s.ModeSettings[s.ModeId].IfPresets[presetEditRow - 1] = editor->value;
+  // The host may have changed the mode (a memory recall, a scan) while the
+  // editor held the focus: the value belongs to the mode it was opened for.
+  s.ModeSettings[presetEditMode].IfPresets[presetEditRow - 1] = editor->value;
   panel->UpdatePresetButtons();
   presetGrid->Invalidate(true);
   editor->OnFocusChanged.Set(nullptr, nullptr);

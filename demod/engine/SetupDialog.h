@@ -93,6 +93,7 @@ class SetupDialog : public KQ_PopupWindow {
 
  private:
   int32_t presetEditRow = 0;  // the row the open preset editor belongs to
+  int32_t presetEditMode = 0;  // and the mode
 
   void BuildRecordingGroup();
   void BuildSecondaryGroup();
