@@ -286,6 +286,9 @@ TEST_F(SetupDialogTest, PresetGridShowsAndEditsTheCurrentModesPresets) {
 TEST_F(SetupDialogTest, DISABLED_ShowOnDisplay) {
   SwitchToRow(RowOfModeId(kModeCw));
   panel->ToggleSetup(nullptr);
+  ovktest::PumpUntil([] { return false; }, 3000);
+  // The wave-out list open, for a look at its entries.
+  dialog->waveOutCombo->SetDroppedDown(1);
   ovktest::PumpUntil([] { return false; }, 8000);
 }
 
