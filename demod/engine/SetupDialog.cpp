@@ -135,6 +135,7 @@ SetupDialog::SetupDialog(DemodPanel* owner) : KQ_PopupWindow(owner, 100, 100, 60
 }
 
 SetupDialog::~SetupDialog() {
+  CloseHelp();
   // A panel being destroyed has let go of the dialog already and reads the
   // box itself; only a living panel is written to.
   if (panel && panel->SetupWindow == this) {
@@ -411,7 +412,14 @@ void SetupDialog::OnHelp(KQ_Window*) {
   KQString_Set_String(&scratchText, panel->PluginFolder.text ? panel->PluginFolder.text : "");
   KQString_Add_String(&scratchText, "K751Demod.chm::/K751/Demodulator settings.htm");
   constexpr UINT kDisplayTopic = 0;
-  show(handle, scratchText.text, kDisplayTopic, 0);
+  if (show(handle, scratchText.text, kDisplayTopic, 0)) helpShow = show;
+}
+
+// The help belongs to the panel: it goes with the dialog.
+void SetupDialog::CloseHelp() {
+  constexpr UINT kCloseAll = 0x12;
+  if (helpShow) helpShow(nullptr, nullptr, kCloseAll, 0);
+  helpShow = nullptr;
 }
 
 void SetupDialog::OnAbout(KQ_Window*) {

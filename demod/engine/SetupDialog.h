@@ -94,6 +94,9 @@ class SetupDialog : public KQ_PopupWindow {
  private:
   int32_t presetEditRow = 0;  // the row the open preset editor belongs to
   int32_t presetEditMode = 0;  // and the mode
+  // The help viewer's entry while its window may be open; closed with the dialog.
+  HWND(WINAPI* helpShow)(HWND, LPCSTR, UINT, DWORD_PTR) = nullptr;
+  void CloseHelp();
 
   void BuildRecordingGroup();
   void BuildSecondaryGroup();
