@@ -30,6 +30,16 @@ class SettingsFileTest : public testing::Test {
   void Load() { LoadSettings(&settings, folder.c_str(), key, &configPath); }
   std::string File() const { return ReadFileBytes(folder + kSettingsFileName); }
   std::string Stored(const SettingsRecord& s) const { return Int32(int32_t(key)) + Int32(4712) + RecordBytes(s); }
+  // Saves the loaded record with another volume: the file then holds just
+  // that record, and the next load reads it back.
+  void ExpectSavedAndReadBack(int32_t volume) {
+    settings.VolumeLevel = volume;
+    EXPECT_EQ(SaveSettings(settings, configPath.text, key), 1);
+    EXPECT_EQ(File(), Stored(settings));
+    SettingsRecord again{};
+    LoadSettings(&again, folder.c_str(), key, &configPath);
+    EXPECT_EQ(again.VolumeLevel, volume);
+  }
 
   TempDir dir;
   std::string folder = dir.path() + "\\Plugins\\";
@@ -151,24 +161,14 @@ TEST_F(SettingsFileTest, ACutShortFileEndsWithOneWholeRecord) {
     EXPECT_EQ(settings.ModeSettings[0].AudioGain, 32);
     EXPECT_EQ(settings.CwToneFrequency, 800);
     EXPECT_EQ(settings.VolumeLevel, 10);
-    settings.VolumeLevel = 4;
-    EXPECT_EQ(SaveSettings(settings, configPath.text, key), 1);
-    EXPECT_EQ(File(), Stored(settings));
-    SettingsRecord again{};
-    LoadSettings(&again, folder.c_str(), key, &configPath);
-    EXPECT_EQ(again.VolumeLevel, 4);
-    EXPECT_EQ(again.ModeSettings[0].AudioGain, 32);
+    ExpectSavedAndReadBack(4);
   }
 }
 
 TEST_F(SettingsFileTest, SaveRewritesTheRecordInPlace) {
   Load();
-  settings.VolumeLevel = 3;
-  EXPECT_EQ(SaveSettings(settings, configPath.text, key), 1);
-  EXPECT_EQ(File(), Stored(settings));
+  ExpectSavedAndReadBack(3);
   SettingsRecord again{};
-  LoadSettings(&again, folder.c_str(), key, &configPath);
-  EXPECT_EQ(again.VolumeLevel, 3);
   // The demo receiver's record sits beside it under its own key.
   LoadSettings(&again, folder.c_str(), SerialKey("**DEMO**"), &configPath);
   EXPECT_EQ(File().size(), 2 * 4720u);

@@ -24,17 +24,34 @@ std::string ProgramFolder() {
   return s.substr(0, s.find_last_of('\\'));
 }
 
+// The library loaded from the program folder, with its four exports.
+struct PluginModule {
+  PluginModule()
+      : module(LoadLibraryExA((ProgramFolder() + "\\K751Demod.qlx").c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH)) {
+    if (!module) return;
+    init = Export<QLX_PLUGIN_INIT>(QLX_EXPORT_INIT);
+    start = Export<QLX_PLUGIN_START>(QLX_EXPORT_START);
+    notify = Export<QLX_PLUGIN_NOTIFY>(QLX_EXPORT_NOTIFY);
+    done = Export<QLX_PLUGIN_DONE>(QLX_EXPORT_DONE);
+  }
+  bool Loaded() const { return module && init && start && notify && done; }
+  template <class F>
+  F Export(const char* name) const {
+    return reinterpret_cast<F>(GetProcAddress(module, name));
+  }
+  HMODULE module;
+  QLX_PLUGIN_INIT init = nullptr;
+  QLX_PLUGIN_START start = nullptr;
+  QLX_PLUGIN_NOTIFY notify = nullptr;
+  QLX_PLUGIN_DONE done = nullptr;
+};
+
 TEST(PluginLibrary, RunsADemoPanelThroughItsExports) {
   ovktest::TempDir folder;
   ovktest::RegistrySearchPath registry(folder.path());
-  const std::string library = ProgramFolder() + "\\K751Demod.qlx";
-  HMODULE module = LoadLibraryExA(library.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-  ASSERT_NE(module, nullptr) << library;
-  auto init = reinterpret_cast<QLX_PLUGIN_INIT>(GetProcAddress(module, QLX_EXPORT_INIT));
-  auto start = reinterpret_cast<QLX_PLUGIN_START>(GetProcAddress(module, QLX_EXPORT_START));
-  auto notify = reinterpret_cast<QLX_PLUGIN_NOTIFY>(GetProcAddress(module, QLX_EXPORT_NOTIFY));
-  auto done = reinterpret_cast<QLX_PLUGIN_DONE>(GetProcAddress(module, QLX_EXPORT_DONE));
-  ASSERT_TRUE(init && start && notify && done);
+  const PluginModule plugin;
+  ASSERT_TRUE(plugin.Loaded());
+  const auto [module, init, start, notify, done] = plugin;
 
   char name[QLX_NAME_SIZE] = {};
   EXPECT_EQ(init(QLX_HOST_VERSION, QLX_DEFAULT_HOST_IDENTITY, name, sizeof name), 0);
@@ -98,13 +115,9 @@ TEST(PluginLibrary, APanelWhoseWindowTheHostDestroysEnds) {
     SCOPED_TRACE(closeFirst ? "close notification, then the window destroyed" : "window destroyed");
     ovktest::TempDir folder;
     ovktest::RegistrySearchPath registry(folder.path());
-    const std::string library = ProgramFolder() + "\\K751Demod.qlx";
-    HMODULE module = LoadLibraryExA(library.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    ASSERT_NE(module, nullptr) << library;
-    auto init = reinterpret_cast<QLX_PLUGIN_INIT>(GetProcAddress(module, QLX_EXPORT_INIT));
-    auto start = reinterpret_cast<QLX_PLUGIN_START>(GetProcAddress(module, QLX_EXPORT_START));
-    auto notify = reinterpret_cast<QLX_PLUGIN_NOTIFY>(GetProcAddress(module, QLX_EXPORT_NOTIFY));
-    auto done = reinterpret_cast<QLX_PLUGIN_DONE>(GetProcAddress(module, QLX_EXPORT_DONE));
+    const PluginModule plugin;
+    ASSERT_TRUE(plugin.Loaded());
+    const auto [module, init, start, notify, done] = plugin;
     char name[QLX_NAME_SIZE] = {};
     ASSERT_EQ(init(QLX_HOST_VERSION, QLX_HOST_IDENTITY, name, sizeof name), 0x481);
     {
