@@ -46,10 +46,25 @@ struct PluginModule {
   QLX_PLUGIN_DONE done = nullptr;
 };
 
-TEST(PluginLibrary, RunsADemoPanelThroughItsExports) {
+// A plug-in folder of its own in the registry and the library loaded; the
+// test frees the library itself.
+class PluginLibrary : public testing::Test {
+ protected:
+  PluginLibrary() : registry(folder.path()) {}
+  // A demo receiver's panel started for host handle 5: its window or null.
+  HWND StartDemo(FakeHost& host) {
+    CapsBlock caps("Orvantis Communications", "K7PCIv13-demo", "**DEMO**");
+    uint32_t mask = 0;
+    const int32_t handle = plugin.start(5, caps.caps(), &FakeHost::Callback, &mask);
+    EXPECT_EQ(mask, 0xFFF000F5u);
+    return handle == -1 ? nullptr : reinterpret_cast<HWND>(static_cast<intptr_t>(handle));
+  }
   ovktest::TempDir folder;
-  ovktest::RegistrySearchPath registry(folder.path());
+  ovktest::RegistrySearchPath registry;
   const PluginModule plugin;
+};
+
+TEST_F(PluginLibrary, RunsADemoPanelThroughItsExports) {
   ASSERT_TRUE(plugin.Loaded());
   const auto [module, init, start, notify, done] = plugin;
 
@@ -61,12 +76,7 @@ TEST(PluginLibrary, RunsADemoPanelThroughItsExports) {
   {
     FakeHost host(notify, 5);
     host.relay = true;
-    CapsBlock caps("Orvantis Communications", "K7PCIv13-demo", "**DEMO**");
-    uint32_t mask = 0;
-    const int32_t handle = start(5, caps.caps(), &FakeHost::Callback, &mask);
-    ASSERT_NE(handle, -1);
-    EXPECT_EQ(mask, 0xFFF000F5u);
-    const HWND window = reinterpret_cast<HWND>(static_cast<intptr_t>(handle));
+    const HWND window = StartDemo(host);
     ASSERT_TRUE(IsWindow(window));
     RECT r;
     GetWindowRect(window, &r);
@@ -110,12 +120,11 @@ void Dock(HWND panel, HWND host) {
 // The host destroys its window with the panel inside, without a close
 // notification, or right after one before the posted close is dispatched:
 // either way the panel ends as a close ends it.
-TEST(PluginLibrary, APanelWhoseWindowTheHostDestroysEnds) {
-  for (const bool closeFirst : {false, true}) {
-    SCOPED_TRACE(closeFirst ? "close notification, then the window destroyed" : "window destroyed");
-    ovktest::TempDir folder;
-    ovktest::RegistrySearchPath registry(folder.path());
-    const PluginModule plugin;
+class HostWindowDestroyed : public PluginLibrary, public testing::WithParamInterface<bool> {};
+
+TEST_P(HostWindowDestroyed, ThePanelEnds) {
+  const bool closeFirst = GetParam();
+  {
     ASSERT_TRUE(plugin.Loaded());
     const auto [module, init, start, notify, done] = plugin;
     char name[QLX_NAME_SIZE] = {};
@@ -123,11 +132,8 @@ TEST(PluginLibrary, APanelWhoseWindowTheHostDestroysEnds) {
     {
       FakeHost host(notify, 5);
       host.relay = true;
-      CapsBlock caps("Orvantis Communications", "K7PCIv13-demo", "**DEMO**");
-      uint32_t mask = 0;
-      const int32_t handle = start(5, caps.caps(), &FakeHost::Callback, &mask);
-      ASSERT_NE(handle, -1);
-      const HWND panel = reinterpret_cast<HWND>(static_cast<intptr_t>(handle));
+      const HWND panel = StartDemo(host);
+      ASSERT_NE(panel, nullptr);
       const HWND hostWindow = DockingWindow();
       ASSERT_NE(hostWindow, nullptr);
       Dock(panel, hostWindow);
@@ -159,6 +165,11 @@ TEST(PluginLibrary, APanelWhoseWindowTheHostDestroysEnds) {
     ovktest::PumpUntil([] { return false; }, 200);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(PluginLibrary, HostWindowDestroyed, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "AfterTheCloseNotification" : "WithoutAClose";
+                         });
 
 }  // namespace
 }  // namespace demodtest
