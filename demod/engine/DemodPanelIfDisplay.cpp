@@ -8,6 +8,7 @@
 #include "DemodPanel.h"
 #include "FormatNumber.h"
 #include "PanelValues.h"
+#include "PlotGeometry.h"
 #include "SignalDisplay.h"
 
 using namespace panel;
@@ -92,9 +93,11 @@ int DemodPanel::DrawCarrierLabel(SignalDisplay* display, int kind, int32_t marke
   const bool khz = hertz < 3000001 && Settings.ShowKhz;
   const controlmath::CarrierLabel label = controlmath::CarrierLabelText(hertz, Settings.ShowKhz != 0, DecimalSeparator);
   HDC dc = display->drawDC;
-  const bool enabled = display->enabled;
+  // Dimmed as the display dims its plot: also when only a parent (the
+  // panel, at power off) is disabled.
+  const bool enabled = display->IsEnabledInTree();
   auto draw = [&](const std::string& text, uint32_t color, int px, int py) {
-    const uint32_t shown = enabled ? color : ColorInterpolate(color, display->backgroundColor, 3, 1);
+    const uint32_t shown = DimmedColor(color, display->backgroundColor, enabled);
     ::SetTextColor(dc, shown);
     ::SetBkMode(dc, TRANSPARENT);
     // The display's paint has chosen the font for its labels.

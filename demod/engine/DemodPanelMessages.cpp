@@ -7,6 +7,15 @@
 #include "SignalDisplay.h"
 
 LRESULT DemodPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCDESTROY && !destroying) {
+    // The host destroyed its window with the docked panel inside (or before
+    // the posted close came): no close will ever reach this window, so the
+    // panel ends here, as a close would end it: timer stopped, settings
+    // saved, goodbye sent, unlisted. The panel is not touched afterwards.
+    const LRESULT result = KQ_Window::HandleMessage(message, wParam, lParam);
+    delete this;
+    return result;
+  }
   if (message != WM_USER) return KQ_Window::HandleMessage(message, wParam, lParam);
   if (destroying) return 0;
   if (RefreshPending) {

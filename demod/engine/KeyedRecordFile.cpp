@@ -11,7 +11,7 @@
 
 namespace {
 
-enum class Scan { Found, End, Short };
+enum class Scan { Found, End, Damaged, Short };
 
 struct Entry {
   uint64_t start;   // offset of its key
@@ -19,13 +19,14 @@ struct Entry {
 };
 
 // Walks the entries from the read position to the first one with this key.
-// An entry whose length is negative or runs past the end counts as the end.
+// An entry whose length is negative or runs past the end is damaged: the
+// walk stops there, with entry->start at its key.
 Scan FindEntry(KQ_AsyncFile& file, const void* key, int32_t keyLength, uint8_t* keyBuffer, Entry* entry) {
   while (file.ReadPosition < file.FileSize) {
     entry->start = file.ReadPosition;
     if (file.Read(keyBuffer, keyLength) != static_cast<uint32_t>(keyLength)) return Scan::Short;
     if (file.Read(&entry->length, 4) != 4) return Scan::Short;
-    if (entry->length < 0 || static_cast<uint64_t>(entry->length) > file.FileSize - file.ReadPosition) return Scan::End;
+    if (entry->length < 0 || static_cast<uint64_t>(entry->length) > file.FileSize - file.ReadPosition) return Scan::Damaged;
     if (MemoryCompare(keyBuffer, key, keyLength) == 0) return Scan::Found;
     file.SetReadPosition(entry->length, 1);
   }
@@ -105,6 +106,12 @@ int32_t WriteKeyedRecord(const char* path, const void* data, int32_t length, con
       break;
     case Scan::End:
       file->SetWritePosition(0, 2);
+      break;
+    case Scan::Damaged:
+      // Nothing behind a damaged entry can be read, and an entry appended
+      // behind it could make its length fit and be read as a shifted
+      // record: the new entry replaces the damaged tail.
+      file->SetWritePosition(static_cast<int64_t>(entry.start), 0);
       break;
   }
   const bool written = WriteAll(*file, key, static_cast<uint32_t>(keyLength)) && WriteAll(*file, &length, 4) &&

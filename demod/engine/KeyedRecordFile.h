@@ -19,7 +19,9 @@ int32_t ReadKeyedRecord(const char* path, void* destination, int32_t maxLength, 
 
 // Stores data under key: an entry of the same length is rewritten in place;
 // one of another length is removed (the entries behind it move forward) and
-// the new entry goes to the end. Creates the file and its folders when
+// the new entry goes to the end. An entry whose length is negative or runs
+// past the end of the file is damaged: the new entry takes its place and the
+// file ends behind it (nothing behind a damaged entry was readable). Creates the file and its folders when
 // missing. 0 when the file cannot be opened within kKeyedFileOpenTries, when
 // a stored entry is cut short (the file is left as it was), or when a write
 // fails.

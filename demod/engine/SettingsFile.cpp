@@ -37,6 +37,7 @@ void LoadSettings(SettingsRecord* settings, const char* pluginFolder, uint32_t k
     DeleteFileA(configPath->text);
     ConvertAudioGains(settings);
   }
+  ClampLoadedValues(settings);
 }
 
 int32_t SaveSettings(const SettingsRecord& settings, const char* configPath, uint32_t key) {

@@ -1,5 +1,8 @@
 #include "SettingsRecord.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 constexpr double kCwPresets[15] = {20, 50, 100, 200, 300, 400, 500, 600, 700, 800, 900, 1000, 1500, 2000, 2500};
@@ -96,4 +99,26 @@ void CheckLoadedSettings(SettingsRecord* s) {
   if (s->ModeId < 0 || s->ModeId >= kSettingsModeCount) s->ModeId = 0;
   if (s->SagcSpeed < 0 || s->SagcSpeed > 3) s->SagcSpeed = 0;
   if (s->SecondaryOutput > 2) s->SecondaryOutput = 0;
+}
+
+namespace {
+
+// The default stays allowed: the blocks of the unused mode ids hold zeros.
+double Clamped(double value, double fallback, double lowest, double highest) {
+  if (!std::isfinite(value)) return fallback;
+  return std::clamp(value, std::min(lowest, fallback), highest);
+}
+
+}  // namespace
+
+void ClampLoadedValues(SettingsRecord* s) {
+  s->CwToneFrequency = std::clamp(s->CwToneFrequency, 0, 8000);
+  for (int m = 0; m < kSettingsModeCount; ++m) {
+    ModeBlock& b = s->ModeSettings[m];
+    const ModeBlock& d = DefaultSettings.ModeSettings[m];
+    // The defaults are in the older gain unit.
+    b.AudioGain = Clamped(b.AudioGain, d.AudioGain * 16, 1, 2047);
+    b.IfBandwidth = Clamped(b.IfBandwidth, d.IfBandwidth, 0, 7500);
+    for (int i = 0; i < 15; ++i) b.IfPresets[i] = Clamped(b.IfPresets[i], d.IfPresets[i], 1, 15000);
+  }
 }

@@ -123,3 +123,10 @@ void ConvertAudioGains(SettingsRecord* settings);
 // fields, and the fields used as indexes lie in their tables (ModeId 0..19,
 // SagcSpeed 0..3, SecondaryOutput 0..2; anything else becomes 0).
 void CheckLoadedSettings(SettingsRecord* settings);
+
+// Brings the values of a loaded, converted record into the ranges the
+// panel's edits allow, since a damaged or foreign file reaches integer
+// conversions with them: CW tone 0..8,000 Hz, audio gains 1..2,047, IF
+// presets 1..15,000 Hz, half IF bandwidths 0..7,500 Hz. A value that is no
+// number takes its default.
+void ClampLoadedValues(SettingsRecord* settings);

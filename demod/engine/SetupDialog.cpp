@@ -136,6 +136,7 @@ SetupDialog::SetupDialog(DemodPanel* owner) : KQ_PopupWindow(owner, 100, 100, 60
 }
 
 SetupDialog::~SetupDialog() {
+  CloseHelp();
   // A panel being destroyed has let go of the dialog already and reads the
   // box itself; only a living panel is written to.
   if (panel && panel->SetupWindow == this) {
@@ -173,7 +174,9 @@ void SetupDialog::BuildSecondaryGroup() {
     box->OnClick.Set(&Click<&SetupDialog::ApplySecondaryOutput>, this);
   Label(group, 51, 16, 179, 12, "Wave-out device", 5);
   waveOutCombo = new KQ_WaveDeviceComboBox(group, 58, 29, 172, 18);
-  waveOutCombo->SetStyle(waveOutCombo->style | KQWS_WAVEOUTPUT);
+  // The combo box starts as a list of both kinds; this one names output
+  // devices only, so that a choice selects the stream's output device.
+  waveOutCombo->SetStyle((waveOutCombo->style & ~KQWS_WAVEINPUT) | KQWS_WAVEOUTPUT);
   if (panel->SecondaryAudio) waveOutCombo->SetAudioWave(panel->SecondaryAudio);
   waveOutCombo->SetText(s.WaveOutDeviceName);
   waveOutCombo->OnItemSelected.Set(&Selected<&SetupDialog::ApplySecondaryOutput>, this);
@@ -403,6 +406,13 @@ void SetupDialog::OnHelp(KQ_Window*) {
   KQString_Set_String(&scratchText, panel->PluginFolder.text ? panel->PluginFolder.text : "");
   KQString_Add_String(&scratchText, "K751Demod.chm::/K751/Demodulator settings.htm");
   KQ_ShowHelpTopic(handle, scratchText.text);
+  helpShown = true;
+}
+
+// The help belongs to the panel: it goes with the dialog.
+void SetupDialog::CloseHelp() {
+  if (helpShown) KQ_CloseHelp();
+  helpShown = false;
 }
 
 void SetupDialog::OnAbout(KQ_Window*) {
@@ -452,6 +462,7 @@ void SetupDialog::EditPresetCell(KQ_Window*) {
   if (at.left != 1 || at.top < 1 || at.top > 15) return;
   const SettingsRecord& s = panel->Settings;
   presetEditRow = at.top;
+  presetEditMode = s.ModeId;
   auto* editor = new KQ_NumEdit(presetGrid, 28, at.top * 17 + 7, 75, 13);
   editor->SetFrameStyle(0);
   editor->SetMinimum(1.0);
@@ -469,7 +480,9 @@ void SetupDialog::CommitPresetCell(KQ_Window* window) {
   auto* editor = static_cast<KQ_NumEdit*>(window);
   if (editor->focused) return;
   SettingsRecord& s = panel->Settings;
-  s.ModeSettings[s.ModeId].IfPresets[presetEditRow - 1] = editor->value;
+  // The host may have changed the mode (a memory recall, a scan) while the
+  // editor held the focus: the value belongs to the mode it was opened for.
+  s.ModeSettings[presetEditMode].IfPresets[presetEditRow - 1] = editor->value;
   panel->UpdatePresetButtons();
   presetGrid->Invalidate(true);
   editor->OnFocusChanged.Set(nullptr, nullptr);

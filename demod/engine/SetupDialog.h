@@ -94,6 +94,10 @@ class SetupDialog : public KQ_PopupWindow {
 
  private:
   int32_t presetEditRow = 0;  // the row the open preset editor belongs to
+  int32_t presetEditMode = 0;  // and the mode
+  // The help viewer's entry while its window may be open; closed with the dialog.
+  bool helpShown = false;
+  void CloseHelp();
 
   void BuildRecordingGroup();
   void BuildSecondaryGroup();

@@ -7,9 +7,13 @@ namespace {
 
 // The toolkit registers its window class and makes its windows and cursors
 // with the module handle. The load never fails here.
-BOOL WINAPI PluginEntryPoint(HINSTANCE instance, DWORD reason, LPVOID) {
+// A host that frees the library gets its cursors and locks back, so that a
+// later load starts clean; when the process ends (reserved not null) the
+// system takes everything and other threads may have stopped anywhere, so
+// nothing is touched then.
+BOOL WINAPI PluginEntryPoint(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) ToolkitStartup(instance);
-  if (reason == DLL_PROCESS_DETACH) ToolkitShutdown();
+  if (reason == DLL_PROCESS_DETACH && !reserved) ToolkitShutdown();
   return TRUE;
 }
 

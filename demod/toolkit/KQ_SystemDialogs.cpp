@@ -4,16 +4,18 @@ namespace {
 
 BOOL SystemOpenFile(OPENFILENAMEA* request) { return GetOpenFileNameA(request); }
 
+using HtmlHelpFn = HWND(WINAPI*)(HWND, LPCSTR, UINT, DWORD_PTR);
+HtmlHelpFn viewerEntry = nullptr;
+
+// The help viewer is looked up when first asked for, so that a system
+// without it only misses the help.
 void SystemHelp(HWND owner, const char* topic) {
-  // The help viewer is looked up when asked for, so that a system without it
-  // only misses the help.
-  using HtmlHelpFn = HWND(WINAPI*)(HWND, LPCSTR, UINT, DWORD_PTR);
   static HMODULE viewer = LoadLibraryA("hhctrl.ocx");
   if (!viewer) return;
-  auto show = reinterpret_cast<HtmlHelpFn>(reinterpret_cast<void*>(GetProcAddress(viewer, "HtmlHelpA")));
-  if (!show) return;
+  viewerEntry = reinterpret_cast<HtmlHelpFn>(reinterpret_cast<void*>(GetProcAddress(viewer, "HtmlHelpA")));
+  if (!viewerEntry) return;
   constexpr UINT kDisplayTopic = 0;
-  show(owner, topic, kDisplayTopic, 0);
+  viewerEntry(owner, topic, kDisplayTopic, 0);
 }
 
 KQ_OpenFileFunction openFile = &SystemOpenFile;
@@ -36,3 +38,8 @@ KQ_HelpFunction SetHelpFunction(KQ_HelpFunction function) {
 BOOL KQ_OpenFileDialog(OPENFILENAMEA* request) { return openFile(request); }
 
 void KQ_ShowHelpTopic(HWND owner, const char* topic) { help(owner, topic); }
+
+void KQ_CloseHelp() {
+  constexpr UINT kCloseAll = 0x12;
+  if (viewerEntry) viewerEntry(nullptr, nullptr, kCloseAll, 0);
+}

@@ -16,3 +16,5 @@ KQ_HelpFunction SetHelpFunction(KQ_HelpFunction function);
 
 BOOL KQ_OpenFileDialog(OPENFILENAMEA* request);
 void KQ_ShowHelpTopic(HWND owner, const char* topic);
+// Closes the system help viewer's windows, where it has shown any.
+void KQ_CloseHelp();

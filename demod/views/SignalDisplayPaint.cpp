@@ -496,9 +496,9 @@ void SignalDisplay::PaintMarkers(const PlotArea& a) {
     if (m.flags & DMF_READOUT) {
       if (readout->text && readout->text[0]) KQString_Add_String(readout, ", ");
       if (several && (m.flags & DMF_NUMBERED)) FormatNumber(readout, "%d=", static_cast<int>(i + 1));
-      FormatFrequency(readout, m.frequency, 0, 0, 0);
+      FormatFrequency(readout, whole, 0, 0, 0);
     }
-    const int32_t x = a.left + FrequencyColumn(m.frequency, minFrequency, maxFrequency, a.width);
+    const int32_t x = a.left + FrequencyColumn(whole, minFrequency, maxFrequency, a.width);
     DrawLine(x, a.top, x, a.bottom);
     if (LabelHook && LabelHook(this, 1, static_cast<int32_t>(i), x + 2, a.top + 2)) continue;
     if (several && (m.flags & DMF_NUMBERED)) {

@@ -75,7 +75,10 @@ TEST_F(KeyedRecordFileTest, ALengthChangeMovesTheFollowersForward) {
   EXPECT_EQ(Write("AAAA", "tiny"), c + Entry("BBBB", fresh) + Entry("AAAA", "tiny"));
 }
 
-TEST_F(KeyedRecordFileTest, DamagedLengthsEndTheSearch) {
+// Nothing behind a damaged entry can be read: the writer puts its entry in
+// the damaged one's place and cuts the file there, so that no later read
+// takes the damaged head with the new bytes behind it as an entry.
+TEST_F(KeyedRecordFileTest, DamagedLengthsEndTheSearchAndTheWriteReplacesThem) {
   struct Row {
     const char* name;
     int32_t length;
@@ -86,7 +89,8 @@ TEST_F(KeyedRecordFileTest, DamagedLengthsEndTheSearch) {
     const std::string damaged = a + "BBBB" + Int32(r.length) + Bytes(100, 4) + c;
     ASSERT_TRUE(WriteFileBytes(path, damaged));
     EXPECT_EQ(Read("CCCC", 4), "dddd");
-    EXPECT_EQ(Write("CCCC", "new"), damaged + Entry("CCCC", "new"));
+    EXPECT_EQ(Write("CCCC", "new"), a + Entry("CCCC", "new"));
+    EXPECT_EQ(Read("CCCC", 3), "new");
   }
 }
 

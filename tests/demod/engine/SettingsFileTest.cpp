@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "KeyedRecordFile.h"
@@ -29,6 +30,16 @@ class SettingsFileTest : public testing::Test {
   void Load() { LoadSettings(&settings, folder.c_str(), key, &configPath); }
   std::string File() const { return ReadFileBytes(folder + kSettingsFileName); }
   std::string Stored(const SettingsRecord& s) const { return Int32(int32_t(key)) + Int32(4712) + RecordBytes(s); }
+  // Saves the loaded record with another volume: the file then holds just
+  // that record, and the next load reads it back.
+  void ExpectSavedAndReadBack(int32_t volume) {
+    settings.VolumeLevel = volume;
+    EXPECT_EQ(SaveSettings(settings, configPath.text, key), 1);
+    EXPECT_EQ(File(), Stored(settings));
+    SettingsRecord again{};
+    LoadSettings(&again, folder.c_str(), key, &configPath);
+    EXPECT_EQ(again.VolumeLevel, volume);
+  }
 
   TempDir dir;
   std::string folder = dir.path() + "\\Plugins\\";
@@ -101,14 +112,63 @@ TEST_F(SettingsFileTest, StoredFieldsAreCheckedBeforeUse) {
   EXPECT_EQ(std::strlen(settings.RecordFileName), 1023u);
 }
 
+// A damaged or foreign file must not reach the integer conversions: values
+// are brought into the edits' ranges, and one that is no number takes its
+// default.
+TEST_F(SettingsFileTest, LoadedValuesAreClampedToTheEditsRanges) {
+  SettingsRecord stored = DefaultSettings;
+  stored.ConfigConversionFlag = 1;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  stored.CwToneFrequency = 1000000;
+  stored.ModeSettings[0].AudioGain = 1e300;
+  stored.ModeSettings[1].AudioGain = nan;
+  stored.ModeSettings[2].AudioGain = -5;
+  stored.ModeSettings[0].IfPresets[3] = 1e12;
+  stored.ModeSettings[0].IfPresets[4] = nan;
+  stored.ModeSettings[0].IfPresets[5] = -1;
+  stored.ModeSettings[0].IfBandwidth = std::numeric_limits<double>::infinity();
+  stored.ModeSettings[4].IfBandwidth = 1e9;
+  CreateDirectoryA(folder.c_str(), nullptr);
+  ASSERT_TRUE(WriteFileBytes(folder + kSettingsFileName, Stored(stored)));
+  Load();
+  EXPECT_EQ(settings.CwToneFrequency, 8000);
+  EXPECT_EQ(settings.ModeSettings[0].AudioGain, 2047);
+  EXPECT_EQ(settings.ModeSettings[1].AudioGain, 32);  // the default, converted
+  EXPECT_EQ(settings.ModeSettings[2].AudioGain, 1);
+  EXPECT_EQ(settings.ModeSettings[0].IfPresets[3], 15000);
+  EXPECT_EQ(settings.ModeSettings[0].IfPresets[4], 5000);
+  EXPECT_EQ(settings.ModeSettings[0].IfPresets[5], 1);
+  EXPECT_EQ(settings.ModeSettings[0].IfBandwidth, 3000);
+  EXPECT_EQ(settings.ModeSettings[4].IfBandwidth, 7500);
+  stored.CwToneFrequency = -3;
+  ASSERT_TRUE(WriteFileBytes(folder + kSettingsFileName, Stored(stored)));
+  Load();
+  EXPECT_EQ(settings.CwToneFrequency, 0);
+}
+
+// A file cut short inside its only record: the load gives the defaults, and
+// the record saved then (and at the close) reads back whole, not as a
+// record shifted behind the damaged head.
+TEST_F(SettingsFileTest, ACutShortFileEndsWithOneWholeRecord) {
+  const std::string whole = Stored(DefaultSettings);
+  const std::string cut[] = {whole.substr(0, 8), whole.substr(0, whole.size() - 1)};
+  for (const std::string& content : cut) {
+    SCOPED_TRACE(content.size());
+    CreateDirectoryA(folder.c_str(), nullptr);
+    ASSERT_TRUE(WriteFileBytes(folder + kSettingsFileName, content));
+    Load();
+    EXPECT_EQ(settings.ModeSettings[0].IfBandwidth, 3000);
+    EXPECT_EQ(settings.ModeSettings[0].AudioGain, 32);
+    EXPECT_EQ(settings.CwToneFrequency, 800);
+    EXPECT_EQ(settings.VolumeLevel, 10);
+    ExpectSavedAndReadBack(4);
+  }
+}
+
 TEST_F(SettingsFileTest, SaveRewritesTheRecordInPlace) {
   Load();
-  settings.VolumeLevel = 3;
-  EXPECT_EQ(SaveSettings(settings, configPath.text, key), 1);
-  EXPECT_EQ(File(), Stored(settings));
+  ExpectSavedAndReadBack(3);
   SettingsRecord again{};
-  LoadSettings(&again, folder.c_str(), key, &configPath);
-  EXPECT_EQ(again.VolumeLevel, 3);
   // The demo receiver's record sits beside it under its own key.
   LoadSettings(&again, folder.c_str(), SerialKey("**DEMO**"), &configPath);
   EXPECT_EQ(File().size(), 2 * 4720u);

@@ -83,6 +83,20 @@ TEST_F(Panel, DemoTimerSendsASpectrumEveryFourBlocks) {
   const size_t after = host_.Count(QLX_CMD_AUDIO_SPECTRUM);
   ovktest::PumpFor(200);
   EXPECT_EQ(host_.Count(QLX_CMD_AUDIO_SPECTRUM), after);
+
+  // Block by block, without the timer: 4 x 768 samples make the 3,072 of
+  // a spectrum, so the fourth and the eighth block send one each.
+  qlxPluginNotify(1, QLX_NOTIFY_POWER, 1, 0, nullptr);
+  panel->StreamTimer.Stop();
+  ovktest::PumpFor(50);
+  ASSERT_EQ(panel->SpectrumLength, 4 * kIfBlockSamples);
+  panel->SpectrumFill = 0;
+  const size_t before = host_.Count(QLX_CMD_AUDIO_SPECTRUM);
+  for (size_t block = 1; block <= 8; ++block) {
+    panel->ProcessBlock(nullptr);
+    ovktest::PumpFor(20);
+    EXPECT_EQ(host_.Count(QLX_CMD_AUDIO_SPECTRUM) - before, block / 4) << "after block " << block;
+  }
 }
 
 TEST_F(Panel, CloseSavesTheRecordAndSaysGoodbye) {
@@ -191,6 +205,40 @@ TEST_F(Panel, AStoredModeWithoutAButtonSelectsNone) {
   ASSERT_NE(panel, nullptr);
   for (KQ_Button* b : panel->ModeButtons) EXPECT_FALSE(b->down);
   EXPECT_EQ(host_.Count(QLX_CMD_SET_MODE), 0u);
+}
+
+// Docked, the panel hands the keyboard to the window three parents up (the
+// host's window that holds the dock); with fewer parents the focus stays.
+TEST_F(Panel, DockedFocusGoesThreeParentsUp) {
+  DemodPanel* panel = StartDemo();
+  ASSERT_NE(panel, nullptr);
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "DemodPanelTestDock";
+  RegisterClassA(&wc);
+  const HWND top = CreateWindowExA(0, wc.lpszClassName, "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480,
+                                   nullptr, nullptr, wc.hInstance, nullptr);
+  const HWND dock = CreateWindowExA(0, wc.lpszClassName, "", WS_CHILD | WS_VISIBLE, 0, 0, 600, 400, top, nullptr,
+                                    wc.hInstance, nullptr);
+  const HWND inner = CreateWindowExA(0, wc.lpszClassName, "", WS_CHILD | WS_VISIBLE, 0, 0, 580, 380, dock, nullptr,
+                                     wc.hInstance, nullptr);
+  ASSERT_TRUE(top && dock && inner);
+  SetWindowLongPtrA(panel->handle, GWL_STYLE, (GetWindowLongPtrA(panel->handle, GWL_STYLE) & ~WS_POPUP) | WS_CHILD);
+
+  SetParent(panel->handle, dock);  // two parents
+  SetFocus(inner);
+  EXPECT_EQ(panel->SetFocused(1), 1);
+  EXPECT_EQ(GetFocus(), inner) << "two parents up is not the host's window";
+
+  SetParent(panel->handle, inner);  // three parents
+  EXPECT_EQ(panel->SetFocused(1), 1);
+  EXPECT_EQ(GetFocus(), top);
+  EXPECT_EQ(panel->SetFocused(0), 0);
+
+  // Undocked again before the host's windows go, as the host closes.
+  SetParent(panel->handle, nullptr);
+  DestroyWindow(top);
 }
 
 TEST_F(Panel, FocusStaysWhenThePanelIsNotDocked) {

@@ -93,6 +93,7 @@ class FakeHost {
   // running stream sends about 60 a second).
   size_t statusCount = 0;
   std::string lastStatus;
+  std::vector<int32_t> relayed;  // notifications sent back by the relay
 
   std::vector<int32_t> Codes(size_t from = 0) const {
     std::lock_guard lock(mutex);
@@ -139,10 +140,14 @@ class FakeHost {
     // Relayed without the lock: the plug-in's reaction may wait for its
     // block thread, which may be sending a record meanwhile.
     if (!relay || !notify_) return 0;
-    if (code == QLX_CMD_SET_DEMOD_DATA) notify_(hostHandle_, QLX_NOTIFY_DEMOD_DATA, value, size, data);
-    if (code == QLX_CMD_SET_CAPABILITIES) notify_(hostHandle_, QLX_NOTIFY_CAPABILITIES, value, size, data);
-    if (code == QLX_CMD_CLOSED) notify_(hostHandle_, QLX_NOTIFY_PLUGIN_STOPPED, 0x481, size, data);
+    if (code == QLX_CMD_SET_DEMOD_DATA) Relay(QLX_NOTIFY_DEMOD_DATA, value, size, data);
+    if (code == QLX_CMD_SET_CAPABILITIES) Relay(QLX_NOTIFY_CAPABILITIES, value, size, data);
+    if (code == QLX_CMD_CLOSED) Relay(QLX_NOTIFY_PLUGIN_STOPPED, 0x481, size, data);
     return 0;
+  }
+  void Relay(int32_t code, uint32_t value, int32_t size, void* data) {
+    relayed.push_back(code);
+    notify_(hostHandle_, code, value, size, data);
   }
 
   QLX_PLUGIN_NOTIFY notify_;

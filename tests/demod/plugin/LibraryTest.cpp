@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <tuple>
 
@@ -15,13 +18,28 @@
 namespace demodtest {
 namespace {
 
-TEST(PluginLibrary, RunsADemoPanelThroughItsExports) {
+// A plug-in folder of its own in the registry and the library loaded; the
+// test frees the library itself.
+class LoadedPlugin : public testing::Test {
+ protected:
+  LoadedPlugin() : registry(folder.path()) {}
+  // A demo receiver's panel started for host handle 5: its window or null.
+  HWND StartDemo(FakeHost& host) {
+    CapsBlock caps("Orvantis Communications", "K7PCIv13-demo", "**DEMO**");
+    uint32_t mask = 0;
+    const int32_t handle = plugin.start(5, caps.caps(), &FakeHost::Callback, &mask);
+    EXPECT_EQ(mask, 0xFFF000F5u);
+    return handle == -1 ? nullptr : reinterpret_cast<HWND>(static_cast<intptr_t>(handle));
+  }
   ovktest::TempDir folder;
-  ovktest::RegistrySearchPath registry(folder.path());
-  PluginLibrary plugin;
-  ASSERT_TRUE(plugin.loaded()) << plugin.path;
-  const auto [init, start, notify, done] = std::tuple(plugin.init, plugin.start, plugin.notify, plugin.done);
-  HMODULE module = plugin.module;
+  ovktest::RegistrySearchPath registry;
+  const PluginLibrary plugin;
+};
+
+TEST_F(LoadedPlugin, RunsADemoPanelThroughItsExports) {
+  ASSERT_TRUE(plugin.loaded());
+  const auto [module, init, start, notify, done] =
+      std::tuple(plugin.module, plugin.init, plugin.start, plugin.notify, plugin.done);
 
   char name[QLX_NAME_SIZE] = {};
   EXPECT_EQ(init(QLX_HOST_VERSION, QLX_DEFAULT_HOST_IDENTITY, name, sizeof name), 0);
@@ -31,12 +49,7 @@ TEST(PluginLibrary, RunsADemoPanelThroughItsExports) {
   {
     FakeHost host(notify, 5);
     host.relay = true;
-    CapsBlock caps("Orvantis Communications", "K7PCIv13-demo", "**DEMO**");
-    uint32_t mask = 0;
-    const int32_t handle = start(5, caps.caps(), &FakeHost::Callback, &mask);
-    ASSERT_NE(handle, -1);
-    EXPECT_EQ(mask, 0xFFF000F5u);
-    const HWND window = reinterpret_cast<HWND>(static_cast<intptr_t>(handle));
+    const HWND window = StartDemo(host);
     ASSERT_TRUE(IsWindow(window));
     RECT r;
     GetWindowRect(window, &r);
@@ -46,12 +59,91 @@ TEST(PluginLibrary, RunsADemoPanelThroughItsExports) {
     notify(5, QLX_NOTIFY_CLOSE, 0, 0, nullptr);
     EXPECT_TRUE(ovktest::PumpUntil([&] { return host.Count(QLX_CMD_CLOSED) == 1; }, 5000));
     EXPECT_FALSE(IsWindow(window));
-    EXPECT_EQ(host.Count(QLX_NOTIFY_PLUGIN_STOPPED), 0u);
+    // The host relays the goodbye as "plug-in stopped" inside the call; the
+    // panel on its way out answers it with nothing.
+    EXPECT_EQ(std::count(host.relayed.begin(), host.relayed.end(), QLX_NOTIFY_PLUGIN_STOPPED), 1);
+    EXPECT_EQ(host.log.back().code, QLX_CMD_CLOSED);
     done();
   }
   EXPECT_TRUE(FreeLibrary(module));
   EXPECT_NE(GetFileAttributesA(folder.file("K751Demod_Config.dat").c_str()), INVALID_FILE_ATTRIBUTES);
 }
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A host window the panel is docked into, as the application docks it.
+HWND DockingWindow() {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "DemodLibraryTestHost";
+  RegisterClassA(&wc);
+  return CreateWindowExA(0, wc.lpszClassName, "host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 640, 480,
+                         nullptr, nullptr, wc.hInstance, nullptr);
+}
+
+void Dock(HWND panel, HWND host) {
+  SetWindowLongPtrA(panel, GWL_STYLE, (GetWindowLongPtrA(panel, GWL_STYLE) & ~WS_POPUP) | WS_CHILD);
+  SetParent(panel, host);
+}
+
+// The host destroys its window with the panel inside, without a close
+// notification, or right after one before the posted close is dispatched:
+// either way the panel ends as a close ends it.
+class HostWindowDestroyed : public LoadedPlugin, public testing::WithParamInterface<bool> {};
+
+TEST_P(HostWindowDestroyed, ThePanelEnds) {
+  const bool closeFirst = GetParam();
+  {
+    ASSERT_TRUE(plugin.loaded());
+    const auto [module, init, start, notify, done] =
+      std::tuple(plugin.module, plugin.init, plugin.start, plugin.notify, plugin.done);
+    char name[QLX_NAME_SIZE] = {};
+    ASSERT_EQ(init(QLX_HOST_VERSION, QLX_HOST_IDENTITY, name, sizeof name), 0x481);
+    {
+      FakeHost host(notify, 5);
+      host.relay = true;
+      const HWND panel = StartDemo(host);
+      ASSERT_NE(panel, nullptr);
+      const HWND hostWindow = DockingWindow();
+      ASSERT_NE(hostWindow, nullptr);
+      Dock(panel, hostWindow);
+      EXPECT_TRUE(ovktest::PumpUntil([&] { return host.Count(QLX_CMD_AUDIO_SPECTRUM) >= 1; }, 10000));
+      const std::string config = folder.file("K751Demod_Config.dat");
+      const std::string loaded = FileBytes(config);
+      notify(5, QLX_NOTIFY_VOLUME, 3, 0, nullptr);  // a change only the close saves
+
+      if (closeFirst) notify(5, QLX_NOTIFY_CLOSE, 0, 0, nullptr);
+      DestroyWindow(hostWindow);
+      EXPECT_FALSE(IsWindow(panel));
+      EXPECT_EQ(host.Count(QLX_CMD_CLOSED), 1u) << "goodbye";
+      EXPECT_TRUE(FileBytes(config) != loaded) << "settings saved";
+
+      // Unlisted and its timer stopped: nothing comes from it any more, and
+      // a power-off no longer waits for a block message that cannot come.
+      ovktest::PumpUntil([] { return false; }, 200);
+      const size_t sent = host.log.size();
+      const DWORD before = GetTickCount();
+      notify(5, QLX_NOTIFY_POWER, 0, 0, nullptr);
+      notify(5, QLX_NOTIFY_VOLUME, 9, 0, nullptr);
+      EXPECT_LT(GetTickCount() - before, 500u);
+      ovktest::PumpUntil([] { return false; }, 200);
+      EXPECT_EQ(host.log.size(), sent);
+      done();
+    }
+    EXPECT_TRUE(FreeLibrary(module));
+    // A timer left behind would now call into the unloaded library.
+    ovktest::PumpUntil([] { return false; }, 200);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(PluginLibrary, HostWindowDestroyed, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "AfterTheCloseNotification" : "WithoutAClose";
+                         });
 
 }  // namespace
 }  // namespace demodtest

@@ -14,13 +14,19 @@ using Words = std::vector<uint16_t>;
 
 class Controls : public PanelTest {
  protected:
-  // A PCI receiver's panel, refreshed as after its DSP program booted.
+  // A PCI receiver's panel with its controls refreshed. The refresh is
+  // called here by hand, standing in for the one the start owes once the
+  // DSP program runs: that one is not built yet, and the disabled test
+  // APciStartRefreshesItsControls below says so instead of hiding it.
   DemodPanel* StartReceiver() {
+    DemodPanel* panel = StartUnrefreshed();
+    if (panel) panel->RefreshControls();
+    return panel;
+  }
+  DemodPanel* StartUnrefreshed() {
     CapsBlock caps(kMaker, "K7PCIv13", "00001234");
     if (Start(caps) == -1 || InstanceCount != 1) return nullptr;
-    DemodPanel* panel = InstanceList[0];
-    panel->RefreshControls();
-    return panel;
+    return InstanceList[0];
   }
   void SelectMode(DemodPanel* panel, const char* name) {
     for (int row = 0; row < kModeRows; ++row)
@@ -43,6 +49,17 @@ bool Shown(const KQ_Window* w) { return (w->state & KQSTATE_SHOWN) != 0; }
 Words Long(int32_t v) {
   const uint32_t u = static_cast<uint32_t>(v);
   return {static_cast<uint16_t>(u & 0xFFFF), static_cast<uint16_t>(u >> 16)};
+}
+
+// A PCI start refreshes the controls itself once the DSP program runs: the
+// spectrum block size reaches the DSP without a hand-made refresh. Disabled
+// until the block engine's start is built; enable it then.
+TEST_F(Controls, DISABLED_APciStartRefreshesItsControls) {
+  DemodPanel* panel = StartUnrefreshed();
+  ASSERT_NE(panel, nullptr);
+  api_.Fire("dspOpen");
+  ovktest::PumpUntil([&] { return !api_.WritesTo(DspAddrBlockSize).empty(); }, 2000);
+  EXPECT_EQ(LastWrite(DspAddrBlockSize), (Words{3072}));
 }
 
 TEST_F(Controls, AgcWordsAreWrittenOnlyWhenTheyChange) {
@@ -349,8 +366,14 @@ TEST_F(Controls, ZoomStopsAtItsLimits) {
   panel->ZoomIfDisplay(panel->ZoomInButton);
   EXPECT_EQ(d->maxFrequency - d->minFrequency, 4000.0);
   EXPECT_EQ(d->minFrequency, low);
-  EXPECT_EQ(panel->DisplayBlock, d->fftLength);
-  EXPECT_GE(d->fftLength, 3000u);
+  // 12,000,000 / 4,000 Hz = 3,000, raised to a power of two.
+  EXPECT_EQ(d->fftLength, 4096u);
+  EXPECT_EQ(panel->DisplayBlock, 4096u);
+  // The widest span asks for 600, raised to the floor of 1,536, then 2,048.
+  for (int i = 0; i < 8; ++i) panel->ZoomIfDisplay(panel->ZoomOutButton);
+  EXPECT_EQ(d->maxFrequency - d->minFrequency, 20000.0);
+  EXPECT_EQ(d->fftLength, 2048u);
+  EXPECT_EQ(panel->DisplayBlock, 2048u);
 }
 
 TEST_F(Controls, DraggedMarkersMoveThePassbandAndTheNotch) {
@@ -468,6 +491,18 @@ TEST_F(Controls, CarrierLabelIsDrawnAtTheCarrierMarkerOnly) {
   EXPECT_EQ(canvas.Count(0x00FF00), 0);
   EXPECT_EQ(canvas.Count(0x0000FF), 0);
   EXPECT_GT(canvas.Count(0xFFFFFF), 0);
+
+  // A disabled panel (power off) dims the label with the plot: each colour
+  // half-way from the background.
+  const uint32_t dimmedWhite = ColorInterpolate(d->backgroundColor, 0xFFFFFF, 2, 1);
+  ASSERT_NE(dimmedWhite, 0xFFFFFFu);
+  panel->Enable(false);
+  ASSERT_TRUE(d->enabled);
+  canvas.Clear();
+  DemodPanel::DrawIfMarkerLabel(panel, d, 1, 0, 2, 2);
+  EXPECT_EQ(canvas.Count(0xFFFFFF), 0);
+  EXPECT_GT(canvas.Count(dimmedWhite), 0);
+  panel->Enable(true);
   d->drawDC = nullptr;
 }
 

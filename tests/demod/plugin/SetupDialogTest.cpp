@@ -5,7 +5,9 @@
 #include "DemodSettingsPanel.h"
 #include "KQ_Edit.h"
 #include "KQ_FilterView.h"
+#include "KQ_DeviceComboBoxes.h"
 #include "KQ_Grid.h"
+#include "KeyedRecordFile.h"
 #include "KQ_Label.h"
 #include "KQ_TabControl.h"
 #include "ModeTable.h"
@@ -198,6 +200,33 @@ TEST_F(SetupDialogTest, SecondaryChoiceAndMuteOnExit) {
   ASSERT_EQ(panel->StartMode, kStartPci);
   ASSERT_NE(dialog->muteOnExitBox, nullptr);
   EXPECT_EQ(dialog->muteOnExitBox->checked != 0, panel->Settings.MuteOnExit != 0);
+  ASSERT_NE(panel->Settings.MuteOnExit, 0);  // the default
+  dialog->muteOnExitBox->SetChecked(0);
+  ClosePanel(panel);
+  SettingsRecord stored{};
+  const uint32_t key = SerialKey(kDemoSerial);
+  ASSERT_EQ(ReadKeyedRecord(ConfigFile().c_str(), &stored, sizeof stored, &key, sizeof key), 1);
+  EXPECT_EQ(stored.MuteOnExit, 0) << "the unchecked box is stored at the close";
+}
+
+// The wave-out list names the stream's output devices, and a choice selects
+// the output device and is stored by name.
+TEST_F(SetupDialogTest, WaveOutListHoldsAndSelectsOutputDevices) {
+  KQ_AudioWave* wave = panel->SecondaryAudio;
+  ASSERT_NE(wave, nullptr);
+  const KQStringList* outputs = KQ_AudioWaveDeviceNames(wave, false);
+  KQ_WaveDeviceComboBox* combo = dialog->waveOutCombo;
+  ASSERT_EQ(combo->Count(), KQStringList_Count(outputs));
+  for (int32_t i = 0; i < combo->Count(); ++i)
+    EXPECT_STREQ(KQStringList_Get(&combo->items, i), KQStringList_Get(outputs, i)) << i;
+
+  const int32_t input = KQ_AudioWaveCurrentDevice(wave, true);
+  const int32_t last = combo->Count() - 1;
+  combo->SetSelected(last);
+  dialog->ApplySecondaryOutput(combo);
+  EXPECT_EQ(KQ_AudioWaveCurrentDevice(wave, false), last);
+  EXPECT_EQ(KQ_AudioWaveCurrentDevice(wave, true), input);
+  EXPECT_STREQ(panel->Settings.WaveOutDeviceName, KQStringList_Get(outputs, last));
 }
 
 TEST_F(SetupDialogTest, PresetGridShowsAndEditsTheCurrentModesPresets) {
@@ -234,6 +263,22 @@ TEST_F(SetupDialogTest, PresetGridShowsAndEditsTheCurrentModesPresets) {
   e->focused = 1;
   e->SetFocused(0);
   EXPECT_EQ(panel->Settings.ModeSettings[kModeUsb].IfPresets[2], 4321.0);
+
+  // The host changes the mode while the editor holds the focus: the value
+  // still goes to the mode the editor was opened for.
+  dialog->presetGrid->SetSelection(1, 4, 1, 4);
+  dialog->EditPresetCell(dialog->presetGrid);
+  e = editor();
+  ASSERT_NE(e, nullptr);
+  e->SetValue(7000);
+  const double amPreset = panel->Settings.ModeSettings[kModeAm].IfPresets[3];
+  qlxPluginNotify(panel->HostHandle, QLX_NOTIFY_MODE, static_cast<uint32_t>(ModeTable[RowOfModeId(kModeAm)].hostMode), 0,
+                  nullptr);
+  ASSERT_EQ(panel->Settings.ModeId, kModeAm);
+  e->focused = 1;
+  e->SetFocused(0);
+  EXPECT_EQ(panel->Settings.ModeSettings[kModeUsb].IfPresets[3], 7000.0);
+  EXPECT_EQ(panel->Settings.ModeSettings[kModeAm].IfPresets[3], amPreset);
 }
 
 // Not part of the suite: shows the dialog on a display for a look at it
@@ -241,6 +286,9 @@ TEST_F(SetupDialogTest, PresetGridShowsAndEditsTheCurrentModesPresets) {
 TEST_F(SetupDialogTest, DISABLED_ShowOnDisplay) {
   SwitchToRow(RowOfModeId(kModeCw));
   panel->ToggleSetup(nullptr);
+  ovktest::PumpUntil([] { return false; }, 3000);
+  // The wave-out list open, for a look at its entries.
+  dialog->waveOutCombo->SetDroppedDown(1);
   ovktest::PumpUntil([] { return false; }, 8000);
 }
 

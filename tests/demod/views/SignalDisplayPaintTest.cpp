@@ -145,9 +145,11 @@ TEST_F(DisplayPaintTest, MarkersOutsideTheRangeAreSkipped) {
   display->SetPlotKind(PlotSpectrum);
   display->AddStyle(SDS_FREEMARKERS);
   display->SetMarkerCount(3);
-  display->SetMarker(0, 1000, 0xFF00FF, 1, 1, 1, 1);
+  // Frequencies count in whole hertz: the fractions are cut for the range
+  // test, the read-out and the line alike.
+  display->SetMarker(0, 1000.75f, 0xFF00FF, 1, 1, 1, 1);
   display->SetMarker(1, 5000, 0xFF00FF, 1, 1, 1, 1);
-  display->SetMarker(2, 3000, 0xFF00FF, 1, 1, 1, 1);
+  display->SetMarker(2, 3000.5f, 0xFF00FF, 1, 1, 1, 1);
   display->SetMaxFrequency(4000);
   struct Hook {
     std::vector<int> seen;

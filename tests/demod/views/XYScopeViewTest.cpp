@@ -179,8 +179,10 @@ TEST_F(XYScopeTest, GridDrawsDivisionLinesDimmedWhenDisabled) {
   view->SetGridDivisions(8);
   view->Enable(false);
   p = Picture();
-  EXPECT_EQ(p->at(left + 7, top), DimmedColor(kGreen, kBlack, false));
-  EXPECT_NE(DimmedColor(kGreen, kBlack, false), kGreen);
+  // Half-way from the black background to the 0x80 green.
+  constexpr COLORREF kDimmedGreen = 0x004000;
+  EXPECT_EQ(p->at(left + 7, top), kDimmedGreen);
+  EXPECT_EQ(p->at(left + 200 * 3 / 8, top + 7), kDimmedGreen);
 }
 
 }  // namespace
