@@ -24,7 +24,8 @@ class LoadedPlugin : public testing::Test {
  protected:
   LoadedPlugin() : registry(folder.path()) {}
   // A demo receiver's panel started for host handle 5: its window or null.
-  HWND StartDemo(FakeHost& host) {
+  // The host must exist: it answers the panel through its static callback.
+  HWND StartDemo(FakeHost& /*host*/) {
     CapsBlock caps("Orvantis Communications", "K7PCIv13-demo", "**DEMO**");
     uint32_t mask = 0;
     const int32_t handle = plugin.start(5, caps.caps(), &FakeHost::Callback, &mask);

@@ -52,9 +52,8 @@ Words Long(int32_t v) {
 }
 
 // A PCI start refreshes the controls itself once the DSP program runs: the
-// spectrum block size reaches the DSP without a hand-made refresh. Disabled
-// until the block engine's start is built; enable it then.
-TEST_F(Controls, DISABLED_APciStartRefreshesItsControls) {
+// spectrum block size reaches the DSP without a hand-made refresh.
+TEST_F(Controls, APciStartRefreshesItsControls) {
   DemodPanel* panel = StartUnrefreshed();
   ASSERT_NE(panel, nullptr);
   api_.Fire("dspOpen");
