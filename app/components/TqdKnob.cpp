@@ -376,9 +376,10 @@ void TqdKnob::WndProc(TMessage& Message) {
       const UINT_PTR id = Message.WParam;
       if (id != kKnobTimerDown && id != kKnobTimerUp) return;
       if (!timerRunning_[id]) return;
-      // Released wherever it was, or the pointer gone from the knob (not
-      // every system reports the leaving while a button is held): the
-      // turning ends with the press.
+      // Released wherever it was, or the pointer gone from the knob: the
+      // turning ends with the press. The leaving is looked for here, on
+      // every tick: a system's leave notice may come only after the release,
+      // late enough to stop the next press.
       if (!KnobButtonHeld(repeatButtons_) || !PointerOnKnob()) {
         StopRepeat();
         return;
@@ -387,9 +388,8 @@ void TqdKnob::WndProc(TMessage& Message) {
       Step(id == kKnobTimerUp, pressShift_, true);
       return;
     }
-    // Off the knob, out of a mode, out of the focus, disabled or losing its
-    // window: a held button no longer turns it.
-    case CM_MOUSELEAVE:
+    // Out of a mode, out of the focus, disabled or losing its window: a
+    // held button no longer turns it.
     case WM_CANCELMODE:
     case WM_KILLFOCUS:
     case WM_DESTROY:

@@ -246,6 +246,7 @@ TEST_F(KnobTest, TheTurningEndsWithThePressWhereverTheButtonGoesUp) {
     EXPECT_EQ(turns.size(), ended) << "no turn after the press ended";
     RealButton(true, false);
     RealMoveToScreen(away);
+    ovktest::PumpFor(150);  // what the desktop still sends about this press
   }
   // Destroyed while held: its timers go with it.
   knob->SetEnabled(true);

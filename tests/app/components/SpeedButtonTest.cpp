@@ -240,6 +240,9 @@ TEST_F(SpeedButtonTest, LosingTheMouseEndsThePress) {
     auto* b = Button(20, 20);
     b->Speed = 10;
     b->Delay = 0;
+    // The desktop's real pointer is elsewhere: its moves must not count as
+    // leaving the button.
+    b->KeepMouse = true;
     Mouse(WM_LBUTTONDOWN, MK_LBUTTON, 25, 25);
     ASSERT_TRUE(ovktest::PumpUntil([&] { return b->Repeats >= 3; }, 3000)) << "it repeats while held";
     EXPECT_EQ(b->State(), 2);

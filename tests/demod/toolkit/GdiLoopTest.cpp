@@ -48,12 +48,18 @@ void Repaint(KQ_PopupWindow* dialog) {
   Render(dialog);
 }
 
+// Closed windows go when their posted close comes, later on a busy
+// machine: the count is taken once they are gone and their objects freed.
+bool CountBackTo(unsigned expected) {
+  return ovktest::PumpUntil([&] { return !PopupWindowList && ovktest::LiveGdiObjects() == expected; }, 3000);
+}
+
 TEST(GdiObjects, ADialogRepaintedAndRemadeLeavesNoObjectBehind) {
   // The first dialog fills the shared pen, brush and font caches.
   KQ_PopupWindow* first = MakeDialog();
   Repaint(first);
   first->Close();
-  Pump(20);
+  ASSERT_TRUE(ovktest::PumpUntil([] { return !PopupWindowList; }, 3000));
 
   const unsigned start = ovktest::LiveGdiObjects();
   ASSERT_GT(start, 0u) << "the count works here";
@@ -63,15 +69,13 @@ TEST(GdiObjects, ADialogRepaintedAndRemadeLeavesNoObjectBehind) {
   Pump(20);
   EXPECT_EQ(ovktest::LiveGdiObjects(), open) << "after 500 repaints";
   dialog->Close();
-  Pump(20);
-  EXPECT_EQ(ovktest::LiveGdiObjects(), start) << "after the close";
+  EXPECT_TRUE(CountBackTo(start)) << "after the close: " << ovktest::LiveGdiObjects() << " for " << start;
 
   for (int i = 0; i < 100; ++i) {
     MakeDialog()->Close();
     Pump(2);
   }
-  Pump(20);
-  EXPECT_EQ(ovktest::LiveGdiObjects(), start) << "after 100 dialogs";
+  EXPECT_TRUE(CountBackTo(start)) << "after 100 dialogs: " << ovktest::LiveGdiObjects() << " for " << start;
 }
 
 }  // namespace
