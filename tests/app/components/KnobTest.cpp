@@ -43,10 +43,12 @@ protected:
   void Tick(UINT_PTR timer) { Send(WM_TIMER, timer, 0); }
 
   // Real input through the desktop, as the mouse makes it: the host comes to
-  // the top of a free part of the screen, the pointer goes to the knob's
+  // the top of the screen's lower right corner (other programs' windows
+  // sit at the origin or in the middle), the pointer goes to the knob's
   // point and the button goes down on the device.
   void RealPress(POINT p, bool left) {
-    SetWindowPos(host->Handle(), HWND_TOPMOST, 300, 200, 200, 150, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    SetWindowPos(host->Handle(), HWND_TOPMOST, GetSystemMetrics(SM_CXSCREEN) - 210, GetSystemMetrics(SM_CYSCREEN) - 160,
+                 200, 150, SWP_NOACTIVATE | SWP_SHOWWINDOW);
     // The press acts on the half its last move found: the move must have
     // arrived (a window just moved may miss the first one).
     lastMove = {-1, -1};
@@ -220,7 +222,7 @@ TEST_F(KnobTest, AHeldButtonRepeatsAfterTheDelayAndStopsOnRelease) {
 // The knob gives the mouse up at the press, so it never hears a release
 // away from it: whatever ends the press ends the turning, at once.
 TEST_F(KnobTest, TheTurningEndsWithThePressWhereverTheButtonGoesUp) {
-  const POINT away{700, 650};  // screen, off the host
+  const POINT away{GetSystemMetrics(SM_CXSCREEN) - 300, GetSystemMetrics(SM_CYSCREEN) - 10};  // off the host
   const struct {
     const char* what;
     std::function<void()> end;

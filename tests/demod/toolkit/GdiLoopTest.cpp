@@ -55,11 +55,18 @@ bool CountBackTo(unsigned expected) {
 }
 
 TEST(GdiObjects, ADialogRepaintedAndRemadeLeavesNoObjectBehind) {
-  // The first dialog fills the shared pen, brush and font caches.
-  KQ_PopupWindow* first = MakeDialog();
-  Repaint(first);
-  first->Close();
-  ASSERT_TRUE(ovktest::PumpUntil([] { return !PopupWindowList; }, 3000));
+  // The first dialogs fill the shared pen, brush and font caches, with the
+  // focused looks too (another program's window going away can hand the
+  // focus to a dialog at any time).
+  for (int i = 0; i < 2; ++i) {
+    KQ_PopupWindow* first = MakeDialog();
+    for (KQ_Window* c = first->firstChild; c; c = c->nextSibling) {
+      if (c->handle) SetFocus(c->handle);
+      Repaint(first);
+    }
+    first->Close();
+    ASSERT_TRUE(ovktest::PumpUntil([] { return !PopupWindowList; }, 3000));
+  }
 
   const unsigned start = ovktest::LiveGdiObjects();
   ASSERT_GT(start, 0u) << "the count works here";
