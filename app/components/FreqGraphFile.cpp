@@ -82,6 +82,22 @@ int64_t RangeSteps(int64_t Start, int64_t End, int64_t Step) {
   return steps < 2 || steps >= INT32_MAX ? -1 : steps;
 }
 
+namespace {
+
+bool LineFitsRange(const TKssLine& Line, int64_t Steps) {
+  return Line.Capacity == Steps && Line.Length >= 0 && Line.Length <= Line.Capacity + 1;
+}
+
+}  // namespace
+
+bool Readable(const TKssContent& Content) {
+  const int64_t steps = RangeSteps(Content.Start, Content.End, Content.Step);
+  if (steps < 0 || Content.Lines.size() > static_cast<size_t>(kMaxLines)) return false;
+  for (const TKssLine& line : Content.Lines)
+    if (!LineFitsRange(line, steps)) return false;
+  return true;
+}
+
 std::string EncodeHead(const TKssContent& Content) {
   std::string out(kMagic, sizeof kMagic);
   Put<int32_t>(out, static_cast<int32_t>(Content.Lines.size()));
@@ -105,6 +121,7 @@ std::string EncodeHead(const TKssContent& Content) {
 }
 
 bool Save(const std::string& FileName, const TKssContent& Content) {
+  if (!Readable(Content)) return false;
   // A temporary name in the target's folder, so that the final rename never
   // crosses volumes and a failed write never touches the old file.
   char temp[MAX_PATH];
@@ -148,7 +165,7 @@ bool Load(const std::string& FileName, TKssContent& Content) {
   for (int i = 0; i < count; ++i) {
     TKssLine& line = read.Lines[i];
     DecodeRecord(records + kRecordSize * i, line);
-    if (line.Capacity != steps || line.Length < 0 || line.Length > line.Capacity + 1) return false;
+    if (!LineFitsRange(line, steps)) return false;
     expected += (static_cast<int64_t>(line.Capacity) + 1) * static_cast<int64_t>(sizeof(float));
   }
   if (size != expected) return false;

@@ -43,8 +43,14 @@ struct TKssContent {
 // The header and line records, byte for byte as they go to the file.
 std::string EncodeHead(const TKssContent& Content);
 
+// Whether a reader takes the content: a range the plot accepts, 0..10
+// lines, each over the whole range with no more filled samples than it
+// holds. What a reader would refuse is never written.
+bool Readable(const TKssContent& Content);
+
 // Writes the file through a temporary one in the same folder, which replaces
 // the target only when every write succeeded; the old file stays otherwise.
+// False, with nothing written, for content that is not Readable.
 bool Save(const std::string& FileName, const TKssContent& Content);
 
 // Reads and checks the whole file. False for a file that cannot be opened,

@@ -230,7 +230,10 @@ int TmyFreqGraph::ChangeSample(int Line, int Index, double Value, bool Follow) {
   if (Index == -1 || Index > line.Length) Index = line.Length;
   if (Index > line.Capacity) return -2;
   const bool alt = line.Alt != 0;
-  line.Samples[Index] = static_cast<float>(std::clamp(Value, AxisMin(alt), AxisMax(alt)));
+  // A value that is no number has no place on the axis: it is kept as the
+  // axis minimum, like any value below it.
+  const double stored = std::isnan(Value) ? AxisMin(alt) : std::clamp(Value, AxisMin(alt), AxisMax(alt));
+  line.Samples[Index] = static_cast<float>(stored);
   if (Index == line.Length) ++line.Length;
   if (Follow) FollowSample(Index);
   return 0;

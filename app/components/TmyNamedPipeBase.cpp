@@ -12,10 +12,6 @@ constexpr DWORD kStopSliceMs = 100;
 constexpr DWORD kSendLimitMs = 1000;
 constexpr DWORD kOpenWaitMs = 1000;
 
-// The connected message is the only one with both words -1.
-constexpr WPARAM kConnectedW = static_cast<WPARAM>(-1);
-constexpr LPARAM kConnectedL = static_cast<LPARAM>(-1);
-
 }  // namespace
 
 bool IsValidPipeName(const AnsiString& Name) {
@@ -38,7 +34,12 @@ TmyNamedPipeBase::~TmyNamedPipeBase() {
 }
 
 bool TmyNamedPipeBase::Initialize(const AnsiString& Name) {
-  if (!IsValidPipeName(Name) || thread_) return false;
+  if (!IsValidPipeName(Name)) return false;
+  // The worker of a broken link is on its way out: it is awaited, and the
+  // component starts over.
+  if (thread_ && linkEnded_) Stop();
+  if (thread_) return false;
+  linkEnded_ = false;
   name_ = Name;
   path_ = "\\\\.\\pipe\\" + Name;
   // The sending event exists before the worker can report a connection.
@@ -74,7 +75,7 @@ void TmyNamedPipeBase::Execute() {
   WaitForConnect(running_);
   const HANDLE pipe = Pipe();
   if (running_ && pipe) {
-    PostMessageA(window_, WM_PIPE_PACKET, kConnectedW, kConnectedL);
+    PostMessageA(window_, WM_PIPE_CONNECTED, 0, 0);
     const TOwnedHandle readEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr));
     while (running_) {
       TmyPipePacket packet{};
@@ -83,9 +84,12 @@ void TmyNamedPipeBase::Execute() {
           readEvent ? ReadPacket(pipe, readEvent.get(), packet, error) : (error = GetLastError(), TReadResult::Failed);
       if (result == TReadResult::Stopped) break;
       if (result == TReadResult::Failed) {
+        linkEnded_ = true;
         PostMessageA(window_, WM_PIPE_BROKEN, error, 0);
         break;
       }
+      // An empty message carries no code: nothing arrived.
+      if (result == TReadResult::Empty) continue;
       if (running_) OnAsyncPacketArrived(this, packet);
       PostMessageA(window_, WM_PIPE_PACKET, packet.Code, static_cast<LPARAM>(packet.Param));
     }
@@ -95,15 +99,35 @@ void TmyNamedPipeBase::Execute() {
 
 // Reads one message into Packet (zero-filled past a short one). Only a read
 // that the system reports as successful is a packet: a peer that goes away
-// fails the read, and what the buffer held then is no packet.
+// fails the read, and what the buffer held then is no packet. A message
+// longer than a packet is cut to its first 72 bytes and the rest is read
+// away, so that it neither ends the link nor arrives as further packets.
 TmyNamedPipeBase::TReadResult TmyNamedPipeBase::ReadPacket(HANDLE Pipe, HANDLE Event, TmyPipePacket& Packet,
                                                            DWORD& Error) {
+  DWORD got = 0;
+  TPartResult part = ReadPart(Pipe, Event, &Packet, kPacketSize, got, Error);
+  if (part == TPartResult::MoreData) {
+    char rest[kPacketSize];
+    DWORD ignored = 0;
+    do part = ReadPart(Pipe, Event, rest, sizeof rest, ignored, Error);
+    while (part == TPartResult::MoreData);
+    if (part == TPartResult::Complete) got = kPacketSize;
+  }
+  if (part == TPartResult::Stopped) return TReadResult::Stopped;
+  if (part == TPartResult::Failed) return TReadResult::Failed;
+  return got == 0 ? TReadResult::Empty : TReadResult::Packet;
+}
+
+// One overlapped read of up to Size bytes of the current message, waited
+// for in slices while the worker runs.
+TmyNamedPipeBase::TPartResult TmyNamedPipeBase::ReadPart(HANDLE Pipe, HANDLE Event, void* Buffer, DWORD Size,
+                                                         DWORD& Got, DWORD& Error) {
   OVERLAPPED overlapped{};
   overlapped.hEvent = Event;
-  DWORD got = 0;
-  if (!ReadFile(Pipe, &Packet, kPacketSize, nullptr, &overlapped)) {
+  Got = 0;
+  if (!ReadFile(Pipe, Buffer, Size, nullptr, &overlapped)) {
     Error = GetLastError();
-    if (Error != ERROR_IO_PENDING) return TReadResult::Failed;
+    if (Error != ERROR_IO_PENDING && Error != ERROR_MORE_DATA) return TPartResult::Failed;
     for (;;) {
       const DWORD wait = WaitForSingleObject(Event, kStopSliceMs);
       if (wait == WAIT_OBJECT_0) break;
@@ -112,15 +136,13 @@ TmyNamedPipeBase::TReadResult TmyNamedPipeBase::ReadPacket(HANDLE Pipe, HANDLE E
       // its record goes out of scope.
       Error = wait == WAIT_TIMEOUT ? 0 : GetLastError();
       CancelIo(Pipe);
-      GetOverlappedResult(Pipe, &overlapped, &got, TRUE);
-      return wait == WAIT_TIMEOUT ? TReadResult::Stopped : TReadResult::Failed;
+      GetOverlappedResult(Pipe, &overlapped, &Got, TRUE);
+      return wait == WAIT_TIMEOUT ? TPartResult::Stopped : TPartResult::Failed;
     }
   }
-  if (!GetOverlappedResult(Pipe, &overlapped, &got, FALSE)) {
-    Error = GetLastError();
-    return TReadResult::Failed;
-  }
-  return TReadResult::Packet;
+  if (GetOverlappedResult(Pipe, &overlapped, &Got, FALSE)) return TPartResult::Complete;
+  Error = GetLastError();
+  return Error == ERROR_MORE_DATA ? TPartResult::MoreData : TPartResult::Failed;
 }
 
 void TmyNamedPipeBase::ClosePipe() {
@@ -134,9 +156,11 @@ void TmyNamedPipeBase::ClosePipe() {
 
 void TmyNamedPipeBase::WndProc(TMessage& Message) {
   switch (Message.Msg) {
+    case WM_PIPE_CONNECTED:
+      OnConnected(this);
+      break;
     case WM_PIPE_PACKET:
-      if (Message.WParam == kConnectedW && Message.LParam == kConnectedL) OnConnected(this);
-      else OnPacketArrived(this, static_cast<TmyK7MSMcode>(Message.WParam));
+      OnPacketArrived(this, static_cast<TmyK7MSMcode>(Message.WParam));
       break;
     case WM_PIPE_BROKEN:
       OnBroken(this, static_cast<DWORD>(Message.WParam));

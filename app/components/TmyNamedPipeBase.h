@@ -40,9 +40,11 @@ constexpr size_t kMaxPipeNameLength = 26;
 // of the namespace.
 bool IsValidPipeName(const AnsiString& Name);
 
-// The messages of the hidden window, posted by the worker.
-constexpr UINT WM_PIPE_PACKET = WM_USER;  // wParam = lParam = -1: connected
+// The messages of the hidden window, posted by the worker. The connection
+// has a message of its own: whatever a peer sends stays a packet.
+constexpr UINT WM_PIPE_PACKET = WM_USER;
 constexpr UINT WM_PIPE_BROKEN = WM_USER + 1;
+constexpr UINT WM_PIPE_CONNECTED = WM_USER + 2;
 
 class TmyNamedPipeBase : public TComponent {
 public:
@@ -51,8 +53,9 @@ public:
 
   // Starts the worker for the pipe Name and waits up to one second for it
   // to open the pipe. False when the name is refused (see IsValidPipeName),
-  // a worker already runs or the thread cannot start; true otherwise, also
-  // when the pipe did not open in time.
+  // a worker already runs a link or the thread cannot start; true
+  // otherwise, also when the pipe did not open in time. After a broken link
+  // (OnBroken) it starts a new worker.
   bool Initialize(const AnsiString& Name);
   // Writes one packet; true only when all of it was written within about
   // one second. While it waits, the component's own messages are
@@ -90,17 +93,22 @@ private:
     void operator()(HANDLE Handle) const;
   };
   using TOwnedHandle = std::unique_ptr<void, HandleCloser>;
-  enum class TReadResult { Packet, Failed, Stopped };
+  enum class TReadResult { Packet, Empty, Failed, Stopped };
+  enum class TPartResult { Complete, MoreData, Failed, Stopped };
 
   static DWORD WINAPI ThreadMain(LPVOID Self);
   void Execute();
   TReadResult ReadPacket(HANDLE Pipe, HANDLE Event, TmyPipePacket& Packet, DWORD& Error);
+  TPartResult ReadPart(HANDLE Pipe, HANDLE Event, void* Buffer, DWORD Size, DWORD& Got, DWORD& Error);
   bool WaitForWrite();
   void ClosePipe();
 
   HWND window_ = nullptr;
   TOwnedHandle thread_;
   std::atomic<bool> running_{false};
+  // Set by a worker whose link broke: it is leaving, and Initialize may
+  // start the next one.
+  std::atomic<bool> linkEnded_{false};
   AnsiString name_;
   AnsiString path_;
   std::atomic<HANDLE> pipe_{nullptr};

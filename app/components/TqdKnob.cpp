@@ -72,6 +72,16 @@ bool KnobTimerWanted(UINT_PTR Timer, TCursor Cursor, TShiftState Shift) {
   return false;
 }
 
+bool KnobButtonHeld(TShiftState Shift) {
+  // The device's buttons, not the messages': the knob gives the mouse up at
+  // the press, so a release elsewhere never reaches it. The device state
+  // knows nothing of swapped buttons.
+  const bool swapped = GetSystemMetrics(SM_SWAPBUTTON) != 0;
+  const auto down = [](int Key) { return (GetAsyncKeyState(Key) & 0x8000) != 0; };
+  if ((Shift & ssLeft) && down(swapped ? VK_RBUTTON : VK_LBUTTON)) return true;
+  return (Shift & ssRight) && down(swapped ? VK_LBUTTON : VK_RBUTTON);
+}
+
 TqdKnob::TqdKnob(TComponent* AOwner)
     : TCustomControl(AOwner), body_(new TBitmap), buffer_(new TBitmap), dimple_(new TBitmap) {
   // The whole client area comes from the paint buffer: no erase before it.
@@ -83,6 +93,7 @@ TqdKnob::TqdKnob(TComponent* AOwner)
 }
 
 TqdKnob::~TqdKnob() {
+  StopRepeat();
   // The window goes first: its last messages must not find the bitmaps gone.
   DestroyHandle();
   delete dimple_;
@@ -299,6 +310,16 @@ void TqdKnob::StopTimer(UINT_PTR Id) {
   if (HandleAllocated()) KillTimer(Handle(), Id);
 }
 
+bool TqdKnob::PointerOnKnob() {
+  POINT p;
+  return HandleAllocated() && GetCursorPos(&p) && WindowFromPoint(p) == Handle();
+}
+
+void TqdKnob::StopRepeat() {
+  StopTimer(kKnobTimerDown);
+  StopTimer(kKnobTimerUp);
+}
+
 void TqdKnob::RunTimer(UINT_PTR Id, bool Wanted) {
   if (!Wanted) {
     StopTimer(Id);
@@ -317,6 +338,7 @@ void TqdKnob::MouseMove(TShiftState Shift, int X, int Y) {
   SetCursor(cursor);
   RunTimer(kKnobTimerDown, KnobTimerWanted(kKnobTimerDown, cursor, Shift));
   RunTimer(kKnobTimerUp, KnobTimerWanted(kKnobTimerUp, cursor, Shift));
+  repeatButtons_ = Shift & (ssLeft | ssRight);
 }
 
 void TqdKnob::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -354,10 +376,28 @@ void TqdKnob::WndProc(TMessage& Message) {
       const UINT_PTR id = Message.WParam;
       if (id != kKnobTimerDown && id != kKnobTimerUp) return;
       if (!timerRunning_[id]) return;
+      // Released wherever it was, or the pointer gone from the knob: the
+      // turning ends with the press. The leaving is looked for here, on
+      // every tick: a system's leave notice may come only after the release,
+      // late enough to stop the next press.
+      if (!KnobButtonHeld(repeatButtons_) || !PointerOnKnob()) {
+        StopRepeat();
+        return;
+      }
       if (static_cast<long long>(TickCount() - timerStart_) < Delay) return;
       Step(id == kKnobTimerUp, pressShift_, true);
       return;
     }
+    // Out of a mode, out of the focus, disabled or losing its window: a
+    // held button no longer turns it.
+    case WM_CANCELMODE:
+    case WM_KILLFOCUS:
+    case WM_DESTROY:
+      StopRepeat();
+      break;
+    case CM_ENABLEDCHANGED:
+      if (!Enabled()) StopRepeat();
+      break;
     case WM_SIZE:
       TCustomControl::WndProc(Message);
       AdjustBmp();

@@ -25,6 +25,10 @@ constexpr UINT_PTR kKnobTimerUp = 2;
 // other two.
 bool KnobTimerWanted(UINT_PTR Timer, TCursor Cursor, TShiftState Shift);
 
+// Whether one of the mouse buttons of Shift (ssLeft, ssRight) is down on
+// the device now, whichever window its press or release went to.
+bool KnobButtonHeld(TShiftState Shift);
+
 class TqdKnob : public TCustomControl {
 public:
   explicit TqdKnob(TComponent* AOwner);
@@ -100,6 +104,9 @@ private:
   TCursor CursorAt(int X, int Y);
   void RunTimer(UINT_PTR Id, bool Wanted);
   void StopTimer(UINT_PTR Id);
+  // Ends the auto-repeat: the press that drove it is over.
+  void StopRepeat();
+  bool PointerOnKnob();
   void InvalidateDimple();
   // What a property change rebuilds: the body bitmap, the dimple's size,
   // place and bitmap, its bitmap only or its place only.
@@ -115,6 +122,8 @@ private:
   int dimpleSize_ = 0;
   TPoint dimplePos_;
   TShiftState pressShift_ = 0;
+  // The buttons held by the move that keeps the repeat running.
+  TShiftState repeatButtons_ = 0;
   bool timerRunning_[3] = {false, false, false};
   DWORD timerStart_ = 0;
 

@@ -145,9 +145,25 @@ void TqdSpeedButton::StopRepeat() {
   if (repeatWnd_) KillTimer(repeatWnd_, kRepeatTimer);
 }
 
+// The press ended without a release here (another window took the mouse,
+// a message box came up): no more repeats, no pressed look, no click.
+void TqdSpeedButton::CancelPress() {
+  StopRepeat();
+  if (!tracking_) return;
+  tracking_ = false;
+  SetState(down_ ? vsDown : vsUp);
+  if (KeepMouse) Invalidate();
+}
+
 void TqdSpeedButton::RepeatWndProc(TMessage& Message) {
   if (Message.Msg != WM_TIMER) {
     Message.Result = DefWindowProcA(repeatWnd_, Message.Msg, Message.WParam, Message.LParam);
+    return;
+  }
+  // Only a button that still holds the mouse is still pressed, whatever
+  // notice of the loss went astray.
+  if (!tracking_ || GetCaptureControl() != this) {
+    CancelPress();
     return;
   }
   // Only while the pointer is on a button that is not latched down.
@@ -167,6 +183,9 @@ void TqdSpeedButton::WndProc(TMessage& Message) {
       return;
     case CM_BUTTONPRESSED:
       ButtonPressed(Message);
+      return;
+    case CM_CANCELMODE:
+      CancelPress();
       return;
     case CM_DIALOGCHAR:
       if (IsAccel(static_cast<WORD>(Message.WParam), Caption()) && Enabled() && Visible() && Parent() &&

@@ -108,6 +108,7 @@ private:
   void ButtonPressed(TMessage& Message);
   void RepeatWndProc(TMessage& Message);
   void StopRepeat();
+  void CancelPress();
   void PaintBevel(const TRect& Inside);
   void PaintCaption(int X, int Y);
   void PaintCaptionInRect(int Bevel);

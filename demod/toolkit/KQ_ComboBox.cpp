@@ -142,10 +142,13 @@ LRESULT KQ_ComboBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT KQ_ComboBox::RunDropDown() {
   if (Count() == 0) return 0;
   droppedDown = 1;
+  // The top-level window's position is on the screen already; its owner's
+  // is not part of it.
   int sx = 0, sy = 0;
   for (const KQ_Window* w = this; w; w = w->parent) {
     sx += w->x;
     sy += w->y;
+    if (w->state & KQSTATE_TOPLEVEL) break;
   }
   list = new KQ_ListBox(this, sx, sy + height, width, 100, true);
   list->RemoveStyle(KQWS_QUITONDESTROY);

@@ -278,6 +278,7 @@ int KQ_PopupWindow::RunModal() {
   // open it) would swallow every click meant for this window.
   if (GetCapture()) ReleaseCapture();
   modalResult = 0;
+  modalWait = &modalResult;
   ProcessPendingMessages(nullptr);
   if (firstChild) firstChild->FocusNextTabStop();
 
@@ -292,9 +293,14 @@ int KQ_PopupWindow::RunModal() {
       modalResult = -1;
     }
   }
+  modalWait = nullptr;
   for (KQ_PopupWindow* p : disabled)
     if (IsPopup(p)) p->Enable(true);
   const int result = modalResult;
-  Close();
+  // A close that came during the run was held back (and its owner's with
+  // it): this one is the close it asked for.
+  closeDeferred = false;
+  ChangeStateBits(KQSTATE_CLOSING, 0);
+  KQ_CloseWindow(this);
   return result;
 }

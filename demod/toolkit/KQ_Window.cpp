@@ -135,6 +135,46 @@ bool KQ_Window::MemberBeingDestroyed() const {
   return false;
 }
 
+// Ends with -1 (cancel) every modal run of this window and of the windows
+// below it; true when there was one. The runs are still on the stack: each
+// returns, and deletes its window, once its loop sees the result.
+bool KQ_Window::EndModalRuns() {
+  bool found = false;
+  if (modalWait) {
+    found = true;
+    if (*modalWait == 0) {
+      *modalWait = -1;
+      if (handle) PostMessageA(handle, WM_NULL, 0, 0);  // wakes the waiting loop
+    }
+  }
+  for (KQ_Window* head : {firstPopup, firstChild})
+    for (KQ_Window* m = head; m; m = m->nextSibling) found = m->EndModalRuns() || found;
+  return found;
+}
+
+// For a window being deleted while a modal run below it is on the stack:
+// that window stops being a member (its run deletes it once it has
+// returned), so the deletion neither waits for it nor deletes it under its
+// own loop.
+void KQ_Window::ReleaseModalMembers() {
+  for (bool popups : {true, false}) {
+    for (KQ_Window* m = popups ? firstPopup : firstChild; m;) {
+      KQ_Window* next = m->nextSibling;
+      if (m->modalWait) {
+        m->EndModalRuns();
+        if (popups) RemovePopup(m);
+        else RemoveChild(m);
+        m->parent = nullptr;
+        // Its own end must not end the program's message loop.
+        m->style &= ~KQWS_QUITONDESTROY;
+      } else {
+        m->ReleaseModalMembers();
+      }
+      m = next;
+    }
+  }
+}
+
 // Called once this window is out of its parent's lists: an ancestor whose
 // close waited for it gets the close again. One still waiting for another
 // member defers once more; that member resumes it in turn.
@@ -152,6 +192,7 @@ KQ_Window::~KQ_Window() {
   AddState(KQSTATE_CLOSING);
   StopTimer();
 
+  ReleaseModalMembers();
   CloseMembers(firstPopup, true);
   CloseMembers(firstChild, false);
 

@@ -214,8 +214,13 @@ class KQ_Window : public KQ_Object {
   // destructor pumps messages must not delete the window again.
   bool destroying = false;
   // Set when a close arrived while a member further down the tree was being
-  // destroyed: the close is posted again once that member is gone.
+  // destroyed or was running modally: the close is posted again once that
+  // member is gone.
   bool closeDeferred = false;
+  // While a modal run of this window waits (KQ_PopupWindow::RunModal): its
+  // result. A close that reaches the window or one of its owners meanwhile
+  // ends the run with -1 instead of deleting the window under its own loop.
+  int32_t* modalWait = nullptr;
 
   // The window procedure of the toolkit's class.
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -232,6 +237,8 @@ class KQ_Window : public KQ_Object {
   void ApplyCapture(uint32_t changed, uint32_t newState);
   void CloseMembers(KQ_Window* head, bool popups);
   bool MemberBeingDestroyed() const;
+  bool EndModalRuns();
+  void ReleaseModalMembers();
   void ResumeDeferredCloses();
   void Unlink();
   void DeliverMouse(int event, unsigned keys, int mx, int my);

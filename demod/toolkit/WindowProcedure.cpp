@@ -51,6 +51,13 @@ LRESULT CALLBACK KQ_Window::WindowProc(HWND hwnd, UINT message, WPARAM wParam, L
       window->closeDeferred = true;
       return 0;
     }
+    // The window, or one it owns, runs modally: its loop is lower on this
+    // stack and would return into a deleted window. The run ends with a
+    // cancel, and the close comes again once the running window is gone.
+    if (window->EndModalRuns()) {
+      window->closeDeferred = true;
+      return 0;
+    }
     delete window;
     return 0;
   }
@@ -134,6 +141,14 @@ LRESULT KQ_Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (OnKey(kind, static_cast<unsigned>(wParam))) return 0;
       break;
     }
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+      // While Alt is held every key comes as a system key, among them the
+      // release of a Shift or Ctrl pressed before Alt: a window that follows
+      // those keys must see them. The system's own handling (Alt+F4, the
+      // window menu) still follows.
+      OnKey(message == WM_SYSKEYDOWN ? KQ_KEY_DOWN : KQ_KEY_UP, static_cast<unsigned>(wParam));
+      break;
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
         case SC_MAXIMIZE: Show(SW_MAXIMIZE); return 0;

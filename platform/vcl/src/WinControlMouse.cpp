@@ -87,7 +87,12 @@ bool TWinControl::HandleMouse(TMessage& Message) {
       DefaultHandler(Message);
       return true;
     case WM_CAPTURECHANGED:
-      if (reinterpret_cast<HWND>(Message.LParam) != handle_) captureChild_ = nullptr;
+      if (reinterpret_cast<HWND>(Message.LParam) != handle_) {
+        // Taken away, not given back (a release clears the child first).
+        TControl* lost = captureChild_;
+        captureChild_ = nullptr;
+        if (lost) lost->Perform(CM_CANCELMODE, 0, 0);
+      }
       DefaultHandler(Message);
       return true;
     case WM_SETCURSOR:

@@ -242,6 +242,38 @@ TEST_F(FreqGraphFileTest, BrokenFilesAreRefusedWithThePlotUntouched) {
   EXPECT_FALSE(g->LoadFromFile(dir.file("missing.kss"), block));
 }
 
+// The plot lets a caller make what the file cannot hold: such a plot is not
+// saved (a file that would not load again), and no file appears.
+TEST_F(FreqGraphFileTest, WhatTheReaderRefusesIsNeverWritten) {
+  struct Case {
+    const char* what;
+    std::function<void(TmyFreqGraph&)> make;
+    bool saved;
+  } cases[] = {
+      {"the default range", [](TmyFreqGraph&) {}, true},
+      {"one step: SetStep 15 MHz over 88..108 MHz", [](TmyFreqGraph& g) { g.SetStep(15000000); }, false},
+      {"one step with a line", [](TmyFreqGraph& g) { g.SetStep(15000000), g.AddGraphLine("l", "", clRed, false); },
+       false},
+      {"start above the stop", [](TmyFreqGraph& g) { g.SetStart(120000000); }, false},
+      {"ten lines", [](TmyFreqGraph& g) { for (int i = 0; i < 10; ++i) g.AddGraphLine("l", "", clRed, false); }, true},
+      {"eleven lines", [](TmyFreqGraph& g) { for (int i = 0; i < 11; ++i) g.AddGraphLine("l", "", clRed, false); },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto g = NewGraph();
+    c.make(*g);
+    const std::string file = dir.file("plot.kss");
+    DeleteFileA(file.c_str());
+    EXPECT_EQ(g->SaveToFile(file, block), c.saved);
+    EXPECT_EQ(GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES, c.saved);
+    if (c.saved) {
+      EXPECT_TRUE(NewGraph()->LoadFromFile(file, nullptr)) << "what is saved loads again";
+    }
+    EXPECT_EQ(FilesIn(dir.path()).size(), c.saved ? 1u : 0u) << "no temporary left";
+  }
+}
+
 TEST_F(FreqGraphFileTest, AFailedSaveKeepsTheOldFileAndLeavesNoTemporary) {
   auto g = SmallGraph();
   g->AddGraphLine("one", "", clLime, false);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -171,6 +173,11 @@ TEST_F(FreqGraphTest, ChangeSampleNeverWritesOutsideTheArray) {
   EXPECT_EQ(line->Samples[0], -130) << "clamped to Min";
   EXPECT_EQ(graph->ChangeSample(1, -1, 500, false), 0);
   EXPECT_EQ(graph->GetLine(1)->Samples[0], 160) << "alternative axis clamps to AltMax";
+  // A NaN passes no comparison: it is stored as the axis minimum, not as NaN.
+  EXPECT_EQ(graph->ChangeSample(0, 0, std::nan(""), false), 0);
+  EXPECT_EQ(line->Samples[0], -130) << "NaN stored as Min";
+  EXPECT_EQ(graph->ChangeSample(1, 0, -std::nan(""), false), 0);
+  EXPECT_EQ(graph->GetLine(1)->Samples[0], 0) << "NaN stored as AltMin";
 
   for (int i = 1; i < 10; ++i) ASSERT_EQ(graph->AddSample(0, -100 + i, false), 0);
   EXPECT_EQ(graph->ChangeSample(0, 50, -20, false), 0) << "beyond the length appends";

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -28,6 +29,7 @@ protected:
     HostTest::SetUp();
     knob = Place<TqdKnob>(host, 10, 10, 100, 100);
     knob->OnUpDown = [this](TObject*, bool up, TShiftState shift) { turns.push_back({up, shift}); };
+    knob->OnMouseMove = [this](TObject*, TShiftState, int x, int y) { lastMove = {x, y}; };
   }
 
   LRESULT Send(UINT msg, WPARAM w, LPARAM l) { return SendMessageA(knob->Handle(), msg, w, l); }
@@ -40,8 +42,52 @@ protected:
   void Release(POINT p, bool left) { Send(left ? WM_LBUTTONUP : WM_RBUTTONUP, 0, MAKELPARAM(p.x, p.y)); }
   void Tick(UINT_PTR timer) { Send(WM_TIMER, timer, 0); }
 
+  // Real input through the desktop, as the mouse makes it: the host comes to
+  // the top of the screen's lower right corner (other programs' windows
+  // sit at the origin or in the middle), the pointer goes to the knob's
+  // point and the button goes down on the device.
+  void RealPress(POINT p, bool left) {
+    SetWindowPos(host->Handle(), HWND_TOPMOST, GetSystemMetrics(SM_CXSCREEN) - 210, GetSystemMetrics(SM_CYSCREEN) - 160,
+                 200, 150, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    // The press acts on the half its last move found: the move must have
+    // arrived (a window just moved may miss the first one).
+    lastMove = {-1, -1};
+    for (int i = 0; i < 20 && (lastMove.x != p.x || lastMove.y != p.y); ++i) RealMoveTo(p);
+    ASSERT_EQ(lastMove.x, p.x) << "the pointer reached the knob";
+    const size_t before = turns.size();
+    RealButton(left, true);
+    ASSERT_TRUE(ovktest::PumpUntil([&] { return turns.size() > before; }, 2000)) << "the press reached the knob";
+  }
+  void RealMoveTo(POINT p) {
+    ClientToScreen(knob->Handle(), &p);
+    RealMoveToScreen(p);
+  }
+  static void RealMoveToScreen(POINT p) {
+    SetCursorPos(p.x, p.y);
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = MOUSEEVENTF_MOVE;  // no distance: a move message where the pointer is
+    SendInput(1, &in, sizeof in);
+    ovktest::PumpFor(20);
+  }
+  static void RealButton(bool left, bool down) {
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = left ? (down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP)
+                         : (down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP);
+    SendInput(1, &in, sizeof in);
+    ovktest::PumpFor(20);
+  }
+  void TearDown() override {
+    // No button stays down on the device for the next test.
+    for (bool left : {true, false})
+      if (GetAsyncKeyState(left ? VK_LBUTTON : VK_RBUTTON) & 0x8000) RealButton(left, false);
+    HostTest::TearDown();
+  }
+
   TqdKnob* knob = nullptr;
   std::vector<Turn> turns;
+  POINT lastMove{-1, -1};
 };
 
 const POINT kLower{50, 75}, kUpper{50, 25}, kOutside{3, 3};
@@ -139,7 +185,8 @@ TEST_F(KnobTest, APressActsOnTheHalfThatTheLastMoveFound) {
 
 TEST_F(KnobTest, AHeldButtonRepeatsAfterTheDelayAndStopsOnRelease) {
   vcltest::FakeTicks ticks(10000);
-  Press(kLower, true);
+  knob->Speed = 60000;  // only the test's ticks
+  RealPress(kLower, true);
   ASSERT_EQ(turns.size(), 1u);
   ticks.Advance(499);
   Tick(kKnobTimerUp);
@@ -164,11 +211,51 @@ TEST_F(KnobTest, AHeldButtonRepeatsAfterTheDelayAndStopsOnRelease) {
   ASSERT_EQ(turns.size(), 4u);
   EXPECT_FALSE(turns[3].up);
 
+  RealButton(true, false);
   Release(kUpper, true);
   ticks.Advance(1000);
   Tick(kKnobTimerDown);
   Tick(kKnobTimerUp);
   EXPECT_EQ(turns.size(), 4u);
+}
+
+// The knob gives the mouse up at the press, so it never hears a release
+// away from it: whatever ends the press ends the turning, at once.
+TEST_F(KnobTest, TheTurningEndsWithThePressWhereverTheButtonGoesUp) {
+  const POINT away{GetSystemMetrics(SM_CXSCREEN) - 300, GetSystemMetrics(SM_CYSCREEN) - 10};  // off the host
+  const struct {
+    const char* what;
+    std::function<void()> end;
+  } cases[] = {
+      {"released away from the knob", [&] { RealMoveToScreen(away), RealButton(true, false); }},
+      {"moved off the knob, still held", [&] { RealMoveToScreen(away); }},
+      {"cancel mode", [&] { Send(WM_CANCELMODE, 0, 0); }},
+      {"focus lost", [&] { SetFocus(host->Handle()); }},
+      {"disabled", [&] { knob->SetEnabled(false); }},
+  };
+  knob->Delay = 0;
+  knob->Speed = 10;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    knob->SetEnabled(true);
+    turns.clear();
+    SetFocus(knob->Handle());
+    RealPress(kLower, true);
+    ASSERT_TRUE(ovktest::PumpUntil([&] { return turns.size() >= 3; }, 2000)) << "it turns while held";
+    c.end();
+    const size_t ended = turns.size();
+    ovktest::PumpFor(300);
+    EXPECT_EQ(turns.size(), ended) << "no turn after the press ended";
+    RealButton(true, false);
+    RealMoveToScreen(away);
+    ovktest::PumpFor(150);  // what the desktop still sends about this press
+  }
+  // Destroyed while held: its timers go with it.
+  knob->SetEnabled(true);
+  RealPress(kLower, true);
+  delete knob;
+  knob = nullptr;
+  ovktest::PumpFor(100);
 }
 
 TEST(KnobTimerTest, EachButtonAndHalfRunsItsOwnTimer) {
@@ -193,10 +280,10 @@ TEST(KnobTimerTest, EachButtonAndHalfRunsItsOwnTimer) {
 TEST_F(KnobTest, TheRepeatRunsOnRealTimers) {
   knob->Delay = 0;
   knob->Speed = 10;
-  Press(kUpper, false);  // right button, upper half: up
+  RealPress(kUpper, false);  // right button, upper half: up
   ovktest::PumpUntil([&] { return turns.size() >= 4; }, 3000);
   EXPECT_GE(turns.size(), 4u);
-  Release(kUpper, false);
+  RealButton(false, false);
   const size_t held = turns.size();
   ovktest::PumpFor(150);
   EXPECT_EQ(turns.size(), held);

@@ -158,6 +158,90 @@ TEST(NamedPipeTest, APeerThatGoesAwayBreaksThePipeWithoutAStalePacket) {
   }
 }
 
+TEST(NamedPipeTest, ALinkThatBrokeStartsAgainWithInitialize) {
+  const std::string name = UniqueName();
+  TmyNamedPipeServer server(nullptr);
+  Recorder s(&server);
+  // The owner's natural answer to a break: wait for the next client.
+  std::vector<bool> restarted;
+  server.OnBroken = [&](TComponent*, DWORD error) {
+    s.broken.push_back(error);
+    restarted.push_back(server.Initialize(name));
+  };
+  ASSERT_TRUE(server.Initialize(name));
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE(testing::Message() << "client " << round);
+    auto client = std::make_unique<TmyNamedPipeClient>(nullptr);
+    Recorder k(client.get());
+    ASSERT_TRUE(client->Initialize(name));
+    ASSERT_TRUE(PumpUntil([&] { return s.connected == round && k.connected == 1; }, 5000));
+    EXPECT_FALSE(server.Initialize(name)) << "a live link keeps its worker";
+    ASSERT_TRUE(client->Send(Packet(round, 0)));
+    ASSERT_TRUE(PumpUntil([&] { return s.codes.size() == static_cast<size_t>(round); }, 5000));
+    EXPECT_EQ(s.codes.back(), static_cast<TmyK7MSMcode>(round));
+    client.reset();
+    ASSERT_TRUE(PumpUntil([&] { return s.broken.size() == static_cast<size_t>(round); }, 5000));
+    ASSERT_EQ(restarted.size(), static_cast<size_t>(round));
+    EXPECT_TRUE(restarted.back()) << "Initialize after the break";
+  }
+}
+
+// A raw peer writes what a well-behaved end never would: a message longer
+// than a packet, an empty one, and a packet whose words are both -1.
+TEST(NamedPipeTest, APeersOddMessagesNeitherEndTheLinkNorPassAsSomethingElse) {
+  const std::string name = UniqueName();
+  TmyNamedPipeServer server(nullptr);
+  Recorder s(&server);
+  ASSERT_TRUE(server.Initialize(name));
+  const HANDLE peer = OpenRaw(name);
+  ASSERT_NE(peer, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(PumpUntil([&] { return s.connected == 1; }));
+
+  const auto write = [&](const void* data, DWORD size) {
+    OVERLAPPED ov{};
+    ov.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    DWORD written = 0;
+    if (!WriteFile(peer, data, size, nullptr, &ov)) {
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+    }
+    EXPECT_TRUE(GetOverlappedResult(peer, &ov, &written, TRUE));
+    EXPECT_EQ(written, size);
+    CloseHandle(ov.hEvent);
+  };
+  unsigned char longMessage[100];
+  for (int i = 0; i < 100; ++i) longMessage[i] = static_cast<unsigned char>(i);
+  longMessage[0] = 5, longMessage[1] = longMessage[2] = longMessage[3] = 0;
+  write(longMessage, sizeof longMessage);
+  write("", 0);
+  const TmyPipePacket allOnes = Packet(0xFFFFFFFFu, 0xFFFFFFFFu);
+  write(&allOnes, sizeof allOnes);
+  const TmyPipePacket last = Packet(8, 9);
+  write(&last, sizeof last);
+
+  ASSERT_TRUE(PumpUntil([&] { return s.codes.size() >= 3 || !s.broken.empty(); }, 5000));
+  PumpFor(200);
+  EXPECT_TRUE(s.broken.empty()) << "the link stays";
+  EXPECT_EQ(s.connected, 1) << "a packet of -1 words is no connection";
+  EXPECT_EQ(s.codes, (std::vector<TmyK7MSMcode>{5, 0xFFFFFFFFu, 8})) << "the empty message is no packet";
+  ASSERT_EQ(s.AsyncCount(), 3u);
+  EXPECT_EQ(memcmp(&s.async[0], longMessage, sizeof(TmyPipePacket)), 0) << "the long one cut to 72 bytes";
+  EXPECT_EQ(memcmp(&s.async[2], &last, sizeof last), 0) << "nothing of the long one's rest in later packets";
+
+  // The link still carries packets both ways.
+  ASSERT_TRUE(server.Send(Packet(6, 0)));
+  TmyPipePacket p{};
+  OVERLAPPED ov{};
+  ov.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  DWORD got = 0;
+  if (!ReadFile(peer, &p, sizeof p, nullptr, &ov)) {
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+  }
+  EXPECT_TRUE(GetOverlappedResult(peer, &ov, &got, TRUE));
+  EXPECT_EQ(p.Code, 6u);
+  CloseHandle(ov.hEvent);
+  CloseHandle(peer);
+}
+
 TEST(NamedPipeTest, SendGivesUpAfterASecondWhenThePeerDoesNotRead) {
   const std::string name = UniqueName();
   TmyNamedPipeServer server(nullptr);

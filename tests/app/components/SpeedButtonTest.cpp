@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -218,6 +219,46 @@ TEST_F(SpeedButtonTest, TheRepeatTimerRunsOnItsOwnWindow) {
   const int repeats = b->Repeats;
   ovktest::PumpFor(100);
   EXPECT_EQ(b->Repeats, repeats) << "the timer stops at the release";
+}
+
+// A message box coming up, another window taking the mouse or the focus
+// moving elsewhere takes the capture from the pressed button: the press is
+// over, and with it the repeats and the pressed look.
+TEST_F(SpeedButtonTest, LosingTheMouseEndsThePress) {
+  const HWND other = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(other, nullptr);
+  const struct {
+    const char* what;
+    std::function<void()> lose;
+  } cases[] = {
+      {"another window takes the capture", [&] { SetCapture(other); }},
+      {"cancel mode", [&] { SendMessageA(host->Handle(), WM_CANCELMODE, 0, 0); }},
+      {"the capture is released", [] { ReleaseCapture(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* b = Button(20, 20);
+    b->Speed = 10;
+    b->Delay = 0;
+    // The desktop's real pointer is elsewhere: its moves must not count as
+    // leaving the button.
+    b->KeepMouse = true;
+    Mouse(WM_LBUTTONDOWN, MK_LBUTTON, 25, 25);
+    ASSERT_TRUE(ovktest::PumpUntil([&] { return b->Repeats >= 3; }, 3000)) << "it repeats while held";
+    EXPECT_EQ(b->State(), 2);
+    c.lose();
+    ovktest::PumpFor(30);
+    const int repeats = b->Repeats;
+    ovktest::PumpFor(200);
+    EXPECT_EQ(b->Repeats, repeats) << "no repeat after the loss";
+    EXPECT_EQ(b->State(), 0) << "no pressed look";
+    if (GetCapture() == other) ReleaseCapture();
+    // A release that comes later is no click.
+    Mouse(WM_LBUTTONUP, 0, 25, 25);
+    EXPECT_EQ(b->Clicks, 0);
+    delete b;
+  }
+  DestroyWindow(other);
 }
 
 TEST_F(SpeedButtonTest, DoubleClicksCountOnlyOnADownButton) {

@@ -9,6 +9,7 @@
 #include "ControlsHarness.h"
 #include "KQ_ComboBox.h"
 #include "KQ_DeviceComboBoxes.h"
+#include "ModalDriver.h"
 
 using namespace kqtest;
 
@@ -164,6 +165,33 @@ TEST_F(ComboBoxTest, ListHeightAndScrollBarFollowTheItemCount) {
     combo->Close();
     Pump(10);
   }
+}
+
+// A setup dialog is owned by a panel that need not sit at the screen's
+// origin: the dialog's own position is on the screen already, so the list
+// opens under the combo box wherever the owner is.
+TEST_F(ComboBoxTest, ListOfAnOwnedDialogOpensUnderTheBox) {
+  root->MoveResize(100, 100, root->width, root->height);
+  KQ_PopupWindow* dialog = NewPopup(root.get(), 400, 300, 200, 120, true);
+  dialog->Show(SW_SHOWNOACTIVATE);
+  auto* combo = new KQ_ComboBox(dialog, 10, 27, 140, 21);
+  for (int i = 0; i < 3; ++i) combo->AddItem(("item " + std::to_string(i)).c_str());
+  combo->Show(SW_SHOW);
+  Render(dialog);
+  POINT at{};
+  RECT listRect{}, comboRect{};
+  Open(combo, [&](KQ_ListBox* list) {
+    at = {list->x, list->y};
+    GetWindowRect(list->handle, &listRect);
+    GetWindowRect(combo->handle, &comboRect);
+    list->Show(SW_HIDE);
+  });
+  EXPECT_EQ(at.x, 410);
+  EXPECT_EQ(at.y, 348);
+  EXPECT_EQ(listRect.left, comboRect.left) << "on the screen, too";
+  EXPECT_EQ(listRect.top, comboRect.bottom);
+  dialog->Close();
+  Pump(10);
 }
 
 TEST_F(ComboBoxTest, PickSetsTextAndReportsOnlyAChange) {

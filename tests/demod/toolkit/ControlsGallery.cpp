@@ -1,6 +1,6 @@
-// Not part of the suite: shows every control of this folder in one window for
-// a look at it on a display (--gtest_also_run_disabled_tests
-// --gtest_filter=*Gallery*). The window is titled "Controls gallery".
+// Part of the toolkit_gallery program, run by hand, not a test: shows every
+// control of this folder in one window for a look at it on a display
+// (--gtest_filter=ControlsGallery.*). The window is titled "Controls gallery".
 #include <gtest/gtest.h>
 
 #include "ControlsHarness.h"
@@ -12,7 +12,7 @@
 
 using namespace kqtest;
 
-TEST(ControlsGallery, DISABLED_ShowEveryControl) {
+TEST(ControlsGallery, ShowEveryControl) {
   RootWindow root(480, 330);
   KQ_Window* w = root.get();
   w->SetText("Controls gallery");

@@ -1,6 +1,6 @@
-// Not part of the suite: shows a dialog window and then a message box for a
-// look at them on a display (--gtest_also_run_disabled_tests
-// --gtest_filter=*Gallery*). The dialog is titled "Dialog gallery".
+// Part of the toolkit_gallery program, run by hand, not a test: shows a
+// dialog window and then a message box for a look at them on a display
+// (--gtest_filter=DialogGallery.*). The dialog is titled "Dialog gallery".
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -11,7 +11,7 @@
 
 using namespace kqtest;
 
-TEST(DialogGallery, DISABLED_ShowDialogAndMessageBox) {
+TEST(DialogGallery, ShowDialogAndMessageBox) {
   KQ_PopupWindow* dialog = NewPopup(nullptr, 0, 0, 320, 160);
   dialog->SetText("Dialog gallery");
   std::vector<uint32_t> pixels(16 * 16, 0x0000C0FF);

@@ -1,7 +1,7 @@
-// Not part of the suite: shows the text fields in one window, then the colour
-// picker, for a look at them on a display (--gtest_also_run_disabled_tests
-// --gtest_filter=*Gallery*). The windows are titled "Edit gallery" and
-// "Color Picker".
+// Part of the toolkit_gallery program, run by hand, not a test: shows the
+// text fields in one window, then the colour picker, for a look at them on a
+// display (--gtest_filter=EditGallery.*). The windows are titled "Edit
+// gallery" and "Color Picker".
 #include <gtest/gtest.h>
 
 #include "ControlsHarness.h"
@@ -11,7 +11,7 @@
 
 using namespace kqtest;
 
-TEST(EditGallery, DISABLED_ShowTextFieldsAndColorPicker) {
+TEST(EditGallery, ShowTextFieldsAndColorPicker) {
   RootWindow root(360, 200);
   KQ_Window* w = root.get();
   w->SetText("Edit gallery");

@@ -290,3 +290,63 @@ TEST(TextFields, DisablingAFocusedFieldDropsItsFocus) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the keyboard sends for a modifier pressed before Alt and released
+// while Alt is held (the usual keyboard-layout switch): the modifier's
+// release comes as a system key. Posted, so it travels the message loop as
+// real input does.
+void ModifierReleasedUnderAlt(HWND h, UINT modifier) {
+  PostMessageA(h, WM_KEYDOWN, modifier, 0x00000001);
+  PostMessageA(h, WM_SYSKEYDOWN, VK_MENU, 0x20000001);
+  PostMessageA(h, WM_SYSKEYUP, modifier, static_cast<LPARAM>(0xE0000001u));
+  PostMessageA(h, WM_KEYUP, VK_MENU, static_cast<LPARAM>(0xC0000001u));
+  Pump(30);
+}
+
+TEST(TextFields, AModifierReleasedWhileAltIsHeldIsNotLeftHeld) {
+  RootWindow root(300, 100);
+  ASSERT_TRUE(IsWindowVisible(root.hwnd()));
+  auto* edit = new KQ_Edit(root.get(), 10, 10, 120, 20);
+  auto* number = new KQ_NumEdit(root.get(), 10, 40, 140, 20);
+  number->SetMaximum(1e6);
+  for (KQ_Window* f : {static_cast<KQ_Window*>(edit), static_cast<KQ_Window*>(number)}) {
+    f->Show(SW_SHOW);
+    Render(f);
+  }
+  PutOnClipboard(root.hwnd(), "kept");
+
+  for (UINT modifier : {VK_SHIFT, VK_CONTROL}) {
+    SCOPED_TRACE(modifier == VK_SHIFT ? "Shift" : "Ctrl");
+    SetFocus(edit->handle);
+    edit->SetText("abcdef");
+    ModifierReleasedUnderAlt(edit->handle, modifier);
+    EXPECT_EQ(edit->state & (KQSTATE_SHIFTDOWN | KQSTATE_CTRLDOWN), 0u);
+    edit->PlaceCaret(4);
+    Key(edit->handle, VK_LEFT);
+    Key(edit->handle, VK_LEFT);
+    EXPECT_EQ(edit->caret, 2u);
+    EXPECT_EQ(edit->selectionStart, edit->selectionEnd) << "plain Left selects nothing";
+    edit->PlaceCaret(1);
+    edit->ExtendSelectionTo(3);
+    Key(edit->handle, VK_INSERT);
+    EXPECT_EQ(FromClipboard(root.hwnd()), "kept") << "plain Insert neither copies nor pastes";
+    EXPECT_STREQ(edit->name.text, "abcdef");
+    Key(edit->handle, VK_DELETE);
+    EXPECT_STREQ(edit->name.text, "adef");
+    EXPECT_EQ(FromClipboard(root.hwnd()), "kept") << "plain Delete does not cut";
+
+    SetFocus(number->handle);
+    for (const char* c = "12345"; *c; ++c) Char(number->handle, *c);
+    ModifierReleasedUnderAlt(number->handle, modifier);
+    EXPECT_EQ(number->shift, 0);
+    Key(number->handle, VK_END);
+    Key(number->handle, VK_LEFT);
+    Key(number->handle, VK_LEFT);
+    EXPECT_EQ(number->selectionStart, number->selectionEnd) << "plain Left selects nothing";
+    SetFocus(root.hwnd());
+  }
+}
+
+}  // namespace

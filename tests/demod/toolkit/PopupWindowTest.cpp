@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "KQ_Button.h"
@@ -210,6 +211,63 @@ TEST(PopupModal, CloseButtonAndSystemCloseEndTheRunWithMinusOne) {
     EXPECT_EQ(w->RunModal(), expected[i]);
     Pump(20);
     EXPECT_EQ(PopupWindowList, nullptr) << "the run closes its window";
+  }
+}
+
+// A dialog that notes when its destruction is over.
+class LoggedDialog : public DestroyRecord, public KQ_PopupWindow {
+ public:
+  LoggedDialog(KQ_Window* owner, std::vector<std::string>* log, const char* label)
+      : KQ_PopupWindow(owner, 40, 40, 160, 90, true) {
+    this->log = log;
+    this->label = label;
+  }
+};
+
+// The host closes the panel while its About box or colour picker is open:
+// the dialog's run ends with a cancel and returns, and only then do the
+// dialog and its owners go.
+TEST(PopupModal, ClosingTheOwnerEndsTheRunBeforeTheDialogIsDeleted) {
+  enum How { OwnerClosed, OwnersOwnerClosed, OwnerDeleted };
+  // The held-back closes come once the dialog has left its owner, so the
+  // owners may be gone before the dialog's destruction has quite ended.
+  const struct {
+    const char* what;
+    How how;
+    std::vector<std::string> order;
+  } cases[] = {
+      {"the owner closed", OwnerClosed, {"returned", "owner:gone", "dialog:gone"}},
+      {"the owner's owner closed", OwnersOwnerClosed, {"returned", "middle:gone", "owner:gone", "dialog:gone"}},
+      // Deleted outright, the owner cannot wait; the dialog stops being its
+      // member and still outlives its run.
+      {"the owner deleted", OwnerDeleted, {"owner:gone", "returned", "dialog:gone"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> log;
+    auto* owner = new ProbeWindow(nullptr, 100, 100, 300, 200, false, 0);
+    owner->RemoveStyle(KQWS_QUITONDESTROY);
+    owner->log = &log;
+    owner->label = "owner";
+    owner->Show(SW_SHOWNOACTIVATE);
+    KQ_Window* dialogOwner = owner;
+    if (c.how == OwnersOwnerClosed) {
+      auto* middle = new LoggedDialog(owner, &log, "middle");
+      middle->Show(SW_SHOWNOACTIVATE);
+      dialogOwner = middle;
+    }
+    auto* dialog = new LoggedDialog(dialogOwner, &log, "dialog");
+    ModalDriver driver;
+    driver.Then([&](KQ_PopupWindow*) {
+      if (c.how == OwnerDeleted) delete owner;
+      else owner->Close();
+    });
+    const int result = dialog->RunModal();
+    log.push_back("returned");
+    EXPECT_EQ(result, -1) << "a cancel";
+    ovktest::PumpUntil([&] { return log.size() == c.order.size(); }, 2000);
+    EXPECT_EQ(log, c.order);
+    EXPECT_EQ(PopupWindowList, nullptr);
   }
 }
 

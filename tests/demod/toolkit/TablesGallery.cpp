@@ -1,6 +1,6 @@
-// Not part of the suite: shows a grid, tab controls and list boxes in one window for a
-// look at them on a display (--gtest_also_run_disabled_tests
-// --gtest_filter=*TablesGallery*). The window is titled "Tables gallery".
+// Part of the toolkit_gallery program, run by hand, not a test: shows a grid,
+// tab controls and list boxes in one window for a look at them on a display
+// (--gtest_filter=TablesGallery.*). The window is titled "Tables gallery".
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -23,7 +23,7 @@ void CellText(void*, KQ_Grid* grid, uint32_t row, uint32_t column, RECT* r) {
 
 }  // namespace
 
-TEST(TablesGallery, DISABLED_ShowGridAndTabs) {
+TEST(TablesGallery, ShowGridAndTabs) {
   RootWindow root(640, 330);
   KQ_Window* w = root.get();
   w->SetText("Tables gallery");

@@ -8,19 +8,23 @@
 #include <vector>
 
 #include "vcl/Application.h"
+#include "vcl/Bitmap.h"
 #include "vcl/Button.h"
 #include "vcl/CheckBox.h"
 #include "vcl/ComboBox.h"
 #include "vcl/CustomEdit.h"
+#include "vcl/CustomLabel.h"
 #include "vcl/Form.h"
 #include "vcl/GroupBox.h"
 #include "vcl/HintWindow.h"
 #include "vcl/PageControl.h"
+#include "vcl/PaintBox.h"
 #include "vcl/Panel.h"
 #include "vcl/RadioButton.h"
 #include "vcltest/ControlTestHelpers.h"
 #include "vcltest/DibSurface.h"
 #include "ChildProcess.h"
+#include "GdiCount.h"
 #include "MessagePump.h"
 
 namespace {
@@ -293,6 +297,77 @@ TEST(ForeignWindows, AnotherProgramsWindowsAreNotTakenForOurControls) {
   child.join();
   CloseHandle(done);
   EXPECT_EQ(result, 0);
+}
+
+}  // namespace
+
+// The library's windows give back every GDI object they take: a form
+// repainted many times and forms made and freed many times leave the process
+// with as many live objects as before.
+namespace {
+
+// A form with the usual controls and a paint box that draws with its own
+// pen, brush, font and a bitmap, shown and painted once.
+TForm* MakeForm() {
+  auto* form = new TForm(nullptr);
+  form->SetBounds(150, 100, 320, 220);
+  form->SetCaption("Leak check");
+  Add<TButton>(form, 10, 10, 80, 24)->SetCaption("Button");
+  Add<TCheckBox>(form, 100, 10, 90, 20)->SetCaption("Check");
+  Add<TLabel>(form, 200, 10, 90, 20)->SetCaption("Label");
+  Add<TCustomEdit>(form, 10, 40, 120, 21)->SetText("text");
+  Add<TComboBox>(form, 140, 40, 120, 21)->Items()->Add("item");
+  auto* panel = Add<TPanel>(form, 10, 70, 140, 60);
+  panel->SetCaption("Panel");
+  auto* box = Add<TPaintBox>(form, 160, 70, 120, 100);
+  box->OnPaint = [box](TObject*) {
+    TCanvas* c = box->Canvas();
+    c->Pen()->SetColor(clRed);
+    c->Pen()->SetWidth(2);
+    c->Brush()->SetColor(clYellow);
+    c->Font()->SetSize(12);
+    c->Rectangle(5, 5, 60, 40);
+    c->TextOut(10, 50, "Text");
+    TBitmap bitmap;
+    bitmap.SetSize(16, 16);
+    bitmap.Canvas()->Brush()->SetColor(clBlue);
+    bitmap.Canvas()->FillRect(TRect(0, 0, 16, 16));
+    c->Draw(70, 10, &bitmap);
+  };
+  form->Show();
+  form->Update();
+  return form;
+}
+
+void Repaint(TForm* form) {
+  InvalidateRect(form->Handle(), nullptr, TRUE);
+  form->Update();
+}
+
+TEST(GdiObjects, AFormRepaintedAndRemadeLeavesNoObjectBehind) {
+  // The first form makes what the library keeps for good (stock fonts,
+  // the screen's cached objects).
+  delete MakeForm();
+  ovktest::PumpFor(20);
+
+  const unsigned start = ovktest::LiveGdiObjects();
+  ASSERT_GT(start, 0u) << "the count works here";
+  TForm* form = MakeForm();
+  Repaint(form);
+  const unsigned open = ovktest::LiveGdiObjects();
+  for (int i = 0; i < 300; ++i) Repaint(form);
+  ovktest::PumpFor(20);
+  EXPECT_EQ(ovktest::LiveGdiObjects(), open) << "after 300 repaints";
+  delete form;
+  ovktest::PumpFor(20);
+  EXPECT_EQ(ovktest::LiveGdiObjects(), start) << "after the form went";
+
+  for (int i = 0; i < 40; ++i) {
+    delete MakeForm();
+    ovktest::PumpFor(2);
+  }
+  ovktest::PumpFor(20);
+  EXPECT_EQ(ovktest::LiveGdiObjects(), start) << "after 40 forms";
 }
 
 }  // namespace

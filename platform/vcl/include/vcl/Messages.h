@@ -35,6 +35,10 @@ constexpr UINT CM_DIALOGCHAR = CM_BASE + 13;
 constexpr UINT CM_BUTTONPRESSED = CM_BASE + 14;
 constexpr UINT CM_CURSORCHANGED = CM_BASE + 19;
 constexpr UINT CM_BORDERCHANGED = CM_BASE + 20;
+// To a windowless control that held the mouse capture through its parent
+// window when another window took the capture away: its press is over
+// without a release.
+constexpr UINT CM_CANCELMODE = CM_BASE + 21;
 
 // Messages a parent hands back to the child window they concern
 // (WM_COMMAND, WM_DRAWITEM, WM_CTLCOLOR* ...): the same message number plus
