@@ -23,16 +23,8 @@ else
   echo "Starting the 64-bit build build/win64/bin/OVK7510.exe (the shipped 32-bit build does not run here: $why)"
 fi
 
-prefix="$PWD/build/$tree/wineprefix-x"
-scripts/wineprefix.sh "$prefix" x11 $bits
-OVK_WINE_BITS=$bits
-source scripts/wineenv.sh
-export WINEPREFIX="$prefix"
-# The plug-in folder is the program's own, registered as an installation
-# does: the plug-in host looks for plug-ins there, and the demodulator keeps
-# its settings file there.
-folder="$(wine winepath -w "$bin" 2>/dev/null | tr -d '\r')"
-wine reg add 'HKLM\Software\QLX' /v SearchPath /d "$folder" /f >/dev/null 2>&1
+source scripts/appprefix.sh
+ovk_app_prefix $tree $bits "$bin"
 shot="$PWD/build/screenshot.png"
 log="$PWD/build/run.log"
 rm -f "$shot"

@@ -62,13 +62,8 @@ bits=64; [ "$tree" = win32 ] && bits=32
 bin="$PWD/build/$tree/bin"
 [ -f "$bin/OVK7510.exe" ] || { echo "idle: $bin/OVK7510.exe is not built" >&2; exit 1; }
 
-prefix="$PWD/build/$tree/wineprefix-x"
-scripts/wineprefix.sh "$prefix" x11 $bits
-OVK_WINE_BITS=$bits
-source scripts/wineenv.sh
-export WINEPREFIX="$prefix"
-folder="$(wine winepath -w "$bin" 2>/dev/null | tr -d '\r')"
-wine reg add 'HKLM\Software\QLX' /v SearchPath /d "$folder" /f >/dev/null 2>&1
+source scripts/appprefix.sh
+ovk_app_prefix $tree $bits "$bin"
 wineserver -k 2>/dev/null || true
 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inner "$bin/OVK7510.exe" "$settle" "$measure" \
   "$PWD/build/idle.png" "$PWD/build/idle.log"

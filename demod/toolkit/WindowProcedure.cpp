@@ -128,8 +128,9 @@ LRESULT KQ_Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NCHITTEST:
       return HitTest(wParam, lParam);
     // Alt comes as a system key unless Ctrl is already down, and so does a
-    // key released while Alt is held: key hooks see both kinds alike. What a
-    // hook leaves goes on to the system (Alt+F4 and the like).
+    // key released while Alt is held (the release of a Shift or Ctrl pressed
+    // before it): key hooks see both kinds alike. What a hook leaves goes on
+    // to the system (Alt+F4, the window menu).
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
     case WM_KEYUP:
@@ -141,14 +142,6 @@ LRESULT KQ_Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (OnKey(kind, static_cast<unsigned>(wParam))) return 0;
       break;
     }
-    case WM_SYSKEYDOWN:
-    case WM_SYSKEYUP:
-      // While Alt is held every key comes as a system key, among them the
-      // release of a Shift or Ctrl pressed before Alt: a window that follows
-      // those keys must see them. The system's own handling (Alt+F4, the
-      // window menu) still follows.
-      OnKey(message == WM_SYSKEYDOWN ? KQ_KEY_DOWN : KQ_KEY_UP, static_cast<unsigned>(wParam));
-      break;
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
         case SC_MAXIMIZE: Show(SW_MAXIMIZE); return 0;
