@@ -195,6 +195,11 @@ void RecordingShare(DemodPanel* panel, const char* name) {
   panel->PostState.store(0);
   std::printf("  %s: recording/playback %.1f us per block (%.2f %% of one core), whole block %.1f us\n", name, alone,
               alone / 160.0, block);
+  if (!panel->PlayButton->down) return;
+  // The ring write goes through the simulated device's host port, word by
+  // word: a figure of the simulation more than of the panel.
+  const double ring = Time([&] { panel->WritePlaybackRing(panel->BlockIf, 768); }, 500);
+  std::printf("    of which the ring write of 768 words %.1f us\n", ring);
 }
 
 void RunRecording(DemodPanel* panel) {
