@@ -131,6 +131,21 @@ void HandlerStages(DemodPanel* panel) {
               Time([&] { KQFFT2Float_Process_16(&panel->SpectrumFft, panel->Snapshot, panel->SpectrumLength); }, 100));
 }
 
+// The whole PCI block on this thread, without the interrupt thread's
+// wake-up and without posting (a message stands out meanwhile).
+double DirectBlock(DemodPanel* panel) {
+  panel->PostState.store(1);
+  const double direct = Time(
+      [&] {
+        const uint16_t b = 1;
+        SimDspPoke(0, 0, DspAddrMailbox, &b, 1);
+        panel->ProcessBlock(panel);
+      },
+      500);
+  panel->PostState.store(0);
+  return direct;
+}
+
 void RunPci(DemodPanel* panel, int n) {
   BlockClock blocks{panel};
   panel->ApiClient.dspCallback.Set(&TimedBlock, &blocks);
@@ -165,34 +180,15 @@ void RunPci(DemodPanel* panel, int n) {
                     std::memmove(panel->Snapshot, panel->Snapshot + 768, (4096 - 768) * 2);
                   },
                   2000));
-  // The whole block on this thread, without the interrupt thread's wake-up
-  // and without posting (a message stands out meanwhile).
-  panel->PostState.store(1);
-  const double direct = Time(
-      [&] {
-        const uint16_t b = 1;
-        SimDspPoke(0, 0, DspAddrMailbox, &b, 1);
-        panel->ProcessBlock(panel);
-      },
-      500);
-  panel->PostState.store(0);
-  std::printf("  one block called on this thread, without its message: %.1f us\n", direct);
+  std::printf("  one block called on this thread, without its message: %.1f us\n", DirectBlock(panel));
   HandlerStages(panel);
 }
 
 // The block side of recording and playback alone, and the whole block on
 // this thread around it (without its message), for each kind of file.
 void RecordingShare(DemodPanel* panel, const char* name) {
-  panel->PostState.store(1);
   const double alone = Time([&] { panel->RecordPlayBlock(panel->BlockIf, nullptr); }, 500);
-  const double block = Time(
-      [&] {
-        const uint16_t b = 1;
-        SimDspPoke(0, 0, DspAddrMailbox, &b, 1);
-        panel->ProcessBlock(panel);
-      },
-      500);
-  panel->PostState.store(0);
+  const double block = DirectBlock(panel);
   std::printf("  %s: recording/playback %.1f us per block (%.2f %% of one core), whole block %.1f us\n", name, alone,
               alone / 160.0, block);
   if (!panel->PlayButton->down) return;
