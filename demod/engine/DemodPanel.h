@@ -172,9 +172,9 @@ class DemodPanel : public KQ_Window {
   // The block side ended the recording or playback (a failed write, the end
   // of a file) and no longer uses the file; the panel's thread stops it.
   std::atomic<int32_t> FileEnded{0};
-  // Held by the block side while it uses WaveFile or OwfFile, and by the
-  // panel's thread around seeks and before a file object is destroyed.
-  std::recursive_mutex FileUseLock;
+  // The probe stream of a streaming receiver, when the Study window wants
+  // it (playback stops it, the end of a recording or playback restarts it).
+  bool ProbeStreamWanted() const;
 
   // One DSP word through the client (skipped while no DSP is open).
   void WriteDspWord(uint32_t address, int32_t value);

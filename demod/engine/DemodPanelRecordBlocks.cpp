@@ -30,7 +30,7 @@ WPARAM DemodPanel::RecordPlayBlock(int16_t* ifBlock, int16_t* usbAudio) {
   bool ended = false;
   uint32_t count = 0;
   {
-    std::lock_guard<std::recursive_mutex> lock(FileUseLock);
+    std::lock_guard lock(PanelLock);
     KQ_RiffWaveFile* wav = WaveFile;
     KQ_OwfFile* owf = wav ? nullptr : OwfFile;
     if (!wav && !owf) return 0;

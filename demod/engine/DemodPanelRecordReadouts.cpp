@@ -61,7 +61,7 @@ void DemodPanel::UpdateRecordingReadouts(WPARAM bytesPerSecond) {
   if ((!WaveFile && !OwfFile) || bytesPerSecond == 0) return;
   FileStand at;
   {
-    std::lock_guard<std::recursive_mutex> lock(FileUseLock);
+    std::lock_guard lock(PanelLock);
     FollowSlider(*this);
     at = StandOf(*this);
   }
@@ -76,7 +76,7 @@ void DemodPanel::UpdateRecordingReadouts(WPARAM bytesPerSecond) {
         StopRecording(StopButton);
         return;
       }
-      std::lock_guard<std::recursive_mutex> lock(FileUseLock);
+      std::lock_guard lock(PanelLock);
       wav->SeekBy(-static_cast<int64_t>(at.position));
       at.position = wav->DataPosition;
     } else if (RecordSplitSize && Settings.WriteMode != 0 && at.size / 1024 >= RecordSplitSize) {

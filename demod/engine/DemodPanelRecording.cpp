@@ -302,7 +302,7 @@ void DemodPanel::StopRecording(KQ_Window* sender) {
   if (wav || owf) {
     // A block that read the pointer just before has finished with it once
     // the lock is free.
-    { std::lock_guard<std::recursive_mutex> wait(FileUseLock); }
+    { std::lock_guard wait(PanelLock); }
     delete wav;  // commits the sizes
     delete owf;  // writes the last block
   }
@@ -313,6 +313,7 @@ void DemodPanel::StopRecording(KQ_Window* sender) {
   if (!IfButton->down) ReapplyIfFilter(*this);
   if (sender) SendRecordingState(*this, QLX_RECORDING_OFF);
   if (PostState.load() == 0) RecordSplitSize = 0;
+  if (ProbeStreamWanted()) StartProbeStream();
 }
 
 void DemodPanel::OpenPlayback(KQ_Window*) {
@@ -338,6 +339,7 @@ void DemodPanel::OpenPlayback(KQ_Window*) {
   PlaybackPosition = 0;
   PositionSlider->SetValue(0);
   ApplyVolume(nullptr);
+  if (ProbeStreamWanted()) StopProbeStream();
   if (!IfButton->down) ReapplyIfFilter(*this);
   PlaybackRingPos = 0;
   FilterUpdatePending = 1;

@@ -41,6 +41,12 @@ int DemodPanel::StartProbeStream() {
 
 void DemodPanel::StopProbeStream() { ApiClient.Streaming2Stop(); }
 
+// PCI receivers read their probes from DSP memory; the demo receiver makes
+// its own.
+bool DemodPanel::ProbeStreamWanted() const {
+  return ActiveStudyWindow && StreamsOpen && StartMode != kStartPci && !DemoReceiver;
+}
+
 bool DemodPanel::SyncBlockFound() {
   for (uint32_t at = 0; at < kBlockBytes; at += kRecordBytes)
     if (!IsSyncRecord(StreamBlock + at)) return false;

@@ -139,9 +139,9 @@ BOOL PciStep(int device, Demod& d, uint32_t ackWaitMs) {
     b = d.blocks++ % kBlocks + 1;
     Block block;
     MakeBlock(device, d, block);
-    // While the program plays from the ring, the ring (over the IF buffers)
-    // is the host's.
-    if (!d.generated || !(Peek(device, kControl) & kControlIfRing))
+    // While the program plays from the ring (IF or audio), the ring (over
+    // the IF buffers) is the host's.
+    if (!d.generated || !(Peek(device, kControl) & (kControlIfRing | kControlAudioRing)))
       SimDspPoke(device, 0, IfBlock(b), reinterpret_cast<const uint16_t*>(block.ifs), kIfSamples);
     SimDspPoke(device, 0, AudioBlock(b), reinterpret_cast<const uint16_t*>(block.probes), kAudioSamples);
     SimDspPoke(device, 0, kMeasurements, d.measurements, 6);

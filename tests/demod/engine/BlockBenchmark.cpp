@@ -1,8 +1,9 @@
 // Prints what demodulating one receiver costs the panel: the block thread's
 // time per block and the message handler's, on a simulated PCI and a
 // simulated USB receiver (panel shown, display fed, spectrum sent), with a
-// breakdown by stage; and, apart, the demo receiver's blocks and the
-// secondary output's resampling. Not a test: run it by hand.
+// breakdown by stage; the share of recording and playback (an IF recording,
+// a 48 kHz and a 64 kHz IF playback) on the PCI receiver; and, apart, the
+// demo receiver's blocks and the secondary output's resampling. Not a test: run it by hand.
 #include <windows.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "DemodPanel.h"
@@ -23,6 +25,7 @@
 #include "SignalDisplay.h"
 #include "TempDir.h"
 #include "Toolkit.h"
+#include "WaveBytes.h"
 #include "k7sim.h"
 #include "k7simdsp.h"
 
@@ -128,6 +131,21 @@ void HandlerStages(DemodPanel* panel) {
               Time([&] { KQFFT2Float_Process_16(&panel->SpectrumFft, panel->Snapshot, panel->SpectrumLength); }, 100));
 }
 
+// The whole PCI block on this thread, without the interrupt thread's
+// wake-up and without posting (a message stands out meanwhile).
+double DirectBlock(DemodPanel* panel) {
+  panel->PostState.store(1);
+  const double direct = Time(
+      [&] {
+        const uint16_t b = 1;
+        SimDspPoke(0, 0, DspAddrMailbox, &b, 1);
+        panel->ProcessBlock(panel);
+      },
+      500);
+  panel->PostState.store(0);
+  return direct;
+}
+
 void RunPci(DemodPanel* panel, int n) {
   BlockClock blocks{panel};
   panel->ApiClient.dspCallback.Set(&TimedBlock, &blocks);
@@ -162,19 +180,54 @@ void RunPci(DemodPanel* panel, int n) {
                     std::memmove(panel->Snapshot, panel->Snapshot + 768, (4096 - 768) * 2);
                   },
                   2000));
-  // The whole block on this thread, without the interrupt thread's wake-up
-  // and without posting (a message stands out meanwhile).
-  panel->PostState.store(1);
-  const double direct = Time(
-      [&] {
-        const uint16_t b = 1;
-        SimDspPoke(0, 0, DspAddrMailbox, &b, 1);
-        panel->ProcessBlock(panel);
-      },
-      500);
-  panel->PostState.store(0);
-  std::printf("  one block called on this thread, without its message: %.1f us\n", direct);
+  std::printf("  one block called on this thread, without its message: %.1f us\n", DirectBlock(panel));
   HandlerStages(panel);
+}
+
+// The block side of recording and playback alone, and the whole block on
+// this thread around it (without its message), for each kind of file.
+void RecordingShare(DemodPanel* panel, const char* name) {
+  const double alone = Time([&] { panel->RecordPlayBlock(panel->BlockIf, nullptr); }, 500);
+  const double block = DirectBlock(panel);
+  std::printf("  %s: recording/playback %.1f us per block (%.2f %% of one core), whole block %.1f us\n", name, alone,
+              alone / 160.0, block);
+  if (!panel->PlayButton->down) return;
+  // The ring write goes through the simulated device's host port, word by
+  // word: a figure of the simulation more than of the panel.
+  const double ring = Time([&] { panel->WritePlaybackRing(panel->BlockIf, 768); }, 500);
+  std::printf("    of which the ring write of 768 words %.1f us\n", ring);
+}
+
+void RunRecording(DemodPanel* panel) {
+  ovktest::TempDir files;
+  auto open = [&](const char* file, KQ_Button* button, void (DemodPanel::*start)(KQ_Window*)) {
+    std::strcpy(panel->Settings.RecordFileName, files.file(file).c_str());
+    panel->Settings.WriteMode = 0;
+    button->SetDown(1);
+    (panel->*start)(nullptr);
+    return button->down != 0;
+  };
+  std::printf("PCI receiver, recording and playback:\n");
+  if (open("bench.if.wav", panel->RecordButton, &DemodPanel::StartRecording)) RecordingShare(panel, "IF recording");
+  panel->StopRecording(nullptr);
+  panel->LoopButton->SetDown(1);  // the playbacks never end
+  if (open("bench.if.wav", panel->PlayButton, &DemodPanel::OpenPlayback)) RecordingShare(panel, "48 kHz IF playback");
+  panel->StopRecording(nullptr);
+  std::string tone(2 * 64000, '\0');
+  for (size_t i = 0; i < tone.size() / 2; ++i) {
+    const auto v = static_cast<int16_t>(8000 * std::sin(2 * 3.141592653589793 * 16000.0 * i / 64000.0));
+    std::memcpy(tone.data() + 2 * i, &v, 2);
+  }
+  ovktest::WriteFileBytes(files.file("wide.if.wav"), wavebytes::Riff(wavebytes::Pcm16(1, 64000, tone)));
+  if (open("wide.if.wav", panel->PlayButton, &DemodPanel::OpenPlayback)) {
+    RecordingShare(panel, "64 kHz IF playback");
+    int16_t wide[3072];
+    std::memcpy(wide, tone.data(), 2048);
+    std::printf("    its conversion alone (high-pass, pitch shift, low-pass by 4): %.1f us per block\n",
+                Time([&] { panel->ConvertWideIf(wide, panel->BlockIf); }, 500));
+  }
+  panel->StopRecording(nullptr);
+  panel->LoopButton->SetDown(0);
 }
 
 void RunUsb(DemodPanel* panel, int n) {
@@ -238,7 +291,10 @@ int main(int argc, char** argv) {
   const SimSignal am{1000, 8000, kSimModAm, 50, 0, 1000, 100};
   SimDemodSignal(0, &am);
   SimDemodSignal(1, &am);
-  const bool ran = WithPanel("K7PCIv13", "SIM00001", [&](DemodPanel* panel) { RunPci(panel, n); }) &&
+  const bool ran = WithPanel("K7PCIv13", "SIM00001", [&](DemodPanel* panel) {
+                     RunPci(panel, n);
+                     RunRecording(panel);
+                   }) &&
                    WithPanel("K7USBv13", "SIM00002", [&](DemodPanel* panel) { RunUsb(panel, n); }) &&
                    WithPanel("K7PCIv13-demo", "**DEMO**", [&](DemodPanel* panel) { RunDemo(panel, n); });
   if (!ran) return 1;

@@ -356,6 +356,42 @@ TEST_F(UsbStream, ProbeStreamCarriesTheSelectedProbes) {
   EXPECT_FALSE(SimStreamActive(kUsb, 1));
 }
 
+// An audio recording holds the stream's audio words; with the study window
+// open, playback stops the probe stream and its end starts it again.
+TEST_F(UsbStream, AudioRecordingHoldsTheStreamsAudioAndPlaybackPausesTheProbeStream) {
+  DemodPanel* panel = SyncedPanel(StartOn(kUsb, kStartUsb));
+  ASSERT_NE(panel, nullptr);
+  std::vector<int16_t> audio(512);
+  for (int i = 0; i < 512; ++i) audio[i] = static_cast<int16_t>(i);
+  SimDemodScript(kUsb, nullptr, audio.data(), nullptr);
+  ovktest::TempDir files;
+  std::strcpy(panel->Settings.RecordFileName, files.file("usb.wav").c_str());
+  panel->Settings.WriteMode = 0;
+  panel->RecordButton->SetDown(1);
+  panel->StartRecording(panel->RecordButton);
+  ASSERT_TRUE(panel->RecordButton->down);
+  ASSERT_TRUE(Step(4));
+  Settle(panel);
+  panel->StopRecording(panel->StopButton);
+  const std::string bytes = ovktest::ReadFileBytes(files.file("usb.wav"));
+  ASSERT_EQ(bytes.size(), 46u + 4 * 512);
+  std::vector<int16_t> got(4 * 256);
+  std::memcpy(got.data(), bytes.data() + 46, bytes.size() - 46);
+  for (size_t i = 1; i < got.size(); ++i) ASSERT_EQ((got[i] - got[i - 1] + 512) % 512, 2) << i;
+
+  // The study window's opener, as above.
+  panel->ActiveStudyWindow = reinterpret_cast<StudyWindow*>(panel);
+  ASSERT_TRUE(panel->StartProbeStream());
+  panel->PlayButton->SetDown(1);
+  panel->OpenPlayback(panel->PlayButton);
+  ASSERT_TRUE(panel->PlayButton->down);
+  EXPECT_FALSE(SimStreamActive(kUsb, 1)) << "playback stops the probe stream";
+  panel->StopRecording(panel->StopButton);
+  EXPECT_TRUE(SimStreamActive(kUsb, 1)) << "its end starts it again";
+  panel->ActiveStudyWindow = nullptr;
+  panel->StopProbeStream();
+}
+
 TEST_F(UsbStream, ModeNotificationTellsTheHostTheSagcSpeed) {
   DemodPanel* panel = SyncedPanel(StartOn(kUsb, kStartUsb));
   ASSERT_NE(panel, nullptr);
