@@ -81,7 +81,11 @@ TEST(MainWindowControls, CaptionsHintsGroupsTagsAndFirstStates) {
     EXPECT_EQ(button->Tag(), b.Tag);
     EXPECT_EQ(button->Down(), b.Down);
   }
-  for (int i = 61; i <= 68; ++i) EXPECT_FALSE(form.Find<TqdSpeedButton>("qdSpeedButton" + std::to_string(i))->Visible());
+  for (int i = 61; i <= 68; ++i) {
+    std::string name = "qdSpeedButton";
+    name += std::to_string(i);
+    EXPECT_FALSE(form.Find<TqdSpeedButton>(name)->Visible());
+  }
 
   // The digit buttons step by their place; the power and scope buttons stay
   // usable while the receiver is off.
