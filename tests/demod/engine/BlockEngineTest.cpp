@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <atomic>
 #include <mutex>
 
 #include "KQ_AudioWave.h"
@@ -131,6 +132,55 @@ TEST_F(BlockEngine, MeasurementsDecodeAndTheAfcHoldsTheEstimate) {
   EXPECT_TRUE(ovktest::PumpUntil([&] { return host_.Count(QLX_CMD_POST_FREQUENCY) == 2; }, 2000));
 }
 
+// The library's read of the measurement words, cut to shortWords words
+// when that is not negative (the library itself always hands over the
+// whole count, so a short read is made on its way to the panel).
+decltype(&::dspRead) realDspRead = nullptr;
+std::atomic<int> shortWords{-1};
+
+uint32_t __stdcall ShortMeasurementRead(int handle, uint32_t mask, uint32_t mask2, uint32_t address, uint16_t* words,
+                                        uint32_t count) {
+  const int limit = shortWords.load();
+  if (address != DspAddrMeasurements || limit < 0 || static_cast<uint32_t>(limit) >= count)
+    return realDspRead(handle, mask, mask2, address, words, count);
+  return limit ? realDspRead(handle, mask, mask2, address, words, static_cast<uint32_t>(limit)) : 0;
+}
+
+TEST_F(BlockEngine, ShortMeasurementReadChangesNothing) {
+  DemodPanel* panel = StartOn(kPci, kStartPci);
+  ASSERT_NE(panel, nullptr);
+  realDspRead = panel->ApiClient.dsp.dspRead;
+  panel->ApiClient.dsp.dspRead = &ShortMeasurementRead;
+  {
+    std::lock_guard lock(panel->PanelLock);
+    panel->FreqErrorCountdown = 0;
+  }
+  const uint16_t first[6] = {1000, 3000, 0x8000, 0x000C, static_cast<uint16_t>(-2000), 4000};
+  SimDemodScript(kPci, nullptr, nullptr, first);
+  ASSERT_TRUE(PciSteps(2));
+  ASSERT_FLOAT_EQ(panel->AmDepth, 50.0f);
+  ASSERT_FLOAT_EQ(panel->FrequencyError, 12.5f);
+  const int32_t deviation = panel->FmDeviation;
+
+  // Other words whose first ones would arrive: 3000/1000 and 24 Hz.
+  const uint16_t second[6] = {3000, 1000, 0, 0x0018, static_cast<uint16_t>(-4000), 8000};
+  SimDemodScript(kPci, nullptr, nullptr, second);
+  for (int words : {0, 2, 4, 5}) {
+    shortWords = words;
+    ASSERT_TRUE(PciSteps(3)) << words;
+    std::lock_guard lock(panel->PanelLock);
+    EXPECT_FLOAT_EQ(panel->AmDepth, 50.0f) << words << " words";
+    EXPECT_FLOAT_EQ(panel->FrequencyError, 12.5f) << words << " words";
+    EXPECT_EQ(panel->FmDeviation, deviation) << words << " words";
+  }
+  // The whole read takes the new words.
+  shortWords = -1;
+  ASSERT_TRUE(PciSteps(2));
+  EXPECT_FLOAT_EQ(panel->AmDepth, -50.0f);
+  EXPECT_FLOAT_EQ(panel->FrequencyError, 24.0f);
+  panel->ApiClient.dsp.dspRead = realDspRead;
+}
+
 TEST_F(BlockEngine, FmNoiseReadOutShowsTheProgramsNoiseWord) {
   DemodPanel* panel = StartOn(kPci, kStartPci);
   ASSERT_NE(panel, nullptr);
@@ -173,6 +223,32 @@ TEST_F(BlockEngine, PciProbeSelectionsFillTheirBuffers) {
         EXPECT_EQ(newest, -1) << "bit " << bit << " selection " << c.selection;
       }
     }
+  }
+  panel->RecordButton->SetDown(0);
+}
+
+// The panel pairs a single probe with its neighbour, but a control word may
+// still carry one probe bit (the DSP then sends nothing useful in the second
+// channel): that channel goes to no probe buffer.
+TEST_F(BlockEngine, PciProbeChannelWithoutASelectedBitIsDropped) {
+  DemodPanel* panel = StartOn(kPci, kStartPci);
+  ASSERT_NE(panel, nullptr);
+  SimSignal signal{1000, 8000, kSimModAm, 50, 0, 1000, 0};
+  SimDemodSignal(kPci, &signal);
+  panel->RecordButton->SetDown(1);  // an audio recording wants the probes
+  {
+    std::lock_guard lock(panel->PanelLock);
+    for (auto& buffer : panel->ProbeBuffers) std::fill(buffer.begin(), buffer.end(), int16_t{-1});
+    panel->ControlWord = (panel->ControlWord & ~0xFFu) | 0x04;
+    panel->WriteDspWord(DspAddrControl, static_cast<int32_t>(panel->ControlWord));
+  }
+  ASSERT_TRUE(PciSteps(4));
+  std::lock_guard lock(panel->PanelLock);
+  EXPECT_EQ(panel->ProbeBuffers[2].back(), 300) << "the first channel";
+  for (int bit = 0; bit < 8; ++bit) {
+    if (bit == 2) continue;
+    const std::vector<int16_t>& buffer = panel->ProbeBuffers[bit];
+    EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](int16_t v) { return v == -1; })) << "bit " << bit;
   }
   panel->RecordButton->SetDown(0);
 }

@@ -1,6 +1,7 @@
 // The USB receivers' byte stream on a simulated receiver: synchronisation,
 // the scan hand-shake, the sound card and the host's stream status record,
 // the probe stream and the watchdog.
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -8,6 +9,7 @@
 #include "AudioTestSupport.h"
 #include "TempDir.h"
 #include "KQ_AudioWave.h"
+#include "WinmmApi.h"
 #include "SimPanelFixture.h"
 #include "k7dspmap.h"
 #include "k7ioctl.h"
@@ -183,6 +185,43 @@ TEST_F(UsbStream, AmToneReachesTheSoundCardAndTheHostFollowingVolumeSquelchAndMu
   // card pads with when it runs dry).
   EXPECT_EQ(std::count_if(relayed.begin(), relayed.end(), [](int16_t v) { return v != 0 && v != 1000; }), 0);
   EXPECT_GT(std::count(relayed.begin(), relayed.end(), int16_t{1000}), 1000) << "the card plays the relayed samples";
+}
+
+// The sound card's resets, counted on their way to winmm.
+std::atomic<int> outputResets{0};
+
+MMRESULT WINAPI CountedWaveOutReset(HWAVEOUT device) {
+  ++outputResets;
+  return RealWinmm().waveOutReset(device);
+}
+
+TEST_F(UsbStream, AllSoundBuffersQueuedResetsTheOutput) {
+  static WinmmApi counting = RealWinmm();
+  counting.waveOutReset = &CountedWaveOutReset;
+  SetWinmm(&counting);
+  DemodPanel* panel = SyncedPanel(StartOn(kUsb, kStartUsb));
+  ASSERT_NE(panel, nullptr);
+  KQ_AudioWave* wave = panel->UsbAudio;
+  ASSERT_TRUE(wave->OutputRunning());
+  ovktest::PumpUntil([&] { return wave->queuedCount == 0; }, 5000);
+  // A card that plays nothing keeps every buffer it is given.
+  ASSERT_EQ(waveOutPause(wave->waveOut.load()), MMSYSERR_NOERROR);
+  const int before = outputResets.load();
+  const LONG ring = static_cast<LONG>(wave->outputBufferCount);
+  ASSERT_EQ(ring, 32);
+  for (int i = 0; i < 2 * ring && wave->queuedCount < ring; ++i) {
+    ASSERT_TRUE(Step());
+    Settle(panel);
+    ASSERT_EQ(outputResets.load(), before) << "not before all are queued (" << wave->queuedCount << ")";
+  }
+  ASSERT_EQ(wave->queuedCount, ring);
+  ASSERT_TRUE(Step());
+  Settle(panel);
+  EXPECT_EQ(outputResets.load(), before + 1) << "the next block resets the output";
+  EXPECT_TRUE(ovktest::PumpUntil([&] { return wave->queuedCount < ring; }, 2000)) << "the buffers came back";
+  Notify(panel, QLX_NOTIFY_CLOSE, 0);
+  ASSERT_TRUE(ovktest::PumpUntil([] { return InstanceCount == 0; }, 3000));
+  SetWinmm(nullptr);
 }
 
 TEST_F(UsbStream, ScanWaitsForTheMarkerAndProcessesTheFreshBlock) {
