@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AudioTestSupport.h"
+#include "FakeWinmm.h"
 #include "KQ_AudioWave.h"
 #include "KQ_Thread.h"
 #include "MessagePump.h"
@@ -26,6 +27,7 @@ using ovktest::PumpUntil;
 
 constexpr uint32_t kOutput = KQ_AudioWave::kOutput;
 
+using audiotest::FakeWinmm;
 using audiotest::Names;
 
 // --- on Wine's devices ------------------------------------------------------
@@ -301,75 +303,9 @@ TEST(AudioWave, FormatQueryAsksEachSideThatIsNotOpen) {
 
 // --- through a stand-in winmm ----------------------------------------------
 
-struct FakeWinmm {
-  static inline std::vector<std::string> outputs, inputs;
-  static inline std::vector<WAVEFORMATEX> opened;
-  static inline std::vector<uint8_t> openedExtra;
-  static inline std::vector<UINT> queryDevices;
-  static inline std::function<MMRESULT(uint8_t*)> answer;
-  static inline std::atomic<DWORD> resetDelay{0};
-  static inline std::atomic<bool> resetDone{false};
-
-  static UINT WINAPI OutCount() { return static_cast<UINT>(outputs.size()); }
-  static UINT WINAPI InCount() { return static_cast<UINT>(inputs.size()); }
-  static MMRESULT WINAPI OutCaps(UINT_PTR i, LPWAVEOUTCAPSA caps, UINT) {
-    *caps = WAVEOUTCAPSA{};
-    if (i < outputs.size()) std::strncpy(caps->szPname, outputs[i].c_str(), MAXPNAMELEN - 1);
-    return MMSYSERR_NOERROR;
-  }
-  static MMRESULT WINAPI InCaps(UINT_PTR i, LPWAVEINCAPSA caps, UINT) {
-    *caps = WAVEINCAPSA{};
-    if (i < inputs.size()) std::strncpy(caps->szPname, inputs[i].c_str(), MAXPNAMELEN - 1);
-    return MMSYSERR_NOERROR;
-  }
-  // Opens succeed with a made-up handle; the format is recorded.
-  static MMRESULT WINAPI OutOpen(LPHWAVEOUT h, UINT, LPCWAVEFORMATEX f, DWORD_PTR, DWORD_PTR, DWORD) {
-    opened.push_back(*f);
-    openedExtra.assign(reinterpret_cast<const uint8_t*>(f + 1), reinterpret_cast<const uint8_t*>(f + 1) + f->cbSize);
-    *h = reinterpret_cast<HWAVEOUT>(0x51);
-    return MMSYSERR_NOERROR;
-  }
-  static MMRESULT WINAPI Ok(HWAVEOUT, LPWAVEHDR, UINT) { return MMSYSERR_NOERROR; }
-  static MMRESULT WINAPI Reset(HWAVEOUT) {
-    Sleep(resetDelay);
-    resetDone = true;
-    return MMSYSERR_NOERROR;
-  }
-  static MMRESULT WINAPI Close(HWAVEOUT) { return MMSYSERR_NOERROR; }
-  static MMRESULT WINAPI InOpen(LPHWAVEIN, UINT device, LPCWAVEFORMATEX f, DWORD_PTR, DWORD_PTR, DWORD flags) {
-    if (!(flags & WAVE_FORMAT_QUERY)) return MMSYSERR_BADDEVICEID;
-    queryDevices.push_back(device);
-    return answer ? answer(reinterpret_cast<uint8_t*>(const_cast<LPWAVEFORMATEX>(f))) : WAVERR_BADFORMAT;
-  }
-
-  static WinmmApi Table() {
-    WinmmApi t = RealWinmm();
-    t.waveOutGetNumDevs = OutCount;
-    t.waveInGetNumDevs = InCount;
-    t.waveOutGetDevCapsA = OutCaps;
-    t.waveInGetDevCapsA = InCaps;
-    t.waveOutOpen = OutOpen;
-    t.waveOutPrepareHeader = Ok;
-    t.waveOutUnprepareHeader = Ok;
-    t.waveOutWrite = Ok;
-    t.waveOutReset = Reset;
-    t.waveOutClose = Close;
-    t.waveInOpen = InOpen;
-    return t;
-  }
-};
-
 class AudioWaveSeam : public testing::Test {
  protected:
-  void SetUp() override {
-    FakeWinmm::outputs = {"Speakers", "Orvantis Virtual Sound Card Out"};
-    FakeWinmm::inputs = {"Orvantis Virtual Sound Card In", "Line"};
-    FakeWinmm::opened.clear();
-    FakeWinmm::queryDevices.clear();
-    FakeWinmm::answer = nullptr;
-    FakeWinmm::resetDelay = 0;
-    FakeWinmm::resetDone = false;
-  }
+  void SetUp() override { FakeWinmm::Reset(); }
 
   audiotest::InstalledWinmm winmm_{FakeWinmm::Table()};
 };
