@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Help.h"
 #include "K7Settings.h"
 #include "ListFileNames.h"
 #include "MemoryList.h"
@@ -338,7 +339,7 @@ class TK7form : public TForm {
   void Calibrationfile1Click(TObject* Sender);
   // The help library stays loaded once it has shown a window (its window
   // procedure lives in it); closed and freed when the window goes.
-  HMODULE HelpLibrary = nullptr;
+  std::unique_ptr<THelpLibrary> HelpLibrary;
   void CloseHelp();
  private:
   void BindPluginEvents();

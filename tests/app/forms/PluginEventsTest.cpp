@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "ChildProcess.h"
 #include "FakePlugins.h"
+#include "Help.h"
 #include "MemoryList.h"
 #include "StartedWindow.h"
 #include "StartupArgs.h"
@@ -292,6 +294,94 @@ OVK_CHILD(help_twice) {
   return 0;
 }
 
+// Stands in for the help library while it lives: records loading, each
+// command (by name) and freeing in one sequence, and shows a window or not.
+class HelpStandIn {
+ public:
+  HelpStandIn() : old_(SetHelpLibraryHook([this] { return std::make_unique<Library>(*this); })) {}
+  ~HelpStandIn() { SetHelpLibraryHook(std::move(old_)); }
+  HelpStandIn(const HelpStandIn&) = delete;
+  HelpStandIn& operator=(const HelpStandIn&) = delete;
+  std::vector<std::string> events;
+  bool shows = true;
+
+ private:
+  struct Library : THelpLibrary {
+    explicit Library(HelpStandIn& Owner) : owner(Owner) { owner.events.push_back("load"); }
+    ~Library() override { owner.events.push_back("free"); }
+    HWND HtmlHelp(HWND Caller, LPCSTR File, UINT Command, DWORD_PTR) override {
+      switch (Command) {
+        case 28: owner.events.push_back("initialize"); return nullptr;
+        case 18: owner.events.push_back("close all"); return nullptr;
+        case 1:
+          owner.events.push_back(std::string("show ") + (File ? File : "") + (Caller ? "" : " without owner"));
+          return owner.shows ? GetDesktopWindow() : nullptr;
+        default: owner.events.push_back("command " + std::to_string(Command)); return nullptr;
+      }
+    }
+    HelpStandIn& owner;
+  };
+  HelpLibraryHook old_;
+};
+
+using Events = std::vector<std::string>;
+const Events kShown = {"initialize", "show ovk751.chm"};
+
+Events operator+(Events A, const Events& B) {
+  A.insert(A.end(), B.begin(), B.end());
+  return A;
+}
+
+OVK_CHILD(help_kept_until_shutdown) {
+  HelpStandIn help;
+  TK7form* form = nullptr;
+  {
+    formtest::Started start(kSerial);
+    TK7form& w = start.w();
+    form = &w;
+    const size_t boxes = start.boxes.Count();
+    // A shown window keeps the library: the second Help loads nothing more.
+    w.Help2->Click();
+    w.Help2->Click();
+    EXPECT_EQ(help.events, Events{"load"} + kShown + kShown);
+    EXPECT_NE(w.HelpLibrary, nullptr);
+    EXPECT_EQ(start.boxes.Count(), boxes);
+  }
+  // Ending the program deletes the window: that closes every help window
+  // once, then frees the library.
+  delete form;
+  const Events closed = {"close all", "free"};
+  EXPECT_EQ(help.events, Events{"load"} + kShown + kShown + closed);
+  return 0;
+}
+
+OVK_CHILD(help_display_fails) {
+  HelpStandIn help;
+  formtest::Started start(kSerial);
+  TK7form& w = start.w();
+  const char* missing = "The Help file is missing.\nThere will be no help facilities available";
+  // Nothing shown: the message, and the library goes at once.
+  help.shows = false;
+  start.boxes.Answer(IDOK);
+  w.Help2->Click();
+  EXPECT_EQ(start.boxes.Last().Text, missing);
+  EXPECT_EQ(help.events, Events{"load"} + kShown + Events{"free"});
+  EXPECT_EQ(w.HelpLibrary, nullptr);
+  // A library kept for an open window stays when a later display fails.
+  help.events.clear();
+  help.shows = true;
+  w.Help2->Click();
+  help.shows = false;
+  start.boxes.Answer(IDOK);
+  w.Help2->Click();
+  EXPECT_EQ(start.boxes.Last().Text, missing);
+  EXPECT_EQ(help.events, Events{"load"} + kShown + kShown);
+  EXPECT_NE(w.HelpLibrary, nullptr);
+  // Closed while the stand-in lives.
+  w.CloseHelp();
+  return 0;
+}
+
 OVK_CHILD(calibration_file) {
   formtest::Started start(kSerial);
   TK7form& w = start.w();
@@ -335,5 +425,7 @@ TEST_F(PluginEvents, CapabilitiesSetModeButtonsAfcAndRange) { EXPECT_EQ(ovktest:
 TEST_F(PluginEvents, VisibleAndMinimized) { EXPECT_EQ(ovktest::RunChild("visible_and_minimized"), 0); }
 TEST_F(PluginEvents, CalibrationFileChosenOrMissing) { EXPECT_EQ(ovktest::RunChild("calibration_file"), 0); }
 TEST_F(PluginEvents, HelpWithoutItsFileTwice) { EXPECT_EQ(ovktest::RunChild("help_twice"), 0); }
+TEST_F(PluginEvents, HelpKeptUntilShutdown) { EXPECT_EQ(ovktest::RunChild("help_kept_until_shutdown"), 0); }
+TEST_F(PluginEvents, HelpDisplayFails) { EXPECT_EQ(ovktest::RunChild("help_display_fails"), 0); }
 
 }  // namespace
