@@ -3,7 +3,8 @@
 # OVK7510.exe on the demo receiver (with the demodulator docked, as ./run.sh
 # does) under a virtual display, lets it settle, then prints the CPU time the
 # program and the prefix's wineserver used over a stretch of wall time, as a
-# share of one core, and saves a picture of the window at the end.
+# share of one core, and saves two pictures of the window half a second apart
+# at the end (and how many pixels differ between them).
 #   scripts/idle_benchmark.sh [win32|win64] [SETTLE_S] [MEASURE_S]
 # Run after ./run.sh or ./test.sh has set up and built the tree.
 set -euo pipefail
@@ -42,12 +43,17 @@ if [ "${1:-}" = --inner ]; then
   p0=$(ticks "$program") s0=$(ticks "$server") t0=$(date +%s.%N)
   sleep "$measure"
   p1=$(ticks "$program") s1=$(ticks "$server") t1=$(date +%s.%N)
+  # Two pictures half a second apart: what moves on its own (the spectrum,
+  # the S-meter when the level changes) differs between them.
   import -window "$id" "$shot" 2>/dev/null
+  sleep 0.5
+  import -window "$id" "${shot%.png}-later.png" 2>/dev/null
+  moved=$(compare -metric AE "$shot" "${shot%.png}-later.png" null: 2>&1 || true)
   awk -v p=$((p1 - p0)) -v s=$((s1 - s0)) -v hz="$(getconf CLK_TCK)" -v t0="$t0" -v t1="$t1" 'BEGIN {
     wall = t1 - t0
     printf "idle over %.1f s: program %.1f%%, wineserver %.1f%%, together %.1f%% of one core\n",
       wall, 100 * p / hz / wall, 100 * s / hz / wall, 100 * (p + s) / hz / wall }'
-  echo "picture: $shot"
+  echo "pictures: $shot and ${shot%.png}-later.png, $moved pixels differ between them"
   wineserver -k
   exit 0
 fi

@@ -59,14 +59,30 @@ void TmySMeter::SetClampedPosition(double& Field, double Value) {
   Field = std::max(std::min(Value, max_), min_);
 }
 
-void TmySMeter::SetPosition(double Value) {
-  SetClampedPosition(position_, Value);
-  Invalidate();
+// The meter is fed ten times a second whether the level moved or not: only
+// a change is painted.
+void TmySMeter::MoveNeedle(double& Field, double Value) {
+  const double old = Field;
+  SetClampedPosition(Field, Value);
+  if (Field != old || OverlayChanged()) Invalidate();
 }
 
-void TmySMeter::SetSecPosition(double Value) {
-  SetClampedPosition(secPosition_, Value);
-  Invalidate();
+void TmySMeter::SetPosition(double Value) { MoveNeedle(position_, Value); }
+
+void TmySMeter::SetSecPosition(double Value) { MoveNeedle(secPosition_, Value); }
+
+bool TmySMeter::OverlayChanged() {
+  if (!OnDebugString.Assigned()) return false;
+  TFont font;
+  font.Assign(buffer_->Canvas()->Font());
+  for (int index = 0; index <= 6; ++index) {
+    AnsiString text;
+    OnDebugString(this, index, text, &font);
+    if (static_cast<size_t>(index) >= shownOverlay_.size()) return true;
+    const TOverlayText& shown = shownOverlay_[static_cast<size_t>(index)];
+    if (text != shown.Text || (!text.empty() && font.Color() != shown.Color)) return true;
+  }
+  return false;
 }
 
 void TmySMeter::SetSquelch(double Value) {
@@ -353,11 +369,13 @@ void TmySMeter::PaintMeter() {
       canvas->Font()->Assign(&saved);
     }
   }
+  shownOverlay_.clear();
   if (OnDebugString.Assigned()) {
     canvas->Brush()->SetColor(Color());
     for (int index = 0; index <= 6; ++index) {
       AnsiString text;
       OnDebugString(this, index, text, canvas->Font());
+      shownOverlay_.push_back({text, canvas->Font()->Color()});
       if (text.empty()) continue;
       const TSize size = canvas->TextExtent(text);
       const int right = w - size.cx, bottom = h - size.cy;

@@ -129,6 +129,8 @@ private:
     if (Shown) DrawBackground();
   }
   void SetClampedPosition(double& Field, double Value);
+  void MoveNeedle(double& Field, double Value);
+  bool OverlayChanged();
 
   TPaintBox* paintBox_;
   TBitmap* scale_;
@@ -145,6 +147,13 @@ private:
   int curvePercent_ = 90, numBigTicks_ = 6, smallTicksPerBig_ = 5;
   TColor squelchColor_ = clRed, defeatColor_ = clBlack, disableColor_ = clBlack;
   TColor needleColor_ = clWhite, secNeedleColor_ = clGray;
+  // The debug strings and their colours as the last paint drew them: a
+  // needle that did not move repaints only when these changed.
+  struct TOverlayText {
+    AnsiString Text;
+    TColor Color;
+  };
+  std::vector<TOverlayText> shownOverlay_;
 };
 
 namespace mySMeter {

@@ -252,6 +252,15 @@ void DemodPanel::AnnounceBlock(WPARAM value) {
   // The end of a recording or playback waits for the handler.
   if (!display && !spectrum && !FileEnded.load()) return;
   PostState.store(1);
+  if (DemoReceiver) {
+    // The demo receiver's blocks come on the panel's own thread: the handler
+    // runs at once instead of a round trip through the message queue. The
+    // block is done by now, and a nested block (the host pumping messages
+    // inside the handler) finds the state busy and leaves it alone.
+    ScanBlockValid = 0;
+    HandleMessage(WM_USER, value, 0);
+    return;
+  }
   // A post that fails (a full queue) must not leave the state at 1: no
   // message would ever come to set it back, and the displays and the
   // host's heartbeat would stop for good.

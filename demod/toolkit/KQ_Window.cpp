@@ -200,10 +200,7 @@ KQ_Window::~KQ_Window() {
     ExclusionScope lock(&styleLock);
     SetStyle(style & ~KQWS_RESIZEBUFFER);
   }
-  if (backBuffer) {
-    DeleteObject(backBuffer);
-    backBuffer = nullptr;
-  }
+  DropBackBuffer();
   // Out of the parent's lists before the pump below: a parent closed by a
   // message dispatched there would otherwise wait for this window forever.
   Unlink();
@@ -315,8 +312,7 @@ void KQ_Window::SetStyle(uint64_t newStyle) {
   if (!changed) return;
   if ((changed & KQWS_RESIZEBUFFER) && !(newStyle & KQWS_RESIZEBUFFER) && backBuffer) {
     // Drops the kept buffer only; the next paint makes a new one and keeps it.
-    DeleteObject(backBuffer);
-    backBuffer = nullptr;
+    DropBackBuffer();
     newStyle |= KQWS_RESIZEBUFFER;
   }
   if ((changed & KQWS_TOPMOST) && handle)

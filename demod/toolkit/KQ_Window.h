@@ -146,6 +146,7 @@ class KQ_Window : public KQ_Object {
   // --- painting ---
   void Invalidate(bool coalesce);
   void InvalidateTree(bool coalesce);
+  void RedrawNow();
   void PaintBuffered(HDC target);
   void Draw3DFrame(int kind, int n, COLORREF color, RECT* rect);
   int DrawImage(const KQ_Image* image, int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh);
@@ -221,6 +222,11 @@ class KQ_Window : public KQ_Object {
   // result. A close that reaches the window or one of its owners meanwhile
   // ends the run with -1 instead of deleting the window under its own loop.
   int32_t* modalWait = nullptr;
+  // The memory DC that holds a kept back buffer (KQWS_RESIZEBUFFER) between
+  // paints, and the bitmap it came with: selecting a display bitmap into a
+  // fresh DC costs the display driver's round trips on every paint.
+  HDC bufferDC = nullptr;
+  HGDIOBJ bufferDCBitmap = nullptr;
 
   // The window procedure of the toolkit's class.
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -244,6 +250,8 @@ class KQ_Window : public KQ_Object {
   void DeliverMouse(int event, unsigned keys, int mx, int my);
   void PaintChildren(bool full);
   void PaintFailed(const char* text);
+  bool SelectBackBuffer(HDC target);
+  void DropBackBuffer();
   SIZE TextExtent(const char* text);
   // Stores a look setting; a change asks for a repaint.
   template <typename T>

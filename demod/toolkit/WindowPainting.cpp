@@ -43,6 +43,26 @@ void KQ_Window::Invalidate(bool coalesce) {
   }
 }
 
+// A repaint at once, for windows whose picture changes with every block of
+// data: the WM_PAINT an invalidation brings costs the system's round trips
+// (invalidate, fetch, begin and end paint) on every block, more than the
+// paint itself. Only a shown window with a handle, on its own thread and not
+// painting already, paints here; any other is invalidated as usual.
+void KQ_Window::RedrawNow() {
+  const bool ready = handle && !(style & KQWS_WINDOWLESS) && (state & KQSTATE_SHOWN) &&
+                     !(state & (KQSTATE_CLOSING | KQSTATE_PAINTING)) &&
+                     GetWindowThreadProcessId(handle, nullptr) == GetCurrentThreadId() && IsVisibleInTree() &&
+                     IsWindowVisible(handle) && !IsIconic(GetAncestor(handle, GA_ROOT));
+  HDC dc = ready ? GetDC(handle) : nullptr;
+  if (!dc) {
+    Invalidate(true);
+    return;
+  }
+  needsRedraw.store(1);
+  PaintBuffered(dc);
+  ReleaseDC(handle, dc);
+}
+
 void KQ_Window::InvalidateTree(bool coalesce) {
   // As Invalidate, but a request already pending here still visits the
   // children.
@@ -54,11 +74,18 @@ void KQ_Window::InvalidateTree(bool coalesce) {
 
 void KQ_Window::PaintFailed(const char* text) { KQ_ShowFatal(kFatalCaption, text, 0); }
 
-void KQ_Window::PaintBuffered(HDC target) {
+// The memory DC with the back buffer selected: the one kept from the last
+// paint, or a new one. False (and nothing to draw into) when either cannot
+// be made.
+bool KQ_Window::SelectBackBuffer(HDC target) {
+  if (bufferDC) {
+    drawDC = bufferDC;
+    return true;
+  }
   drawDC = CreateCompatibleDC(target);
   if (!drawDC) {
     PaintFailed("Can't create compatible DC for painting!");
-    return;
+    return false;
   }
   if (!backBuffer) {
     backBuffer = CreateCompatibleBitmap(target, width, height);
@@ -76,10 +103,31 @@ void KQ_Window::PaintBuffered(HDC target) {
       ClearState(KQSTATE_PEN | KQSTATE_BRUSH | KQSTATE_FONT);
       DeleteDC(drawDC);
       drawDC = nullptr;
-      return;
+      return false;
     }
   }
-  HGDIOBJ oldBitmap = SelectObject(drawDC, backBuffer);
+  bufferDC = drawDC;
+  bufferDCBitmap = SelectObject(drawDC, backBuffer);
+  return true;
+}
+
+// The back buffer and the DC it is selected into; the next paint makes both
+// anew (and redraws everything).
+void KQ_Window::DropBackBuffer() {
+  if (bufferDC) {
+    SelectObject(bufferDC, bufferDCBitmap);
+    DeleteDC(bufferDC);
+    bufferDC = nullptr;
+    bufferDCBitmap = nullptr;
+  }
+  if (backBuffer) {
+    DeleteObject(backBuffer);
+    backBuffer = nullptr;
+  }
+}
+
+void KQ_Window::PaintBuffered(HDC target) {
+  if (!SelectBackBuffer(target)) return;
   AddState(KQSTATE_PAINTING);
 
   if (needsRedraw.exchange(0) == 1) {
@@ -95,14 +143,11 @@ void KQ_Window::PaintBuffered(HDC target) {
   ClearState(KQSTATE_PAINTING | KQSTATE_CHILDDIRTY);
   const bool windowless = (style & KQWS_WINDOWLESS) != 0;
   BitBlt(target, windowless ? x : 0, windowless ? y : 0, width, height, drawDC, 0, 0, SRCCOPY);
-  SelectObject(drawDC, oldBitmap);
-  if (!(style & KQWS_RESIZEBUFFER)) {
-    DeleteObject(backBuffer);
-    backBuffer = nullptr;
-  }
+  // The pen, brush and font go back to the stock ones: the window's own may
+  // be deleted before the next paint.
   ClearState(KQSTATE_PEN | KQSTATE_BRUSH | KQSTATE_FONT);
-  DeleteDC(drawDC);
   drawDC = nullptr;
+  if (!(style & KQWS_RESIZEBUFFER)) DropBackBuffer();
 }
 
 // The partial repaint: from the first dirty child on, every child that is

@@ -61,14 +61,21 @@ void SignalDisplay::MoveResize(int newX, int newY, int newWidth, int newHeight) 
 }
 
 void SignalDisplay::RequestUpdate(uint32_t word) {
-  if ((word & SDR_REPLOT) && replotRequest.exchange(1) == 0) Invalidate(true);
-  if ((word & SDR_RELAYOUT) && relayoutRequest.exchange(1) == 0) Invalidate(true);
-  if ((word & SDR_NEWSAMPLES) && newSamplesRequest.exchange(1) == 0) Invalidate(true);
   const uint32_t rest = word & ~(SDR_REPLOT | SDR_RELAYOUT | SDR_NEWSAMPLES);
   if (rest) {
     ExclusionScope lock(&stateLock);
     SetState(state | rest);
   }
+  bool repaint = (word & SDR_REPLOT) && replotRequest.exchange(1) == 0;
+  repaint = ((word & SDR_RELAYOUT) && relayoutRequest.exchange(1) == 0) || repaint;
+  repaint = ((word & SDR_NEWSAMPLES) && newSamplesRequest.exchange(1) == 0) || repaint;
+  if (!repaint) return;
+  // New samples come with every block: they are painted at once where the
+  // feeder runs on the display's own thread.
+  if (word & SDR_NEWSAMPLES)
+    RedrawNow();
+  else
+    Invalidate(true);
 }
 
 uint64_t SignalDisplay::KindStyleMask(uint64_t requested) const {

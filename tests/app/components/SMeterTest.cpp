@@ -336,4 +336,38 @@ TEST_F(SMeterTest, DebugStringsAreAskedForByIndexAndPlaced) {
   EXPECT_EQ(shot.Count(RGB(0, 255, 255), 60, 0, 160, 110), 0);
 }
 
+// The meter is fed ten times a second: it asks for a paint only when a
+// needle moved or a debug string changed.
+TEST_F(SMeterTest, OnlyAChangeIsPainted) {
+  AnsiString overlay;
+  meter->OnDebugString = [&](TObject*, int index, AnsiString& text, TFont*) {
+    if (index == 2) text = overlay;
+  };
+  const HWND h = meter->Handle();
+  const auto asked = [&] {
+    const bool pending = GetUpdateRect(h, nullptr, FALSE) != 0;
+    UpdateWindow(h);
+    return pending;
+  };
+  meter->SetPosition(-80);
+  meter->SetSecPosition(-100);
+  ASSERT_TRUE(asked());
+  struct Case {
+    double level, second;
+    const char* overlay;
+    bool painted;
+  } const cases[] = {
+      {-80, -100, "", false},          {-79, -100, "", true},
+      {-79, -101, "", true},           {-79, -101, "squelched", true},
+      {-79, -101, "squelched", false}, {-200, -101, "squelched", true},
+      {-140, -101, "squelched", false},  // both clamp to the scale's end
+  };
+  for (const Case& c : cases) {
+    overlay = c.overlay;
+    meter->SetPosition(c.level);
+    meter->SetSecPosition(c.second);
+    EXPECT_EQ(asked(), c.painted) << c.level << " " << c.second << " '" << c.overlay << "'";
+  }
+}
+
 }  // namespace

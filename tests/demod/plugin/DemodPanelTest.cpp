@@ -85,7 +85,9 @@ TEST_F(Panel, DemoTimerSendsASpectrumEveryFourBlocks) {
   EXPECT_EQ(host_.Count(QLX_CMD_AUDIO_SPECTRUM), after);
 
   // Block by block, without the timer: 4 x 768 samples make the 3,072 of
-  // a spectrum, so the fourth and the eighth block send one each.
+  // a spectrum, so the fourth and the eighth block send one each. The demo
+  // receiver's blocks run on the panel's thread, which handles their news
+  // within the block: no message is posted for it.
   qlxPluginNotify(1, QLX_NOTIFY_POWER, 1, 0, nullptr);
   panel->StreamTimer.Stop();
   ovktest::PumpFor(50);
@@ -94,8 +96,10 @@ TEST_F(Panel, DemoTimerSendsASpectrumEveryFourBlocks) {
   const size_t before = host_.Count(QLX_CMD_AUDIO_SPECTRUM);
   for (size_t block = 1; block <= 8; ++block) {
     panel->ProcessBlock(nullptr);
-    ovktest::PumpFor(20);
     EXPECT_EQ(host_.Count(QLX_CMD_AUDIO_SPECTRUM) - before, block / 4) << "after block " << block;
+    EXPECT_EQ(panel->PostState.load(), 0);
+    MSG m;
+    EXPECT_FALSE(PeekMessageA(&m, panel->handle, WM_USER, WM_USER, PM_NOREMOVE)) << "after block " << block;
   }
 }
 

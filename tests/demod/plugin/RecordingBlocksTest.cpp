@@ -186,6 +186,9 @@ TEST_F(RecordingBlocks, OwfRoundTripKeepsBlocksMarkersAndTimes) {
   ASSERT_NE(panel, nullptr);
   panel->TunedFrequency = 7050000;
   SelectMode(panel, "AM");
+  // The panel's first message refreshes its controls (and so its mode) once:
+  // that is behind it before the recording starts.
+  Message(panel, 0);
   Record(panel, File("r.if.owf"));
   ASSERT_TRUE(panel->RecordButton->down);
   std::string blocks;

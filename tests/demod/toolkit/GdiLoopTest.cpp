@@ -17,13 +17,17 @@ using namespace kqtest;
 
 namespace {
 
-// A dialog with one of each common control, shown and painted once.
+// A dialog with one of each common control, shown and painted once. The
+// dialog and its label keep their back buffers (and the DCs that hold them)
+// between paints, as the panel and the displays do.
 KQ_PopupWindow* MakeDialog() {
   KQ_PopupWindow* dialog = NewPopup(nullptr, 120, 80, 320, 220);
   dialog->SetText("Leak check");
+  dialog->SetStyle(dialog->style | KQWS_RESIZEBUFFER);
   new KQ_Button(dialog, 20, 30, 70, 22, "Button");
   new KQ_CheckBox(dialog, 100, 30, 90, 20, "Check");
-  new KQ_Label(dialog, 200, 30, 90, 20, "Label", 5);
+  auto* label = new KQ_Label(dialog, 200, 30, 90, 20, "Label", 5);
+  label->SetStyle(label->style | KQWS_RESIZEBUFFER);
   auto* edit = new KQ_Edit(dialog, 20, 60, 120, 20);
   edit->SetText("some text");
   auto* number = new KQ_NumEdit(dialog, 150, 60, 140, 20);

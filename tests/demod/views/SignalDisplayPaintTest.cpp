@@ -151,6 +151,7 @@ TEST_F(DisplayPaintTest, MarkersOutsideTheRangeAreSkipped) {
   display->SetMarker(1, 5000, 0xFF00FF, 1, 1, 1, 1);
   display->SetMarker(2, 3000.5f, 0xFF00FF, 1, 1, 1, 1);
   display->SetMaxFrequency(4000);
+  Feed(Sine(kBin64, 0));
   struct Hook {
     std::vector<int> seen;
     int answer = 0;
@@ -162,7 +163,6 @@ TEST_F(DisplayPaintTest, MarkersOutsideTheRangeAreSkipped) {
         return h->answer;
       },
       &hook);
-  Feed(Sine(kBin64, 0));
   auto p = Picture();
   EXPECT_EQ(hook.seen, (std::vector<int>{10, 12}));
   EXPECT_STREQ(display->text.text, "1=1000Hz, 3=3000Hz");  // the read-out under the plot

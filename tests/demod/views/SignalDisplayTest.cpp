@@ -321,16 +321,41 @@ TEST_F(DisplayTest, StereoNeedsTwoTraces) {
   EXPECT_EQ(display->newSamplesRequest.load(), 0);
 
   display->SetTraceCount(2);
+  Settle();
+  const int before = display->paints.load();
   display->SetSamples16Stereo(a.data(), b.data(), 3, 1);
   EXPECT_EQ((std::vector<int32_t>(display->samples.begin(), display->samples.begin() + 7)),
             (std::vector<int32_t>{1, -1, 2, -2, 3, -3, 0}));
-  EXPECT_EQ(display->newSamplesRequest.load(), 1);
+  EXPECT_EQ(display->paints.load(), before + 1);
 
   // Two traces from one interleaved source.
   const std::vector<int16_t> pairs = {10, 20, 11, 21};
   display->SetSamples16(pairs.data(), 2, 1);
   EXPECT_EQ((std::vector<int32_t>(display->samples.begin(), display->samples.begin() + 5)),
             (std::vector<int32_t>{10, 20, 11, 21, 0}));
+}
+
+// Samples come with every block: on the display's own thread they are
+// painted at once, with nothing left for a WM_PAINT; a hidden display keeps
+// the request for when it shows again.
+TEST_F(DisplayTest, SamplesFedOnItsOwnThreadArePaintedAtOnce) {
+  const std::vector<int16_t> s = {1, 2, 3};
+  Settle();
+  display->paints = 0;
+  display->SetSamples16(s.data(), 3, 1);
+  EXPECT_EQ(display->paints.load(), 1);
+  EXPECT_EQ(display->needsRedraw.load(), 0);
+  EXPECT_EQ(display->newSamplesRequest.load(), 0);
+  EXPECT_FALSE(GetUpdateRect(display->handle, nullptr, FALSE));
+
+  display->Show(SW_HIDE);
+  display->SetSamples16(s.data(), 3, 1);
+  EXPECT_EQ(display->paints.load(), 1);
+  EXPECT_EQ(display->newSamplesRequest.load(), 1);
+  display->Show(SW_SHOW);
+  Settle();
+  EXPECT_EQ(display->paints.load(), 2);
+  EXPECT_EQ(display->newSamplesRequest.load(), 0);
 }
 
 TEST_F(DisplayTest, RequestsFromAnotherThreadGiveOnePaint) {
