@@ -2,7 +2,7 @@
 // panel on a simulated PCI receiver sending an AM signal 2 kHz above the IF
 // centre, then with a narrower bandwidth, then FM with little and with much
 // noise, each for OVK_GALLERY_MS milliseconds (default 8000), for a look on
-// a display (--gtest_filter=EngineGallery.PciSignals).
+// a display (--gtest_filter=BlockEngineGallery.*).
 #include <cstdio>
 
 #include "GalleryTime.h"
@@ -12,9 +12,9 @@
 namespace simpanel {
 namespace {
 
-using EngineGallery = SimPanelTest;
+using BlockEngineGallery = SimPanelTest;
 
-TEST_F(EngineGallery, PciSignals) {
+TEST_F(BlockEngineGallery, PciSignals) {
   DemodPanel* panel = StartOn(kPci, kStartPci);
   ASSERT_NE(panel, nullptr);
   const unsigned ms = ovktest::GalleryMs(8000);

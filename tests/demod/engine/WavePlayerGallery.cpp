@@ -1,7 +1,7 @@
 // Part of the demod_engine_gallery program, run by hand, not a test: the wave
 // player idle on a 75 s file and then playing it with its position slider,
 // each for OVK_GALLERY_MS milliseconds (default 4000), for a look on a
-// display (--gtest_filter=EngineGallery.WavePlayer). The window is titled
+// display (--gtest_filter=WavePlayerGallery.*). The window is titled
 // "Wave player gallery".
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 
 using namespace kqtest;
 
-TEST(EngineGallery, WavePlayer) {
+TEST(WavePlayerGallery, IdleAndPlaying) {
   const unsigned ms = ovktest::GalleryMs();
   ovktest::TempDir dir;
   const std::string path = dir.file("g.wav");

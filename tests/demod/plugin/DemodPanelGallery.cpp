@@ -8,6 +8,7 @@
 #include "GalleryTime.h"
 #include "KQ_CheckBox.h"
 #include "KQ_DeviceComboBoxes.h"
+#include "KQ_ListBox.h"
 #include "KQ_TabControl.h"
 #include "SetupDialog.h"
 #include "ToolWindowsFixture.h"
@@ -16,6 +17,15 @@ namespace demodtest {
 namespace {
 
 using PanelGallery = ToolWindows;
+
+// An open drop-down list runs its own loop until a click or a lost focus
+// ends it; with nobody at the display the gallery ends it after its time.
+KQ_ComboBox* openCombo = nullptr;
+
+void CALLBACK CloseTheList(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  if (KQ_ListBox* list = openCombo ? openCombo->DropDownList() : nullptr) list->Show(SW_HIDE);
+}
 
 TEST_F(PanelGallery, DemoPanel) {
   DemodPanel* panel = StartDemo();
@@ -79,9 +89,11 @@ TEST_F(PanelGallery, SetupDialog) {
   panel->ToggleSetup(nullptr);
   dialog->secondaryIfBox->SetChecked(1);
   ovktest::PumpFor(ovktest::GalleryMs());
-  // The list runs until a click or a lost focus ends it.
-  dialog->waveOutCombo->SetDroppedDown(1);
-  ovktest::PumpFor(ovktest::GalleryMs());
+  openCombo = dialog->waveOutCombo;
+  SetTimer(nullptr, 0, ovktest::GalleryMs(), &CloseTheList);
+  openCombo->SetDroppedDown(1);
+  ovktest::PumpFor(ovktest::GalleryMs() + 100);
+  openCombo = nullptr;
 }
 
 }  // namespace
