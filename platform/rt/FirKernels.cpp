@@ -1,6 +1,8 @@
 #include "FirKernels.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
+
+#include <algorithm>
 
 namespace ovkrt {
 
@@ -24,44 +26,228 @@ std::vector<FirRun> CutRow(const int64_t* groupSums, uint32_t groups, int64_t li
   return runs;
 }
 
-int32_t DotQ15(const int16_t* taps, const int16_t* samples, uint32_t count) {
-  __m128i acc0 = _mm_setzero_si128(), acc1 = _mm_setzero_si128();
-  uint32_t m = 0;
-  for (; m + 16 <= count; m += 16) {
-    const __m128i t0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(taps + m));
-    const __m128i t1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(taps + m + 8));
-    const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + m));
-    const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + m + 8));
-    acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(t0, x0));
-    acc1 = _mm_add_epi32(acc1, _mm_madd_epi16(t1, x1));
-  }
-  if (m < count) {
-    const __m128i t0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(taps + m));
-    const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + m));
-    acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(t0, x0));
-  }
-  __m128i acc = _mm_add_epi32(acc0, acc1);
-  acc = _mm_add_epi32(acc, _mm_shuffle_epi32(acc, _MM_SHUFFLE(1, 0, 3, 2)));
-  acc = _mm_add_epi32(acc, _mm_shuffle_epi32(acc, _MM_SHUFFLE(2, 3, 0, 1)));
-  return _mm_cvtsi128_si32(acc);
+namespace {
+
+static_assert(kFirOutputs == 4, "the kernels keep four accumulators");
+
+__m128i LoadQ15(const int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// The lane sums of four accumulators, in one vector: a transpose and two adds.
+__m128i SumLanes(__m128i a0, __m128i a1, __m128i a2, __m128i a3) {
+  const __m128i s01 = _mm_add_epi32(_mm_unpacklo_epi32(a0, a1), _mm_unpackhi_epi32(a0, a1));
+  const __m128i s23 = _mm_add_epi32(_mm_unpacklo_epi32(a2, a3), _mm_unpackhi_epi32(a2, a3));
+  return _mm_add_epi32(_mm_unpacklo_epi64(s01, s23), _mm_unpackhi_epi64(s01, s23));
 }
 
-int64_t DotQ15Plain(const int16_t* taps, const int16_t* samples, uint32_t count) {
+double SumLanes(__m128d a) { return _mm_cvtsd_f64(_mm_add_sd(a, _mm_unpackhi_pd(a, a))); }
+
+#define OVK_AVX2 __attribute__((target("avx2,fma")))
+// Vectors never pass through memory between these (the 64-bit compiler
+// cannot align the stack to 32 bytes for them).
+#define OVK_AVX2_INLINE OVK_AVX2 inline __attribute__((always_inline))
+
+OVK_AVX2_INLINE __m256i LoadQ15x16(const int16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+OVK_AVX2_INLINE __m128i Fold(__m256i a) { return _mm_add_epi32(_mm256_castsi256_si128(a), _mm256_extracti128_si256(a, 1)); }
+OVK_AVX2_INLINE __m128d Fold(__m256d a) { return _mm_add_pd(_mm256_castpd256_pd128(a), _mm256_extractf128_pd(a, 1)); }
+
+// Holds the tap vector in a register to the end of its iteration: the 32-bit
+// compiler, short of registers, otherwise loads it four times.
+template <typename V>
+inline __attribute__((always_inline)) void Keep(V& v) {
+  asm("" : "+x"(v));
+}
+
+// The sums of one run of taps over the four windows x + k x stride, as one
+// vector: the kernels' inner loops.
+struct Sse2 {
+  static inline __attribute__((always_inline)) __m128i Sums(const int16_t* taps, const int16_t* end, const int16_t* x,
+                                                              ptrdiff_t stride) {
+    __m128i a0 = _mm_setzero_si128(), a1 = a0, a2 = a0, a3 = a0;
+    for (; taps < end; taps += kFirTapGroup, x += kFirTapGroup) {
+      __m128i t = LoadQ15(taps);
+      Keep(t);
+      a0 = _mm_add_epi32(_mm_madd_epi16(t, LoadQ15(x)), a0);
+      a1 = _mm_add_epi32(_mm_madd_epi16(t, LoadQ15(x + stride)), a1);
+      a2 = _mm_add_epi32(_mm_madd_epi16(t, LoadQ15(x + 2 * stride)), a2);
+      a3 = _mm_add_epi32(_mm_madd_epi16(t, LoadQ15(x + 3 * stride)), a3);
+    }
+    return SumLanes(a0, a1, a2, a3);
+  }
+};
+
+struct Avx2 {
+  OVK_AVX2 static __m128i Sums(const int16_t* taps, const int16_t* end, const int16_t* x, ptrdiff_t stride) {
+    __m256i a0 = _mm256_setzero_si256(), a1 = a0, a2 = a0, a3 = a0;
+    for (; taps + 2 * kFirTapGroup <= end; taps += 2 * kFirTapGroup, x += 2 * kFirTapGroup) {
+      __m256i t = LoadQ15x16(taps);
+      Keep(t);
+      a0 = _mm256_add_epi32(_mm256_madd_epi16(t, LoadQ15x16(x)), a0);
+      a1 = _mm256_add_epi32(_mm256_madd_epi16(t, LoadQ15x16(x + stride)), a1);
+      a2 = _mm256_add_epi32(_mm256_madd_epi16(t, LoadQ15x16(x + 2 * stride)), a2);
+      a3 = _mm256_add_epi32(_mm256_madd_epi16(t, LoadQ15x16(x + 3 * stride)), a3);
+    }
+    __m128i b0 = Fold(a0), b1 = Fold(a1), b2 = Fold(a2), b3 = Fold(a3);
+    if (taps < end) {  // one group left
+      const __m128i t = LoadQ15(taps);
+      b0 = _mm_add_epi32(_mm_madd_epi16(t, LoadQ15(x)), b0);
+      b1 = _mm_add_epi32(_mm_madd_epi16(t, LoadQ15(x + stride)), b1);
+      b2 = _mm_add_epi32(_mm_madd_epi16(t, LoadQ15(x + 2 * stride)), b2);
+      b3 = _mm_add_epi32(_mm_madd_epi16(t, LoadQ15(x + 3 * stride)), b3);
+    }
+    return SumLanes(b0, b1, b2, b3);
+  }
+};
+
+// Whole passes of four outputs over a row of fast runs, rounded from Q15 and
+// saturated. Each run's sum lies within 32 bits, so the rounding stays there:
+// sum((s_r + 2^14) >> 15) over runs r is sum(s_r >> 15) plus the carry of
+// sum(s_r & 0x7FFF) + 2^14, and packing saturates.
+template <typename Isa>
+inline void RoundedPasses(const int16_t* row, const FirRun* runs, uint32_t runCount,
+                                                          const int16_t* x, ptrdiff_t stride, uint32_t passes,
+                                                          int16_t* out) {
+  const __m128i low = _mm_set1_epi32(0x7FFF);
+  for (uint32_t p = 0; p < passes; ++p, x += kFirOutputs * stride, out += kFirOutputs) {
+    __m128i high = _mm_setzero_si128(), rest = _mm_set1_epi32(1 << 14);
+    for (uint32_t r = 0; r < runCount; ++r) {
+      const int16_t* taps = row + runs[r].first;
+      const __m128i s = Isa::Sums(taps, taps + runs[r].count, x + runs[r].first, stride);
+      high = _mm_add_epi32(high, _mm_srai_epi32(s, 15));
+      rest = _mm_add_epi32(rest, _mm_and_si128(s, low));
+    }
+    const __m128i y = _mm_add_epi32(high, _mm_srai_epi32(rest, 15));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packs_epi32(y, y));
+  }
+}
+
+}  // namespace
+
+void DotQ15Sse2(const int16_t* taps, const int16_t* x, ptrdiff_t stride, uint32_t count, int32_t* sums) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(sums), Sse2::Sums(taps, taps + count, x, stride));
+}
+
+OVK_AVX2 void DotQ15Avx2(const int16_t* taps, const int16_t* x, ptrdiff_t stride, uint32_t count, int32_t* sums) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(sums), Avx2::Sums(taps, taps + count, x, stride));
+}
+
+__attribute__((flatten)) void RoundedQ15Sse2(const int16_t* row, const FirRun* runs, uint32_t runCount,
+                                              const int16_t* x, ptrdiff_t stride, uint32_t passes, int16_t* out) {
+  RoundedPasses<Sse2>(row, runs, runCount, x, stride, passes, out);
+}
+
+OVK_AVX2 __attribute__((flatten)) void RoundedQ15Avx2(const int16_t* row, const FirRun* runs, uint32_t runCount, const int16_t* x,
+                             ptrdiff_t stride, uint32_t passes, int16_t* out) {
+  RoundedPasses<Avx2>(row, runs, runCount, x, stride, passes, out);
+}
+
+void DotWideSse2(const double* taps, const double* x, ptrdiff_t stride, uint32_t count, double* sums) {
+  __m128d a0 = _mm_setzero_pd(), a1 = a0, a2 = a0, a3 = a0;
+  const double* end = taps + count;
+  for (; taps < end; taps += 2, x += 2) {
+    const __m128d t = _mm_loadu_pd(taps);
+    a0 = _mm_add_pd(_mm_mul_pd(t, _mm_loadu_pd(x)), a0);
+    a1 = _mm_add_pd(_mm_mul_pd(t, _mm_loadu_pd(x + stride)), a1);
+    a2 = _mm_add_pd(_mm_mul_pd(t, _mm_loadu_pd(x + 2 * stride)), a2);
+    a3 = _mm_add_pd(_mm_mul_pd(t, _mm_loadu_pd(x + 3 * stride)), a3);
+  }
+  sums[0] = SumLanes(a0);
+  sums[1] = SumLanes(a1);
+  sums[2] = SumLanes(a2);
+  sums[3] = SumLanes(a3);
+}
+
+OVK_AVX2 void DotWideAvx2(const double* taps, const double* x, ptrdiff_t stride, uint32_t count, double* sums) {
+  __m256d a0 = _mm256_setzero_pd(), a1 = a0, a2 = a0, a3 = a0;
+  const double* end = taps + count;
+  for (; taps < end; taps += 4, x += 4) {
+    const __m256d t = _mm256_loadu_pd(taps);
+    a0 = _mm256_fmadd_pd(t, _mm256_loadu_pd(x), a0);
+    a1 = _mm256_fmadd_pd(t, _mm256_loadu_pd(x + stride), a1);
+    a2 = _mm256_fmadd_pd(t, _mm256_loadu_pd(x + 2 * stride), a2);
+    a3 = _mm256_fmadd_pd(t, _mm256_loadu_pd(x + 3 * stride), a3);
+  }
+  sums[0] = SumLanes(Fold(a0));
+  sums[1] = SumLanes(Fold(a1));
+  sums[2] = SumLanes(Fold(a2));
+  sums[3] = SumLanes(Fold(a3));
+}
+
+namespace {
+
+bool HasAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+}
+
+DotQ15Kernel BestQ15() {
+  static const DotQ15Kernel kernel = HasAvx2() ? DotQ15Avx2 : DotQ15Sse2;
+  return kernel;
+}
+
+DotWideKernel BestWide() {
+  static const DotWideKernel kernel = HasAvx2() ? DotWideAvx2 : DotWideSse2;
+  return kernel;
+}
+
+// The plain loop, for the runs no kernel sums exactly.
+template <typename Sample>
+int64_t PlainDot(const Sample* taps, const Sample* x, uint32_t count) {
   int64_t acc = 0;
-  for (uint32_t m = 0; m < count; ++m) acc += int32_t{taps[m]} * samples[m];
+  for (uint32_t m = 0; m < count; ++m) acc += static_cast<int64_t>(taps[m]) * static_cast<int64_t>(x[m]);
   return acc;
 }
 
-double DotWide(const double* taps, const double* samples, uint32_t count) {
-  __m128d acc0 = _mm_setzero_pd(), acc1 = _mm_setzero_pd(), acc2 = _mm_setzero_pd(), acc3 = _mm_setzero_pd();
-  for (uint32_t m = 0; m < count; m += 8) {
-    acc0 = _mm_add_pd(acc0, _mm_mul_pd(_mm_loadu_pd(taps + m), _mm_loadu_pd(samples + m)));
-    acc1 = _mm_add_pd(acc1, _mm_mul_pd(_mm_loadu_pd(taps + m + 2), _mm_loadu_pd(samples + m + 2)));
-    acc2 = _mm_add_pd(acc2, _mm_mul_pd(_mm_loadu_pd(taps + m + 4), _mm_loadu_pd(samples + m + 4)));
-    acc3 = _mm_add_pd(acc3, _mm_mul_pd(_mm_loadu_pd(taps + m + 6), _mm_loadu_pd(samples + m + 6)));
+// Runs the kernel over outputs windows stride apart, kFirOutputs at a time,
+// and over the last few one by one (all windows of their pass alike), so
+// that no window starts past the last output's.
+template <typename Part, typename Sample, typename Kernel>
+void RowSums(Kernel kernel, const Sample* row, const std::vector<FirRun>& runs, const Sample* x, ptrdiff_t stride,
+             uint32_t outputs, int64_t* sums) {
+  std::fill_n(sums, outputs, 0);
+  for (const FirRun& run : runs) {
+    const Sample* taps = row + run.first;
+    const Sample* at = x + run.first;
+    Part part[kFirOutputs];
+    uint32_t i = 0;
+    for (; run.fast && i + kFirOutputs <= outputs; i += kFirOutputs) {
+      kernel(taps, at + i * stride, stride, run.count, part);
+      for (uint32_t k = 0; k < kFirOutputs; ++k) sums[i + k] += static_cast<int64_t>(part[k]);
+    }
+    for (; i < outputs; ++i) {
+      if (run.fast) kernel(taps, at + i * stride, 0, run.count, part);
+      sums[i] += run.fast ? static_cast<int64_t>(part[0]) : PlainDot(taps, at + i * stride, run.count);
+    }
   }
-  const __m128d acc = _mm_add_pd(_mm_add_pd(acc0, acc1), _mm_add_pd(acc2, acc3));
-  return _mm_cvtsd_f64(_mm_add_sd(acc, _mm_unpackhi_pd(acc, acc)));
+}
+
+}  // namespace
+
+void DotQ15Row(const int16_t* row, const std::vector<FirRun>& runs, const int16_t* x, ptrdiff_t stride,
+               uint32_t outputs, int64_t* sums) {
+  RowSums<int32_t>(BestQ15(), row, runs, x, stride, outputs, sums);
+}
+
+void DotWideRow(const double* row, const std::vector<FirRun>& runs, const double* x, ptrdiff_t stride,
+                uint32_t outputs, int64_t* sums) {
+  RowSums<double>(BestWide(), row, runs, x, stride, outputs, sums);
+}
+
+void DotQ15Rounded(const int16_t* row, const std::vector<FirRun>& runs, const int16_t* x, ptrdiff_t stride,
+                   uint32_t outputs, int16_t* out) {
+  static const RoundedQ15Kernel kernel = HasAvx2() ? RoundedQ15Avx2 : RoundedQ15Sse2;
+  const uint32_t passes = outputs / kFirOutputs;
+  kernel(row, runs.data(), static_cast<uint32_t>(runs.size()), x, stride, passes, out);
+  // The last few one by one, all windows of their pass alike.
+  for (uint32_t i = passes * kFirOutputs; i < outputs; ++i) {
+    int16_t same[kFirOutputs];
+    kernel(row, runs.data(), static_cast<uint32_t>(runs.size()), x + i * stride, 0, 1, same);
+    out[i] = same[0];
+  }
+}
+
+int16_t RoundSaturate(int64_t sum, int shift) {
+  const int64_t y = (sum + (int64_t{1} << (shift - 1))) >> shift;
+  return static_cast<int16_t>(y < INT16_MIN ? INT16_MIN : y > INT16_MAX ? INT16_MAX : y);
 }
 
 }  // namespace ovkrt

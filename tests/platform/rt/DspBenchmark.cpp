@@ -17,6 +17,7 @@
 #include "KQPitchShift1616.h"
 #include "KQResampler32.h"
 #include "MixedRadixFft.h"
+#include "PerOutputFir.h"
 #include "Tones.h"
 
 namespace {
@@ -141,7 +142,9 @@ void Transforms() {
 
 void Filters() {
   const auto block = rttest::Tone(256, 1000, 16000, 10000);
-  std::vector<int16_t> out(256);
+  std::vector<int16_t> out(256), earlierOut(256);
+  std::printf("FIR, 256-sample block (us per block; goal: 255 taps at most 8, 383 taps at most 12)\n");
+  std::printf("%10s %6s %10s %10s %8s\n", "tap width", "taps", "runtime", "earlier", "same");
   for (uint32_t bits : {16u, 32u}) {
     for (uint32_t taps : {255u, 383u}) {
       KQFIR* fir = bits == 16 ? KQFIR1616_Construct(nullptr) : KQFIR3232_Construct(nullptr);
@@ -150,8 +153,11 @@ void Filters() {
       KQFIR_CutOffHigh(fir, 3000);
       KQFIR_FIRType(fir, KQFIR_LOW_PASS);
       auto process = bits == 16 ? &KQFIR1616_Process_16_16 : &KQFIR3232_Process_16_16;
-      std::printf("FIR %u-bit taps, %u taps, 256-sample block: %.1f us\n", bits, taps,
-                  Time([&] { process(fir, out.data(), block.data(), 256, 1, 1); }, 2000));
+      rtbench::PerOutputFir earlier(bits == 16 ? fir->taps16 : nullptr, bits == 32 ? fir->taps32 : nullptr, taps);
+      const double runtime = Time([&] { process(fir, out.data(), block.data(), 256, 1, 1); }, 2000);
+      const double before = Time([&] { earlier.Process(earlierOut.data(), block.data(), 256); }, 2000);
+      // Both have filtered the same blocks as often, so their outputs agree.
+      std::printf("%7u bit %6u %10.1f %10.1f %8s\n", bits, taps, runtime, before, out == earlierOut ? "yes" : "NO");
       KQFIR_Destruct(fir, 1);
     }
   }
