@@ -39,11 +39,13 @@ __m128i SumLanes(__m128i a0, __m128i a1, __m128i a2, __m128i a3) {
   return _mm_add_epi32(_mm_unpacklo_epi64(s01, s23), _mm_unpackhi_epi64(s01, s23));
 }
 
-double SumLanes(__m128d a) { return _mm_cvtsd_f64(_mm_add_sd(a, _mm_unpackhi_pd(a, a))); }
+// The lane sums of two accumulators, in one vector.
+__m128d SumLanes(__m128d a0, __m128d a1) { return _mm_add_pd(_mm_unpacklo_pd(a0, a1), _mm_unpackhi_pd(a0, a1)); }
 
+// The AVX2 code is compiled for AVX2 alone and chosen at run time. Its 256-bit
+// vectors stay in registers, inlined into the kernels (flatten): the 64-bit
+// compiler cannot align the stack to 32 bytes for them.
 #define OVK_AVX2 __attribute__((target("avx2,fma")))
-// Vectors never pass through memory between these (the 64-bit compiler
-// cannot align the stack to 32 bytes for them).
 #define OVK_AVX2_INLINE OVK_AVX2 inline __attribute__((always_inline))
 
 OVK_AVX2_INLINE __m256i LoadQ15x16(const int16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
@@ -73,6 +75,20 @@ struct Sse2 {
     }
     return SumLanes(a0, a1, a2, a3);
   }
+  static inline __attribute__((always_inline)) void Wide(const double* taps, const double* end, const double* x,
+                                                         ptrdiff_t stride, __m128d& s01, __m128d& s23) {
+    __m128d a0 = _mm_setzero_pd(), a1 = a0, a2 = a0, a3 = a0;
+    for (; taps < end; taps += 2, x += 2) {
+      __m128d t = _mm_loadu_pd(taps);
+      Keep(t);
+      a0 = _mm_add_pd(_mm_mul_pd(t, _mm_loadu_pd(x)), a0);
+      a1 = _mm_add_pd(_mm_mul_pd(t, _mm_loadu_pd(x + stride)), a1);
+      a2 = _mm_add_pd(_mm_mul_pd(t, _mm_loadu_pd(x + 2 * stride)), a2);
+      a3 = _mm_add_pd(_mm_mul_pd(t, _mm_loadu_pd(x + 3 * stride)), a3);
+    }
+    s01 = SumLanes(a0, a1);
+    s23 = SumLanes(a2, a3);
+  }
 };
 
 struct Avx2 {
@@ -96,6 +112,20 @@ struct Avx2 {
     }
     return SumLanes(b0, b1, b2, b3);
   }
+  OVK_AVX2 static void Wide(const double* taps, const double* end, const double* x, ptrdiff_t stride, __m128d& s01,
+                            __m128d& s23) {
+    __m256d a0 = _mm256_setzero_pd(), a1 = a0, a2 = a0, a3 = a0;
+    for (; taps < end; taps += 4, x += 4) {
+      __m256d t = _mm256_loadu_pd(taps);
+      Keep(t);
+      a0 = _mm256_fmadd_pd(t, _mm256_loadu_pd(x), a0);
+      a1 = _mm256_fmadd_pd(t, _mm256_loadu_pd(x + stride), a1);
+      a2 = _mm256_fmadd_pd(t, _mm256_loadu_pd(x + 2 * stride), a2);
+      a3 = _mm256_fmadd_pd(t, _mm256_loadu_pd(x + 3 * stride), a3);
+    }
+    s01 = SumLanes(Fold(a0), Fold(a1));
+    s23 = SumLanes(Fold(a2), Fold(a3));
+  }
 };
 
 // Whole passes of four outputs over a row of fast runs, rounded from Q15 and
@@ -103,9 +133,8 @@ struct Avx2 {
 // sum((s_r + 2^14) >> 15) over runs r is sum(s_r >> 15) plus the carry of
 // sum(s_r & 0x7FFF) + 2^14, and packing saturates.
 template <typename Isa>
-inline void RoundedPasses(const int16_t* row, const FirRun* runs, uint32_t runCount,
-                                                          const int16_t* x, ptrdiff_t stride, uint32_t passes,
-                                                          int16_t* out) {
+inline void RoundedPasses(const int16_t* row, const FirRun* runs, uint32_t runCount, const int16_t* x,
+                          ptrdiff_t stride, uint32_t passes, int16_t* out) {
   const __m128i low = _mm_set1_epi32(0x7FFF);
   for (uint32_t p = 0; p < passes; ++p, x += kFirOutputs * stride, out += kFirOutputs) {
     __m128i high = _mm_setzero_si128(), rest = _mm_set1_epi32(1 << 14);
@@ -120,13 +149,38 @@ inline void RoundedPasses(const int16_t* row, const FirRun* runs, uint32_t runCo
   }
 }
 
+// Two exact sums of taps at full scale 2^31, rounded to the nearest and
+// saturated, in the two lowest 32-bit lanes. Every step is exact, and none
+// depends on the processor's rounding mode: (s + 2^30) / 2^31 clamped to 16
+// bits, then the floor of that, as truncation corrected where it rounded up.
+__m128i RoundWide(__m128d s) {
+  __m128d v = _mm_mul_pd(_mm_add_pd(s, _mm_set1_pd(0x1p30)), _mm_set1_pd(0x1p-31));
+  v = _mm_min_pd(_mm_max_pd(v, _mm_set1_pd(INT16_MIN)), _mm_set1_pd(INT16_MAX));
+  const __m128i t = _mm_cvttpd_epi32(v);
+  const __m128i above = _mm_castpd_si128(_mm_cmpgt_pd(_mm_cvtepi32_pd(t), v));
+  return _mm_add_epi32(t, _mm_shuffle_epi32(above, _MM_SHUFFLE(3, 3, 2, 0)));
+}
+
+// Whole passes of four outputs over a row of one run of 32-bit taps (its sums
+// below 2^53, hence exact as doubles), rounded and saturated.
+template <typename Isa>
+inline void RoundedWidePasses(const double* row, uint32_t count, const double* x, ptrdiff_t stride, uint32_t passes,
+                              int16_t* out) {
+  for (uint32_t p = 0; p < passes; ++p, x += kFirOutputs * stride, out += kFirOutputs) {
+    __m128d s01, s23;
+    Isa::Wide(row, row + count, x, stride, s01, s23);
+    const __m128i y = _mm_unpacklo_epi64(RoundWide(s01), RoundWide(s23));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packs_epi32(y, y));
+  }
+}
+
 }  // namespace
 
 void DotQ15Sse2(const int16_t* taps, const int16_t* x, ptrdiff_t stride, uint32_t count, int32_t* sums) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(sums), Sse2::Sums(taps, taps + count, x, stride));
 }
 
-OVK_AVX2 void DotQ15Avx2(const int16_t* taps, const int16_t* x, ptrdiff_t stride, uint32_t count, int32_t* sums) {
+OVK_AVX2 __attribute__((flatten)) void DotQ15Avx2(const int16_t* taps, const int16_t* x, ptrdiff_t stride, uint32_t count, int32_t* sums) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(sums), Avx2::Sums(taps, taps + count, x, stride));
 }
 
@@ -135,41 +189,34 @@ __attribute__((flatten)) void RoundedQ15Sse2(const int16_t* row, const FirRun* r
   RoundedPasses<Sse2>(row, runs, runCount, x, stride, passes, out);
 }
 
-OVK_AVX2 __attribute__((flatten)) void RoundedQ15Avx2(const int16_t* row, const FirRun* runs, uint32_t runCount, const int16_t* x,
-                             ptrdiff_t stride, uint32_t passes, int16_t* out) {
+OVK_AVX2 __attribute__((flatten)) void RoundedQ15Avx2(const int16_t* row, const FirRun* runs, uint32_t runCount,
+                                                       const int16_t* x, ptrdiff_t stride, uint32_t passes,
+                                                       int16_t* out) {
   RoundedPasses<Avx2>(row, runs, runCount, x, stride, passes, out);
 }
 
 void DotWideSse2(const double* taps, const double* x, ptrdiff_t stride, uint32_t count, double* sums) {
-  __m128d a0 = _mm_setzero_pd(), a1 = a0, a2 = a0, a3 = a0;
-  const double* end = taps + count;
-  for (; taps < end; taps += 2, x += 2) {
-    const __m128d t = _mm_loadu_pd(taps);
-    a0 = _mm_add_pd(_mm_mul_pd(t, _mm_loadu_pd(x)), a0);
-    a1 = _mm_add_pd(_mm_mul_pd(t, _mm_loadu_pd(x + stride)), a1);
-    a2 = _mm_add_pd(_mm_mul_pd(t, _mm_loadu_pd(x + 2 * stride)), a2);
-    a3 = _mm_add_pd(_mm_mul_pd(t, _mm_loadu_pd(x + 3 * stride)), a3);
-  }
-  sums[0] = SumLanes(a0);
-  sums[1] = SumLanes(a1);
-  sums[2] = SumLanes(a2);
-  sums[3] = SumLanes(a3);
+  __m128d s01, s23;
+  Sse2::Wide(taps, taps + count, x, stride, s01, s23);
+  _mm_storeu_pd(sums, s01);
+  _mm_storeu_pd(sums + 2, s23);
 }
 
-OVK_AVX2 void DotWideAvx2(const double* taps, const double* x, ptrdiff_t stride, uint32_t count, double* sums) {
-  __m256d a0 = _mm256_setzero_pd(), a1 = a0, a2 = a0, a3 = a0;
-  const double* end = taps + count;
-  for (; taps < end; taps += 4, x += 4) {
-    const __m256d t = _mm256_loadu_pd(taps);
-    a0 = _mm256_fmadd_pd(t, _mm256_loadu_pd(x), a0);
-    a1 = _mm256_fmadd_pd(t, _mm256_loadu_pd(x + stride), a1);
-    a2 = _mm256_fmadd_pd(t, _mm256_loadu_pd(x + 2 * stride), a2);
-    a3 = _mm256_fmadd_pd(t, _mm256_loadu_pd(x + 3 * stride), a3);
-  }
-  sums[0] = SumLanes(Fold(a0));
-  sums[1] = SumLanes(Fold(a1));
-  sums[2] = SumLanes(Fold(a2));
-  sums[3] = SumLanes(Fold(a3));
+OVK_AVX2 __attribute__((flatten)) void DotWideAvx2(const double* taps, const double* x, ptrdiff_t stride, uint32_t count, double* sums) {
+  __m128d s01, s23;
+  Avx2::Wide(taps, taps + count, x, stride, s01, s23);
+  _mm_storeu_pd(sums, s01);
+  _mm_storeu_pd(sums + 2, s23);
+}
+
+__attribute__((flatten)) void RoundedWideSse2(const double* row, uint32_t count, const double* x, ptrdiff_t stride,
+                                               uint32_t passes, int16_t* out) {
+  RoundedWidePasses<Sse2>(row, count, x, stride, passes, out);
+}
+
+OVK_AVX2 __attribute__((flatten)) void RoundedWideAvx2(const double* row, uint32_t count, const double* x,
+                                                        ptrdiff_t stride, uint32_t passes, int16_t* out) {
+  RoundedWidePasses<Avx2>(row, count, x, stride, passes, out);
 }
 
 namespace {
@@ -232,17 +279,38 @@ void DotWideRow(const double* row, const std::vector<FirRun>& runs, const double
   RowSums<double>(BestWide(), row, runs, x, stride, outputs, sums);
 }
 
+namespace {
+
+// Runs pass(offset, stride, passes, out) over whole passes of outputs, then
+// over the last few one by one, all windows of their pass alike, so that no
+// window starts past the last output's.
+template <typename Pass>
+void InPasses(const Pass& pass, ptrdiff_t stride, uint32_t outputs, int16_t* out) {
+  const uint32_t passes = outputs / kFirOutputs;
+  pass(0, stride, passes, out);
+  for (uint32_t i = passes * kFirOutputs; i < outputs; ++i) {
+    int16_t same[kFirOutputs];
+    pass(i * stride, 0, 1, same);
+    out[i] = same[0];
+  }
+}
+
+}  // namespace
+
 void DotQ15Rounded(const int16_t* row, const std::vector<FirRun>& runs, const int16_t* x, ptrdiff_t stride,
                    uint32_t outputs, int16_t* out) {
   static const RoundedQ15Kernel kernel = HasAvx2() ? RoundedQ15Avx2 : RoundedQ15Sse2;
-  const uint32_t passes = outputs / kFirOutputs;
-  kernel(row, runs.data(), static_cast<uint32_t>(runs.size()), x, stride, passes, out);
-  // The last few one by one, all windows of their pass alike.
-  for (uint32_t i = passes * kFirOutputs; i < outputs; ++i) {
-    int16_t same[kFirOutputs];
-    kernel(row, runs.data(), static_cast<uint32_t>(runs.size()), x + i * stride, 0, 1, same);
-    out[i] = same[0];
-  }
+  InPasses([&](ptrdiff_t at, ptrdiff_t step, uint32_t passes, int16_t* o) {
+    kernel(row, runs.data(), static_cast<uint32_t>(runs.size()), x + at, step, passes, o);
+  }, stride, outputs, out);
+}
+
+void DotWideRounded(const double* row, uint32_t count, const double* x, ptrdiff_t stride, uint32_t outputs,
+                    int16_t* out) {
+  static const RoundedWideKernel kernel = HasAvx2() ? RoundedWideAvx2 : RoundedWideSse2;
+  InPasses([&](ptrdiff_t at, ptrdiff_t step, uint32_t passes, int16_t* o) {
+    kernel(row, count, x + at, step, passes, o);
+  }, stride, outputs, out);
 }
 
 int16_t RoundSaturate(int64_t sum, int shift) {

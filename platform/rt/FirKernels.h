@@ -85,6 +85,17 @@ void RoundedQ15Sse2(const int16_t* row, const FirRun* runs, uint32_t runCount, c
                     uint32_t passes, int16_t* out);
 void RoundedQ15Avx2(const int16_t* row, const FirRun* runs, uint32_t runCount, const int16_t* x, ptrdiff_t stride,
                     uint32_t passes, int16_t* out);
+// The same for a row of 32-bit taps that is a single run (a designed
+// filter's), rounded from full scale 2^31 and saturated.
+void DotWideRounded(const double* row, uint32_t count, const double* x, ptrdiff_t stride, uint32_t outputs,
+                    int16_t* out);
+using RoundedWideKernel = void (*)(const double* row, uint32_t count, const double* x, ptrdiff_t stride,
+                                   uint32_t passes, int16_t* out);
+void RoundedWideSse2(const double* row, uint32_t count, const double* x, ptrdiff_t stride, uint32_t passes,
+                     int16_t* out);
+void RoundedWideAvx2(const double* row, uint32_t count, const double* x, ptrdiff_t stride, uint32_t passes,
+                     int16_t* out);
+
 // A sum of taps at full scale 2^shift, rounded to the nearest and saturated.
 int16_t RoundSaturate(int64_t sum, int shift);
 

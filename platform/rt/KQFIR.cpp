@@ -123,7 +123,10 @@ void Outputs(FirState& s, const int16_t*, uint32_t padded, uint32_t first, uint3
   for (uint32_t i = 0; i < count; ++i) out[i] = ovkrt::RoundSaturate(s.sums[i], 15);
 }
 
-void Outputs(FirState& s, const int32_t*, uint32_t, uint32_t first, uint32_t stride, uint32_t count, int16_t* out) {
+void Outputs(FirState& s, const int32_t*, uint32_t padded, uint32_t first, uint32_t stride, uint32_t count,
+             int16_t* out) {
+  if (s.runs.size() == 1)
+    return ovkrt::DotWideRounded(s.rowWide.data(), padded, s.samplesWide.data() + first, stride, count, out);
   s.sums.resize(count);
   ovkrt::DotWideRow(s.rowWide.data(), s.runs, s.samplesWide.data() + first, stride, count, s.sums.data());
   for (uint32_t i = 0; i < count; ++i) out[i] = ovkrt::RoundSaturate(s.sums[i], 31);

@@ -22,10 +22,11 @@
 
 namespace {
 
-// Microseconds per call, the best of five rounds.
+// Microseconds per call, the best of fifteen rounds: other work on a shared
+// machine slows some of them.
 double Time(const std::function<void()>& work, int calls) {
   double best = 1e30;
-  for (int round = 0; round < 5; ++round) {
+  for (int round = 0; round < 15; ++round) {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < calls; ++i) work();
     const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
