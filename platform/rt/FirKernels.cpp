@@ -46,11 +46,9 @@ __m128d SumLanes(__m128d a0, __m128d a1) { return _mm_add_pd(_mm_unpacklo_pd(a0,
 // vectors stay in registers, inlined into the kernels (flatten): the 64-bit
 // compiler cannot align the stack to 32 bytes for them.
 #define OVK_AVX2 __attribute__((target("avx2,fma")))
-#define OVK_AVX2_INLINE OVK_AVX2 inline __attribute__((always_inline))
 
-OVK_AVX2_INLINE __m256i LoadQ15x16(const int16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-OVK_AVX2_INLINE __m128i Fold(__m256i a) { return _mm_add_epi32(_mm256_castsi256_si128(a), _mm256_extracti128_si256(a, 1)); }
-OVK_AVX2_INLINE __m128d Fold(__m256d a) { return _mm_add_pd(_mm256_castpd256_pd128(a), _mm256_extractf128_pd(a, 1)); }
+OVK_AVX2 __m128i Fold(__m256i a) { return _mm_add_epi32(_mm256_castsi256_si128(a), _mm256_extracti128_si256(a, 1)); }
+OVK_AVX2 __m128d Fold(__m256d a) { return _mm_add_pd(_mm256_castpd256_pd128(a), _mm256_extractf128_pd(a, 1)); }
 
 // Holds the tap vector in a register to the end of its iteration: the 32-bit
 // compiler, short of registers, otherwise loads it four times.
@@ -59,33 +57,66 @@ inline __attribute__((always_inline)) void Keep(V& v) {
   asm("" : "+x"(v));
 }
 
-// The sums of one run of taps over the four windows x + k x stride, as one
-// vector: the kernels' inner loops.
+// How the kernels load taps and samples and multiply-add them, step taps at
+// a time.
+struct Q15x8 {
+  static constexpr uint32_t kStep = 8;
+  static __m128i Load(const int16_t* p) { return LoadQ15(p); }
+  static __m128i MulAdd(__m128i t, __m128i x, __m128i a) { return _mm_add_epi32(_mm_madd_epi16(t, x), a); }
+};
+
+struct Wide2 {
+  static constexpr uint32_t kStep = 2;
+  static __m128d Load(const double* p) { return _mm_loadu_pd(p); }
+  static __m128d MulAdd(__m128d t, __m128d x, __m128d a) { return _mm_add_pd(_mm_mul_pd(t, x), a); }
+};
+
+struct Q15x16 {
+  static constexpr uint32_t kStep = 16;
+  OVK_AVX2 static __m256i Load(const int16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+  OVK_AVX2 static __m256i MulAdd(__m256i t, __m256i x, __m256i a) {
+    return _mm256_add_epi32(_mm256_madd_epi16(t, x), a);
+  }
+};
+
+struct Wide4 {
+  static constexpr uint32_t kStep = 4;
+  OVK_AVX2 static __m256d Load(const double* p) { return _mm256_loadu_pd(p); }
+  OVK_AVX2 static __m256d MulAdd(__m256d t, __m256d x, __m256d a) { return _mm256_fmadd_pd(t, x, a); }
+};
+
+// Accumulate is written once for every instruction set; its AVX2 forms are
+// compiled only inlined into the AVX2 kernels (flatten), so the 256-bit
+// calling convention the compiler warns about is never used.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// Adds taps x window k to accumulator k for the four windows x + k x stride,
+// as far as whole steps reach; taps and x are left where it stopped.
+template <typename Ops, typename Sample, typename V>
+inline void Accumulate(const Sample*& taps, const Sample* end, const Sample*& x, ptrdiff_t stride, V& a0, V& a1,
+                       V& a2, V& a3) {
+  for (; taps + Ops::kStep <= end; taps += Ops::kStep, x += Ops::kStep) {
+    V t = Ops::Load(taps);
+    Keep(t);
+    a0 = Ops::MulAdd(t, Ops::Load(x), a0);
+    a1 = Ops::MulAdd(t, Ops::Load(x + stride), a1);
+    a2 = Ops::MulAdd(t, Ops::Load(x + 2 * stride), a2);
+    a3 = Ops::MulAdd(t, Ops::Load(x + 3 * stride), a3);
+  }
+}
+
+// The sums of one run of taps over the four windows, as vectors: the kernels'
+// inner loops.
 struct Sse2 {
-  static inline __attribute__((always_inline)) __m128i Sums(const int16_t* taps, const int16_t* end, const int16_t* x,
-                                                              ptrdiff_t stride) {
+  static __m128i Sums(const int16_t* taps, const int16_t* end, const int16_t* x, ptrdiff_t stride) {
     __m128i a0 = _mm_setzero_si128(), a1 = a0, a2 = a0, a3 = a0;
-    for (; taps < end; taps += kFirTapGroup, x += kFirTapGroup) {
-      __m128i t = LoadQ15(taps);
-      Keep(t);
-      a0 = _mm_add_epi32(_mm_madd_epi16(t, LoadQ15(x)), a0);
-      a1 = _mm_add_epi32(_mm_madd_epi16(t, LoadQ15(x + stride)), a1);
-      a2 = _mm_add_epi32(_mm_madd_epi16(t, LoadQ15(x + 2 * stride)), a2);
-      a3 = _mm_add_epi32(_mm_madd_epi16(t, LoadQ15(x + 3 * stride)), a3);
-    }
+    Accumulate<Q15x8>(taps, end, x, stride, a0, a1, a2, a3);
     return SumLanes(a0, a1, a2, a3);
   }
-  static inline __attribute__((always_inline)) void Wide(const double* taps, const double* end, const double* x,
-                                                         ptrdiff_t stride, __m128d& s01, __m128d& s23) {
+  static void Wide(const double* taps, const double* end, const double* x, ptrdiff_t stride, __m128d& s01,
+                   __m128d& s23) {
     __m128d a0 = _mm_setzero_pd(), a1 = a0, a2 = a0, a3 = a0;
-    for (; taps < end; taps += 2, x += 2) {
-      __m128d t = _mm_loadu_pd(taps);
-      Keep(t);
-      a0 = _mm_add_pd(_mm_mul_pd(t, _mm_loadu_pd(x)), a0);
-      a1 = _mm_add_pd(_mm_mul_pd(t, _mm_loadu_pd(x + stride)), a1);
-      a2 = _mm_add_pd(_mm_mul_pd(t, _mm_loadu_pd(x + 2 * stride)), a2);
-      a3 = _mm_add_pd(_mm_mul_pd(t, _mm_loadu_pd(x + 3 * stride)), a3);
-    }
+    Accumulate<Wide2>(taps, end, x, stride, a0, a1, a2, a3);
     s01 = SumLanes(a0, a1);
     s23 = SumLanes(a2, a3);
   }
@@ -94,35 +125,15 @@ struct Sse2 {
 struct Avx2 {
   OVK_AVX2 static __m128i Sums(const int16_t* taps, const int16_t* end, const int16_t* x, ptrdiff_t stride) {
     __m256i a0 = _mm256_setzero_si256(), a1 = a0, a2 = a0, a3 = a0;
-    for (; taps + 2 * kFirTapGroup <= end; taps += 2 * kFirTapGroup, x += 2 * kFirTapGroup) {
-      __m256i t = LoadQ15x16(taps);
-      Keep(t);
-      a0 = _mm256_add_epi32(_mm256_madd_epi16(t, LoadQ15x16(x)), a0);
-      a1 = _mm256_add_epi32(_mm256_madd_epi16(t, LoadQ15x16(x + stride)), a1);
-      a2 = _mm256_add_epi32(_mm256_madd_epi16(t, LoadQ15x16(x + 2 * stride)), a2);
-      a3 = _mm256_add_epi32(_mm256_madd_epi16(t, LoadQ15x16(x + 3 * stride)), a3);
-    }
+    Accumulate<Q15x16>(taps, end, x, stride, a0, a1, a2, a3);
     __m128i b0 = Fold(a0), b1 = Fold(a1), b2 = Fold(a2), b3 = Fold(a3);
-    if (taps < end) {  // one group left
-      const __m128i t = LoadQ15(taps);
-      b0 = _mm_add_epi32(_mm_madd_epi16(t, LoadQ15(x)), b0);
-      b1 = _mm_add_epi32(_mm_madd_epi16(t, LoadQ15(x + stride)), b1);
-      b2 = _mm_add_epi32(_mm_madd_epi16(t, LoadQ15(x + 2 * stride)), b2);
-      b3 = _mm_add_epi32(_mm_madd_epi16(t, LoadQ15(x + 3 * stride)), b3);
-    }
+    Accumulate<Q15x8>(taps, end, x, stride, b0, b1, b2, b3);  // one group left, or none
     return SumLanes(b0, b1, b2, b3);
   }
   OVK_AVX2 static void Wide(const double* taps, const double* end, const double* x, ptrdiff_t stride, __m128d& s01,
                             __m128d& s23) {
     __m256d a0 = _mm256_setzero_pd(), a1 = a0, a2 = a0, a3 = a0;
-    for (; taps < end; taps += 4, x += 4) {
-      __m256d t = _mm256_loadu_pd(taps);
-      Keep(t);
-      a0 = _mm256_fmadd_pd(t, _mm256_loadu_pd(x), a0);
-      a1 = _mm256_fmadd_pd(t, _mm256_loadu_pd(x + stride), a1);
-      a2 = _mm256_fmadd_pd(t, _mm256_loadu_pd(x + 2 * stride), a2);
-      a3 = _mm256_fmadd_pd(t, _mm256_loadu_pd(x + 3 * stride), a3);
-    }
+    Accumulate<Wide4>(taps, end, x, stride, a0, a1, a2, a3);
     s01 = SumLanes(Fold(a0), Fold(a1));
     s23 = SumLanes(Fold(a2), Fold(a3));
   }
