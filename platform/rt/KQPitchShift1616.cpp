@@ -114,9 +114,9 @@ uint32_t KQPitchShift1616_Process_16_16(KQPitchShift1616* p, const int16_t* in, 
   const double stepC = std::cos(increment), stepS = std::sin(increment);
   // The Hilbert sums: the outputs' oldest samples alternate between the two
   // halves, each output's one place on from the last but one's.
-  s.sums[0].resize((frames + 1) / 2);
-  s.sums[1].resize(frames / 2);
-  for (uint32_t parity = 0; parity < 2 && anyTaps; ++parity) {
+  for (uint32_t parity = 0; parity < 2; ++parity) {
+    s.sums[parity].assign((frames + 1 - parity) / 2, 0);
+    if (!anyTaps) continue;
     const uint32_t oldest = history + parity - lastTap;
     const int16_t* windows = (oldest % 2 ? s.odd.data() : s.even.data()) + oldest / 2;
     ovkrt::DotQ15Row(s.nonZero.data(), s.runs, windows, 1, (frames + 1 - parity) / 2, s.sums[parity].data());
