@@ -28,7 +28,8 @@ struct FirRun {
 // group at or above it is a run the plain loop computes.
 std::vector<FirRun> CutRow(const int64_t* groupSums, uint32_t groups, int64_t limit);
 
-// A row's storage, 32-byte aligned so that no tap load splits a cache line.
+// A row's storage, aligned to 32 bytes (the C library aligns to 8 only), so
+// that tap loads seldom split a cache line.
 template <typename T>
 class FirRow {
  public:
