@@ -20,18 +20,14 @@ struct FirState {
   ovkrt::SampleHistory samples;
   uint32_t phase = 0;  // inputs since the last kept output, modulo decimation
   // The taps oldest first, zero taps in front up to the padded count, as the
-  // kernels read them; rebuilt for every block, since callers may write the
-  // taps in place.
-  struct Q15Group {
-    int16_t tap[8];
-  };
-  struct WideGroup {
-    double tap[8];
-  };
-  std::vector<Q15Group> rowQ15;
-  std::vector<WideGroup> rowWide;
+  // kernels read them, and the taps they were made from: callers may write
+  // the taps in place between blocks, so every block compares them.
+  std::vector<int32_t> rowTaps;
+  ovkrt::FirRow<int16_t> rowQ15;
+  ovkrt::FirRow<double> rowWide;
   std::vector<ovkrt::FirRun> runs;
   std::vector<double> samplesWide;
+  std::vector<int64_t> sums;  // of one block's outputs
 };
 
 FirState* State(KQFIR* fir) { return static_cast<FirState*>(fir->state); }
@@ -88,86 +84,80 @@ KQFIR* Construct(KQFIR* fir, uint32_t bits) {
 }
 
 // Lays the taps out oldest first behind zero taps up to the padded count,
-// as the kernels read them, and cuts the row into exact runs.
+// as the kernels read them, and cuts the row into exact runs; only when the
+// taps changed.
 template <typename Row, typename Tap>
-void PrepareRow(std::vector<Row>& row, std::vector<ovkrt::FirRun>& runs, const Tap* taps, uint32_t count,
-                uint32_t padded, int64_t limit) {
-  row.resize(padded / ovkrt::kFirTapGroup);
-  auto* r = row.data()->tap;
-  std::vector<int64_t> sums(row.size(), 0);
-  for (uint32_t m = 0; m < padded - count; ++m) r[m] = 0;
+void PrepareRow(FirState& s, Row& row, const Tap* taps, uint32_t count, uint32_t padded, int64_t limit) {
+  if (std::equal(taps, taps + count, s.rowTaps.begin(), s.rowTaps.end())) return;
+  s.rowTaps.assign(taps, taps + count);
+  auto* r = row.Resize(padded);
+  std::vector<int64_t> sums(padded / ovkrt::kFirTapGroup, 0);
   for (uint32_t k = 0; k < count; ++k) {
     const uint32_t m = padded - 1 - k;
     r[m] = taps[k];
     sums[m / ovkrt::kFirTapGroup] += taps[k] < 0 ? -int64_t{taps[k]} : int64_t{taps[k]};
   }
-  runs = ovkrt::CutRow(sums.data(), static_cast<uint32_t>(sums.size()), limit);
+  s.runs = ovkrt::CutRow(sums.data(), static_cast<uint32_t>(sums.size()), limit);
 }
 
 void PrepareRow(FirState& s, const int16_t* taps, uint32_t count, uint32_t padded) {
-  PrepareRow(s.rowQ15, s.runs, taps, count, padded, ovkrt::kQ15RunLimit);
+  PrepareRow(s, s.rowQ15, taps, count, padded, ovkrt::kQ15RunLimit);
 }
 
 // The wide kernel reads the inputs as doubles too.
 void PrepareRow(FirState& s, const int32_t* taps, uint32_t count, uint32_t padded) {
-  PrepareRow(s.rowWide, s.runs, taps, count, padded, ovkrt::kWideRunLimit);
-  const uint32_t history = padded - 1;
-  const int16_t* first = s.samples.At(0) - history;
+  PrepareRow(s, s.rowWide, taps, count, padded, ovkrt::kWideRunLimit);
+  const int16_t* first = s.samples.At(0) - (padded - 1);
   s.samplesWide.assign(first, s.samples.At(s.samples.Frames()));
 }
 
-// Output j of the block, whose oldest input is oldest.
-int64_t RowDot(const FirState& s, const int16_t*, uint32_t /*j*/, const int16_t* oldest) {
-  const int16_t* row = s.rowQ15.data()->tap;
-  int64_t acc = 0;
-  for (const ovkrt::FirRun& run : s.runs) {
-    acc += run.fast ? ovkrt::DotQ15(row + run.first, oldest + run.first, run.count)
-                    : ovkrt::DotQ15Plain(row + run.first, oldest + run.first, run.count);
-  }
-  return acc;
+// The outputs whose oldest inputs lie stride apart from the one at block
+// offset first (history before it), rounded and saturated.
+void Outputs(FirState& s, const int16_t*, uint32_t padded, uint32_t first, uint32_t stride, uint32_t count,
+             int16_t* out) {
+  const int16_t* x = s.samples.At(first) - (padded - 1);
+  if (std::all_of(s.runs.begin(), s.runs.end(), [](const ovkrt::FirRun& r) { return r.fast; }))
+    return ovkrt::DotQ15Rounded(s.rowQ15.data(), s.runs, x, stride, count, out);
+  s.sums.resize(count);
+  ovkrt::DotQ15Row(s.rowQ15.data(), s.runs, x, stride, count, s.sums.data());
+  for (uint32_t i = 0; i < count; ++i) out[i] = ovkrt::RoundSaturate(s.sums[i], 15);
 }
 
-int64_t RowDot(const FirState& s, const int32_t*, uint32_t j, const int16_t*) {
-  const double* row = s.rowWide.data()->tap;
-  const double* oldest = s.samplesWide.data() + j;
-  int64_t acc = 0;
-  for (const ovkrt::FirRun& run : s.runs)
-    acc += static_cast<int64_t>(ovkrt::DotWide(row + run.first, oldest + run.first, run.count));
-  return acc;
+void Outputs(FirState& s, const int32_t*, uint32_t padded, uint32_t first, uint32_t stride, uint32_t count,
+             int16_t* out) {
+  if (s.runs.size() == 1)
+    return ovkrt::DotWideRounded(s.rowWide.data(), padded, s.samplesWide.data() + first, stride, count, out);
+  s.sums.resize(count);
+  ovkrt::DotWideRow(s.rowWide.data(), s.runs, s.samplesWide.data() + first, stride, count, s.sums.data());
+  for (uint32_t i = 0; i < count; ++i) out[i] = ovkrt::RoundSaturate(s.sums[i], 31);
 }
 
-// Taps at full scale 2^shift; each output is the exact sum of tap x sample
-// (2^46 at most per product), rounded and saturated to 16 bits.
+// Each output is the exact sum of tap x sample (2^46 at most per product),
+// rounded and saturated to 16 bits.
 template <typename Tap>
-uint32_t Filter(KQFIR* fir, const Tap* taps, int shift, int16_t* out, const int16_t* in, uint32_t count,
-                uint32_t step, uint32_t decimation) {
+uint32_t Filter(KQFIR* fir, const Tap* taps, int16_t* out, const int16_t* in, uint32_t count, uint32_t step,
+                uint32_t decimation) {
   if (!in || !out) return 0;
   step = std::max<uint32_t>(step, 1);
   decimation = std::max<uint32_t>(decimation, 1);
   FirState& s = *State(fir);
   const uint32_t padded = ovkrt::PaddedTaps(fir->tapsNum);
-  const uint32_t history = padded - 1;
   const uint32_t frames = s.samples.Append(in, count, step);
   PrepareRow(s, taps, fir->tapsNum, padded);
-  uint32_t written = 0;
-  const int64_t half = int64_t{1} << (shift - 1);
-  for (uint32_t j = 0; j < frames; ++j) {
-    const bool keep = s.phase == 0;
-    s.phase = (s.phase + 1) % decimation;
-    if (!keep) continue;
-    const int64_t y = (RowDot(s, taps, j, s.samples.At(j) - history) + half) >> shift;
-    out[written++] = static_cast<int16_t>(std::clamp<int64_t>(y, INT16_MIN, INT16_MAX));
-  }
+  // Block offsets first, first + decimation, ... are kept.
+  const uint32_t first = (decimation - s.phase) % decimation;
+  const uint32_t kept = first < frames ? (frames - 1 - first) / decimation + 1 : 0;
+  s.phase = static_cast<uint32_t>((uint64_t{s.phase} + frames) % decimation);
+  if (kept) Outputs(s, taps, padded, first, decimation, kept, out);
   s.samples.Keep();
-  return written;
+  return kept;
 }
 
 uint32_t Process(KQFIR* fir, int16_t* out, const int16_t* in, uint32_t count, uint32_t step, uint32_t decimation) {
   if (!fir) return 0;
-  if (fir->tapBits == 32) return Filter(fir, fir->taps32, 31, out, in, count, step, decimation);
-  return Filter(fir, fir->taps16, 15, out, in, count, step, decimation);
+  if (fir->tapBits == 32) return Filter(fir, fir->taps32, out, in, count, step, decimation);
+  return Filter(fir, fir->taps16, out, in, count, step, decimation);
 }
-
 }  // namespace
 
 KQFIR* KQFIR1616_Construct(KQFIR* fir) { return Construct(fir, 16); }

@@ -24,6 +24,7 @@ struct ShiftState {
   std::vector<ovkrt::FirRun> runs;
   ovkrt::SampleHistory samples;  // the last tapsNum - 1 inputs, then the block
   std::vector<int16_t> even, odd;  // the samples at even and at odd places, for one block
+  std::vector<int64_t> sums[2];    // the Hilbert sums of the block's even and odd outputs
   double phase = 0.0;
 };
 
@@ -111,17 +112,17 @@ uint32_t KQPitchShift1616_Process_16_16(KQPitchShift1616* p, const int16_t* in, 
   // afresh from the exact phase each block.
   double c = std::cos(s.phase), sn = std::sin(s.phase);
   const double stepC = std::cos(increment), stepS = std::sin(increment);
+  // The Hilbert sums: the outputs' oldest samples alternate between the two
+  // halves, each output's one place on from the last but one's.
+  for (uint32_t parity = 0; parity < 2; ++parity) {
+    s.sums[parity].assign((frames + 1 - parity) / 2, 0);
+    if (!anyTaps) continue;
+    const uint32_t oldest = history + parity - lastTap;
+    const int16_t* windows = (oldest % 2 ? s.odd.data() : s.even.data()) + oldest / 2;
+    ovkrt::DotQ15Row(s.nonZero.data(), s.runs, windows, 1, (frames + 1 - parity) / 2, s.sums[parity].data());
+  }
   for (uint32_t j = 0; j < frames; ++j) {
-    int64_t sum = 0;
-    if (anyTaps) {
-      const uint32_t oldest = history + j - lastTap;
-      const int16_t* samples = (oldest % 2 ? s.odd.data() : s.even.data()) + oldest / 2;
-      const int16_t* taps = s.nonZero.data();
-      for (const ovkrt::FirRun& r : s.runs)
-        sum += r.fast ? ovkrt::DotQ15(taps + r.first, samples + r.first, r.count)
-                      : ovkrt::DotQ15Plain(taps + r.first, samples + r.first, r.count);
-    }
-    const double h = static_cast<double>(sum) / 32768.0;
+    const double h = static_cast<double>(s.sums[j % 2][j / 2]) / 32768.0;
     const double xc = x[history + j - centre];
     const double y = xc * c - h * sn;
     out[j] = static_cast<int16_t>(std::clamp(std::lround(y), -32768L, 32767L));

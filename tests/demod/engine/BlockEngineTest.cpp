@@ -2,7 +2,6 @@
 // mailbox hand-shake, power off and on, the measurements, the probe buffers
 // and the secondary output.
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <atomic>
 #include <mutex>
@@ -343,35 +342,6 @@ TEST_F(BlockEngine, SecondaryOutputSurvivesRestartsUnderRunningBlocks) {
   for (int i = 0; i < 200; ++i) panel->QueueSecondaryOutput(panel->Snapshot, 256, 16000);
   EXPECT_LE(panel->SecondaryAudio->queuedCount, static_cast<LONG>(panel->SecondaryAudio->outputBufferCount));
   ChooseSecondary(panel, 0);
-}
-
-// Run by hand under a display: the panel on a PCI receiver sending an AM
-// signal 2 kHz above the IF centre (8 s), then a narrower bandwidth (8 s),
-// then FM with little and with much noise (8 s each).
-TEST_F(BlockEngine, DISABLED_GalleryPciAmSignal) {
-  DemodPanel* panel = StartOn(kPci, kStartPci);
-  ASSERT_NE(panel, nullptr);
-  SetWindowPos(panel->handle, HWND_TOP, 20, 20, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
-  panel->ModeButtons[0]->SetDown(1);  // AM
-  panel->SetDemodMode(nullptr);
-  SimSignal am{2000, 6000, kSimModAm, 50, 0, 1000, 20};
-  SimDemodSignal(kPci, &am);
-  SimDemodAutoRun(kPci, 16);
-  std::printf("AM, bandwidth %g Hz\n", panel->IfBandwidthEdit->value);
-  ovktest::PumpFor(8000);
-  panel->IfBandwidthEdit->SetValue(3000);
-  panel->OnIfBandwidthEdit(panel->IfBandwidthEdit, 3000);
-  std::printf("AM, bandwidth %g Hz\n", panel->IfBandwidthEdit->value);
-  ovktest::PumpFor(8000);
-  panel->ModeButtons[7]->SetDown(1);  // FM
-  panel->SetDemodMode(nullptr);
-  for (int32_t noise : {810, 8100}) {
-    SimSignal fm{2000, 6000, kSimModFm, 0, 3000, 1000, noise};
-    SimDemodSignal(kPci, &fm);
-    std::printf("FM, noise word %d\n", noise);
-    ovktest::PumpFor(8000);
-  }
-  SimDemodAutoRun(kPci, 0);
 }
 
 // --- the secondary output ---

@@ -374,22 +374,4 @@ TEST_F(Player, BrowseTakesTheChosenPath) {
   EXPECT_STREQ(player_->pathEdit->name.text, "C:\\chosen.wav");
 }
 
-// Not part of the suite: the player idle and then playing with its slider,
-// for a look on a display (--gtest_also_run_disabled_tests
-// --gtest_filter=*Gallery*); OVK_GALLERY_MS milliseconds each (default 4000).
-TEST_F(Player, DISABLED_GalleryIdleAndPlaying) {
-  const char* v = std::getenv("OVK_GALLERY_MS");
-  const unsigned ms = v ? static_cast<unsigned>(std::atoi(v)) : 4000u;
-  root_->SetText("Wave player gallery");
-  MoveWindow(root_.hwnd(), 0, 0, 420, 80, TRUE);
-  WriteWav(dir_.file("g.wav"), 16000, 16, 1, std::vector<uint8_t>(16000 * 2 * 75, 0));
-  SetPath(dir_.file("g.wav"));
-  Pump(ms);
-  player_->SetStyle(player_->style | WPWS_POSITION | WPWS_RECORD);
-  Click(player_->PlayButton());
-  std::vector<uint8_t> buffer(32000);
-  for (int i = 0; i < 40; ++i) player_->ReadSamples(buffer.data(), 32000);
-  Pump(ms);
-}
-
 }  // namespace

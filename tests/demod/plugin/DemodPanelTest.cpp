@@ -255,13 +255,5 @@ TEST_F(Panel, FocusStaysWhenThePanelIsNotDocked) {
   EXPECT_EQ(panel->SetFocused(0), 0);
 }
 
-// Not part of the suite: a demo panel on a display for a look at it
-// (--gtest_also_run_disabled_tests --gtest_filter=*Gallery*).
-TEST_F(Panel, DISABLED_GalleryDemoPanel) {
-  DemodPanel* panel = StartDemo();
-  ASSERT_NE(panel, nullptr);
-  ovktest::PumpFor(20000);
-}
-
 }  // namespace
 }  // namespace demodtest

@@ -1,6 +1,7 @@
 // The setup dialog of a running demo panel: its pages follow the mode, its
 // controls load from and store into the panel's settings record.
 #include <cstring>
+#include <vector>
 
 #include "DemodSettingsPanel.h"
 #include "KQ_Edit.h"
@@ -281,15 +282,61 @@ TEST_F(SetupDialogTest, PresetGridShowsAndEditsTheCurrentModesPresets) {
   EXPECT_EQ(panel->Settings.ModeSettings[kModeAm].IfPresets[3], amPreset);
 }
 
-// Not part of the suite: shows the dialog on a display for a look at it
-// (--gtest_also_run_disabled_tests --gtest_filter=*ShowOnDisplay*).
-TEST_F(SetupDialogTest, DISABLED_ShowOnDisplay) {
-  SwitchToRow(RowOfModeId(kModeCw));
+// Where a control is on the screen: its window's place, or for a control
+// without a window of its own, its place within the parent's.
+RECT OnScreen(const KQ_Window* w) {
+  RECT r{};
+  if (w->handle) {
+    GetWindowRect(w->handle, &r);
+    return r;
+  }
+  const RECT p = OnScreen(w->parent);
+  return RECT{p.left + w->x, p.top + w->y, p.left + w->x + w->width, p.top + w->y + w->height};
+}
+
+// The shown dialog as a user sees it: its size in the middle of the screen
+// and the groups and controls where the layout puts them, each offset from
+// the dialog's corner through its groups and the tab control.
+TEST_F(SetupDialogTest, ShownCentredWithItsControlsWhereTheLayoutPutsThem) {
   panel->ToggleSetup(nullptr);
-  ovktest::PumpUntil([] { return false; }, 3000);
-  // The wave-out list open, for a look at its entries.
-  dialog->waveOutCombo->SetDroppedDown(1);
-  ovktest::PumpUntil([] { return false; }, 8000);
+  ovktest::PumpFor(20);
+  ASSERT_TRUE(IsWindowVisible(dialog->handle));
+  char caption[64] = {};
+  GetWindowTextA(dialog->handle, caption, sizeof caption);
+  EXPECT_STREQ(caption, "Demodulator Setup");
+  const RECT d = OnScreen(dialog);
+  EXPECT_EQ(d.right - d.left, 600);
+  EXPECT_EQ(d.bottom - d.top, 360);
+  EXPECT_EQ(d.left, (GetSystemMetrics(SM_CXSCREEN) - 600) / 2);
+  EXPECT_EQ(d.top, (GetSystemMetrics(SM_CYSCREEN) - 360) / 2);
+
+  struct Place {
+    const char* what;
+    const KQ_Window* control;
+    int x, y, width, height;  // from the dialog's corner
+  };
+  const Place places[] = {
+      {"Recording/Playback", dialog->pathEdit->parent, 4, 26, 234, 149},
+      {"path", dialog->pathEdit, 4 + 28, 26 + 16, 202, 18},
+      {"pause below squelch", dialog->pauseBox, 4 + 4, 26 + 130, 162, 14},
+      {"Secondary output", dialog->secondaryIfBox->parent, 4, 179, 234, 52},
+      {"wave-out device", dialog->waveOutCombo, 4 + 58, 179 + 29, 172, 18},
+      {"SAGC speed constants", dialog->attackEdits[0]->parent, 4, 235, 234, 72},
+      {"fast decay", dialog->decayEdits[2], 4 + 37 + 130, 235 + 48, 63, 20},
+      {"show kHz", dialog->showKhzBox, 8, 333, 140, 18},
+      {"mode pages", dialog->tabControl, 242, 26, 354, 330},
+      {"Audio filter settings", dialog->filterView->parent, 242 + 6, 26 + 113, 220, 189},
+      {"filter view", dialog->filterView, 242 + 6 + 4, 26 + 113 + 16, 212, 111},
+      {"de-emphasis", dialog->deemphasisEdit, 242 + 6 + 142, 26 + 113 + 165, 74, 20},
+      {"IF bandwidth presets", dialog->presetGrid, 242 + 230 + 4, 26 + 25 + 16, 112, 279},
+  };
+  for (const Place& p : places) {
+    SCOPED_TRACE(p.what);
+    const RECT r = OnScreen(p.control);
+    EXPECT_EQ((std::vector<long>{r.left - d.left, r.top - d.top, r.right - r.left, r.bottom - r.top}),
+              (std::vector<long>{p.x, p.y, p.width, p.height}));
+    EXPECT_TRUE(p.control->IsVisibleInTree());
+  }
 }
 
 }  // namespace

@@ -13,72 +13,16 @@
 #include "KQ_NumEdit.h"
 #include "KQ_Slider.h"
 #include "KQ_CheckBox.h"
-#include "PanelFixture.h"
 #include "SetupDialog.h"
 #include "SignalDisplay.h"
 #include "StudyWindow.h"
 #include "TestWindow.h"
+#include "ToolWindowsFixture.h"
 #include "WindowHarness.h"
 
 namespace demodtest {
 using namespace kqtest;
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-
-class ToolWindows : public PanelTest {
- protected:
-  DemodPanel* Demo() {
-    DemodPanel* panel = StartDemo();
-    if (panel) panel->ApplyVolume(nullptr);
-    return panel;
-  }
-  void Click(KQ_Button* b) { b->OnClick(b); }
-  KQ_Button* TestButton(DemodPanel* panel) {
-    for (KQ_Window* w = panel->firstChild; w; w = w->nextSibling)
-      if (auto* b = dynamic_cast<KQ_Button*>(w); b && b->name.text && std::strcmp(b->name.text, "Test") == 0) return b;
-    return nullptr;
-  }
-  void SelectMode(DemodPanel* panel, const char* name) {
-    for (int row = 0; row < kModeRows; ++row)
-      if (std::strncmp(ModeTable[row].name, name, 4) == 0) panel->ModeButtons[row]->SetDown(1);
-    panel->SetDemodMode(nullptr);
-  }
-  // Stops the demo's blocks so only the test feeds the windows.
-  static void Quiet(DemodPanel* panel) { panel->StreamTimer.Stop(); }
-  // A demo panel with its structure or test window open (null when either
-  // failed); quiet: without the demo's blocks.
-  StudyWindow* OpenStudy(DemodPanel*& panel, bool quiet) {
-    if (!(panel = Demo())) return nullptr;
-    if (quiet) Quiet(panel);
-    Click(panel->StudyButton);
-    return panel->ActiveStudyWindow;
-  }
-  TestWindow* OpenTest(DemodPanel*& panel, bool quiet) {
-    if (!(panel = Demo())) return nullptr;
-    if (quiet) Quiet(panel);
-    Click(TestButton(panel));
-    return panel->ActiveTestWindow;
-  }
-};
-
-// A 1,000 Hz tone of amplitude 10,000 with a second harmonic and some noise
-// in the long audio buffer (16,000 Hz).
-void FillAudio(std::vector<int16_t>& audio, double harmonic, int noise) {
-  for (size_t i = 0; i < audio.size(); ++i) {
-    const double t = static_cast<double>(i) / 16000.0;
-    const int n = noise ? std::rand() % (2 * noise) - noise : 0;
-    audio[i] = static_cast<int16_t>(std::lround(10000 * std::sin(2 * kPi * 1000 * t) + harmonic * std::sin(4 * kPi * 1000 * t) + n));
-  }
-}
-
-// A bin-centred tone of the 512-point displays at 16,000 Hz (1,000 Hz).
-void FillTone(std::vector<int16_t>& buffer, double amplitude, bool cosine) {
-  for (size_t i = 0; i < buffer.size(); ++i) {
-    const double w = 2 * kPi * 1000.0 * static_cast<double>(i) / 16000.0;
-    buffer[i] = static_cast<int16_t>(std::lround(amplitude * (cosine ? std::cos(w) : std::sin(w))));
-  }
-}
 
 TEST_F(ToolWindows, StudyOpensAndClosesFromTheButtonsAndTestReplacesIt) {
   DemodPanel* panel = Demo();
@@ -440,69 +384,6 @@ TEST_F(ToolWindows, APanelClosedWithAToolWindowOpenEndsCleanly) {
     EXPECT_EQ(InstanceCount, 0);
     EXPECT_EQ(PopupWindowList, nullptr) << "no tool window outlives its panel";
   }
-}
-
-// Not part of the suite: the windows on a display for a look at them
-// (--gtest_also_run_disabled_tests --gtest_filter=*Gallery*). Each shows
-// for OVK_GALLERY_MS milliseconds (default 4000).
-unsigned GalleryMs() {
-  const char* v = std::getenv("OVK_GALLERY_MS");
-  return v ? static_cast<unsigned>(std::atoi(v)) : 4000u;
-}
-
-TEST_F(ToolWindows, DISABLED_GalleryStructureWindow) {
-  DemodPanel* panel = Demo();
-  ASSERT_NE(panel, nullptr);
-  Quiet(panel);
-  for (const char* mode : {"AM", "ISB"}) {
-    SelectMode(panel, mode);
-    panel->SagcButtons[std::strcmp(mode, "AM") == 0 ? 2 : 0]->SetDown(1);
-    panel->SetSagcSpeed(nullptr);
-    Click(panel->StudyButton);
-    StudyWindow* w = panel->ActiveStudyWindow;
-    ASSERT_NE(w, nullptr);
-    w->ProbeA = 1;
-    w->ProbeB = 2;
-    w->Invalidate(true);
-    ovktest::PumpFor(100);
-    const unsigned end = GetTickCount() + GalleryMs();
-    while (GetTickCount() < end) {
-      FillTone(panel->ProbeBuffers[0], 8000, true);
-      FillTone(panel->ProbeBuffers[1], 4000, false);
-      std::vector<int16_t> ifSamples(2048, 0);
-      w->FeedSamples(ifSamples.data());
-      ovktest::PumpFor(30);
-    }
-    Click(panel->StudyButton);
-    ovktest::PumpFor(100);
-  }
-}
-
-TEST_F(ToolWindows, DISABLED_GalleryTestWindow) {
-  DemodPanel* panel = nullptr;
-  TestWindow* w = OpenTest(panel, true);
-  ASSERT_NE(w, nullptr);
-  FillAudio(panel->ProbeBuffers[5], 300, 100);
-  w->ThdButton->SetDown(1);
-  w->SinadButton->SetDown(1);
-  for (int round = 0; round < 2; ++round) {
-    const unsigned end = GetTickCount() + GalleryMs();
-    while (GetTickCount() < end) {
-      w->MeasureTestSignal();
-      ovktest::PumpFor(30);
-    }
-    w->ModifierKeys = 7;
-    TestWindow::OnKeyDown(w, w, kGeneratorChordLetter);
-    w->ModifierKeys = 0;
-  }
-}
-
-TEST_F(ToolWindows, DISABLED_GallerySetupWithSecondaryOutput) {
-  DemodPanel* panel = Demo();
-  ASSERT_NE(panel, nullptr);
-  panel->ToggleSetup(nullptr);
-  panel->SetupWindow->secondaryIfBox->SetChecked(1);
-  ovktest::PumpFor(GalleryMs());
 }
 
 }  // namespace

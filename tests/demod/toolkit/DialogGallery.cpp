@@ -11,6 +11,17 @@
 
 using namespace kqtest;
 
+namespace {
+
+// With nobody at the display (a virtual one) the box ends itself after a
+// while, as if cancelled.
+void CALLBACK EndTheBox(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  if (PopupWindowList) PopupWindowList->EndModal(IDCANCEL);
+}
+
+}  // namespace
+
 TEST(DialogGallery, ShowDialogAndMessageBox) {
   KQ_PopupWindow* dialog = NewPopup(nullptr, 0, 0, 320, 160);
   dialog->SetText("Dialog gallery");
@@ -22,8 +33,9 @@ TEST(DialogGallery, ShowDialogAndMessageBox) {
   dialog->Show(SW_SHOW);
   Pump(4000);
   auto* box = new KQ_MessageBox(dialog, "Message box", "A message for the user.\nIt has two lines.", 0x432);
-  // Without a driver the box waits for a click on a display.
+  const UINT_PTR timer = SetTimer(nullptr, 0, 4000, &EndTheBox);
   const int answer = box->RunModal();
+  KillTimer(nullptr, timer);
   EXPECT_NE(answer, 0);
   dialog->Close();
   Pump(20);

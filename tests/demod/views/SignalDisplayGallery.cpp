@@ -1,6 +1,6 @@
-// Not part of the suite: shows the display's plot kinds in one window for a
-// look at them on a display (--gtest_also_run_disabled_tests
-// --gtest_filter=*SignalDisplayGallery*). The window is titled "Signal
+// Part of the views_gallery program, run by hand, not a test: shows the
+// display's plot kinds in one window for a look at them on a display
+// (--gtest_filter=SignalDisplayGallery.*). The window is titled "Signal
 // display gallery".
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ SignalDisplay* Shown(SignalDisplay* d) {
 
 }  // namespace
 
-TEST(SignalDisplayGallery, DISABLED_ShowPlotKinds) {
+TEST(SignalDisplayGallery, ShowPlotKinds) {
   RootWindow root(840, 430);
   KQ_Window* w = root.get();
   w->SetText("Signal display gallery");

@@ -1,6 +1,6 @@
-// Not part of the suite: shows the XY view and the About box for a look at
-// them on a display (--gtest_also_run_disabled_tests
-// --gtest_filter=*SmallWindowsGallery*). The windows are titled "XY scope
+// Part of the views_gallery program, run by hand, not a test: shows the XY
+// view and the About box for a look at them on a display
+// (--gtest_filter=SmallWindowsGallery.*). The windows are titled "XY scope
 // gallery" and "About".
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ std::vector<int16_t> Figure(double phase, double amplitude) {
 
 }  // namespace
 
-TEST(SmallWindowsGallery, DISABLED_ShowXYScopeAndAbout) {
+TEST(SmallWindowsGallery, ShowXYScopeAndAbout) {
   RootWindow root(460, 250);
   KQ_Window* w = root.get();
   w->SetText("XY scope gallery");

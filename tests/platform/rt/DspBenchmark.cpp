@@ -5,6 +5,7 @@
 #include <kiss_fftr.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -13,18 +14,21 @@
 #include <vector>
 
 #include "KQFFT2Float.h"
+#include "FirKernels.h"
 #include "KQFIR.h"
 #include "KQPitchShift1616.h"
 #include "KQResampler32.h"
 #include "MixedRadixFft.h"
+#include "PerOutputFir.h"
 #include "Tones.h"
 
 namespace {
 
-// Microseconds per call, the best of five rounds.
+// Microseconds per call, the best of fifteen rounds: other work on a shared
+// machine slows some of them.
 double Time(const std::function<void()>& work, int calls) {
   double best = 1e30;
-  for (int round = 0; round < 5; ++round) {
+  for (int round = 0; round < 15; ++round) {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < calls; ++i) work();
     const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
@@ -139,9 +143,37 @@ void Transforms() {
   std::printf("length change 3072 <-> 4096: %.1f us\n", resize / 2);
 }
 
+// The SSE2 kernels alone over a filter's row and a block, as a processor
+// without AVX2 runs them (the filter adds a few steps per block).
+double TimeSse2Kernels(const KQFIR* fir, const std::vector<int16_t>& block) {
+  const uint32_t padded = ovkrt::PaddedTaps(fir->tapsNum);
+  std::vector<int16_t> row(padded, 0), x(padded - 1, 0);
+  std::vector<double> rowWide(padded, 0.0);
+  std::vector<int64_t> sums(padded / ovkrt::kFirTapGroup, 0);
+  for (uint32_t k = 0; k < fir->tapsNum; ++k) {
+    const uint32_t m = padded - 1 - k;
+    const int64_t tap = fir->tapBits == 32 ? fir->taps32[k] : fir->taps16[k];
+    rowWide[m] = static_cast<double>(tap);
+    row[m] = static_cast<int16_t>(tap);
+    sums[m / ovkrt::kFirTapGroup] += std::abs(tap);
+  }
+  x.insert(x.end(), block.begin(), block.end());
+  const std::vector<double> xWide(x.begin(), x.end());
+  const auto runs = ovkrt::CutRow(sums.data(), static_cast<uint32_t>(sums.size()),
+                                  fir->tapBits == 32 ? ovkrt::kWideRunLimit : ovkrt::kQ15RunLimit);
+  std::vector<int16_t> out(block.size());
+  const uint32_t passes = static_cast<uint32_t>(block.size()) / ovkrt::kFirOutputs;
+  if (fir->tapBits == 32)
+    return Time([&] { ovkrt::RoundedWideSse2(rowWide.data(), padded, xWide.data(), 1, passes, out.data()); }, 2000);
+  return Time([&] { ovkrt::RoundedQ15Sse2(row.data(), runs.data(), uint32_t(runs.size()), x.data(), 1, passes,
+                                          out.data()); }, 2000);
+}
+
 void Filters() {
   const auto block = rttest::Tone(256, 1000, 16000, 10000);
-  std::vector<int16_t> out(256);
+  std::vector<int16_t> out(256), earlierOut(256);
+  std::printf("FIR, 256-sample block (us per block; goal: 255 taps at most 8, 383 taps at most 12)\n");
+  std::printf("%10s %6s %10s %10s %8s %14s\n", "tap width", "taps", "runtime", "earlier", "same", "SSE2 kernels");
   for (uint32_t bits : {16u, 32u}) {
     for (uint32_t taps : {255u, 383u}) {
       KQFIR* fir = bits == 16 ? KQFIR1616_Construct(nullptr) : KQFIR3232_Construct(nullptr);
@@ -150,8 +182,12 @@ void Filters() {
       KQFIR_CutOffHigh(fir, 3000);
       KQFIR_FIRType(fir, KQFIR_LOW_PASS);
       auto process = bits == 16 ? &KQFIR1616_Process_16_16 : &KQFIR3232_Process_16_16;
-      std::printf("FIR %u-bit taps, %u taps, 256-sample block: %.1f us\n", bits, taps,
-                  Time([&] { process(fir, out.data(), block.data(), 256, 1, 1); }, 2000));
+      rtbench::PerOutputFir earlier(bits == 16 ? fir->taps16 : nullptr, bits == 32 ? fir->taps32 : nullptr, taps);
+      const double runtime = Time([&] { process(fir, out.data(), block.data(), 256, 1, 1); }, 2000);
+      const double before = Time([&] { earlier.Process(earlierOut.data(), block.data(), 256); }, 2000);
+      // Both have filtered the same blocks as often, so their outputs agree.
+      std::printf("%7u bit %6u %10.1f %10.1f %8s %14.1f\n", bits, taps, runtime, before,
+                  out == earlierOut ? "yes" : "NO", TimeSse2Kernels(fir, block));
       KQFIR_Destruct(fir, 1);
     }
   }

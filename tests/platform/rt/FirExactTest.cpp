@@ -41,8 +41,8 @@ class Reference {
   uint32_t phase_ = 0;
 };
 
-enum class Taps { Designed, Random, FullScale, Alternating };
-enum class Input { Noise, FullScale, Square };
+enum class Taps { Designed, Random, FullScale, Alternating, Quarter };
+enum class Input { Noise, FullScale, Square, Bottom };
 
 struct Case {
   const char* name;
@@ -59,6 +59,7 @@ std::vector<int16_t> Signal(Input kind, size_t n, std::mt19937& rng) {
       case Input::Noise: s[i] = static_cast<int16_t>(any(rng)); break;
       case Input::FullScale: s[i] = (rng() & 1) ? INT16_MAX : INT16_MIN; break;
       case Input::Square: s[i] = (i / 7) % 2 ? INT16_MIN : INT16_MAX; break;
+      case Input::Bottom: s[i] = INT16_MIN; break;
     }
   }
   return s;
@@ -76,6 +77,7 @@ std::vector<int64_t> SetTaps(KQFIR* fir, Taps kind, std::mt19937& rng) {
       case Taps::Random: taps[k] = any(rng) / 64; break;
       case Taps::FullScale: taps[k] = bottom; break;
       case Taps::Alternating: taps[k] = k % 2 ? top : bottom; break;
+      case Taps::Quarter: taps[k] = bottom / 4; break;
     }
     if (fir->tapBits == 32) fir->taps32[k] = static_cast<int32_t>(taps[k]);
     else fir->taps16[k] = static_cast<int16_t>(taps[k]);
@@ -92,6 +94,8 @@ TEST(KQFIRExact, EveryPathMatchesThePlainLoopToTheBit) {
       {"random 16-bit taps (sum past the fast kernel)", 16, 100, 1, 2, Taps::Random, Input::Noise},
       {"every 16-bit tap at -1.0, full-scale input", 16, 17, 1, 1, Taps::FullScale, Input::FullScale},
       {"alternating 16-bit taps, saturating output", 16, 32, 1, 1, Taps::Alternating, Input::Square},
+      // Each group of eight sums to 2^31 exactly: one past what 32 bits hold.
+      {"every 16-bit tap at -0.25, input at -1.0", 16, 24, 1, 1, Taps::Quarter, Input::Bottom},
       {"designed 32-bit, 255 taps", 32, 255, 1, 1, Taps::Designed, Input::Noise},
       {"designed 32-bit, 383 taps, full-scale, step 2", 32, 383, 2, 1, Taps::Designed, Input::FullScale},
       {"random 32-bit taps (sum past the wide kernel)", 32, 300, 1, 1, Taps::Random, Input::Noise},

@@ -158,4 +158,25 @@ TEST(KQPitchShift1616, MovesEveryToneByTheShift) {
   KQPitchShift1616_Destruct(&shifter, 0);
 }
 
+// A single tap leaves no Hilbert part, however many taps filtered the blocks
+// before: a shifter cut to one tap gives what one with a single tap from the
+// start gives.
+TEST(KQPitchShift1616, OneTapAfterManyLeavesNoHilbertPart) {
+  const auto tone = Tone(1024, 3000, 64000, 10000);
+  std::vector<int16_t> out[2];
+  for (int cut = 0; cut < 2; ++cut) {
+    KQPitchShift1616* shifter = KQPitchShift1616_Construct(nullptr);
+    KQPitchShift1616_BufferSize(shifter, 1024);
+    KQPitchShift1616_SamplingRate(shifter, 64000);
+    KQPitchShift1616_Shift(shifter, -4000);
+    if (!cut) KQPitchShift1616_TapsNum(shifter, 1);
+    out[cut].resize(tone.size());
+    KQPitchShift1616_Process_16_16(shifter, tone.data(), out[cut].data(), 1024, 1);
+    KQPitchShift1616_TapsNum(shifter, 1);
+    KQPitchShift1616_Process_16_16(shifter, tone.data(), out[cut].data(), 1024, 1);
+    KQPitchShift1616_Destruct(shifter, 1);
+  }
+  EXPECT_EQ(out[1], out[0]);
+}
+
 }  // namespace
