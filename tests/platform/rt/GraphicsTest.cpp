@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -51,7 +52,15 @@ TEST(Maths, LogarithmsAndExponentialAreFiniteForEveryInput) {
   for (const Case& c : cases) EXPECT_EQ(Log10_F80_I32(c.x), c.k) << static_cast<double>(c.x);
   for (long double p = 1.0L, k = 0; k < 28; p *= 10.0L, ++k) ASSERT_EQ(Log10_F80_I32(p), k);  // exact powers
 
-  EXPECT_FLOAT_EQ(Log10_F32_Fxx(100.0f), 2.0f);
+  // Exact at the powers of ten a float holds, and the correctly rounded
+  // logarithm (give or take the last place) across every binade, subnormals
+  // included.
+  for (float p = 1.0f, k = 0; k <= 10; p *= 10.0f, ++k) ASSERT_EQ(Log10_F32_Fxx(p), k);
+  for (float x = FLT_TRUE_MIN; x < FLT_MAX / 1.0009f; x = std::max(x * 1.0009f, std::nextafter(x, FLT_MAX))) {
+    const float want = static_cast<float>(std::log10(static_cast<double>(x)));
+    const float ulp = std::max(std::nextafter(want, FLT_MAX) - want, want - std::nextafter(want, -FLT_MAX));
+    ASSERT_LE(std::fabs(Log10_F32_Fxx(x) - want), ulp) << x;
+  }
   for (float x : {0.0f, -1.0f, std::numeric_limits<float>::infinity(), std::nanf("")})
     EXPECT_TRUE(std::isfinite(Log10_F32_Fxx(x))) << x;
   EXPECT_LT(Log10_F32_Fxx(0.0f), -44.0f);
