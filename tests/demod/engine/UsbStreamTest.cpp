@@ -5,6 +5,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <vector>
 
 #include "AudioTestSupport.h"
 #include "TempDir.h"
@@ -197,13 +199,37 @@ TEST_F(UsbStream, AmToneReachesTheSoundCardAndTheHostFollowingVolumeSquelchAndMu
 // The sound card's resets, counted on their way to winmm.
 std::atomic<int> outputResets{0};
 
+// A card that plays nothing once told to: it keeps every buffer it is given
+// until it is reset, as a paused one would (Wine's paused device still
+// hands buffers back now and then on a loaded machine).
+std::atomic<bool> keepBuffers{false};
+std::mutex keptLock;
+std::vector<WAVEHDR*> kept;
+KQ_AudioWave* keeper = nullptr;
+
+MMRESULT WINAPI KeptWaveOutWrite(HWAVEOUT device, LPWAVEHDR header, UINT size) {
+  if (!keepBuffers) return RealWinmm().waveOutWrite(device, header, size);
+  std::lock_guard lock(keptLock);
+  header->dwFlags = (header->dwFlags | WHDR_INQUEUE) & ~WHDR_DONE;
+  kept.push_back(header);
+  return MMSYSERR_NOERROR;
+}
+
 MMRESULT WINAPI CountedWaveOutReset(HWAVEOUT device) {
   ++outputResets;
+  {
+    // A reset hands every kept buffer back, done, as a driver does.
+    std::lock_guard lock(keptLock);
+    for (WAVEHDR* header : kept) header->dwFlags = (header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
+    kept.clear();
+  }
+  if (keeper) keeper->SignalWorker();
   return RealWinmm().waveOutReset(device);
 }
 
 TEST_F(UsbStream, AllSoundBuffersQueuedResetsTheOutput) {
   static WinmmApi counting = RealWinmm();
+  counting.waveOutWrite = &KeptWaveOutWrite;
   counting.waveOutReset = &CountedWaveOutReset;
   SetWinmm(&counting);
   DemodPanel* panel = SyncedPanel(StartOn(kUsb, kStartUsb));
@@ -211,23 +237,23 @@ TEST_F(UsbStream, AllSoundBuffersQueuedResetsTheOutput) {
   KQ_AudioWave* wave = panel->UsbAudio;
   ASSERT_TRUE(wave->OutputRunning());
   ovktest::PumpUntil([&] { return wave->queuedCount == 0; }, kPatienceMs);
-  // A card that plays nothing keeps every buffer it is given.
-  ASSERT_EQ(waveOutPause(wave->waveOut.load()), MMSYSERR_NOERROR);
+  keeper = wave;
+  keepBuffers = true;
   const int before = outputResets.load();
   const LONG ring = static_cast<LONG>(wave->outputBufferCount);
   ASSERT_EQ(ring, 32);
   for (int i = 0; i < 2 * ring && wave->queuedCount < ring; ++i) {
     ASSERT_TRUE(Step(panel));
-    Settle(panel);
     ASSERT_EQ(outputResets.load(), before) << "not before all are queued (" << wave->queuedCount << ")";
   }
   ASSERT_EQ(wave->queuedCount, ring);
   ASSERT_TRUE(Step(panel));
-  Settle(panel);
   EXPECT_EQ(outputResets.load(), before + 1) << "the next block resets the output";
   EXPECT_TRUE(ovktest::PumpUntil([&] { return wave->queuedCount < ring; }, kPatienceMs)) << "the buffers came back";
+  keepBuffers = false;
   Notify(panel, QLX_NOTIFY_CLOSE, 0);
   ASSERT_TRUE(ovktest::PumpUntil([] { return InstanceCount == 0; }, kPatienceMs));
+  keeper = nullptr;
   SetWinmm(nullptr);
 }
 
@@ -320,6 +346,7 @@ TEST_F(UsbStream, ScanWaitEndsAfterOneSecondAndKeepAliveMessagesRunTheHandler) {
   for (int i = 0; i < 5 && panel->NoiseEdit->value != 100; ++i) {
     SimStreamPush(kUsb, 0, part, sizeof part);
     ASSERT_TRUE(Drained());
+    Settle(panel);  // its message is posted
     ovktest::PumpFor(20);
   }
   EXPECT_EQ(panel->NoiseEdit->value, 100);
