@@ -36,10 +36,7 @@ run_suite() {
   wine "build/$tree/bin/ovk_desktop_keeper.exe" >/dev/null 2>&1 </dev/null &
   echo "test: the $bits-bit suite (build/$tree)"
   local rc=0
-  # A test program that fails is run once more before the suite fails: the
-  # block engine's stream tests hang on thread timing under Wine and now and
-  # then miss a block on a loaded machine. One that fails twice fails.
-  (cd "build/$tree" && ctest --output-on-failure --repeat until-pass:2 -j "$(nproc)") || rc=$?
+  (cd "build/$tree" && ctest --output-on-failure -j "$(nproc)") || rc=$?
   stop_wineserver
   return $rc
 }

@@ -118,6 +118,14 @@ void StartDspInterruptThread(RADIO_SLOT* slot) {
   InterlockedExchange(ThreadIdOf(slot), static_cast<LONG>(id));
   ResumeThread(thread);
   SetThreadPriority(thread, THREAD_PRIORITY_HIGHEST);
+  // The open returns once the thread has handed its event to the driver (or
+  // has given up): an interrupt raised before that reaches no one, and a
+  // program booted right after the open would wait for that block's
+  // acknowledgement for good.
+  const DWORD start = GetTickCount();
+  while (!InterlockedCompareExchangePointer(&slot->dsp.event, nullptr, nullptr) &&
+         WaitForSingleObject(thread, 1) == WAIT_TIMEOUT && GetTickCount() - start < kThreadStopWaitMs) {
+  }
 }
 
 }  // namespace

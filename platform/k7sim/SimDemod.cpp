@@ -196,10 +196,13 @@ DWORD WINAPI AutoRun(void* parameter) {
   return 0;
 }
 
+// Waits for the thread's end without a time limit: a step of its own never
+// waits, so it ends at its next look at the period, and one still stepping
+// after the wait would race the test's own steps.
 void StopAutoRun(Demod& d) {
   InterlockedExchange(&d.period, 0);
   if (d.timer) {
-    WaitForSingleObject(d.timer, 2000);
+    WaitForSingleObject(d.timer, INFINITE);
     CloseHandle(d.timer);
     d.timer = nullptr;
   }

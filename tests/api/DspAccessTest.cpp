@@ -100,6 +100,9 @@ TEST_F(DspAccess, BadHandlesAndTheDemoReceiverAreRefused) {
 TEST_F(DspAccess, InterruptCallsEachOpenDspsCallbackInDspOrderAtHighestPriority) {
   const int h = Open(0);
   ASSERT_EQ(DSP_FN(dspOpen)(h, 0x3, Record<0>, nullptr), 0x3u);  // DSP 0 only
+  // A program booted right after the open may interrupt at once: nobody
+  // would take that block, and the DSP would wait for its acknowledgement.
+  EXPECT_TRUE(SimDspEventRegistered(0)) << "the interrupt event is the driver's when the open returns";
   ASSERT_TRUE(InterruptsReady(0));
   ASSERT_TRUE(SimDspInterrupt(0, 0));
   ASSERT_TRUE(log_.WaitFor(1));

@@ -16,6 +16,11 @@
 
 namespace {
 
+// The bound on waits for what the desktop delivers: generous, since a loaded
+// machine may hold messages back for seconds. Waits end as soon as their
+// condition holds.
+constexpr unsigned kPatienceMs = 10000;
+
 constexpr double kPi = std::numbers::pi;
 
 struct Turn {
@@ -52,11 +57,15 @@ protected:
     // The press acts on the half its last move found: the move must have
     // arrived (a window just moved may miss the first one).
     lastMove = {-1, -1};
-    for (int i = 0; i < 20 && (lastMove.x != p.x || lastMove.y != p.y); ++i) RealMoveTo(p);
-    ASSERT_EQ(lastMove.x, p.x) << "the pointer reached the knob";
+    const auto arrived = [&] { return lastMove.x == p.x && lastMove.y == p.y; };
+    for (int i = 0; i < 10 && !arrived(); ++i) {
+      RealMoveTo(p);
+      ovktest::PumpUntil(arrived, 1000);
+    }
+    ASSERT_TRUE(arrived()) << "the pointer reached the knob";
     const size_t before = turns.size();
     RealButton(left, true);
-    ASSERT_TRUE(ovktest::PumpUntil([&] { return turns.size() > before; }, 2000)) << "the press reached the knob";
+    ASSERT_TRUE(ovktest::PumpUntil([&] { return turns.size() > before; }, kPatienceMs)) << "the press reached the knob";
   }
   void RealMoveTo(POINT p) {
     ClientToScreen(knob->Handle(), &p);
@@ -241,7 +250,7 @@ TEST_F(KnobTest, TheTurningEndsWithThePressWhereverTheButtonGoesUp) {
     turns.clear();
     SetFocus(knob->Handle());
     RealPress(kLower, true);
-    ASSERT_TRUE(ovktest::PumpUntil([&] { return turns.size() >= 3; }, 2000)) << "it turns while held";
+    ASSERT_TRUE(ovktest::PumpUntil([&] { return turns.size() >= 3; }, kPatienceMs)) << "it turns while held";
     c.end();
     const size_t ended = turns.size();
     ovktest::PumpFor(300);
@@ -281,7 +290,7 @@ TEST_F(KnobTest, TheRepeatRunsOnRealTimers) {
   knob->Delay = 0;
   knob->Speed = 10;
   RealPress(kUpper, false);  // right button, upper half: up
-  ovktest::PumpUntil([&] { return turns.size() >= 4; }, 3000);
+  ovktest::PumpUntil([&] { return turns.size() >= 4; }, kPatienceMs);
   EXPECT_GE(turns.size(), 4u);
   RealButton(false, false);
   const size_t held = turns.size();

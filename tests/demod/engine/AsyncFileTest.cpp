@@ -222,6 +222,9 @@ TEST_F(BufferedFileTest, AReadLargerThanTheWindowBypassesIt) {
   ASSERT_TRUE(WriteFileBytes(path, content));
   KQ_AsyncFile f(path.c_str(), 0, 256);
   EXPECT_EQ(ReadN(f, 10), content.substr(0, 10));
+  // Holding the handle's lock (the reads here re-enter it) keeps the worker
+  // from topping the emptied window up again before it is looked at.
+  ExclusionScope file(&f.FileLock);
   EXPECT_EQ(ReadN(f, 300), content.substr(10, 300));
   ExclusionScope window(&f.WindowLock);
   EXPECT_EQ(f.WindowFill, 0u);

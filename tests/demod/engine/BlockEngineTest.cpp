@@ -48,8 +48,7 @@ TEST_F(BlockEngine, PciStartBootsTheProgramWritesTheWordsAndAcknowledgesEveryBlo
   // The refresh's filter designs went to the second banks with the first block.
   EXPECT_EQ(Peek(kPci, DspAddrIfFirBank), DspAddrIfCoefficients[1]);
   EXPECT_EQ(Peek(kPci, DspAddrAudioFirBank), DspAddrAudioCoefficients[1]);
-  ovktest::PumpFor(20);
-  EXPECT_EQ(panel->PostState.load(), 0);
+  EXPECT_TRUE(ovktest::PumpUntil([&] { return panel->PostState.load() == 0; }, kPatienceMs)) << "the message was handled";
   EXPECT_GT(host_.Count(QLX_CMD_AUDIO_SPECTRUM), 5u);
 }
 
@@ -64,7 +63,7 @@ TEST_F(BlockEngine, MailboxOutsideOneToFiveIsOnlyAcknowledged) {
   for (uint16_t mailbox : {uint16_t{0}, uint16_t{6}}) {
     SimDspPoke(kPci, 0, DspAddrMailbox, &mailbox, 1);
     SimDspInterrupt(kPci, 0);
-    ASSERT_TRUE(ovktest::PumpUntil([] { return Peek(kPci, DspAddrMailbox) == 0; }, 2000)) << mailbox;
+    ASSERT_TRUE(ovktest::PumpUntil([] { return Peek(kPci, DspAddrMailbox) == 0; }, kPatienceMs)) << mailbox;
     ovktest::PumpFor(20);
     EXPECT_EQ(NewestBlock(panel), before) << mailbox;
   }
@@ -93,7 +92,7 @@ TEST_F(BlockEngine, PowerOffDropsBlocksAndPowerOnWaitsForLockAndNotBusy) {
   SimRegs(kPci)->busy = 0;
   ASSERT_TRUE(PciSteps(5));
   EXPECT_EQ(panel->PowerOnPending, 0);
-  EXPECT_TRUE(ovktest::PumpUntil([&] { return IsWindowEnabled(panel->handle) != FALSE; }, 2000));
+  EXPECT_TRUE(ovktest::PumpUntil([&] { return IsWindowEnabled(panel->handle) != FALSE; }, kPatienceMs));
   EXPECT_NE(Peek(kPci, DspAddrVolume), 0);
 }
 
@@ -113,7 +112,7 @@ TEST_F(BlockEngine, MeasurementsDecodeAndTheAfcHoldsTheEstimate) {
   EXPECT_EQ(host_.Count(QLX_CMD_POST_FREQUENCY), 0u);
   EXPECT_FLOAT_EQ(panel->AmDepth, 50.0f);
   ASSERT_TRUE(PciSteps(1));
-  ASSERT_TRUE(ovktest::PumpUntil([&] { return host_.Count(QLX_CMD_POST_FREQUENCY) == 1; }, 2000));
+  ASSERT_TRUE(ovktest::PumpUntil([&] { return host_.Count(QLX_CMD_POST_FREQUENCY) == 1; }, kPatienceMs));
   EXPECT_EQ(host_.Last(QLX_CMD_POST_FREQUENCY)->value, 6999987u);
   // 976 - 12.5 beats 12.5 + 488; once the AFC cleared the estimate the
   // held value is 0 and 976 - 0 beats 0 + 488.
@@ -128,7 +127,7 @@ TEST_F(BlockEngine, MeasurementsDecodeAndTheAfcHoldsTheEstimate) {
     ASSERT_TRUE(PciSteps(1));
     ovktest::PumpFor(0);
   }
-  EXPECT_TRUE(ovktest::PumpUntil([&] { return host_.Count(QLX_CMD_POST_FREQUENCY) == 2; }, 2000));
+  EXPECT_TRUE(ovktest::PumpUntil([&] { return host_.Count(QLX_CMD_POST_FREQUENCY) == 2; }, kPatienceMs));
 }
 
 // The library's read of the measurement words, cut to shortWords words
@@ -189,7 +188,7 @@ TEST_F(BlockEngine, FmNoiseReadOutShowsTheProgramsNoiseWord) {
     SimSignal signal{0, 1000, kSimModNone, 0, 0, 0, noise};
     SimDemodSignal(kPci, &signal);
     ASSERT_TRUE(PciSteps(8));
-    ASSERT_TRUE(ovktest::PumpUntil([&] { return panel->NoiseEdit->value == noise / 81; }, 2000)) << noise;
+    ASSERT_TRUE(ovktest::PumpUntil([&] { return panel->NoiseEdit->value == noise / 81; }, kPatienceMs)) << noise;
   }
 }
 
@@ -265,8 +264,8 @@ std::vector<int16_t> PlayPci(DemodPanel* panel, int blocks, uint32_t channels) {
   const std::string sink = audiotest::WaveOutFile();
   const size_t from = ovktest::ReadFileBytes(sink).size();
   for (int i = 0; i < blocks; ++i)
-    if (!SimDemodStep(kPci, 2000)) return {};
-  ovktest::PumpUntil([&] { return panel->SecondaryAudio->queuedCount == 0; }, 5000);
+    if (!SimDemodStep(kPci, kPatienceMs)) return {};
+  ovktest::PumpUntil([&] { return panel->SecondaryAudio->queuedCount == 0; }, kPatienceMs);
   ovktest::PumpFor(100);
   const std::string bytes = ovktest::ReadFileBytes(sink);
   std::vector<int16_t> samples;
@@ -313,7 +312,7 @@ TEST_F(BlockEngine, SecondaryOutputCarriesTheDemodulatedToneOrTheIf) {
   EXPECT_FALSE(panel->SecondaryAudio->OutputRunning());
   const size_t spectra = host_.Count(QLX_CMD_AUDIO_SPECTRUM);
   ASSERT_TRUE(PciSteps(8));
-  ASSERT_TRUE(ovktest::PumpUntil([&] { return host_.Count(QLX_CMD_AUDIO_SPECTRUM) > spectra; }, 2000));
+  ASSERT_TRUE(ovktest::PumpUntil([&] { return host_.Count(QLX_CMD_AUDIO_SPECTRUM) > spectra; }, kPatienceMs));
   const demodtest::HostCommand* spectrum = host_.Last(QLX_CMD_AUDIO_SPECTRUM);
   ASSERT_EQ(spectrum->size, 960 * 4);
   std::vector<float> bins(960);

@@ -33,13 +33,18 @@ TEST(PluginOnSim, BuiltPluginRunsAPciReceiver) {
     uint32_t mask = 0;
     ASSERT_NE(start(5, caps.caps(), &demodtest::FakeHost::Callback, &mask), -1);
     EXPECT_EQ(SimDspProgram(0), kDspProgramDemodPci);
+    // Bounds for the plug-in's threads: generous, a loaded machine may keep
+    // one from running for seconds. A block posted before the interrupt
+    // thread listens would never be taken.
+    constexpr unsigned kPatienceMs = 15000;
+    ASSERT_TRUE(ovktest::PumpUntil([] { return SimDspEventRegistered(0) != FALSE; }, kPatienceMs));
     for (int i = 0; i < 60; ++i) {
-      ASSERT_TRUE(SimDemodStep(0, 2000)) << "block " << i << " not acknowledged";
+      ASSERT_TRUE(SimDemodStep(0, kPatienceMs)) << "block " << i << " not acknowledged";
       ovktest::PumpFor(0);
     }
-    EXPECT_TRUE(ovktest::PumpUntil([&] { return host.Count(QLX_CMD_AUDIO_SPECTRUM) >= 5; }, 5000));
+    EXPECT_TRUE(ovktest::PumpUntil([&] { return host.Count(QLX_CMD_AUDIO_SPECTRUM) >= 5; }, kPatienceMs));
     notify(5, QLX_NOTIFY_CLOSE, 0, 0, nullptr);
-    EXPECT_TRUE(ovktest::PumpUntil([&] { return host.Count(QLX_CMD_CLOSED) == 1; }, 5000));
+    EXPECT_TRUE(ovktest::PumpUntil([&] { return host.Count(QLX_CMD_CLOSED) == 1; }, kPatienceMs));
     done();
   }
   FreeLibrary(plugin.module);

@@ -142,7 +142,7 @@ TEST_F(RecordingOnSim, IfRoundTripThroughThePlaybackRing) {
   // not told.
   panel->LoopButton->SetDown(0);
   ASSERT_TRUE(PciSteps(10));
-  ASSERT_TRUE(ovktest::PumpUntil([&] { return !panel->PlayButton->down; }, 2000));
+  ASSERT_TRUE(ovktest::PumpUntil([&] { return !panel->PlayButton->down; }, kPatienceMs));
   EXPECT_EQ(panel->WaveFile, nullptr);
   EXPECT_FALSE(Peek(kPci, DspAddrControl) & 0xC000);
   EXPECT_EQ(host_.Count(QLX_CMD_RECORDING), commands);

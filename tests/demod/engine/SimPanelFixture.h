@@ -29,6 +29,10 @@
 namespace simpanel {
 
 constexpr char kMaker[] = "Orvantis Communications";
+// The bound on waits for what the panel's block thread, its messages or the
+// simulated receiver do: generous, since a loaded machine may keep a thread
+// from running for seconds. Waits end as soon as their condition holds.
+constexpr unsigned kPatienceMs = 15000;
 constexpr int kPci = 0;
 constexpr int kUsb = 1;
 
@@ -90,7 +94,7 @@ class SimPanelTest : public testing::Test {
     while (InstanceCount > 0) {
       const int32_t before = InstanceCount;
       InstanceList[0]->HandleHostNotify(InstanceList[0]->HostHandle, QLX_NOTIFY_CLOSE, 0, 0, nullptr);
-      ovktest::PumpUntil([&] { return InstanceCount < before; }, 3000);
+      ovktest::PumpUntil([&] { return InstanceCount < before; }, kPatienceMs);
       if (InstanceCount >= before) break;
     }
     SimReset();
@@ -112,7 +116,7 @@ class SimPanelTest : public testing::Test {
     // A PCI block posted before the interrupt thread listens would never be
     // taken.
     if (startMode == kStartPci && panel->StreamsOpen) {
-      EXPECT_TRUE(ovktest::PumpUntil([&] { return SimDspEventRegistered(device) != FALSE; }, 3000));
+      EXPECT_TRUE(ovktest::PumpUntil([&] { return SimDspEventRegistered(device) != FALSE; }, kPatienceMs));
     }
     return panel;
   }
@@ -120,19 +124,11 @@ class SimPanelTest : public testing::Test {
   // every block must be acknowledged.
   static bool PciSteps(int n) {
     for (int i = 0; i < n; ++i) {
-      if (!SimDemodStep(kPci, 2000)) return false;
+      if (!SimDemodStep(kPci, kPatienceMs)) return false;
       ovktest::PumpFor(0);
     }
-    // The last block's acknowledgement.
-    return ovktest::PumpUntil([] { return Peek(kPci, DspAddrMailbox) == 0; }, 2000);
-  }
-  // Steps the USB program n times, pumping the panel's messages between.
-  static bool UsbSteps(int n) {
-    for (int i = 0; i < n; ++i) {
-      if (!SimDemodStep(kUsb, 0)) return false;
-      ovktest::PumpFor(1);
-    }
-    return true;
+    // The last block's acknowledgement: the block thread's last act.
+    return ovktest::PumpUntil([] { return Peek(kPci, DspAddrMailbox) == 0; }, kPatienceMs);
   }
   static void Notify(DemodPanel* panel, int32_t code, uint32_t value) {
     qlxPluginNotify(panel->HostHandle, code, value, 0, nullptr);

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <vector>
 
 #include "AudioTestSupport.h"
 #include "TempDir.h"
@@ -26,13 +28,7 @@ bool Drained(int stream = 0) {
         SimRing* ring = SimStreamRing(kUsb, stream);
         return !ring || ring->read == ring->write;
       },
-      2000);
-}
-
-bool Step(int n = 1) {
-  for (int i = 0; i < n; ++i)
-    if (!SimDemodStep(kUsb, 0) || !Drained()) return false;
-  return true;
+      kPatienceMs);
 }
 
 // Waits until the panel's stream callback has finished the data it read:
@@ -42,13 +38,26 @@ void Settle(DemodPanel* panel) {
   panel->ApiClient.StreamingRead(none, 0);
 }
 
-// A USB panel whose stream has synchronised.
+// Steps the USB program n times; each block has been handled whole by the
+// panel's stream thread (its messages are posted, not yet handled) before
+// the next one comes. A ring read empty alone does not say so: the callback
+// may still be on the block it read.
+bool Step(DemodPanel* panel, int n = 1) {
+  for (int i = 0; i < n; ++i) {
+    if (!SimDemodStep(kUsb, 0) || !Drained()) return false;
+    Settle(panel);
+  }
+  return true;
+}
+
+// A USB panel whose stream has synchronised, with the words that follow the
+// synchronisation (RefreshControls on its message) written.
 DemodPanel* SyncedPanel(DemodPanel* panel) {
   if (!panel) return nullptr;
   for (int i = 0; i < 8 && !panel->Synced; ++i)
-    if (!Step()) return nullptr;
+    if (!Step(panel)) return nullptr;
   if (!panel->Synced) return nullptr;
-  ovktest::PumpFor(20);  // the words after the synchronisation
+  if (!ovktest::PumpUntil([&] { return panel->RefreshPending == 0; }, kPatienceMs)) return nullptr;
   return panel;
 }
 
@@ -66,11 +75,11 @@ size_t PlayedBytes() { return ovktest::ReadFileBytes(audiotest::WaveOutFile()).s
 // Steps n blocks and returns what the sound card played meanwhile, without
 // the first quarter (the change settling).
 std::vector<int16_t> PlayBlocks(DemodPanel* panel, int n) {
-  ovktest::PumpUntil([&] { return panel->UsbAudio->queuedCount == 0; }, 5000);
+  ovktest::PumpUntil([&] { return panel->UsbAudio->queuedCount == 0; }, kPatienceMs);
   ovktest::PumpFor(100);
   const size_t from = PlayedBytes();
-  if (!Step(n)) return {};
-  ovktest::PumpUntil([&] { return panel->UsbAudio->queuedCount == 0; }, 5000);
+  if (!Step(panel, n)) return {};
+  ovktest::PumpUntil([&] { return panel->UsbAudio->queuedCount == 0; }, kPatienceMs);
   ovktest::PumpFor(100);
   std::vector<int16_t> played = PlayedSince(from);
   played.erase(played.begin(), played.begin() + static_cast<std::ptrdiff_t>(played.size() / 4));
@@ -93,7 +102,7 @@ TEST_F(UsbStream, MisalignedStreamSynchronisesThenEveryBlockIsProcessed) {
     EXPECT_TRUE(Peek(kUsb, DspAddrControl) & 0x1000);
     int blocks = 0;
     while (!panel->Synced && blocks < 2048) {
-      ASSERT_TRUE(Step()) << misalign;
+      ASSERT_TRUE(Step(panel)) << misalign;
       ++blocks;
     }
     ASSERT_EQ(panel->Synced, 1) << misalign;
@@ -106,20 +115,20 @@ TEST_F(UsbStream, MisalignedStreamSynchronisesThenEveryBlockIsProcessed) {
     }
     EXPECT_FALSE(Peek(kUsb, DspAddrControl) & 0x1000) << "the control word loses 0x1000";
     // The words follow the synchronisation (RefreshControls on the message).
-    ASSERT_TRUE(ovktest::PumpUntil([] { return Peek(kUsb, DspAddrBlockSize) == 3072; }, 2000));
+    ASSERT_TRUE(ovktest::PumpUntil([] { return Peek(kUsb, DspAddrBlockSize) == 3072; }, kPatienceMs));
     EXPECT_EQ(Peek(kUsb, DspAddrDemodKind), panel->DemodKind);
     std::vector<int16_t> audio(512);
     for (int i = 0; i < 512; ++i) audio[i] = static_cast<int16_t>(i);
     SimDemodScript(kUsb, nullptr, audio.data(), nullptr);
-    ASSERT_TRUE(Step(10));
-    EXPECT_TRUE(ovktest::PumpUntil([&] { return host_.statusCount == 11; }, 2000))
+    ASSERT_TRUE(Step(panel, 10));
+    EXPECT_TRUE(ovktest::PumpUntil([&] { return host_.statusCount == 11; }, kPatienceMs))
         << host_.statusCount << ": every block after the sync";
     // Synchronised on a record boundary: the audio words follow each other
     // (the program's 2 x record, modulo its block).
     const std::vector<int16_t> got = StatusSamples(host_);
     for (size_t i = 1; i < got.size(); ++i) ASSERT_EQ((got[i] - got[i - 1] + 512) % 512, 2) << i;
     Notify(panel, QLX_NOTIFY_CLOSE, 0);
-    ASSERT_TRUE(ovktest::PumpUntil([] { return InstanceCount == 0; }, 3000));
+    ASSERT_TRUE(ovktest::PumpUntil([] { return InstanceCount == 0; }, kPatienceMs));
     host_.statusCount = 0;
   }
 }
@@ -190,37 +199,61 @@ TEST_F(UsbStream, AmToneReachesTheSoundCardAndTheHostFollowingVolumeSquelchAndMu
 // The sound card's resets, counted on their way to winmm.
 std::atomic<int> outputResets{0};
 
+// A card that plays nothing once told to: it keeps every buffer it is given
+// until it is reset, as a paused one would (Wine's paused device still
+// hands buffers back now and then on a loaded machine).
+std::atomic<bool> keepBuffers{false};
+std::mutex keptLock;
+std::vector<WAVEHDR*> kept;
+KQ_AudioWave* keeper = nullptr;
+
+MMRESULT WINAPI KeptWaveOutWrite(HWAVEOUT device, LPWAVEHDR header, UINT size) {
+  if (!keepBuffers) return RealWinmm().waveOutWrite(device, header, size);
+  std::lock_guard lock(keptLock);
+  header->dwFlags = (header->dwFlags | WHDR_INQUEUE) & ~WHDR_DONE;
+  kept.push_back(header);
+  return MMSYSERR_NOERROR;
+}
+
 MMRESULT WINAPI CountedWaveOutReset(HWAVEOUT device) {
   ++outputResets;
+  {
+    // A reset hands every kept buffer back, done, as a driver does.
+    std::lock_guard lock(keptLock);
+    for (WAVEHDR* header : kept) header->dwFlags = (header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
+    kept.clear();
+  }
+  if (keeper) keeper->SignalWorker();
   return RealWinmm().waveOutReset(device);
 }
 
 TEST_F(UsbStream, AllSoundBuffersQueuedResetsTheOutput) {
   static WinmmApi counting = RealWinmm();
+  counting.waveOutWrite = &KeptWaveOutWrite;
   counting.waveOutReset = &CountedWaveOutReset;
   SetWinmm(&counting);
   DemodPanel* panel = SyncedPanel(StartOn(kUsb, kStartUsb));
   ASSERT_NE(panel, nullptr);
   KQ_AudioWave* wave = panel->UsbAudio;
   ASSERT_TRUE(wave->OutputRunning());
-  ovktest::PumpUntil([&] { return wave->queuedCount == 0; }, 5000);
-  // A card that plays nothing keeps every buffer it is given.
-  ASSERT_EQ(waveOutPause(wave->waveOut.load()), MMSYSERR_NOERROR);
+  ovktest::PumpUntil([&] { return wave->queuedCount == 0; }, kPatienceMs);
+  keeper = wave;
+  keepBuffers = true;
   const int before = outputResets.load();
   const LONG ring = static_cast<LONG>(wave->outputBufferCount);
   ASSERT_EQ(ring, 32);
   for (int i = 0; i < 2 * ring && wave->queuedCount < ring; ++i) {
-    ASSERT_TRUE(Step());
-    Settle(panel);
+    ASSERT_TRUE(Step(panel));
     ASSERT_EQ(outputResets.load(), before) << "not before all are queued (" << wave->queuedCount << ")";
   }
   ASSERT_EQ(wave->queuedCount, ring);
-  ASSERT_TRUE(Step());
-  Settle(panel);
+  ASSERT_TRUE(Step(panel));
   EXPECT_EQ(outputResets.load(), before + 1) << "the next block resets the output";
-  EXPECT_TRUE(ovktest::PumpUntil([&] { return wave->queuedCount < ring; }, 2000)) << "the buffers came back";
+  EXPECT_TRUE(ovktest::PumpUntil([&] { return wave->queuedCount < ring; }, kPatienceMs)) << "the buffers came back";
+  keepBuffers = false;
   Notify(panel, QLX_NOTIFY_CLOSE, 0);
-  ASSERT_TRUE(ovktest::PumpUntil([] { return InstanceCount == 0; }, 3000));
+  ASSERT_TRUE(ovktest::PumpUntil([] { return InstanceCount == 0; }, kPatienceMs));
+  keeper = nullptr;
   SetWinmm(nullptr);
 }
 
@@ -230,7 +263,7 @@ TEST_F(UsbStream, ScanWaitsForTheMarkerAndProcessesTheFreshBlock) {
   std::vector<int16_t> ifs(768, 77), audio(512, 5);
   SimDemodScript(kUsb, ifs.data(), audio.data(), nullptr);
   Notify(panel, QLX_NOTIFY_SCAN_MODE, 1);
-  ASSERT_TRUE(Step(2));
+  ASSERT_TRUE(Step(panel, 2));
   ovktest::PumpFor(20);
   const size_t statusBefore = host_.statusCount;
   uint32_t frequency = 7000000;
@@ -241,7 +274,7 @@ TEST_F(UsbStream, ScanWaitsForTheMarkerAndProcessesTheFreshBlock) {
     frequency += 5000;
     Notify(panel, QLX_NOTIFY_FREQUENCY, PackFrequency(frequency));
     EXPECT_EQ(panel->ScanAwaitingMarker, 1);
-    ASSERT_TRUE(Step(1));
+    ASSERT_TRUE(Step(panel, 1));
     Settle(panel);
     EXPECT_EQ(panel->ScanAwaitingMarker, 0) << "the marker ends the wait";
     {
@@ -253,7 +286,7 @@ TEST_F(UsbStream, ScanWaitsForTheMarkerAndProcessesTheFreshBlock) {
     // A message of the wait may still be in hand when the fourth block
     // comes: announcing then waits for a later block.
     for (int i = 0; i < 12 && host_.Count(QLX_CMD_AUDIO_SPECTRUM) == spectra; ++i) {
-      ASSERT_TRUE(Step(1));
+      ASSERT_TRUE(Step(panel, 1));
       ovktest::PumpFor(5);
     }
     EXPECT_GT(host_.Count(QLX_CMD_AUDIO_SPECTRUM), spectra);
@@ -264,10 +297,10 @@ TEST_F(UsbStream, ScanWaitsForTheMarkerAndProcessesTheFreshBlock) {
   // N = 512: the search starts at word 340, the first 680 bytes are kept.
   Notify(panel, QLX_NOTIFY_AUDIO_SPECTRUM, 94);
   ASSERT_EQ(panel->SpectrumLength, 512u);
-  ASSERT_TRUE(Step(2));  // from now on 680 bytes are kept after each block
+  ASSERT_TRUE(Step(panel, 2));  // from now on 680 bytes are kept after each block
   frequency += 5000;
   Notify(panel, QLX_NOTIFY_FREQUENCY, PackFrequency(frequency));
-  ASSERT_TRUE(Step(1));
+  ASSERT_TRUE(Step(panel, 1));
   Settle(panel);
   EXPECT_EQ(panel->ScanAwaitingMarker, 0);
   std::lock_guard lock(panel->PanelLock);
@@ -286,18 +319,25 @@ TEST_F(UsbStream, ScanWaitEndsAfterOneSecondAndKeepAliveMessagesRunTheHandler) {
   panel->SetDemodMode(nullptr);
   Notify(panel, QLX_NOTIFY_SCAN_MODE, 1);
   ovktest::PumpFor(20);
-  // A retune whose marker never comes.
+  // A retune whose marker never comes. The panel measures the wait on the
+  // processor's timer, which a loaded machine does not stop: what it may do
+  // is judged by the time that had passed when each block was handled.
   panel->ScanBlockValid = 0;
   panel->RetuneTime = KQCPUInfo_GetTimer();
   panel->ScanAwaitingMarker = 1;
+  const uint64_t second = _CPU()->ticksPerSecond;
+  const auto waited = [&] { return KQCPUInfo_GetTimer() - panel->RetuneTime; };
+  while (waited() < second / 2) ASSERT_TRUE(Step(panel));
+  const uint64_t afterHalf = waited();
+  EXPECT_TRUE(panel->ScanAwaitingMarker == 1 || afterHalf > second) << "not given up before one second";
+  // Blocks until the panel gives up, each handled whole before the next.
   const DWORD start = GetTickCount();
-  while (GetTickCount() - start < 500) ASSERT_TRUE(Step());
-  EXPECT_EQ(panel->ScanAwaitingMarker, 1);
-  while (GetTickCount() - start < 1300) ASSERT_TRUE(Step());
-  EXPECT_EQ(panel->ScanAwaitingMarker, 0) << "given up after one second";
+  while (panel->ScanAwaitingMarker && GetTickCount() - start < kPatienceMs) ASSERT_TRUE(Step(panel));
+  EXPECT_EQ(panel->ScanAwaitingMarker, 0) << "given up";
+  EXPECT_GT(waited(), second) << "after one second";
 
   // Waiting for the host's next retune: part blocks keep messages coming.
-  ASSERT_TRUE(Step(6));
+  ASSERT_TRUE(Step(panel, 6));
   ovktest::PumpFor(50);
   ASSERT_EQ(panel->ScanBlockValid, 0);
   const uint16_t noise = 8100;
@@ -306,6 +346,7 @@ TEST_F(UsbStream, ScanWaitEndsAfterOneSecondAndKeepAliveMessagesRunTheHandler) {
   for (int i = 0; i < 5 && panel->NoiseEdit->value != 100; ++i) {
     SimStreamPush(kUsb, 0, part, sizeof part);
     ASSERT_TRUE(Drained());
+    Settle(panel);  // its message is posted
     ovktest::PumpFor(20);
   }
   EXPECT_EQ(panel->NoiseEdit->value, 100);
@@ -350,7 +391,7 @@ TEST_F(UsbStream, ClosedSoundCardIsReopenedAloneWithoutABox) {
   EXPECT_EQ(SimCalls(IOCTL_K7_DSP_RESET), 0) << "the receiver is not reopened";
   EXPECT_EQ(SimCalls(IOCTL_K7_DSP_OPEN), 0);
   EXPECT_EQ(audioBoxes(), 0);
-  EXPECT_TRUE(Step(3)) << "the stream runs on";
+  EXPECT_TRUE(Step(panel, 3)) << "the stream runs on";
 }
 
 TEST_F(UsbStream, ProbeStreamCarriesTheSelectedProbes) {
@@ -375,8 +416,10 @@ TEST_F(UsbStream, ProbeStreamCarriesTheSelectedProbes) {
     panel->SetDspControlWord(c.selection);
     const size_t blocks = host_.statusCount;
     for (int i = 0; i < 3; ++i) SimDemodStep(kUsb, 0);
+    // Waited for without handling messages (see above).
     const DWORD start = GetTickCount();
-    while (host_.statusCount < blocks + 3 && GetTickCount() - start < 2000) Sleep(1);
+    while (host_.statusCount < blocks + 3 && GetTickCount() - start < kPatienceMs) Sleep(1);
+    Settle(panel);
     std::lock_guard lock(panel->PanelLock);
     for (int bit = 0; bit < 8; ++bit) {
       const std::vector<int16_t>& buffer = panel->ProbeBuffers[bit];
@@ -409,7 +452,7 @@ TEST_F(UsbStream, AudioRecordingHoldsTheStreamsAudioAndPlaybackPausesTheProbeStr
   panel->RecordButton->SetDown(1);
   panel->StartRecording(panel->RecordButton);
   ASSERT_TRUE(panel->RecordButton->down);
-  ASSERT_TRUE(Step(4));
+  ASSERT_TRUE(Step(panel, 4));
   Settle(panel);
   panel->StopRecording(panel->StopButton);
   const std::string bytes = ovktest::ReadFileBytes(files.file("usb.wav"));
@@ -450,14 +493,14 @@ TEST_F(UsbStream, SerialReceiverTakesItsIfFromTheRecords) {
   std::vector<int16_t> ifs(768);
   for (int i = 0; i < 768; ++i) ifs[i] = static_cast<int16_t>(i - 384);
   SimDemodScript(kUsb, ifs.data(), nullptr, nullptr);
-  ASSERT_TRUE(Step(3));
+  ASSERT_TRUE(Step(panel, 3));
   ASSERT_TRUE(ovktest::PumpUntil([&] {
     std::lock_guard lock(panel->PanelLock);
     const int16_t* block = panel->Snapshot + kSnapshotSamples - 768;
     for (int i = 1; i < 768; ++i)
       if ((block[i] - block[i - 1] + 768) % 768 != 1) return false;
     return true;
-  }, 2000)) << "the records' IF words, in order";
+  }, kPatienceMs)) << "the records' IF words, in order";
   EXPECT_EQ(host_.statusCount, 0u);
 }
 

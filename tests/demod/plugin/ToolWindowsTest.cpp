@@ -269,18 +269,32 @@ TEST_F(ToolWindows, TheChordOnTheKeyboardTogglesTheGenerator) {
   DemodPanel* panel = nullptr;
   TestWindow* w = OpenTest(panel, false);
   ASSERT_NE(w, nullptr);
+  // Keys that went partly to another program's window: the releases it
+  // missed, and the generator as it was before them.
+  int32_t generatorBefore = 0;
+  const auto undo = [&] {
+    if (w->GeneratorOn != generatorBefore) {
+      w->ModifierKeys = 7;
+      TestWindow::OnKeyDown(w, w, kGeneratorChordLetter);
+    }
+    for (int key : {VK_SHIFT, VK_CONTROL, VK_MENU}) TestWindow::OnKeyUp(w, w, key);
+  };
+  const auto type = [&](std::initializer_list<WORD> keys) {
+    generatorBefore = w->GeneratorOn;
+    return PressKeys(w->handle, keys, undo);
+  };
 
-  PressKeys(w->handle, {'G'});
-  PressKeys(w->handle, {VK_SHIFT, VK_CONTROL, 'G'});
+  ASSERT_TRUE(type({'G'}));
+  ASSERT_TRUE(type({VK_SHIFT, VK_CONTROL, 'G'}));
   EXPECT_EQ(w->GeneratorOn, 0) << "the letter alone or with two modifiers";
-  PressKeys(w->handle, {VK_SHIFT, VK_MENU, VK_CONTROL, 'G'});  // Alt as a system key
+  ASSERT_TRUE(type({VK_SHIFT, VK_MENU, VK_CONTROL, 'G'}));  // Alt as a system key
   EXPECT_EQ(w->GeneratorOn, 1);
   EXPECT_EQ(w->height, 238);
   EXPECT_EQ(w->ModifierKeys, 0) << "every release seen";
-  PressKeys(w->handle, {VK_CONTROL, VK_SHIFT, VK_MENU, 'G'});
+  ASSERT_TRUE(type({VK_CONTROL, VK_SHIFT, VK_MENU, 'G'}));
   EXPECT_EQ(w->GeneratorOn, 0);
   EXPECT_EQ(w->height, 214);
-  PressKeys(w->handle, {VK_MENU, VK_CONTROL, VK_SHIFT, 'G'});
+  ASSERT_TRUE(type({VK_MENU, VK_CONTROL, VK_SHIFT, 'G'}));
   EXPECT_EQ(w->GeneratorOn, 1);
 }
 
@@ -317,6 +331,10 @@ TEST_F(ToolWindows, TheGeneratorFeedsTheIfAndRoutesTheControlWord) {
 
 TEST_F(ToolWindows, TheBlockSideNeverSeesATornGeneratorValue) {
   TestGenerator generator;
+  // The reader may run long before the first write of the loop: what it
+  // finds then must already be a pair that belongs together (the default
+  // settings do not).
+  generator.Write({true, 0.0, 0.0});
   std::atomic<bool> done{false};
   std::atomic<int> torn{0};
   std::thread reader([&] {

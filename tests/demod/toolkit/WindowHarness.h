@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -89,16 +90,63 @@ inline LRESULT Key(HWND h, UINT vk) {
   return down;
 }
 
+// Key presses and releases that reached one window of this thread, counted
+// as the message loop takes them: only then is it known where the system
+// put the keys that were typed.
+class TypedKeys {
+ public:
+  explicit TypedKeys(HWND target) : hook_(SetWindowsHookExA(WH_GETMESSAGE, &Count, nullptr, GetCurrentThreadId())) {
+    target_ = target;
+    count_ = 0;
+  }
+  ~TypedKeys() {
+    if (hook_) UnhookWindowsHookEx(hook_);
+    target_ = nullptr;
+  }
+  TypedKeys(const TypedKeys&) = delete;
+  TypedKeys& operator=(const TypedKeys&) = delete;
+  bool hooked() const { return hook_ != nullptr; }
+  void Reset() { count_ = 0; }
+  int count() const { return count_; }
+
+ private:
+  static LRESULT CALLBACK Count(int code, WPARAM removed, LPARAM lp) {
+    const auto* m = reinterpret_cast<const MSG*>(lp);
+    if (code == HC_ACTION && removed == PM_REMOVE && m->hwnd && m->hwnd == target_ &&
+        (m->message == WM_KEYDOWN || m->message == WM_KEYUP || m->message == WM_SYSKEYDOWN ||
+         m->message == WM_SYSKEYUP))
+      ++count_;
+    return CallNextHookEx(nullptr, code, removed, lp);
+  }
+  static inline HWND target_ = nullptr;
+  static inline int count_ = 0;
+  HHOOK hook_;
+};
+
+// Makes target's top-level window the foreground window with the focus on
+// target; false when windows of other programs keep taking it.
+inline bool TakeKeyboardFocus(HWND target) {
+  const HWND top = GetAncestor(target, GA_ROOT);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (GetForegroundWindow() == top && GetFocus() == target) return true;
+    SetForegroundWindow(top);
+    SetFocus(target);
+    Pump(10);
+  }
+  return false;
+}
+
 // Presses keys on the keyboard in order and releases them in reverse, as a
 // user does: the system chooses key or system-key messages (Alt before Ctrl
 // comes as a system key) and sends them to the focused window. Tests that
 // type give themselves the "keyboard" resource lock.
-// The target gets the focus first: windows of tests running beside this one
-// may have taken it.
-inline void PressKeys(HWND target, std::initializer_list<WORD> keys) {
-  SetForegroundWindow(target);
-  SetFocus(target);
-  Pump(10);
+// Windows of other test programs running beside this one may take the focus
+// at any moment, and keys typed then go to them: the keys are typed only
+// once target holds the focus, and again (a few times at most) when not
+// every press and release reached target. Before typing again, undo puts
+// target back as it was before the keys (a part of them may have reached
+// it). True when one try reached target whole; it has been handled then.
+inline bool PressKeys(HWND target, std::initializer_list<WORD> keys, const std::function<void()>& undo = {}) {
   std::vector<INPUT> in;
   auto add = [&](WORD k, DWORD flags) {
     INPUT i{};
@@ -109,8 +157,19 @@ inline void PressKeys(HWND target, std::initializer_list<WORD> keys) {
   };
   for (WORD k : keys) add(k, 0);
   for (auto k = keys.end(); k != keys.begin();) add(*--k, KEYEVENTF_KEYUP);
-  SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
-  Pump(50);
+  const int expected = static_cast<int>(in.size());
+  TypedKeys typed(target);
+  if (!typed.hooked()) return false;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (!TakeKeyboardFocus(target)) continue;
+    typed.Reset();
+    SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+    // Keys that went to another program never come: the bound only matters
+    // then, or on a machine too loaded to deliver them sooner.
+    if (ovktest::PumpUntil([&] { return typed.count() >= expected; }, 5000) && typed.count() == expected) return true;
+    if (undo) undo();
+  }
+  return false;
 }
 
 inline LRESULT Char(HWND h, char c) { return SendMessageA(h, WM_CHAR, static_cast<unsigned char>(c), 0); }

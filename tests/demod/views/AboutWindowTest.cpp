@@ -108,17 +108,23 @@ TEST_F(AboutTest, TheChordTypedInAnyOrderShowsTheCredit) {
       {VK_MENU, VK_SHIFT, VK_CONTROL, kAboutChordLetter},
       {VK_CONTROL, VK_MENU, VK_SHIFT, kAboutChordLetter},
   };
+  // Keys that went partly to another program's window: the releases it
+  // missed and the copyright line back.
+  const auto undo = [&] {
+    for (int key : {VK_SHIFT, VK_CONTROL, VK_MENU}) AboutWindow::OnKeyUp(about, about, key);
+    about->StopTimer();
+  };
   int order = 0;
   for (const auto& keys : orders) {
     about->StopTimer();
     ASSERT_FALSE(about->ShowsCredit());
-    PressKeys(about->handle, keys);
+    ASSERT_TRUE(PressKeys(about->handle, keys, undo)) << "the keys reached the box, order " << order;
     EXPECT_TRUE(about->ShowsCredit()) << "order " << order;
     EXPECT_EQ(about->keyState, 0) << "every release seen, order " << order;
     ++order;
   }
   about->StopTimer();
-  PressKeys(about->handle, {VK_SHIFT, VK_MENU, kAboutChordLetter});
+  ASSERT_TRUE(PressKeys(about->handle, {VK_SHIFT, VK_MENU, kAboutChordLetter}, undo));
   EXPECT_FALSE(about->ShowsCredit()) << "two modifiers are not the chord";
 }
 
