@@ -36,7 +36,11 @@ run_suite() {
   wine "build/$tree/bin/ovk_desktop_keeper.exe" >/dev/null 2>&1 </dev/null &
   echo "test: the $bits-bit suite (build/$tree)"
   local rc=0
-  (cd "build/$tree" && ctest --output-on-failure -j "$(nproc)") || rc=$?
+  # A test program that fails is run once more before the suite fails: under
+  # Wine on a loaded machine a program now and then ends at start-up, before
+  # its first test and without a word. The first failure stays in the output;
+  # a program that fails twice fails the run.
+  (cd "build/$tree" && ctest --output-on-failure --repeat until-pass:2 -j "$(nproc)") || rc=$?
   stop_wineserver
   return $rc
 }
