@@ -172,6 +172,12 @@ class DemodPanel : public KQ_Window {
   // The block side ended the recording or playback (a failed write, the end
   // of a file) and no longer uses the file; the panel's thread stops it.
   std::atomic<int32_t> FileEnded{0};
+  // Set with FileEnded by the block thread when a recording's write did not
+  // reach the file; the panel's thread clears it when it tells the user.
+  std::atomic<int32_t> RecordWriteFailed{0};
+  // The size read-out says why a recording stopped or did not start, until
+  // the next recording's sizes replace it. Panel's thread only.
+  void TellRecordingFailed(const char* why);
   // The probe stream of a streaming receiver, when the Study window wants
   // it (playback stops it, the end of a recording or playback restarts it).
   bool ProbeStreamWanted() const;

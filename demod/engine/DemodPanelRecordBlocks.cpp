@@ -54,11 +54,13 @@ WPARAM DemodPanel::RecordPlayBlock(int16_t* ifBlock, int16_t* usbAudio) {
       if (!PauseButton->down && !(Settings.PauseBelowSquelch && Squelched)) {
         if (wav) {
           ended = !wav->Write(samples, bytes);
+          if (ended && wav->WriteFailedSoFar()) RecordWriteFailed.store(1);
         } else {
           const UtcDayTime now = DayTimeOf(UtcFileTimeNow());
           if (!owf->AppendSamples(samples, bytes, now.day, now.msOfDay)) {
-            owf->WriteBlock();
-            owf->AppendSamples(samples, bytes, now.day, now.msOfDay);
+            const bool written = owf->WriteBlock() != 0;
+            ended = !written || !owf->AppendSamples(samples, bytes, now.day, now.msOfDay);
+            if (!written) RecordWriteFailed.store(1);
           }
         }
       }

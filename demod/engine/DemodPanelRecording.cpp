@@ -238,10 +238,12 @@ void DemodPanel::StartRecording(KQ_Window* sender) {
   KQ_RiffWaveFile* wav = nullptr;
   KQ_OwfFile* owf = nullptr;
   bool isIf = false;
+  bool triedToOpen = false;
   if (NameAccepted(*this)) {
     isIf = recnames::IsIfName(RecordName(*this));
     IfButton->SetDown(isIf);
     const FileFormat want = FormatFor(*this, isIf);
+    triedToOpen = true;
     if (ChooseRecordingFile(*this, isIf)) {
       if (recnames::IsOwfName(RecordName(*this)))
         owf = OpenOwfForRecording(*this, TextBuffer.text, want);
@@ -251,6 +253,7 @@ void DemodPanel::StartRecording(KQ_Window* sender) {
   }
   if (!wav && !owf) {
     RecordButton->SetDown(0);
+    if (triedToOpen) TellRecordingFailed("open error");
   } else {
     UpdateRecordingControls();
     if (wav) {
@@ -307,6 +310,7 @@ void DemodPanel::StopRecording(KQ_Window* sender) {
     delete owf;  // writes the last block
   }
   FileEnded.store(0);
+  if (RecordWriteFailed.exchange(0)) TellRecordingFailed("write error");
   FilterUpdatePending = 1;
   SetDspControlWord(ControlWord);
   FilterUpdatePending = 0;
@@ -315,6 +319,8 @@ void DemodPanel::StopRecording(KQ_Window* sender) {
   if (PostState.load() == 0) RecordSplitSize = 0;
   if (ProbeStreamWanted()) StartProbeStream();
 }
+
+void DemodPanel::TellRecordingFailed(const char* why) { SizeLabel->SetText(why); }
 
 void DemodPanel::OpenPlayback(KQ_Window*) {
   if (!NameAccepted(*this)) {

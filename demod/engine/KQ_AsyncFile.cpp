@@ -141,7 +141,9 @@ void KQ_AsyncFile::DrainQueue() {
       r = QueueOldest;
     }
     if (!r) return;
-    if (WriteAt(r->offset, r->data(), r->length) != r->length) WriteFailed = 1;
+    // Bytes behind a failed write would leave a hole before them, and a
+    // header rewritten behind it would count data that is not there.
+    if (WriteFailed.load() || WriteAt(r->offset, r->data(), r->length) != r->length) WriteFailed = 1;
     // Free before the queue shows empty, so a writer that waited for the
     // queue finds the request for reuse.
     ExclusionScope queue(&QueueLock);
@@ -221,6 +223,9 @@ uint32_t KQ_AsyncFile::ReadAt(uint64_t offset, void* buffer, uint32_t length) {
 }
 
 uint32_t KQ_AsyncFile::WriteAt(uint64_t offset, const void* data, uint32_t length) {
+  const uint64_t limit = WriteLimit.load();
+  if (offset >= limit) return 0;
+  if (limit - offset < length) length = static_cast<uint32_t>(limit - offset);
   ExclusionScope file(&FileLock);
   DWORD put = 0;
   if (!Seek(File, offset) || !WriteFile(File, data, length, &put, nullptr)) return 0;
@@ -281,6 +286,32 @@ uint32_t KQ_AsyncFile::WriteQueued(const void* data, uint32_t length) {
   }
   Wake();
   return queued == length ? length : 0;
+}
+
+uint32_t KQ_AsyncFile::WriteThrough(uint64_t offset, const void* data, uint32_t length) {
+  if (!IsOpen() || !data || length == 0) return 0;
+  WaitForQueue();
+  ExclusionScope window(&WindowLock);
+  const uint32_t put = WriteAt(offset, data, length);
+  if (IsBuffered()) {
+    PatchWindow(offset, static_cast<const uint8_t*>(data), put);
+    ++WindowGeneration;
+  }
+  FileSize = std::max(FileSize, offset + put);
+  return put;
+}
+
+bool KQ_AsyncFile::WritesFailed() {
+  WaitForQueue();
+  return WriteFailed.load() != 0;
+}
+
+uint64_t KQ_AsyncFile::LengthOnDisk() {
+  if (!IsOpen()) return 0;
+  WaitForQueue();
+  ExclusionScope file(&FileLock);
+  LARGE_INTEGER size;
+  return GetFileSizeEx(File, &size) ? static_cast<uint64_t>(size.QuadPart) : 0;
 }
 
 void KQ_AsyncFile::Enqueue(WriteRequest* r, const uint8_t* data, uint32_t length) {

@@ -42,6 +42,17 @@ class KQ_AsyncFile {
   // Bytes written (or queued) at WritePosition; 0 for length 0, on failure,
   // and once a queued write has failed (so a full disk stops a recording).
   uint32_t Write(const void* data, uint32_t length);
+  // Writes at offset straight to the file once the queued writes have been
+  // tried, even after one of them failed: the sizes of a recording that met
+  // a full disk still belong in its header. Moves neither position.
+  uint32_t WriteThrough(uint64_t offset, const void* data, uint32_t length);
+  // Whether a write failed, once every queued write has been tried.
+  bool WritesFailed();
+  // Whether a queued write has failed so far, without waiting for the queue.
+  bool WriteFailedSoFar() const { return WriteFailed.load() != 0; }
+  // The file's length on disk once every queued write has been tried; after
+  // a failed write FileSize counts bytes that never reached the file.
+  uint64_t LengthOnDisk();
   // Bytes delivered from ReadPosition; 0 at the end of the file.
   uint32_t Read(void* buffer, uint32_t length);
   // origin 1: from the current position, 2: from FileSize, else from the
@@ -79,6 +90,9 @@ class KQ_AsyncFile {
   WriteRequest* QueueNewest = nullptr;
   WriteRequest* QueueOldest = nullptr;
   uint64_t WritePosition = 0;
+  // No write puts a byte at or past this offset: the rest of the request is
+  // refused as a full volume refuses it. Lowered by tests only.
+  std::atomic<uint64_t> WriteLimit{UINT64_MAX};
 
  private:
   static DWORD WINAPI WorkerThread(void* self);
@@ -106,5 +120,7 @@ class KQ_AsyncFile {
   // Counts the changes of the file's bytes and length made by clients, so a
   // window top-up read before a change is not appended after it.
   uint32_t WindowGeneration = 0;
+  // Set by the worker when a queued write did not reach the file; every
+  // write queued after it is dropped, so the file stays a clean prefix.
   std::atomic<int32_t> WriteFailed{0};
 };

@@ -61,6 +61,7 @@ KQ_OwfFile::~KQ_OwfFile() {
   {
     ExclusionScope lock(&BlockLock);
     if (BlockHasData) WriteBlockLocked();
+    if (Existed && BlockData && WritesFailed()) CommitWholeBlocks();
     MemoryFree(BlockData);
     BlockData = nullptr;
     for (OwfMarkerList& list : MarkerLists) {
@@ -182,6 +183,38 @@ uint32_t KQ_OwfFile::WritePart(const void* data, uint32_t length) {
   return length == 0 ? 0 : KQ_AsyncFile::Write(data, length);
 }
 
+// After a failed write the header on disk may count blocks that never
+// reached the file (or miss ones that did): it is rewritten, straight to the
+// file, for the whole blocks there, their frames and times read back.
+void KQ_OwfFile::CommitWholeBlocks() {
+  const uint64_t disk = LengthOnDisk();
+  FileSize = disk;
+  const uint64_t whole = disk > kHeaderSize ? (disk - kHeaderSize) / Header.BlockSize : 0;
+  const int64_t first = std::max(Header.FirstBlock, 0);
+  const int64_t last = std::min<int64_t>(Header.LastBlock, static_cast<int64_t>(whole) - 1);
+  uint64_t frames = 0;
+  OwfBlockHeader block{};
+  for (int64_t n = first; n <= last; ++n) {
+    SetReadPosition(static_cast<int64_t>(kHeaderSize + static_cast<uint64_t>(n) * Header.BlockSize), 0);
+    if (KQ_AsyncFile::Read(&block, sizeof block) != sizeof block) break;
+    frames += block.Frames;
+  }
+  if (last < first) {
+    Header.FirstBlock = Header.LastBlock = -1;
+    Header.BlockCount = 0;
+    Header.TotalFrames = 0;
+    Header.LengthSeconds = 0;
+  } else {
+    Header.BlockCount -= static_cast<uint32_t>(Header.LastBlock - last);
+    Header.LastBlock = static_cast<int32_t>(last);
+    Header.TotalFrames = frames;
+    const int64_t end = (int64_t{block.Day} - kDay1899) * kMsPerDay + block.MsOfDay -
+                        static_cast<int64_t>(RecordingStart) + block.LengthMs;
+    Header.LengthSeconds = static_cast<uint32_t>(end / 1000);
+  }
+  WriteThrough(0, &Header, kHeaderSize);
+}
+
 int KQ_OwfFile::WriteBlock() {
   ExclusionScope lock(&BlockLock);
   return WriteBlockLocked();
@@ -198,23 +231,27 @@ int KQ_OwfFile::WriteBlockLocked() {
   Header.BlockCount += 1;
   if (Existed) PositionAtBlock(static_cast<uint32_t>(Header.LastBlock));
 
+  // A part that fails leaves the rest of the block unwritten: the file ends
+  // the recording, and the header is only rewritten behind a whole block.
   uint64_t used = sizeof CurrentBlock + CurrentBlock.SampleBytes;
-  WritePart(&CurrentBlock, sizeof CurrentBlock);
-  for (int i = 0; i < kLists; ++i) {
+  bool written = WritePart(&CurrentBlock, sizeof CurrentBlock) == sizeof CurrentBlock;
+  for (int i = 0; i < kLists && written; ++i) {
     if (!ListPresent(i)) continue;
-    WritePart(&MarkerLists[i].Count, 4);
+    written = WritePart(&MarkerLists[i].Count, 4) == 4;
     used += 4 + uint64_t{MarkerLists[i].Count} * sizeof(OwfMarker);
   }
-  WritePart(BlockData, CurrentBlock.SampleBytes);
-  for (int i = 0; i < kLists; ++i)
-    if (ListPresent(i)) WritePart(MarkerLists[i].Records, MarkerLists[i].Count * uint32_t{sizeof(OwfMarker)});
-  if (used < Header.BlockSize) {
-    const std::vector<uint8_t> padding(static_cast<size_t>(Header.BlockSize - used), 0);
-    WritePart(padding.data(), static_cast<uint32_t>(padding.size()));
+  if (written && CurrentBlock.SampleBytes) written = WritePart(BlockData, CurrentBlock.SampleBytes) == CurrentBlock.SampleBytes;
+  for (int i = 0; i < kLists && written; ++i) {
+    const uint32_t bytes = MarkerLists[i].Count * uint32_t{sizeof(OwfMarker)};
+    if (ListPresent(i) && bytes) written = WritePart(MarkerLists[i].Records, bytes) == bytes;
   }
-  if (Existed) WriteHeader();
+  if (written && used < Header.BlockSize) {
+    const std::vector<uint8_t> padding(static_cast<size_t>(Header.BlockSize - used), 0);
+    written = WritePart(padding.data(), static_cast<uint32_t>(padding.size())) == padding.size();
+  }
+  if (written && Existed) written = WriteHeader() != 0;
   ResetBlock();
-  return 1;
+  return written ? 1 : 0;
 }
 
 int KQ_OwfFile::WriteHeader() {

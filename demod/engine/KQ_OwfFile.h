@@ -62,7 +62,8 @@ class KQ_OwfFile : public KQ_AsyncFile {
   // An existing file must begin with a usable header; a created one waits
   // for StartRecording.
   KQ_OwfFile(const char* path, int createIfMissing, uint32_t windowSize);
-  // Writes a block that holds samples.
+  // Writes a block that holds samples; after a failed write, commits a
+  // header that counts only the whole blocks on disk.
   ~KQ_OwfFile();
 
   // Block size in bytes for the given format, present lists and seconds per
@@ -74,6 +75,8 @@ class KQ_OwfFile : public KQ_AsyncFile {
                      uint32_t extraValue, const char* name, const char* description);
   int AppendSamples(const void* data, uint32_t length, uint32_t dayNumber, uint32_t msOfDay);
   void AddMarker(uint32_t list, uint32_t value);
+  // 0 when a part of the block or the header did not reach the file, or a
+  // write failed before.
   int WriteBlock();
   void SeekBlock(uint32_t n);
   uint32_t ReadBytes(void* buffer, uint32_t length);
@@ -100,6 +103,7 @@ class KQ_OwfFile : public KQ_AsyncFile {
   bool ReserveMarkers(int list, uint32_t count);
   uint32_t WritePart(const void* data, uint32_t length);
   int WriteBlockLocked();
+  void CommitWholeBlocks();
   int ReadBlockLocked();
 
   uint32_t MarkerCapacity[kLists] = {};

@@ -57,8 +57,23 @@ uint32_t KQ_RiffWaveFile::FrameSize() const {
 
 bool KQ_RiffWaveFile::ReadU32(uint32_t* value) { return KQ_AsyncFile::Read(value, 4) == 4; }
 
+// After a failed write the queue refuses everything, but a size field lies in
+// space the file already holds, so a direct write still reaches it.
 bool KQ_RiffWaveFile::WriteU32At(uint64_t offset, uint32_t value) {
+  if (WriteFailedSoFar()) return WriteThrough(offset, &value, 4) == 4;
   return SetWritePosition(static_cast<int64_t>(offset), 0) && KQ_AsyncFile::Write(&value, 4) == 4;
+}
+
+// The segment keeps the whole frames that reached the file, and the RIFF
+// size follows the file's real length.
+void KQ_RiffWaveFile::TrimToDisk() {
+  FileSize = LengthOnDisk();
+  const uint64_t start = DataStart();
+  const uint64_t onDisk = FileSize > start ? FileSize - start : 0;
+  const uint32_t frame = FrameSize();
+  if (frame != 0 && onDisk < DataSize) DataSize = static_cast<uint32_t>(onDisk - onDisk % frame);
+  DataPosition = std::min(DataPosition, DataSize);
+  WritePosition = std::min(WritePosition, FileSize);
 }
 
 // ---- parsing ----
@@ -165,6 +180,7 @@ void KQ_RiffWaveFile::CommitSegment() {
     SizePending = 0;
     return;
   }
+  if (WritesFailed()) TrimToDisk();
   WriteSizeField();
   SizePending = 0;
   Parse(true);
@@ -174,6 +190,7 @@ void KQ_RiffWaveFile::Flush() {
   ExclusionScope lock(&DataLock);
   if (!SizePending) return;
   CommitSegment();
+  if (WritesFailed()) FileSize = LengthOnDisk();
   WriteRiffSize();
 }
 

@@ -64,6 +64,7 @@ class KQ_RiffWaveFile : public KQ_AsyncFile {
   void WriteRiffSize();
   bool ReadU32(uint32_t* value);
   bool WriteU32At(uint64_t offset, uint32_t value);
+  void TrimToDisk();
 
   // Data bytes the current segment may hold without overwriting what
   // follows it; all ones when its data ends the file.

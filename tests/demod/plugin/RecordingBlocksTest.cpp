@@ -8,6 +8,7 @@
 
 #include "ExclusionScope.h"
 #include "RecordingFixture.h"
+#include "RecordingNames.h"
 
 namespace demodtest {
 namespace {
@@ -278,43 +279,121 @@ TEST_F(RecordingBlocks, OwfRoundTripKeepsBlocksMarkersAndTimes) {
   EXPECT_EQ(audio.Header.TotalFrames, 3u * 256);
 }
 
+uint32_t U32At(const std::string& bytes, size_t at) {
+  uint32_t v = 0;
+  if (at + 4 <= bytes.size()) std::memcpy(&v, bytes.data() + at, 4);
+  return v;
+}
+
+// The file's handle replaced by a read-only one: every later write fails.
+void SwapInReadOnlyHandle(KQ_AsyncFile* file, const std::string& path) {
+  ExclusionScope lock(&file->FileLock);
+  HANDLE readOnly =
+      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(readOnly, INVALID_HANDLE_VALUE);
+  CloseHandle(file->File);
+  file->File = readOnly;
+}
+
+// A recording that meets a write error (a read-only handle, or a full disk
+// that takes only part of a write) ends, keeps what reached the file with
+// sizes that say so, plays back, and tells the user but not the host.
 TEST_F(RecordingBlocks, AFailedWriteEndsTheRecordingQuietly) {
   DemodPanel* panel = Panel();
   ASSERT_NE(panel, nullptr);
-  const std::string path = File("w.if.wav");
-  Record(panel, path);
-  Blocks(panel, 2);
-  std::string before;
-  {
-    KQ_RiffWaveFile* wav = panel->WaveFile;
-    char sync;
-    static_cast<KQ_AsyncFile*>(wav)->Read(&sync, 1);  // the queued blocks reach the file
-    before = ovktest::ReadFileBytes(path);
-    ExclusionScope lock(&wav->FileLock);
-    HANDLE readOnly = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(readOnly, INVALID_HANDLE_VALUE);
-    CloseHandle(wav->File);
-    wav->File = readOnly;
-  }
-  ASSERT_EQ(before.size(), 46u + 2 * 1536);
-  const size_t commands = RecordingCommands();
-  EXPECT_TRUE(ovktest::PumpUntil(
-      [&] {
-        Blocks(panel, 1);
-        return !panel->RecordButton->down;
-      },
-      3000));
-  EXPECT_EQ(panel->WaveFile, nullptr);
-  EXPECT_EQ(RecordingCommands(), commands) << "the host is not told";
-  // Nothing more reached the file (not even the sizes): a valid file with
-  // the blocks written before the failure.
-  EXPECT_TRUE(SameBytes(ovktest::ReadFileBytes(path), before));
-  KQ_RiffWaveFile reread(path.c_str(), 0, 0);
-  EXPECT_EQ(reread.SegmentKind, KQ_RiffWaveFile::kPcm);
+  // blocksBefore: for .owf, two of its 70-block file blocks.
+  const struct {
+    const char* name;
+    bool diskFull;
+    int blocksBefore;
+  } cases[] = {
+      {"ro.if.wav", false, 2},
+      {"full.if.wav", true, 2},
+      {"ro.if.owf", false, 150},
+      {"full.if.owf", true, 150},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = File(c.name);
+    const bool owf = recnames::IsOwfName(path);
+    Record(panel, path);
+    ASSERT_TRUE(panel->RecordButton->down);
+    std::string recorded;
+    for (int i = 0; i < c.blocksBefore; ++i) {
+      Blocks(panel, 1);
+      recorded += NewestIf(panel);
+    }
+    KQ_AsyncFile* file = owf ? static_cast<KQ_AsyncFile*>(panel->OwfFile) : panel->WaveFile;
+    const uint64_t before = file->LengthOnDisk();
+    const std::string bytesBefore = ovktest::ReadFileBytes(path);
+    if (c.diskFull) {
+      file->WriteLimit = before + 1001;  // an odd count: part of a frame
+    } else {
+      SwapInReadOnlyHandle(file, path);
+    }
+    const size_t commands = RecordingCommands();
+    for (int i = 0; i < 300 && panel->RecordButton->down; ++i) {
+      Blocks(panel, 1);
+      recorded += NewestIf(panel);
+    }
+    EXPECT_FALSE(panel->RecordButton->down);
+    if (panel->RecordButton->down) panel->StopRecording(nullptr);
+    EXPECT_EQ(panel->WaveFile, nullptr);
+    EXPECT_EQ(panel->OwfFile, nullptr);
+    EXPECT_EQ(Text(panel->SizeLabel), "write error") << "the user is told";
+    EXPECT_EQ(RecordingCommands(), commands) << "the host is not told";
 
-  // A write refused at the segment's size limit: the recording ends the same
-  // way and the file keeps everything before it, sizes included.
+    const std::string bytes = ovktest::ReadFileBytes(path);
+    uint64_t kept;  // sample bytes the file holds
+    if (!owf) {
+      if (c.diskFull) {
+        ASSERT_EQ(bytes.size(), before + 1001);
+        EXPECT_EQ(U32At(bytes, 4), bytes.size() - 8) << "the RIFF size matches the file";
+        kept = before + 1000 - 46;  // whole frames only
+        EXPECT_EQ(U32At(bytes, 42), kept);
+      } else {
+        // No write reaches a read-only handle, not even the sizes: the file
+        // is as the failure found it.
+        EXPECT_TRUE(SameBytes(bytes, bytesBefore));
+        kept = 0;
+      }
+      KQ_RiffWaveFile reread(path.c_str(), 0, 0);
+      EXPECT_EQ(reread.SegmentKind, KQ_RiffWaveFile::kPcm);
+      EXPECT_EQ(reread.DataSize, kept);
+    } else {
+      KQ_OwfFile reread(path.c_str(), 0, 0);
+      ASSERT_TRUE(reread.HeaderValid);
+      const OwfHeader& h = reread.Header;
+      EXPECT_EQ(h.BlockCount, 2u) << "exactly the whole blocks on disk";
+      EXPECT_EQ(h.LastBlock, 1);
+      EXPECT_EQ(h.TotalFrames, 140u * kIfBlockSamples);
+      for (uint32_t n = 0; n <= h.BlockCount; ++n) {
+        reread.NextBlock = n;
+        EXPECT_EQ(reread.ReadBlock(), n < h.BlockCount ? 1 : 0) << "block " << n;
+      }
+      kept = h.TotalFrames * 2;
+    }
+
+    if (kept > 0) {
+      Play(panel, path);
+      ASSERT_TRUE(panel->PlayButton->down);
+      std::string played;
+      while (played.size() < kept) {
+        Blocks(panel, 1);
+        played += NewestIf(panel);
+      }
+      EXPECT_TRUE(SameBytes(played.substr(0, kept), recorded.substr(0, kept)));
+      panel->StopRecording(panel->StopButton);
+    }
+  }
+}
+
+// A write refused at the segment's size limit: the recording ends the same
+// way and the file keeps everything before it, sizes included.
+TEST_F(RecordingBlocks, AWriteAtTheSizeLimitEndsTheRecording) {
+  DemodPanel* panel = Panel();
+  ASSERT_NE(panel, nullptr);
+  const size_t commands = RecordingCommands();
   const std::string full = File("full.if.wav");
   {
     HANDLE f = CreateFileA(full.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -337,6 +416,24 @@ TEST_F(RecordingBlocks, AFailedWriteEndsTheRecordingQuietly) {
   EXPECT_EQ(RecordingCommands(), commands + 1) << "only the start was told";
   KQ_RiffWaveFile ended(full.c_str(), 0, 0);
   EXPECT_EQ(ended.DataSize, KQ_RiffWaveFile::kDataLimit - 2000 + 1536);
+}
+
+// A recording whose file cannot be opened (its folder cannot be made, or it
+// holds another format) springs Record up and says so in the same place.
+TEST_F(RecordingBlocks, AFailedStartTellsTheUser) {
+  DemodPanel* panel = Panel();
+  ASSERT_NE(panel, nullptr);
+  ovktest::WriteFileBytes(File("plain"), "not a folder");
+  ovktest::WriteFileBytes(File("stereo.if.wav"), Riff(Pcm16(2, 48000, std::string(8, '\0'))));
+  for (const char* name : {"plain\\x.if.wav", "plain\\x.if.owf", "stereo.if.wav"}) {
+    SCOPED_TRACE(name);
+    panel->SizeLabel->SetText("0.000MB");
+    const size_t commands = RecordingCommands();
+    Record(panel, File(name), 3);
+    EXPECT_FALSE(panel->RecordButton->down);
+    EXPECT_EQ(Text(panel->SizeLabel), "open error");
+    EXPECT_EQ(RecordingCommands(), commands);
+  }
 }
 
 }  // namespace
