@@ -33,10 +33,12 @@ OVKRT void KQResampler32_BufferSize(KQResampler32* r, uint32_t samples);
 // in r->output; returns their number (also in r->outputCount).
 OVKRT uint32_t KQResampler32_ProcessIn_16_16(KQResampler32* r, const int16_t* in, uint32_t count);
 // The number of input frames that the next ProcessOut call of outFrames
-// frames will take.
+// frames will take; 0xFFFFFFFF when more than that (the ratio is taken
+// within 1,024 either way).
 OVKRT uint32_t KQResampler32_InSamples(KQResampler32* r, uint32_t outFrames);
 // Makes count output samples (count / channels interleaved frames) from the
-// input frames that InSamples names for them; returns count.
+// input frames that InSamples names for them; returns count, or 0 (and
+// makes nothing) when InSamples names 0xFFFFFFFF.
 OVKRT uint32_t KQResampler32_ProcessOut_16_16(KQResampler32* r, int16_t* out, const int16_t* in, uint32_t count,
                                               uint32_t channels);
 // The same for unsigned 8-bit samples (128 = silence); count in bytes.

@@ -5,7 +5,28 @@
 
 namespace wave {
 
+namespace {
+
+bool EightOrSixteen(uint32_t bits) { return bits == 8 || bits == 16; }
+bool MonoOrStereo(uint32_t channels) { return channels == 1 || channels == 2; }
+
+}  // namespace
+
+bool Playable(uint64_t style, const Format& w, const Format& s) {
+  if (s.kind < 1 || s.kind > 3) return false;
+  const bool rate = (style & kConvertRate) && w.rate && s.rate != w.rate;
+  const bool bits = (style & kConvertBits) && w.bits && s.bits != w.bits;
+  const bool channels = (style & kConvertChannels) && w.channels && s.channels != w.channels;
+  if (!rate && !bits && !channels) return true;
+  // The conversions work on linear samples of these widths and layouts only.
+  if (s.kind != 1 || !EightOrSixteen(s.bits) || !MonoOrStereo(s.channels)) return false;
+  if ((bits && !EightOrSixteen(w.bits)) || (channels && !MonoOrStereo(w.channels))) return false;
+  return !rate || (s.rate != 0 && uint64_t{s.rate} <= uint64_t{w.rate} * kMaxRateRatio &&
+                   uint64_t{w.rate} <= uint64_t{s.rate} * kMaxRateRatio);
+}
+
 bool SegmentSuits(uint64_t style, const Format& w, const Format& s) {
+  if (!Playable(style, w, s)) return false;
   if ((style & kMatchKind) && w.kind && s.kind != w.kind) return false;
   if ((style & kMatchRate) && w.rate && s.rate != w.rate && !(style & kConvertRate)) return false;
   if ((style & kMatchBits) && w.bits && s.bits != w.bits && !(style & kConvertBits)) return false;

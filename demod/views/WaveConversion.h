@@ -21,7 +21,17 @@ struct Format {
   uint32_t rate, bits, channels;
 };
 
-// Whether a segment may be played for the wanted format under the style.
+// The largest rate ratio, either way, that playback converts.
+constexpr uint32_t kMaxRateRatio = 16;
+
+// Whether a segment can be played for the wanted format under the style: it
+// is a valid segment (kind 1 to 3), and where the style converts anything,
+// it is PCM of 8 or 16 bits with 1 or 2 channels, the wanted widths and
+// channel counts are ones the conversions make, and the rates lie within
+// kMaxRateRatio of each other.
+bool Playable(uint64_t style, const Format& wanted, const Format& segment);
+// Whether a segment may be played for the wanted format under the style:
+// it matches what the style asks and is playable.
 bool SegmentSuits(uint64_t style, const Format& wanted, const Format& segment);
 
 // What playback delivers for a segment: the wanted value where the style

@@ -16,6 +16,8 @@
 namespace {
 
 constexpr uint32_t kDefaultWindow = 2097152;
+// Output frames one converted read makes at most.
+constexpr uint32_t kMostFramesPerRead = 65536;
 constexpr int kRowControls = 6;
 constexpr int kWidths[kRowControls] = {26, 18, 18, 18, 26, 18};
 constexpr int32_t kGlyphs[kRowControls] = {KQ_GLYPH_REWIND, KQ_GLYPH_PLAY,    KQ_GLYPH_STOP,
@@ -301,7 +303,11 @@ uint32_t WavePlayerWindow::ReadSamples(void* destination, uint32_t bytes) {
   const wave::Format wanted{wantedKind, wantedRate, wantedBits, wantedChannels};
   const wave::Format played = wave::PlayedFormat(style, wanted, segment);
   uint32_t result;
-  if (!wave::Converts(played, segment))
+  // The owner may have changed the wanted format to one this segment
+  // cannot be converted to.
+  if (!wave::Playable(style, wanted, segment))
+    result = 0;
+  else if (!wave::Converts(played, segment))
     result = file->Read(destination, bytes);
   else
     result = ReadConverted(static_cast<uint8_t*>(destination), bytes);
@@ -316,7 +322,10 @@ uint32_t WavePlayerWindow::ReadConverted(uint8_t* destination, uint32_t bytes) {
   const wave::Format s = SegmentFormat(file);
   const wave::Format p = wave::PlayedFormat(style, {wantedKind, wantedRate, wantedBits, wantedChannels}, s);
   const uint32_t outFrameBytes = p.bits / 8 * p.channels;
-  const uint32_t outFrames = bytes / outFrameBytes;
+  const uint32_t inFrameBytes = s.bits / 8 * s.channels;
+  if (outFrameBytes == 0 || inFrameBytes == 0) return 0;
+  // A long request is served in part: the buffers stay a few MiB.
+  const uint32_t outFrames = std::min(bytes / outFrameBytes, kMostFramesPerRead);
   if (outFrames == 0) return 0;
   const bool resample = p.rate != s.rate;
   const uint32_t midChannels = s.channels == 2 && p.channels == 1 ? 1 : s.channels;
@@ -329,7 +338,7 @@ uint32_t WavePlayerWindow::ReadConverted(uint8_t* destination, uint32_t bytes) {
   uint8_t* buffer = conversionBuffer.data();
   const uint32_t got = file->Read(buffer, static_cast<uint32_t>(std::min<uint64_t>(fileBytes, UINT32_MAX)));
   if (got == 0) return 0;
-  uint32_t frames = got / (s.bits / 8 * s.channels);
+  uint32_t frames = got / inFrameBytes;
   if (resample && frames < inFrames) {
     // What the file could not supply is silence.
     std::memset(buffer + got, s.bits == 8 ? 128 : 0, fileBytes - got);

@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr double kMaxRatio = 1024.0, kMinRatio = 1.0 / 1024.0;
+
 struct ResamplerState {
   uint32_t half = 0;                       // H
   uint32_t phases = 0;                     // table rows - 1
@@ -57,7 +59,10 @@ void Design(KQResampler32* r) {
     }
     for (uint32_t k = 0; k < width; ++k) row[k] = static_cast<float>(row[k] / sum);  // unity gain at 0 Hz
   }
-  s.step = static_cast<uint64_t>(std::llround(std::ldexp(double(r->inRate) / r->outRate, 32)));
+  // Ratios beyond 1,024 either way are taken as that: the 32.32 sums of
+  // the steps then stay far from wrapping for any count.
+  s.step = static_cast<uint64_t>(
+      std::llround(std::ldexp(std::clamp(double(r->inRate) / r->outRate, kMinRatio, kMaxRatio), 32)));
   Restart(s, 1);
 }
 
@@ -99,11 +104,13 @@ float Interpolate(const ResamplerState& s, const std::vector<float>& x) {
   return sa + (sb - sa) * f;
 }
 
-// Drops the inputs that no later output reaches.
+// Drops the inputs that no later output reaches. A large step can carry
+// the position past the end of the inputs: all of them go, and the position
+// stays that far beyond the new start.
 void Trim(ResamplerState& s) {
   const uint64_t index = s.position >> 32;
   if (index < s.half) return;
-  const uint64_t drop = index - (s.half - 1);
+  const uint64_t drop = std::min<uint64_t>(index - (s.half - 1), s.buffers[0].size());
   for (auto& b : s.buffers) b.erase(b.begin(), b.begin() + static_cast<ptrdiff_t>(drop));
   s.position -= drop << 32;
 }
@@ -126,12 +133,18 @@ void Produce(ResamplerState& s, Sample* out, uint32_t frames) {
   Trim(s);
 }
 
+// Inputs still to come before frames outputs can be made; UINT32_MAX when
+// more than a count can say. The whole and fractional parts are summed
+// apart, so no product wraps.
 uint32_t InputFor(const ResamplerState& s, uint32_t frames) {
   if (frames == 0) return 0;
-  const uint64_t last = (s.position + uint64_t(frames - 1) * s.step) >> 32;
+  const uint64_t n = frames - 1;
+  const uint64_t fraction = ((s.position & 0xFFFFFFFFu) + n * (s.step & 0xFFFFFFFFu)) >> 32;
+  const uint64_t last = (s.position >> 32) + n * (s.step >> 32) + fraction;
   const uint64_t needed = last + s.half + 1;
   const uint64_t size = s.buffers[0].size();
-  return needed > size ? static_cast<uint32_t>(needed - size) : 0;
+  if (needed <= size) return 0;
+  return needed - size >= UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(needed - size);
 }
 
 template <typename Sample, int Centre, int Low, int High>
@@ -141,7 +154,9 @@ uint32_t ProcessOut(KQResampler32* r, Sample* out, const Sample* in, uint32_t co
   channels = std::max<uint32_t>(channels, 1);
   if (channels != s.channels) Restart(s, channels);
   const uint32_t frames = count / channels;
-  Append<Sample, Centre>(s, in, InputFor(s, frames));
+  const uint32_t needed = InputFor(s, frames);
+  if (needed == UINT32_MAX) return 0;  // no caller can have given that much
+  Append<Sample, Centre>(s, in, needed);
   Produce<Sample, Centre, Low, High>(s, out, frames);
   return frames * channels;
 }

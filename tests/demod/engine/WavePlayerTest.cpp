@@ -16,6 +16,7 @@
 #include "KQ_Slider.h"
 #include "KQ_SystemDialogs.h"
 #include "TempDir.h"
+#include "WaveBytes.h"
 #include "WavePlayerWindow.h"
 #include "WindowHarness.h"
 
@@ -143,6 +144,37 @@ struct Conversion {
   size_t expectedBytes;   // out, read in chunks of 96 bytes
 };
 
+// What the chain makes of a file's bytes when the rates agree, worked out
+// sample by sample: stereo to the mean of its pair (unsigned 8-bit, or
+// signed 16-bit toward zero), then the width, then mono to both channels.
+std::vector<uint8_t> ConvertedBytes(const std::vector<uint8_t>& data, uint16_t bits, uint16_t channels,
+                                    uint32_t wantBits, uint32_t wantChannels) {
+  std::vector<int> samples;  // unsigned bytes for 8-bit, signed words for 16
+  for (size_t i = 0; i < data.size(); i += bits / 8)
+    samples.push_back(bits == 8 ? data[i] : static_cast<int16_t>(data[i] | data[i + 1] << 8));
+  if (wantChannels && channels == 2 && wantChannels == 1) {
+    std::vector<int> mono;
+    for (size_t i = 0; i + 1 < samples.size(); i += 2) mono.push_back((samples[i] + samples[i + 1]) / 2);
+    samples = mono;
+  }
+  uint32_t width = bits;
+  if (wantBits && wantBits != bits) {
+    for (int& v : samples) v = wantBits == 16 ? (v - 128) * 256 : (((v & 0xFFFF) >> 8) + 128) & 0xFF;
+    width = wantBits;
+  }
+  if (wantChannels == 2 && channels == 1) {
+    std::vector<int> both;
+    for (int v : samples) both.push_back(v), both.push_back(v);
+    samples = both;
+  }
+  std::vector<uint8_t> out;
+  for (int v : samples) {
+    out.push_back(static_cast<uint8_t>(v));
+    if (width == 16) out.push_back(static_cast<uint8_t>(v >> 8));
+  }
+  return out;
+}
+
 TEST_F(Player, ConversionTable) {
   const uint64_t convert = WPWS_CONVERTRATE | WPWS_CONVERTBITS | WPWS_CONVERTCHANNELS;
   const Conversion cases[] = {
@@ -154,7 +186,9 @@ TEST_F(Player, ConversionTable) {
       {"nothing wanted: as the file", 11025, 8, 2, 0, 0, 0, 100, 200},
   };
   for (const Conversion& c : cases) {
+    SCOPED_TRACE(c.what);
     std::vector<uint8_t> data(c.frames * c.bits / 8 * c.channels);
+    // Steps of 7 cover both signs, odd pair sums and bytes around 128.
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7);
     const std::string path = dir_.file(std::string(c.what) + ".wav");
     WriteWav(path, c.rate, c.bits, c.channels, data);
@@ -164,10 +198,126 @@ TEST_F(Player, ConversionTable) {
     player_->wantedChannels = c.wantChannels;
     SetPath(path);
     Click(player_->PlayButton());
-    ASSERT_NE(player_->file, nullptr) << c.what;
+    ASSERT_NE(player_->file, nullptr);
     const std::vector<uint8_t> out = ReadAll(96);
-    EXPECT_EQ(out.size(), c.expectedBytes) << c.what;
+    EXPECT_EQ(out.size(), c.expectedBytes);
+    EXPECT_EQ(out, ConvertedBytes(data, c.bits, c.channels, c.wantBits, c.wantChannels));
     Click(player_->StopButton());
+  }
+}
+
+// Damaged and unusual files through Play and ReadSamples for five wanted
+// formats: a file the player cannot play as asked is refused at Play (no
+// file, the button up, no start told); one it plays never gives more than
+// its frames allow. None divides by zero or reads past a buffer.
+TEST_F(Player, UnusualFilesAreRefusedOrPlayWithinTheirFrames) {
+  using namespace wavebytes;
+  const uint64_t convert = WPWS_CONVERTRATE | WPWS_CONVERTBITS | WPWS_CONVERTCHANNELS;
+  const uint64_t match = WPWS_MATCHRATE | WPWS_MATCHBITS | WPWS_MATCHCHANNELS;
+  const struct Wanted {
+    uint64_t style;
+    uint32_t rate, bits, channels;
+  } wanted[5] = {{0, 0, 0, 0},
+                 {convert, 16000, 16, 1},
+                 {convert, 48000, 16, 2},
+                 {convert, 8000, 8, 1},
+                 {match | convert, 44100, 16, 2}};
+  const std::string pcm(1600, '\x11');
+  const auto pcm16 = [&](uint16_t ch, uint32_t rate) { return Riff(Segment(Fmt(1, ch, rate, 2 * ch, 16), pcm)); };
+  const auto format = [&](uint16_t tag, uint16_t ch, uint32_t rate, uint16_t align, uint16_t bits,
+                          uint32_t size = 18) { return Riff(Segment(Fmt(tag, ch, rate, align, bits, size), pcm)); };
+  // plays: for each wanted format, P when it plays and R when refused.
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* plays;
+  } files[] = {
+      {"a valid file", pcm16(1, 8000), "PPPPP"},
+      {"8-bit stereo", format(1, 2, 11025, 2, 8), "PPPPP"},
+      {"bare RIFF", std::string("RIFF") + U32(0), "RRRRR"},
+      {"not WAVE", std::string("RIFF") + U32(4) + "WAVX", "RRRRR"},
+      {"no fmt", Riff(std::string("WAVEdata") + U32(4) + "abcd"), "RRRRR"},
+      {"fmt id wrong", Riff(std::string("WAVEfmX ") + U32(16) + std::string(16, '\1')), "RRRRR"},
+      {"fmt cut", Riff(std::string("WAVEfmt ") + U32(16) + std::string(6, '\1')), "RRRRR"},
+      {"fmt size 0", format(1, 1, 8000, 2, 16, 0), "RRRRR"},
+      {"fmt size 13", format(1, 1, 8000, 2, 16, 13), "RRRRR"},
+      {"fmt size 19", format(1, 1, 8000, 2, 16, 19), "RRRRR"},
+      {"fmt size 40", format(1, 1, 8000, 2, 16, 40), "RRRRR"},
+      {"fmt size all ones", Riff(std::string("WAVEfmt ") + U32(0xFFFFFFFF) + std::string(16, '\1')), "RRRRR"},
+      {"channels 0", format(1, 0, 8000, 2, 16), "RRRRR"},
+      {"rate 0", format(1, 1, 0, 2, 16), "RRRRR"},
+      {"align 0", format(1, 1, 8000, 0, 16), "RRRRR"},
+      {"tag 0", format(0, 1, 8000, 2, 16), "RRRRR"},
+      {"tag 2", format(2, 1, 8000, 2, 16), "RRRRR"},
+      {"float", format(3, 1, 8000, 4, 32), "RRRRR"},
+      {"extensible", format(0xFFFE, 1, 8000, 2, 16), "RRRRR"},
+      {"bits 0", format(1, 1, 8000, 2, 0), "RRRRR"},
+      {"bits 1", format(1, 1, 8000, 1, 1), "RRRRR"},
+      {"bits 4", format(1, 1, 8000, 1, 4), "RRRRR"},
+      {"bits 7", format(1, 1, 8000, 1, 7), "RRRRR"},
+      {"no data chunk", Riff(Segment(Fmt(1, 1, 8000, 2, 16), "").substr(0, 30)), "RRRRR"},
+      {"huge LIST", Riff(std::string("WAVE") + Fmt(1, 1, 8000, 2, 16) + std::string("LIST") + U32(0x7FFFFFF0) + std::string("data") + U32(4) + "abcd"), "RRRRR"},
+      // The file's chunks are read without pad bytes, so a padded odd chunk
+      // hides the data chunk.
+      {"odd chunk with its pad",
+       Riff(Segment(Fmt(1, 1, 8000, 2, 16), pcm, std::string("junk") + U32(3) + std::string("abc\0", 4))), "RRRRR"},
+      // Valid segments that only play as they are.
+      {"4-bit stereo", format(1, 2, 8000, 1, 4), "PRRRR"},
+      {"24-bit mono", format(1, 1, 8000, 3, 24), "PRRRR"},
+      {"32-bit mono", format(1, 1, 8000, 4, 32), "PRRRR"},
+      {"A-law", format(6, 1, 8000, 1, 8), "PRRPR"},
+      {"u-law", format(7, 1, 16000, 1, 8), "PRRRR"},
+      {"rate with a flipped byte", pcm16(1, 10567296), "PRRRR"},
+      {"rate all ones", pcm16(1, 0xFFFFFFFF), "PRRRR"},
+  };
+  int& started = started_;
+  player_->OnPlayStarted.Set([](void* c, WavePlayerWindow*) { ++*static_cast<int*>(c); }, &started);
+  int n = 0;
+  for (const auto& f : files) {
+    const std::string path = dir_.file(std::string("u") + std::to_string(n++) + ".wav");
+    {
+      std::ofstream(path, std::ios::binary) << f.bytes;
+    }
+    for (int w = 0; w < 5; ++w) {
+      SCOPED_TRACE(testing::Message() << f.what << ", wanted format " << w);
+      const Wanted& want = wanted[w];
+      player_->SetStyle((player_->style & ~(convert | match)) | want.style);
+      player_->wantedRate = want.rate;
+      player_->wantedBits = want.bits;
+      player_->wantedChannels = want.channels;
+      SetPath(path);
+      started = 0;
+      Click(player_->PlayButton());
+      if (f.plays[w] == 'R') {
+        EXPECT_EQ(player_->file, nullptr);
+        EXPECT_FALSE(player_->PlayButton()->down);
+        EXPECT_EQ(started, 0);
+        uint8_t buffer[64];
+        EXPECT_EQ(player_->ReadSamples(buffer, sizeof buffer), 0u);
+        continue;
+      }
+      ASSERT_NE(player_->file, nullptr);
+      EXPECT_EQ(started, 1);
+      const KQ_RiffWaveFile& file = *player_->file;
+      const uint32_t inFrame = file.FrameSize();
+      ASSERT_GT(inFrame, 0u);
+      const uint64_t inFrames = file.DataSize / inFrame;
+      const uint32_t outRate = want.rate ? want.rate : file.SampleRate;
+      const uint32_t outFrame = want.bits ? want.bits / 8 * want.channels : inFrame;
+      // A big request first, then small ones. The last read of a resampled
+      // file is made up with silence, so only equal rates give an exact count.
+      std::vector<uint8_t> big(3 << 20);
+      const uint32_t first = player_->ReadSamples(big.data(), static_cast<uint32_t>(big.size()));
+      std::vector<uint8_t> all(big.begin(), big.begin() + first);
+      const std::vector<uint8_t> rest = ReadAll(4096);
+      all.insert(all.end(), rest.begin(), rest.end());
+      EXPECT_GT(all.size(), 0u);
+      EXPECT_EQ(all.size() % outFrame, 0u);
+      if (outRate == file.SampleRate) {
+        EXPECT_EQ(all.size() / outFrame, inFrames);
+      }
+      Click(player_->StopButton());
+    }
   }
 }
 

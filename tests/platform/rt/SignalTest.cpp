@@ -130,6 +130,39 @@ TEST(KQResampler32, ProcessOutMakesTheAskedOutputFromTheInputItNamed) {
   for (uint8_t b : made) ASSERT_EQ(b, 128);
 }
 
+// Rates a damaged file can name: however far apart, the resampler takes only
+// the input it named, writes only the output asked for, and its own inputs
+// never run out under the position. A silent input stays silent.
+TEST(KQResampler32, ExtremeRatiosStayWithinTheBuffers) {
+  const struct {
+    float in, out;
+  } cases[] = {{10567296.0f, 48000.0f}, {10567296.0f, 44100.0f}, {4294967295.0f, 8000.0f},
+               {8000.0f, 4294967295.0f}, {1.0f, 48000.0f},         {48000.0f, 1.0f}};
+  constexpr int16_t kGuard = 0x5A5A;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.in << " -> " << c.out);
+    Resampler rs(c.in, c.out, 0.01f);
+    for (uint32_t frames : {1u, 256u, 1000u, 3u}) {
+      const uint32_t need = KQResampler32_InSamples(rs.r, frames);
+      std::vector<int16_t> out(size_t(frames) * 2 + 8, kGuard);
+      if (need == UINT32_MAX) {
+        EXPECT_EQ(KQResampler32_ProcessOut_16_16(rs.r, out.data(), out.data(), frames * 2, 2), 0u);
+        continue;
+      }
+      ASSERT_LE(need, 1024u * frames + 256);
+      std::vector<int16_t> in(size_t(need) * 2 + 2, 0);  // never empty: a null input makes nothing
+      EXPECT_EQ(KQResampler32_ProcessOut_16_16(rs.r, out.data(), in.data(), frames * 2, 2), frames * 2);
+      for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], i < frames * 2u ? 0 : kGuard) << i;
+    }
+    // Few inputs at a time: one makes up to 1,024 outputs.
+    const std::vector<int16_t> block(4, 0);
+    for (int i = 0; i < 4; ++i) {
+      const uint32_t n = KQResampler32_ProcessIn_16_16(rs.r, block.data(), 4);
+      for (uint32_t k = 0; k < n; ++k) ASSERT_EQ(rs.r->output[k], 0);
+    }
+  }
+}
+
 // The 64 kHz playback chain moves the 16 kHz IF centre to 12 kHz.
 TEST(KQPitchShift1616, MovesEveryToneByTheShift) {
   KQPitchShift1616 shifter;
