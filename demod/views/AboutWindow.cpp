@@ -20,6 +20,16 @@ int32_t ModifierBit(int key) {
   return 0;
 }
 
+// The modifiers the keyboard holds now: one released while another window
+// had the focus never sent this window its key-up, so the bits the key
+// messages leave behind are not trusted at the chord's letter.
+int32_t HeldModifiers() {
+  int32_t bits = 0;
+  for (int i = 0; i < 3; ++i)
+    if (GetKeyState(kAboutChordKeys[i]) < 0) bits |= 1 << i;
+  return bits;
+}
+
 }  // namespace
 
 AboutWindow::AboutWindow(KQ_Window* parentWindow) : KQ_PopupWindow(parentWindow, 100, 100, 300, 180, true) {
@@ -85,6 +95,7 @@ int AboutWindow::OnKeyDown(void* context, KQ_Window*, int key) {
     return 1;
   }
   if (key != kAboutChordLetter) return 0;
+  self->keyState = HeldModifiers();
   if (self->keyState == 7) {
     self->StartTimer(kAboutCreditMilliseconds);
     self->Invalidate(true);

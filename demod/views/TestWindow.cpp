@@ -53,6 +53,16 @@ int32_t ModifierBit(int key) {
   return 0;
 }
 
+// The modifiers the keyboard holds now: one released while another window
+// had the focus never sent this window its key-up, so the bits the key
+// messages leave behind are not trusted at the chord's letter.
+int32_t HeldModifiers() {
+  int32_t bits = 0;
+  for (int i = 0; i < 3; ++i)
+    if (GetKeyState(kGeneratorChordKeys[i]) < 0) bits |= 1 << i;
+  return bits;
+}
+
 }  // namespace
 
 TestWindow::TestWindow(DemodPanel* panel) : KQ_PopupWindow(panel, 10, 10, 600, 214, true), Panel(panel) {
@@ -151,7 +161,7 @@ void TestWindow::PublishGenerator() {
   s.on = GeneratorOn != 0;
   s.frequency = GeneratorFrequencyEdit ? GeneratorFrequencyEdit->value : 0.0;
   s.level = GeneratorLevelEdit ? GeneratorLevelEdit->value : -6.0;
-  Panel->Generator.Write(s);
+  if (Panel) Panel->Generator.Write(s);
 }
 
 void TestWindow::MeasureTestSignal() {
@@ -223,7 +233,8 @@ void TestWindow::ZoomSpan(void* context, KQ_Window* button) {
 }
 
 void TestWindow::OnTestFrequency(void* context, KQ_Window*, double value) {
-  static_cast<TestWindow*>(context)->Panel->Settings.TestFrequency = static_cast<float>(value);
+  auto* w = static_cast<TestWindow*>(context);
+  if (w->Panel) w->Panel->Settings.TestFrequency = static_cast<float>(value);
 }
 
 void TestWindow::OnStayOnTop(void* context, KQ_Window*) {
@@ -236,7 +247,8 @@ void TestWindow::OnStayOnTop(void* context, KQ_Window*) {
 
 void TestWindow::ShowHelp(void* context, KQ_Window*) {
   auto* w = static_cast<TestWindow*>(context);
-  KQString_Set_String(&w->LabelText, w->Panel->PluginFolder.text ? w->Panel->PluginFolder.text : "");
+  const char* folder = w->Panel && w->Panel->PluginFolder.text ? w->Panel->PluginFolder.text : "";
+  KQString_Set_String(&w->LabelText, folder);
   KQString_Add_String(&w->LabelText, "K751Demod.chm::/K751/Test.htm");
   KQ_ShowHelpTopic(w->handle, w->LabelText.text);
 }
@@ -253,6 +265,7 @@ int TestWindow::OnKeyDown(void* context, KQ_Window*, int key) {
     return 1;
   }
   if (key != kGeneratorChordLetter) return 0;
+  w->ModifierKeys = HeldModifiers();
   if (w->ModifierKeys == 7) {
     w->GeneratorOn = !w->GeneratorOn;
     w->SetHeight(w->height + (w->GeneratorOn ? kGeneratorRowsHeight : -kGeneratorRowsHeight));

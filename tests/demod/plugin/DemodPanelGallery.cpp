@@ -11,6 +11,7 @@
 #include "KQ_ListBox.h"
 #include "KQ_TabControl.h"
 #include "SetupDialog.h"
+#include "WindowHarness.h"
 #include "ToolWindowsFixture.h"
 
 namespace demodtest {
@@ -74,9 +75,8 @@ TEST_F(PanelGallery, TestWindow) {
       w->MeasureTestSignal();
       ovktest::PumpFor(30);
     }
-    w->ModifierKeys = 7;
+    kqtest::HeldKeys held{VK_SHIFT, VK_CONTROL, VK_MENU};
     TestWindow::OnKeyDown(w, w, kGeneratorChordLetter);
-    w->ModifierKeys = 0;
   }
 }
 

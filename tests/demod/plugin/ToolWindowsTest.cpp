@@ -24,6 +24,12 @@ namespace demodtest {
 using namespace kqtest;
 namespace {
 
+// The generator's chord as the window sees it with the modifiers held.
+void ToggleGenerator(TestWindow* w) {
+  HeldKeys held{VK_SHIFT, VK_CONTROL, VK_MENU};
+  TestWindow::OnKeyDown(w, w, kGeneratorChordLetter);
+}
+
 TEST_F(ToolWindows, StudyOpensAndClosesFromTheButtonsAndTestReplacesIt) {
   DemodPanel* panel = Demo();
   ASSERT_NE(panel, nullptr);
@@ -261,7 +267,11 @@ TEST_F(ToolWindows, ThdAndSinadSmoothOnEveryCallAndShowEveryFourth) {
       EXPECT_EQ(text, shown) << "kept on call " << call;
     shown = text;
   }
-  EXPECT_GT(w->SinadEdit->value, 0.0);
+  // SINAD of the newest 256 samples: a tone of 10,000 and its harmonic of
+  // 1,000 both fall on bins, so all but the harmonic lies around the tone:
+  // 10 log10((10,000^2 + 1,000^2) / 1,000^2), smoothed over the five calls.
+  const double sinad = 10 * std::log10(101.0);
+  EXPECT_NEAR(w->SinadEdit->value, sinad * (1 - std::pow(0.96, 5)), 0.02);
   EXPECT_EQ(w->RefreshCounter, 1);
 }
 
@@ -273,10 +283,7 @@ TEST_F(ToolWindows, TheChordOnTheKeyboardTogglesTheGenerator) {
   // missed, and the generator as it was before them.
   int32_t generatorBefore = 0;
   const auto undo = [&] {
-    if (w->GeneratorOn != generatorBefore) {
-      w->ModifierKeys = 7;
-      TestWindow::OnKeyDown(w, w, kGeneratorChordLetter);
-    }
+    if (w->GeneratorOn != generatorBefore) ToggleGenerator(w);
     for (int key : {VK_SHIFT, VK_CONTROL, VK_MENU}) TestWindow::OnKeyUp(w, w, key);
   };
   const auto type = [&](std::initializer_list<WORD> keys) {
@@ -298,14 +305,50 @@ TEST_F(ToolWindows, TheChordOnTheKeyboardTogglesTheGenerator) {
   EXPECT_EQ(w->GeneratorOn, 1);
 }
 
+// Alt pressed in the window and released while another window holds the
+// focus: the window never sees the release, and Shift, Ctrl and the letter
+// typed after it are not the chord.
+TEST_F(ToolWindows, AChordBrokenByAFocusChangeDoesNothing) {
+  DemodPanel* panel = nullptr;
+  TestWindow* w = OpenTest(panel, false);
+  ASSERT_NE(w, nullptr);
+  OtherTopWindow other;
+  ASSERT_NE(other.handle, nullptr);
+  ASSERT_TRUE(SendKey(w->handle, VK_MENU, true));
+  EXPECT_EQ(w->ModifierKeys, 4);
+  ASSERT_TRUE(SendKey(other.handle, VK_MENU, false));
+  const auto undo = [&] {
+    if (w->GeneratorOn) ToggleGenerator(w);
+  };
+  ASSERT_TRUE(PressKeys(w->handle, {VK_SHIFT, VK_CONTROL, 'G'}, undo));
+  EXPECT_EQ(w->GeneratorOn, 0);
+  EXPECT_EQ(w->height, 214);
+}
+
+// A test window that does not close while the panel closes its tool windows
+// is let go of and forgets the panel: its destructor and its handlers may
+// run after the panel is gone.
+TEST_F(ToolWindows, ATestWindowLetGoOfForgetsItsPanel) {
+  DemodPanel* panel = nullptr;
+  TestWindow* w = OpenTest(panel, true);
+  ASSERT_NE(w, nullptr);
+  w->state |= KQSTATE_CLOSING;  // its close is under way elsewhere
+  panel->CloseToolWindows();
+  EXPECT_EQ(panel->ActiveTestWindow, nullptr);
+  EXPECT_EQ(w->Panel, nullptr);
+  const HWND handle = w->handle;
+  w->state &= ~uint32_t{KQSTATE_CLOSING};
+  w->Close();
+  EXPECT_TRUE(ovktest::PumpUntil([&] { return !IsWindow(handle); }, 5000));
+}
+
 TEST_F(ToolWindows, TheGeneratorFeedsTheIfAndRoutesTheControlWord) {
   DemodPanel* panel = nullptr;
   TestWindow* w = OpenTest(panel, true);
   ASSERT_NE(w, nullptr);
   w->GeneratorFrequencyEdit->SetValue(1000);
   w->GeneratorLevelEdit->SetValue(-6);
-  w->ModifierKeys = 7;
-  TestWindow::OnKeyDown(w, w, kGeneratorChordLetter);
+  ToggleGenerator(w);
   ASSERT_EQ(w->GeneratorOn, 1);
   panel->ProcessBlock(nullptr);
   EXPECT_EQ(panel->ControlWord & 0xA000, 0xA000u) << "0x8000 and once 0x2000";
@@ -324,7 +367,7 @@ TEST_F(ToolWindows, TheGeneratorFeedsTheIfAndRoutesTheControlWord) {
   EXPECT_NEAR(amplitude, std::pow(10.0, -0.6) * 32767, 100);
   EXPECT_NEAR(energy / kIfBlockSamples, amplitude * amplitude / 2, amplitude * amplitude * 0.01) << "nothing else";
 
-  TestWindow::OnKeyDown(w, w, kGeneratorChordLetter);
+  ToggleGenerator(w);
   panel->ProcessBlock(nullptr);
   EXPECT_EQ(panel->ControlWord & 0x8000, 0u) << "the generator off again";
 }

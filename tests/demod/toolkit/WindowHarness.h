@@ -172,6 +172,72 @@ inline bool PressKeys(HWND target, std::initializer_list<WORD> keys, const std::
   return false;
 }
 
+// Presses or releases one key on the keyboard with target holding the
+// focus; true once this thread has taken the key in (GetKeyState shows it).
+inline bool SendKey(HWND target, WORD key, bool down) {
+  if (!TakeKeyboardFocus(target)) return false;
+  INPUT i{};
+  i.type = INPUT_KEYBOARD;
+  i.ki.wVk = key;
+  i.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+  SendInput(1, &i, sizeof i);
+  return ovktest::PumpUntil([&] { return (GetKeyState(key) < 0) == down; }, 5000);
+}
+
+// A plain top-level window of this thread that can take the focus away from
+// a window under test. It swallows the system keys, so a lone Alt opens no
+// menu loop.
+class OtherTopWindow {
+ public:
+  OtherTopWindow() {
+    WNDCLASSA c{};
+    c.lpfnWndProc = &Proc;
+    c.hInstance = GetModuleHandleA(nullptr);
+    c.lpszClassName = "OvkTestOtherTop";
+    RegisterClassA(&c);  // fails harmlessly when registered before
+    handle = CreateWindowExA(0, c.lpszClassName, "other", WS_POPUP | WS_VISIBLE, 500, 10, 60, 40, nullptr, nullptr,
+                             c.hInstance, nullptr);
+  }
+  ~OtherTopWindow() {
+    if (handle) DestroyWindow(handle);
+  }
+  OtherTopWindow(const OtherTopWindow&) = delete;
+  OtherTopWindow& operator=(const OtherTopWindow&) = delete;
+  HWND handle = nullptr;
+
+ private:
+  static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_SYSKEYDOWN || m == WM_SYSKEYUP || m == WM_SYSCHAR || m == WM_SYSCOMMAND) return 0;
+    return DefWindowProcA(h, m, w, l);
+  }
+};
+
+// Sets a key's held state in this thread's keyboard state, as GetKeyState
+// reads it: code that reads the modifiers at a key a test sends as a
+// message sees them as a user's keyboard would show them.
+inline void SetKeyHeld(int key, bool held) {
+  BYTE state[256];
+  GetKeyboardState(state);
+  state[key & 0xFF] = held ? static_cast<BYTE>(state[key & 0xFF] | 0x80) : static_cast<BYTE>(state[key & 0xFF] & 0x7F);
+  SetKeyboardState(state);
+}
+
+// Keys held while it lives.
+class HeldKeys {
+ public:
+  HeldKeys(std::initializer_list<int> keys) : keys_(keys) {
+    for (int k : keys_) SetKeyHeld(k, true);
+  }
+  ~HeldKeys() {
+    for (int k : keys_) SetKeyHeld(k, false);
+  }
+  HeldKeys(const HeldKeys&) = delete;
+  HeldKeys& operator=(const HeldKeys&) = delete;
+
+ private:
+  std::vector<int> keys_;
+};
+
 inline LRESULT Char(HWND h, char c) { return SendMessageA(h, WM_CHAR, static_cast<unsigned char>(c), 0); }
 
 // Answers every fatal box with a fixed code while it lives and keeps what

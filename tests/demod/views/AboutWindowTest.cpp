@@ -78,12 +78,16 @@ TEST_F(AboutTest, OnlyTheFullChordShowsTheCredit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (const Step& s : c.steps) {
+      SetKeyHeld(s.key, s.kind == Down);
       const int handled = s.kind == Down ? AboutWindow::OnKeyDown(about, about, s.key)
                                          : AboutWindow::OnKeyUp(about, about, s.key);
       EXPECT_EQ(handled, s.handled) << s.key;
     }
     EXPECT_EQ(about->ShowsCredit(), c.credit);
-    for (int key : {shift, ctrl, alt}) AboutWindow::OnKeyUp(about, about, key);
+    for (int key : {shift, ctrl, alt, letter}) {
+      SetKeyHeld(key, false);
+      AboutWindow::OnKeyUp(about, about, key);
+    }
     EXPECT_EQ(about->keyState, 0);
     about->OnTimer();
     EXPECT_FALSE(about->ShowsCredit()) << "the timer brings the copyright line back";
@@ -91,12 +95,15 @@ TEST_F(AboutTest, OnlyTheFullChordShowsTheCredit) {
 }
 
 TEST_F(AboutTest, KeysReachTheChordThroughTheWindow) {
-  for (int key : {VK_SHIFT, VK_CONTROL, VK_MENU}) SendMessageA(about->handle, WM_KEYDOWN, key, 0);
-  SendMessageA(about->handle, WM_KEYDOWN, kAboutChordLetter, 0);
-  EXPECT_TRUE(about->ShowsCredit());
-  // Completing it again while the credit shows starts the period afresh.
-  SendMessageA(about->handle, WM_KEYDOWN, kAboutChordLetter, 0);
-  EXPECT_TRUE(about->ShowsCredit());
+  {
+    HeldKeys held{VK_SHIFT, VK_CONTROL, VK_MENU};
+    for (int key : {VK_SHIFT, VK_CONTROL, VK_MENU}) SendMessageA(about->handle, WM_KEYDOWN, key, 0);
+    SendMessageA(about->handle, WM_KEYDOWN, kAboutChordLetter, 0);
+    EXPECT_TRUE(about->ShowsCredit());
+    // Completing it again while the credit shows starts the period afresh.
+    SendMessageA(about->handle, WM_KEYDOWN, kAboutChordLetter, 0);
+    EXPECT_TRUE(about->ShowsCredit());
+  }
   SendMessageA(about->handle, WM_KEYUP, VK_SHIFT, 0xC0000000);
   EXPECT_EQ(about->keyState, 6);
 }
@@ -128,6 +135,18 @@ TEST_F(AboutTest, TheChordTypedInAnyOrderShowsTheCredit) {
   EXPECT_FALSE(about->ShowsCredit()) << "two modifiers are not the chord";
 }
 
+// Alt pressed in the box and released while another window holds the
+// focus: Shift, Ctrl and the letter typed after it are not the chord.
+TEST_F(AboutTest, AChordBrokenByAFocusChangeDoesNothing) {
+  OtherTopWindow other;
+  ASSERT_NE(other.handle, nullptr);
+  ASSERT_TRUE(SendKey(about->handle, VK_MENU, true));
+  EXPECT_EQ(about->keyState, 4);
+  ASSERT_TRUE(SendKey(other.handle, VK_MENU, false));
+  ASSERT_TRUE(PressKeys(about->handle, {VK_SHIFT, VK_CONTROL, kAboutChordLetter}, [&] { about->StopTimer(); }));
+  EXPECT_FALSE(about->ShowsCredit());
+}
+
 TEST_F(AboutTest, PaintShowsTheLinesAndTheLogo) {
   about->needsRedraw = 1;
   auto copyright = Render(about);
@@ -146,7 +165,10 @@ TEST_F(AboutTest, PaintShowsTheLinesAndTheLogo) {
   EXPECT_GT(bright(*copyright, 40, 40 + logo->width), 20);
   EXPECT_EQ(bright(*copyright, 0, 40) + bright(*copyright, 40 + logo->width, about->width), 0);
 
-  for (int key : {VK_SHIFT, VK_CONTROL, VK_MENU, kAboutChordLetter}) AboutWindow::OnKeyDown(about, about, key);
+  {
+    HeldKeys held{VK_SHIFT, VK_CONTROL, VK_MENU};
+    for (int key : {VK_SHIFT, VK_CONTROL, VK_MENU, kAboutChordLetter}) AboutWindow::OnKeyDown(about, about, key);
+  }
   about->needsRedraw = 1;
   auto credit = Render(about);
   EXPECT_NE(CountColor(*credit, RGB(255, 255, 0)), yellow) << "the credit line replaces the copyright";
@@ -159,8 +181,8 @@ TEST(AboutModal, OkEndsTheRunWithMinusOne) {
   auto* about = new AboutWindow(root.get());
   EXPECT_EQ(about->RunModal(), -1);
   EXPECT_EQ(driver.performed(), 1);
-  Pump(20);
-  EXPECT_EQ(PopupWindowList, nullptr) << "the run closes and deletes the window";
+  EXPECT_TRUE(ovktest::PumpUntil([] { return PopupWindowList == nullptr; }, 5000))
+      << "the run closes and deletes the window";
 }
 
 }  // namespace
