@@ -55,7 +55,9 @@ void DemodPanel::CloseToolWindows() {
   CloseAndWait(ActiveStudyWindow);
   CloseAndWait(ActiveTestWindow);
   // A window that did not go while pumping is let go of: its destructor then
-  // no longer reaches the panel.
+  // no longer reaches the panel. The test window forgets the panel, which
+  // may be gone by the time its destructor or a click on it runs.
+  if (ActiveTestWindow) ActiveTestWindow->Panel = nullptr;
   ActiveStudyWindow = nullptr;
   ActiveTestWindow = nullptr;
   Generator.Write(GeneratorSettings{});

@@ -44,6 +44,7 @@ class TestWindow : public KQ_PopupWindow {
   static void OnGeneratorValue(void* window, KQ_Window* edit, double value);
 
   // --- fields, in their documented order ---
+  // Null once the panel has let go of a window that would not close.
   DemodPanel* Panel;
   SignalDisplay* Display = nullptr;
   KQString LabelText{};
