@@ -241,7 +241,7 @@ TEST_F(DisplayMouseTest, PaletteBarEditsAKeyColour) {
   display->RemoveStyle(SDS_PALEDIT);
   Move(bar, c.top + 2);
   // The closed picker goes with its WM_CLOSE, as in any message loop.
-  kqtest::Pump(20);
+  EXPECT_TRUE(ovktest::PumpUntil([] { return PopupWindowList == nullptr; }, 5000));
   EXPECT_EQ(display->dragItem, -1);
 }
 

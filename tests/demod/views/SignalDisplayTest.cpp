@@ -364,6 +364,8 @@ TEST_F(DisplayTest, RequestsFromAnotherThreadGiveOnePaint) {
     for (int i = 0; i < 100; ++i) display->RequestUpdate(SDR_REPLOT | SDR_RELAYOUT | SDR_NEWSAMPLES);
   });
   feeder.join();
+  EXPECT_TRUE(ovktest::PumpUntil([&] { return display->paints.load() >= 1; }, 5000));
+  // A pause in which no second paint may come: the requests gave one.
   Pump(100);
   EXPECT_EQ(display->paints.load(), 1);
   EXPECT_EQ(display->replotRequest.load(), 0);
@@ -522,11 +524,14 @@ TEST_F(DisplayTest, BufferSettersWaitForTheWindowLock) {
     std::thread painter([&] {
       KQThreadExclusion_Enter(&display->childrenLock);
       held = true;
+      // Held for a while on purpose: the setter must wait for it.
       Sleep(50);
       released = true;
       KQThreadExclusion_Leave(&display->childrenLock);
     });
-    while (!held) Sleep(1);
+    // Without pumping: a paint dispatched now would wait for the lock itself.
+    for (int waited = 0; !held && waited < 5000; ++waited) Sleep(1);
+    EXPECT_TRUE(held.load());
     set(*display);
     EXPECT_TRUE(released.load());
     painter.join();
