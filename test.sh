@@ -8,50 +8,41 @@ scripts/setup.sh
 scripts/build.sh
 source scripts/host32.sh
 
-# The wineserver this script started, ended however the script ends.
-running=""
-stop_wineserver() {
-  [ -z "$running" ] || WINEPREFIX="$running" "$WINESERVER" -k 2>/dev/null || true
-  running=""
-}
-trap stop_wineserver EXIT
+source scripts/testwine.sh
+trap ovk_test_wine_stop EXIT
 
 # Runs the suite of one tree in that tree's own headless Wine prefix.
 run_suite() {
-  local tree=$1 bits=$2 prefix="$PWD/build/$1/wineprefix"
-  scripts/wineprefix.sh "$prefix" null "$bits" || return 1
-  OVK_WINE_BITS=$bits
-  source scripts/wineenv.sh
-  export WINEPREFIX="$prefix"
-  wineserver -k 2>/dev/null || true
-  # One wineserver for the whole run: each test process then starts quickly.
-  running="$prefix"
-  wineserver -p || return 1
-  # Start Wine's own service processes now, away from ctest's output pipes:
-  # started by the first test they would hold its pipe open to the end.
-  wine wineboot >/dev/null 2>&1 </dev/null || { echo "test: wineboot failed in $prefix" >&2; return 1; }
-  # Wine's desktop process ends when no window is left and comes back with
-  # the next window, holding that test's output open: one hidden window stays
-  # for the whole run (ended with the wineserver).
-  wine "build/$tree/bin/ovk_desktop_keeper.exe" >/dev/null 2>&1 </dev/null &
+  local tree=$1 bits=$2
+  ovk_test_wine_start "$tree" "$bits" || return 1
   echo "test: the $bits-bit suite (build/$tree)"
   local rc=0
-  # A test program that fails is run once more before the suite fails: under
-  # Wine on a loaded machine a program now and then ends at start-up, before
-  # its first test and without a word. The first failure stays in the output;
-  # a program that fails twice fails the run.
-  (cd "build/$tree" && ctest --output-on-failure --repeat until-pass:2 -j "$(nproc)") || rc=$?
-  stop_wineserver
+  # A failing test program fails the suite. Only a program that died before
+  # its first test (no start line: seen now and then under a loaded Wine) is
+  # started a second time, by testrun, which notes it here.
+  export OVK_SECOND_STARTS="$PWD/build/$tree/second-starts.txt"
+  : >"$OVK_SECOND_STARTS"
+  (cd "build/$tree" && ctest --output-on-failure -j "$(nproc)") || rc=$?
+  local name
+  while read -r name; do second_starts+=("$name in the $bits-bit suite"); done <"$OVK_SECOND_STARTS"
+  ovk_test_wine_stop
   return $rc
 }
 
 failed=()
+second_starts=()
 run_suite win64 64 || failed+=("64-bit")
 why=$(ovk_no32_reason)
 if [ -z "$why" ]; then
   run_suite win32 32 || failed+=("32-bit")
 else
   echo "test: 32-bit run skipped: $why"
+fi
+if [ ${#second_starts[@]} -gt 0 ]; then
+  echo "test: started a second time after dying before their first test:"
+  printf '  %s\n' "${second_starts[@]}"
+else
+  echo "test: no program needed a second start"
 fi
 if [ ${#failed[@]} -gt 0 ]; then
   echo "test: FAILED in the ${failed[*]} suite" >&2

@@ -28,8 +28,12 @@ install() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
 }
 
+# Wine's preloader reserves the fixed addresses of a Windows process before
+# anything else is mapped; without it a program now and then ends at start-up,
+# before its own code runs ("failed to map the shared user data"), when a
+# mapping placed at random got there first.
 install g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools \
-        wine wine64 cmake ninja-build googletest \
+        wine wine64 wine64-preloader cmake ninja-build googletest \
         xvfb xauth x11-utils imagemagick ccache dpkg-dev
 
 # Runs a 96-byte 32-bit x86 Linux program (exit(42) through int 0x80): the
@@ -64,7 +68,7 @@ install_wine32() {
     $sudo dpkg --add-architecture i386
     updated=""
   fi
-  install wine32:i386
+  install wine32:i386 wine32-preloader:i386
 }
 
 if [ -z "${OVK_NO_32BIT:-}" ]; then

@@ -10,6 +10,7 @@
 
 #include "ChildProcess.h"
 #include "TempDir.h"
+#include "ThreadAsleep.h"
 #include "exguard.h"
 
 namespace {
@@ -145,11 +146,12 @@ OVK_CHILD(crash) {
   // The report samples the other threads as soon as it begins: the waiting
   // one must be asleep by then, even on a loaded machine.
   g_waiting = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  CloseHandle(CreateThread(nullptr, 0, WaitingThread, nullptr, 0, nullptr));
+  HANDLE waiting = CreateThread(nullptr, 0, WaitingThread, nullptr, 0, nullptr);
   CloseHandle(CreateThread(nullptr, 0, SpinningThread, nullptr, 0, nullptr));
   WaitForSingleObject(g_waiting, INFINITE);
+  if (!exguardtest::WaitUntilAsleep(waiting)) return 102;
+  CloseHandle(waiting);
   while (g_spin == 0) Sleep(1);
-  Sleep(200);
 
   if (scenario == "av" || scenario == "unwritable" || scenario == "noreport") {
     return *g_badAddress;

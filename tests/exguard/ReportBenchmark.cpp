@@ -18,6 +18,7 @@
 
 #include "CrashReporter.h"
 #include "ReportWriter.h"
+#include "ThreadAsleep.h"
 
 namespace {
 
@@ -69,8 +70,12 @@ int Child(int threads, const char* timesPath) {
   exguard::SetNotifier(OnReportClosed);
   exguard::SetSectionMark(OnSection);
   SetUnhandledExceptionFilter(ReportFilter);
-  for (int i = 0; i < threads; ++i) CloseHandle(CreateThread(nullptr, 0, Asleep, nullptr, 0, nullptr));
-  Sleep(200);  // every thread is asleep by now
+  std::vector<HANDLE> sleepers;
+  for (int i = 0; i < threads; ++i) sleepers.push_back(CreateThread(nullptr, 0, Asleep, nullptr, 0, nullptr));
+  for (HANDLE h : sleepers) {
+    if (!exguardtest::WaitUntilAsleep(h)) return 3;
+    CloseHandle(h);
+  }
   g_faultAt = Now();
   return *g_nowhere;
 }

@@ -105,7 +105,7 @@ TEST(Harness, WindowPaintsIntoMemoryDc) {
   DeleteDC(mem);
   ReleaseDC(hwnd, screen);
   DestroyWindow(hwnd);
-  ovktest::PumpFor(10);
+  ovktest::PumpPending();
   UnregisterClassA(wc.lpszClassName, wc.hInstance);
 }
 

@@ -29,6 +29,19 @@ bool PumpUntil(const std::function<bool()>& pred, unsigned timeoutMs) {
   }
 }
 
+void PumpPending() {
+  DrainQueue();
+}
+
+bool WaitUntil(const std::function<bool()>& pred, unsigned timeoutMs) {
+  const DWORD start = GetTickCount();
+  while (!pred()) {
+    if (GetTickCount() - start >= timeoutMs) return pred();
+    Sleep(2);
+  }
+  return true;
+}
+
 void PumpFor(unsigned ms) {
   PumpUntil([] { return false; }, ms);
 }

@@ -2,6 +2,8 @@
 // GoogleTest and returns the child's own result.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "ChildProcess.h"
 
 namespace {
@@ -9,6 +11,9 @@ namespace {
 // A failed expectation inside a child is printed but belongs to no test; it
 // still fails the child, so the parent's check of the exit code sees it.
 constexpr int kChildExpectationFailed = 125;
+
+// Kept in step with START_MARKER in testrun.in.
+constexpr const char* kStartMarker = "[ovktest] started";
 
 }  // namespace
 
@@ -19,5 +24,11 @@ int main(int argc, char** argv) {
     return code;
   }
   testing::InitGoogleTest(&argc, argv);
+  // The test runner (testrun) starts a program a second time only when this
+  // line is missing from its output: then it ended before its first test. A
+  // child never prints it, so its output cannot pass for the parent's.
+  std::fputs(kStartMarker, stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
   return RUN_ALL_TESTS();
 }

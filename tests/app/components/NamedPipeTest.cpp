@@ -148,6 +148,7 @@ TEST(NamedPipeTest, APeerThatGoesAwayBreaksThePipeWithoutAStalePacket) {
     if (serverLeaves) server.reset();
     else client.reset();
     ASSERT_TRUE(PumpUntil([&] { return !stays.broken.empty(); }));
+    // A pause in which nothing may happen: no second break, no stale packet.
     PumpFor(200);
     EXPECT_EQ(stays.broken.size(), 1u);
     EXPECT_NE(stays.broken[0], 0u) << "the system's error code";
@@ -219,6 +220,7 @@ TEST(NamedPipeTest, APeersOddMessagesNeitherEndTheLinkNorPassAsSomethingElse) {
   write(&last, sizeof last);
 
   ASSERT_TRUE(PumpUntil([&] { return s.codes.size() >= 3 || !s.broken.empty(); }, 5000));
+  // A pause in which nothing may happen: no break, no packet made of the rest.
   PumpFor(200);
   EXPECT_TRUE(s.broken.empty()) << "the link stays";
   EXPECT_EQ(s.connected, 1) << "a packet of -1 words is no connection";
@@ -273,12 +275,22 @@ TEST(NamedPipeTest, DestructionEndsAWaitingWorkerWithinATenthOfASecond) {
     if (isServer) pipe = std::make_unique<TmyNamedPipeServer>(nullptr);
     else pipe = std::make_unique<TmyNamedPipeClient>(nullptr);
     Recorder r(pipe.get());
-    ASSERT_TRUE(pipe->Initialize(UniqueName()));
-    PumpFor(150);
+    const std::string name = UniqueName();
+    ASSERT_TRUE(pipe->Initialize(name));
+    if (isServer) {
+      // The server's worker waits for a client once its pipe is there.
+      const std::string path = "\\\\.\\pipe\\" + name;
+      EXPECT_TRUE(PumpUntil([&] { return WaitNamedPipeA(path.c_str(), 1) != FALSE; }, 20000));
+    } else {
+      // Nothing outside shows the client's worker retrying the open: time
+      // for a few tries. Destroyed sooner, the case would only ask less.
+      PumpFor(150);
+    }
     const auto start = Clock::now();
     pipe.reset();
     // About 100 ms, with room for a loaded machine.
     EXPECT_LT(MsSince(start), 500);
+    // A pause in which nothing may happen: no late report from the worker.
     PumpFor(50);
     EXPECT_EQ(r.connected, 0);
     EXPECT_TRUE(r.broken.empty());
@@ -349,6 +361,7 @@ TEST(NamedPipeTest, AServerWhosePipeCannotBeCreatedTriesAgainQuietly) {
   TmyNamedPipeServer server(nullptr);
   Recorder s(&server);
   ASSERT_TRUE(server.Initialize(name)) << "true, although the pipe did not open";
+  // A pause in which nothing may happen while the worker tries in vain.
   PumpFor(300);
   EXPECT_EQ(s.connected, 0) << "nothing reported while there is no pipe";
   EXPECT_TRUE(s.broken.empty());
@@ -368,17 +381,17 @@ TEST(NamedPipeTest, AServerWhosePipeCannotBeCreatedTriesAgainQuietly) {
 OVK_CHILD(pipe_echo_client) {
   TmyNamedPipeClient client(nullptr);
   TmyK7MSMcode code = 0;
-  bool got = false;
+  int got = 0;
   uint32_t param = 0;
   client.OnAsyncPacketArrived = [&](TComponent*, const TmyPipePacket& p) { param = p.Param; };
   client.OnPacketArrived = [&](TComponent*, TmyK7MSMcode c) {
-    code = c;
-    got = true;
+    if (++got == 1) code = c;
   };
   if (!client.Initialize(arg)) return 2;
-  if (!PumpUntil([&] { return got; }, 10000)) return 3;
+  if (!PumpUntil([&] { return got == 1; }, 10000)) return 3;
   if (!client.Send(Packet(code + 1, param * 2))) return 4;
-  PumpFor(100);
+  // Stays until the server says it has the answer.
+  if (!PumpUntil([&] { return got == 2; }, 10000)) return 5;
   return 0;
 }
 
@@ -407,6 +420,7 @@ TEST(NamedPipeTest, TwoProcessesTalkThroughThePipe) {
   EXPECT_EQ(s.codes[0], 21u);
   ASSERT_EQ(s.AsyncCount(), 1u);
   EXPECT_EQ(s.async[0].Param, 42u);
+  EXPECT_TRUE(server.Send(Packet(1, 0))) << "the answer came";
   ASSERT_TRUE(PumpUntil([&] { return childDone.load(); }, 15000));
   WaitForSingleObject(runner, INFINITE);
   CloseHandle(runner);

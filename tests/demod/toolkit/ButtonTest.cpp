@@ -127,26 +127,32 @@ TEST_F(ButtonTest, AutoRepeatClicksAtPressAfterTheDelayAndThenAtTheInterval) {
   const DWORD start = GetTickCount();
   Press(root.hwnd(), b, 5, 5);
   ASSERT_EQ(log.times.size(), 1u) << "one click at the press";
-  Pump(1000);
+  // The press, the click at the first delay and three at the interval.
+  ASSERT_TRUE(ovktest::PumpUntil([&] { return log.times.size() >= 5; }, 20000)) << "the repeats stopped";
+  ASSERT_NE(b->repeatTimer, nullptr);
+  EXPECT_EQ(b->repeatTimer->interval, 100u) << "repeats at the interval, not at the first delay";
   Release(root.hwnd(), b, 5, 5);
-  const size_t held = log.times.size();
-  // 1 at the press, 1 at 500 ms, then one each 100 ms: 7 on time. A loaded
-  // machine runs timers late, never early; repeating at the first delay
-  // alone would give no more than 3.
-  EXPECT_GE(held, 4u);
-  EXPECT_LE(held, 8u);
-  if (held > 1) {
-    EXPECT_GE(log.times[1] - start, 450u) << "no repeat before the first delay";
-  }
+  const DWORD held = GetTickCount() - start;
+  // A loaded machine runs a tick late, never before its time on the timer's
+  // schedule (a few ms of rounding aside): no repeat before the first delay,
+  // the n-th repeat no sooner than n intervals after it, and no more clicks
+  // than the time held allows.
+  const size_t clicks = log.times.size();
+  EXPECT_GE(log.times[1] - start, 480u) << "no repeat before the first delay";
+  for (size_t i = 2; i < clicks; ++i)
+    EXPECT_GE(log.times[i] - log.times[1], (i - 1) * 100 - 20) << "repeat " << i;
+  EXPECT_LE(clicks, 2 + (held - 480) / 80) << "more clicks than " << held << " ms allow";
   EXPECT_EQ(b->delayTimer, nullptr);
   EXPECT_EQ(b->repeatTimer, nullptr);
+  // A pause in which nothing may happen: a timer left running would click.
   Pump(300);
-  EXPECT_EQ(log.times.size(), held) << "no clicks after the release";
+  EXPECT_EQ(log.times.size(), clicks) << "no clicks after the release";
 }
 
 TEST_F(ButtonTest, AutoRepeatWithoutDelayOrWithoutHandlerMakesNoRepeats) {
   KQ_Button* b = Make(KQ_BUTTON_REPEAT);
   Press(root.hwnd(), b, 5, 5);  // first delay 0: the delay timer never starts
+  // A pause in which nothing may happen: no repeat may come.
   Pump(300);
   Release(root.hwnd(), b, 5, 5);
   EXPECT_EQ(clicks[b], 1);
@@ -167,12 +173,12 @@ TEST_F(ButtonTest, RepeatsPauseWhileThePointerIsOutside) {
   b->repeatInterval = 50;
   Press(root.hwnd(), b, 5, 5);
   Drag(root.hwnd(), b, 60, 5);
+  // A pause in which nothing may happen: outside, the repeats wait.
   Pump(400);
   EXPECT_EQ(clicks[b], 1) << "only the press clicked while outside";
   Drag(root.hwnd(), b, 5, 5);
-  Pump(400);
+  EXPECT_TRUE(ovktest::PumpUntil([&] { return clicks[b] >= 3; }, 20000)) << "back inside, the repeats go on";
   Release(root.hwnd(), b, 5, 5);
-  EXPECT_GE(clicks[b], 3);
 }
 
 // Face colours: client starts at the border of 3.

@@ -194,7 +194,7 @@ TEST(GroupBoxTest, FrameKindDecidesTheInset) {
     EXPECT_EQ(box->seen.right, 120 - c.inset);
     EXPECT_EQ(box->seen.bottom, 80 - c.inset);
     box->Close();
-    Pump(10);
+    PumpPending();
   }
 }
 

@@ -77,8 +77,7 @@ TEST(ColorPicker, CancelAndCloseLeaveTheColour) {
     });
     EXPECT_EQ(result, -1);
     EXPECT_EQ(colour, 0x102030u);
-    Pump(20);
-    EXPECT_EQ(PopupWindowList, nullptr) << "the run closed the dialog";
+    EXPECT_TRUE(ovktest::PumpUntil([] { return PopupWindowList == nullptr; }, 20000)) << "the run closed the dialog";
   }
 }
 

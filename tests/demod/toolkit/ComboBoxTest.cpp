@@ -128,7 +128,7 @@ class ComboBoxTest : public testing::Test {
     DropDownDriver driver(c, std::move(action));
     ASSERT_TRUE(OpenUntilActed(c, driver)) << "the list never opened";
     EXPECT_FALSE(driver.timedOut());
-    Pump(20);
+    PumpPending();
   }
   RootWindow root{300, 300};
   int selections = 0;
@@ -163,7 +163,7 @@ TEST_F(ComboBoxTest, ListHeightAndScrollBarFollowTheItemCount) {
     EXPECT_EQ(combo->droppedDown, 0);
     EXPECT_EQ(combo->DropDownList(), nullptr);
     combo->Close();
-    Pump(10);
+    PumpPending();
   }
 }
 
@@ -191,7 +191,7 @@ TEST_F(ComboBoxTest, ListOfAnOwnedDialogOpensUnderTheBox) {
   EXPECT_EQ(listRect.left, comboRect.left) << "on the screen, too";
   EXPECT_EQ(listRect.top, comboRect.bottom);
   dialog->Close();
-  Pump(10);
+  PumpPending();
 }
 
 TEST_F(ComboBoxTest, PickSetsTextAndReportsOnlyAChange) {
@@ -215,7 +215,7 @@ TEST_F(ComboBoxTest, PickSetsTextAndReportsOnlyAChange) {
     EXPECT_STREQ(combo->name.text, c.text);
     EXPECT_EQ(combo->droppedDown, 0);
     combo->Close();
-    Pump(10);
+    PumpPending();
   }
 }
 
@@ -230,7 +230,7 @@ TEST_F(ComboBoxTest, PressOutsideClosesWithoutChangingTheSelection) {
   EXPECT_EQ(selections, 0);
   EXPECT_EQ(combo->droppedDown, 0);
   combo->Close();
-  Pump(10);
+  PumpPending();
 }
 
 struct DrawnItem {
@@ -275,17 +275,18 @@ TEST_F(ComboBoxTest, OwnerDrawGetsTheFieldAndTheRows) {
     EXPECT_EQ(drawn[i].highlighted, i == 2 ? 1 : 0);
   }
   combo->Close();
-  Pump(10);
+  PumpPending();
 }
 
 TEST_F(ComboBoxTest, EmptyComboDoesNotOpen) {
   KQ_ComboBox* combo = Make(0);
   combo->SetDroppedDown(1);
+  // A pause in which nothing may happen: no list opens.
   Pump(30);
   EXPECT_EQ(combo->droppedDown, 0);
   EXPECT_EQ(combo->DropDownList(), nullptr);
   combo->Close();
-  Pump(10);
+  PumpPending();
 }
 
 TEST_F(ComboBoxTest, DestroyingTheDialogWhileOpenEndsTheLoop) {
@@ -305,7 +306,7 @@ TEST_F(ComboBoxTest, DestroyingTheDialogWhileOpenEndsTheLoop) {
       dialog->Close();
     });
     ASSERT_TRUE(OpenUntilActed(combo, driver));
-    Pump(50);
+    EXPECT_TRUE(ovktest::PumpUntil([&] { return !IsWindow(comboHandle) && !IsWindow(listHandle); }, 20000));
   }
   EXPECT_EQ(KQ_DropDownAbort, 0);
   EXPECT_FALSE(IsWindow(comboHandle));
@@ -345,7 +346,7 @@ TEST_F(ComboBoxTest, OpenListWaitsInsteadOfSpinning) {
   EXPECT_GE(wall, 350u);
   EXPECT_LT(busy, wall / 3) << "busy " << busy << " ms of " << wall;
   combo->Close();
-  Pump(10);
+  PumpPending();
 }
 
 TEST_F(ComboBoxTest, RemoveAndReplaceKeepTheSelectionAndText) {
@@ -362,7 +363,7 @@ TEST_F(ComboBoxTest, RemoveAndReplaceKeepTheSelectionAndText) {
     EXPECT_EQ(combo->selected, c.selectedAfter);
     EXPECT_STREQ(combo->name.text, c.text);
     combo->Close();
-    Pump(10);
+    PumpPending();
   }
   KQ_ComboBox* combo = Make(3);
   EXPECT_EQ(combo->SetSelected(7), 2);
@@ -374,7 +375,7 @@ TEST_F(ComboBoxTest, RemoveAndReplaceKeepTheSelectionAndText) {
   EXPECT_EQ(combo->SetSelected(-5), -1);
   EXPECT_STREQ(combo->name.text, "");
   combo->Close();
-  Pump(10);
+  PumpPending();
 }
 
 TEST_F(ComboBoxTest, FontComboIsSortedAndUnique) {
@@ -396,7 +397,7 @@ TEST_F(ComboBoxTest, FontComboIsSortedAndUnique) {
   EXPECT_EQ(fonts->selected, 0);
   EXPECT_STREQ(fonts->name.text, KQStringList_Get(&fonts->items, 0));
   fonts->Close();
-  Pump(10);
+  PumpPending();
 }
 
 TEST_F(ComboBoxTest, WaveComboSelectsOnlyNamesOfItsLists) {
@@ -434,7 +435,7 @@ TEST_F(ComboBoxTest, WaveComboSelectsOnlyNamesOfItsLists) {
   EXPECT_EQ(combo->Count(), 0);
   EXPECT_STREQ(combo->name.text, "");
   combo->Close();
-  Pump(10);
+  PumpPending();
 }
 
 }  // namespace

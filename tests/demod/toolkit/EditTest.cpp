@@ -147,7 +147,7 @@ TEST_F(EditTest, ClipboardCutCopyPaste) {
     EXPECT_STREQ(e->name.text, c.text);
     EXPECT_EQ(FromClipboard(e->handle), c.clipboard);
     e->Close();
-    Pump(10);
+    PumpPending();
   }
 }
 
@@ -302,7 +302,7 @@ void ModifierReleasedUnderAlt(HWND h, UINT modifier) {
   PostMessageA(h, WM_SYSKEYDOWN, VK_MENU, 0x20000001);
   PostMessageA(h, WM_SYSKEYUP, modifier, static_cast<LPARAM>(0xE0000001u));
   PostMessageA(h, WM_KEYUP, VK_MENU, static_cast<LPARAM>(0xC0000001u));
-  Pump(30);
+  PumpPending();
 }
 
 TEST(TextFields, AModifierReleasedWhileAltIsHeldIsNotLeftHeld) {

@@ -42,7 +42,7 @@ KQ_PopupWindow* MakeDialog() {
   for (KQ_Window* c = dialog->firstChild; c; c = c->nextSibling) c->Show(SW_SHOW);
   dialog->Show(SW_SHOWNOACTIVATE);
   UpdateWindow(dialog->handle);
-  Pump(5);
+  PumpPending();
   return dialog;
 }
 
@@ -55,7 +55,7 @@ void Repaint(KQ_PopupWindow* dialog) {
 // Closed windows go when their posted close comes, later on a busy
 // machine: the count is taken once they are gone and their objects freed.
 bool CountBackTo(unsigned expected) {
-  return ovktest::PumpUntil([&] { return !PopupWindowList && ovktest::LiveGdiObjects() == expected; }, 3000);
+  return ovktest::PumpUntil([&] { return !PopupWindowList && ovktest::LiveGdiObjects() == expected; }, 20000);
 }
 
 TEST(GdiObjects, ADialogRepaintedAndRemadeLeavesNoObjectBehind) {
@@ -77,14 +77,14 @@ TEST(GdiObjects, ADialogRepaintedAndRemadeLeavesNoObjectBehind) {
   KQ_PopupWindow* dialog = MakeDialog();
   const unsigned open = ovktest::LiveGdiObjects();
   for (int i = 0; i < 500; ++i) Repaint(dialog);
-  Pump(20);
+  PumpPending();
   EXPECT_EQ(ovktest::LiveGdiObjects(), open) << "after 500 repaints";
   dialog->Close();
   EXPECT_TRUE(CountBackTo(start)) << "after the close: " << ovktest::LiveGdiObjects() << " for " << start;
 
   for (int i = 0; i < 100; ++i) {
     MakeDialog()->Close();
-    Pump(2);
+    PumpPending();
   }
   EXPECT_TRUE(CountBackTo(start)) << "after 100 dialogs: " << ovktest::LiveGdiObjects() << " for " << start;
 }

@@ -45,7 +45,7 @@ class GridTest : public testing::Test {
   // before the next one, so no close waits behind another window's.
   static void Discard(KQ_Grid* g) {
     g->Close();
-    Pump(10);
+    PumpPending();
   }
   RootWindow root{400, 300};
   GridLog log;
@@ -104,7 +104,7 @@ TEST_F(GridTest, BarsGoAwayWhenTheCellsFitAgain) {
   g->SetRowCount(2);
   Draw(g);
   EXPECT_EQ(g->verticalBar, nullptr);
-  Pump(20);
+  PumpPending();
 }
 
 TEST_F(GridTest, FixedRowsStayWhileTheRestScrolls) {

@@ -27,7 +27,7 @@ class ListBoxTest : public testing::Test {
   }
   static void Discard(KQ_ListBox* l) {
     l->Close();
-    Pump(10);
+    PumpPending();
   }
   RootWindow root{300, 300};
   int clicks = 0;

@@ -16,7 +16,7 @@ struct BoxGuard {
   explicit BoxGuard(KQ_MessageBox* b) : box(b) {}
   ~BoxGuard() {
     box->Close();
-    Pump(10);
+    PumpPending();
   }
   KQ_MessageBox* box;
 };
@@ -106,7 +106,7 @@ TEST(MessageBoxWindow, TakesTheParentsCaptionImageAndIcon) {
   owner->SetIcon(icon);
   auto* box = new KQ_MessageBox(owner, "Owned", "Text", 0);
   owner->Close();
-  Pump(10);
+  PumpPending();
   BoxGuard guard(box);
   ASSERT_NE(box->captionImage, nullptr);
   EXPECT_EQ(box->captionImage->width, 8);
@@ -141,8 +141,7 @@ TEST(MessageBoxWindow, RunReturnsThePressedButtonsCode) {
     auto* box = new KQ_MessageBox(nullptr, "Run", "Pick one", c.codes);
     EXPECT_EQ(box->RunModal(), c.result);
     EXPECT_EQ(driver.performed(), 1);
-    Pump(20);
-    EXPECT_EQ(PopupWindowList, nullptr);
+    EXPECT_TRUE(ovktest::PumpUntil([] { return PopupWindowList == nullptr; }, 20000));
   }
 }
 
@@ -158,8 +157,7 @@ TEST(MessageBoxWindow, FatalBoxesUseTheToolkitsBoxByDefault) {
   });
   EXPECT_EQ(KQ_ShowFatal("KQ_Thread Fatal Error", "Cannot create thread. Try again?", 0x32), KQ_MB_NO);
   EXPECT_EQ(caption, "KQ_Thread Fatal Error");
-  Pump(20);
-  EXPECT_EQ(PopupWindowList, nullptr);
+  EXPECT_TRUE(ovktest::PumpUntil([] { return PopupWindowList == nullptr; }, 20000));
 }
 
 }  // namespace

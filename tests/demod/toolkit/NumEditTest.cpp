@@ -112,7 +112,7 @@ TEST_F(NumEditTest, TypingAndCommitOnFocusLoss) {
     ASSERT_EQ(events.values.size(), 1u);
     EXPECT_DOUBLE_EQ(events.values[0], c.value);
     e->Close();
-    Pump(10);
+    PumpPending();
   }
 }
 

@@ -16,7 +16,7 @@ struct PopupGuard {
   explicit PopupGuard(KQ_PopupWindow* w) : window(w) {}
   ~PopupGuard() {
     if (window) window->Close();
-    Pump(10);
+    PumpPending();
   }
   KQ_PopupWindow* window;
 };
@@ -129,8 +129,12 @@ TEST(PopupWindow, CaptionCloseDeletesOrHidesOutsideARun) {
   KQ_PopupWindow* gone = NewPopup(nullptr, 10, 10, 100, 80);
   gone->Show(SW_SHOW);
   Click(gone->closeButton);
-  Pump(20);
-  for (KQ_PopupWindow* p = PopupWindowList; p; p = p->nextPopup) EXPECT_NE(p, gone);
+  const auto listed = [&] {
+    for (KQ_PopupWindow* p = PopupWindowList; p; p = p->nextPopup)
+      if (p == gone) return true;
+    return false;
+  };
+  EXPECT_TRUE(ovktest::PumpUntil([&] { return !listed(); }, 20000)) << "the close button closes";
 }
 
 TEST(PopupWindow, PaintsTheCaptionGradientAboveTheBackground) {
@@ -209,8 +213,7 @@ TEST(PopupModal, CloseButtonAndSystemCloseEndTheRunWithMinusOne) {
     driver.Then(cases[i].action);
     KQ_PopupWindow* w = NewPopup(nullptr, 10, 10, 200, 100);
     EXPECT_EQ(w->RunModal(), expected[i]);
-    Pump(20);
-    EXPECT_EQ(PopupWindowList, nullptr) << "the run closes its window";
+    EXPECT_TRUE(ovktest::PumpUntil([] { return PopupWindowList == nullptr; }, 20000)) << "the run closes its window";
   }
 }
 
@@ -290,8 +293,7 @@ TEST(PopupModal, NestedRunsDisableAndReEnableTheOuterWindow) {
   EXPECT_EQ(inner, 2);
   EXPECT_TRUE(outerDisabledInside);
   EXPECT_TRUE(outerEnabledAfter);
-  Pump(20);
-  EXPECT_EQ(PopupWindowList, nullptr);
+  EXPECT_TRUE(ovktest::PumpUntil([] { return PopupWindowList == nullptr; }, 20000));
 }
 
 TEST(PopupModal, QuitDuringARunEndsItAndReachesTheOuterLoop) {

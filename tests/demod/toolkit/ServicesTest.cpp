@@ -21,7 +21,9 @@ TEST(WindowTimer, FiresOnceByDefaultOnTheUiThread) {
   RootWindow root(probe);
   probe->StartTimer(20);
   EXPECT_NE(probe->timerId, 0u);
-  Pump(250);
+  EXPECT_TRUE(ovktest::PumpUntil([&] { return probe->timers > 0; }, 20000));
+  // A pause in which nothing may happen: a timer left running fires again.
+  Pump(150);
   EXPECT_EQ(probe->timers, 1);
   EXPECT_EQ(probe->timerId, 0u);
 }
@@ -48,9 +50,10 @@ TEST(Timer, StartStopIntervalAndThread) {
   timer->SetInterval(20);
   timer->Start();
   ASSERT_NE(timer->id, 0u);
-  Pump(250);
-  EXPECT_GE(ticks.count.load(), 4);
-  EXPECT_LE(ticks.count.load(), 14);
+  const DWORD started = GetTickCount();
+  EXPECT_TRUE(ovktest::PumpUntil([&] { return ticks.count.load() >= 4; }, 20000));
+  // Timers run late on a loaded machine, never early (rounding aside).
+  EXPECT_LE(ticks.count.load(), 1 + static_cast<int>((GetTickCount() - started) / 15));
   EXPECT_EQ(ticks.thread, GetCurrentThreadId());
 
   const UINT_PTR running = timer->id;
@@ -64,9 +67,11 @@ TEST(Timer, StartStopIntervalAndThread) {
 
   // A tick already due when the timer goes finds no timer.
   timer->SetInterval(1);
+  // Time itself is what is waited for here: the 1 ms tick comes due.
   Sleep(30);
   ticks.count = 0;
   delete timer;
+  // A pause in which nothing may happen: the due tick must find no timer.
   Pump(30);
   EXPECT_EQ(ticks.count.load(), 0);
   EXPECT_EQ(TimerList, nullptr);
@@ -91,12 +96,17 @@ TEST(MessagePump, StepReturnsZeroWithTheQuitCode) {
 TEST(MessagePump, BusyFlagIsTakenByOneThreadAtATime) {
   std::atomic<int32_t> flag{0};
   WaitBusyFlag(flag);
-  std::atomic<bool> taken{false};
+  std::atomic<bool> entering{false}, taken{false};  // written by the other thread
   std::thread other([&] {
+    entering = true;
     WaitBusyFlag(flag);
     taken = true;
     flag.store(0);
   });
+  // Only once the other thread is about to take the flag does a pause show
+  // that it waits.
+  EXPECT_TRUE(ovktest::WaitUntil([&] { return entering.load(); }, 25000)) << "the other thread never tried";
+  // A pause in which nothing may happen.
   Sleep(50);
   EXPECT_FALSE(taken.load());
   flag.store(0);
@@ -157,6 +167,7 @@ TEST(Thread, CreatedSuspended) {
   auto* thread = new KQ_Thread(MarkRun, &ran);
   ASSERT_NE(thread->handle, nullptr);
   EXPECT_NE(thread->id, 0u);
+  // A pause in which nothing may happen: a suspended thread does not run.
   Sleep(50);
   EXPECT_FALSE(ran.load());
   ResumeThread(thread->handle);

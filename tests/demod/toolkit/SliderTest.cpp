@@ -122,7 +122,8 @@ TEST_F(SliderTest, HoldingBelowTheThumbPagesDownUntilTheThumbReachesThePointer) 
   ParkPointer(root.hwnd(), s, 10, 180);
   Press(root.hwnd(), s, 10, 180);
   EXPECT_EQ(s->value, 40) << "one step at once";
-  EXPECT_TRUE(ovktest::PumpUntil([&] { return s->value == 10; }, 4000));
+  EXPECT_TRUE(ovktest::PumpUntil([&] { return s->value == 10; }, 20000));
+  // A pause in which nothing may happen: the repeat stops under the pointer.
   Pump(600);
   EXPECT_EQ(s->value, 10) << "the thumb now covers the pointer";
   Release(root.hwnd(), s, 10, 180);

@@ -27,9 +27,9 @@ class TabControlTest : public testing::Test {
   // The pages are windows with handles: their closes are let through
   // before the control goes, so none waits behind another.
   static void Discard(KQ_TabControl* t) {
-    Pump(10);
+    PumpPending();
     t->Close();
-    Pump(10);
+    PumpPending();
   }
   RootWindow root{400, 300};
   int changes = 0;

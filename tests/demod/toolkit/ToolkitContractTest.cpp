@@ -139,9 +139,8 @@ TEST(ToolkitContract, DerivedWindowAndControlsByTheirNames) {
   KQ_Window::SetCursorShape(CursorRowSplit->handle);
   KQ_Window::SetCursorShape(CursorHand->handle);
   view->StartTimer(10);
-  Pump(60);
+  EXPECT_TRUE(ovktest::PumpUntil([&] { return view->ticks > 0; }, 20000));
   view->StopTimer();
-  EXPECT_GT(view->ticks, 0);
   view->OnKeyDown.Set(&NoKey, nullptr);
   view->OnKeyUp.Set(&NoKey, nullptr);
 
@@ -264,7 +263,7 @@ TEST(ToolkitContract, DerivedWindowAndControlsByTheirNames) {
 
   view->Close();
   EXPECT_TRUE(view->state & KQSTATE_CLOSING);
-  Pump(20);
+  PumpPending();
 }
 
 }  // namespace

@@ -19,8 +19,11 @@
 
 namespace kqtest {
 
-// Dispatches this thread's messages for ms milliseconds.
+// Dispatches this thread's messages for ms milliseconds: only for a pause in
+// which nothing may happen (or a gallery's time on screen).
 inline void Pump(unsigned ms = 20) { ovktest::PumpFor(ms); }
+// Dispatches what is queued now: the close or repaint just asked for.
+inline void PumpPending() { ovktest::PumpPending(); }
 
 // A window without parent that posts no WM_QUIT when destroyed, shown but
 // left where it is. Closed and pumped away by the destructor.
@@ -44,7 +47,7 @@ class RootWindow {
     if (!window_) return;
     window_->Close();
     window_ = nullptr;
-    Pump(10);
+    PumpPending();
   }
 
  private:

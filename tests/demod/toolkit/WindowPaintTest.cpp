@@ -12,6 +12,7 @@
 #include "WindowHarness.h"
 
 using kqtest::Pump;
+using kqtest::PumpPending;
 using kqtest::ProbeWindow;
 using kqtest::Render;
 using kqtest::RootWindow;
@@ -32,10 +33,11 @@ ProbeWindow* ProbeRoot(int w, int h, uint64_t style = 0) {
 TEST(Painting, TenRequestsGiveOnePaint) {
   auto* probe = ProbeRoot(100, 80);
   RootWindow root(probe);
-  Pump(50);
+  PumpPending();
   probe->paints = 0;
   for (int i = 0; i < 10; ++i) probe->Invalidate(true);
-  Pump(50);
+  EXPECT_TRUE(ovktest::PumpUntil([&] { return probe->paints > 0; }, 20000));
+  PumpPending();
   EXPECT_EQ(probe->paints, 1);
   EXPECT_EQ(probe->needsRedraw.load(), 0);
 }
@@ -44,11 +46,12 @@ TEST(Painting, ChildRequestsWalkToTheHost) {
   auto* probe = ProbeRoot(100, 80, KQWS_RESIZEBUFFER);
   RootWindow root(probe);
   auto* child = Shown(probe, 10, 10, 20, 20);
-  Pump(50);
+  PumpPending();
   child->Invalidate(true);
   EXPECT_TRUE(probe->state & KQSTATE_CHILDDIRTY);
   probe->paints = child->paints = 0;
-  Pump(50);
+  EXPECT_TRUE(ovktest::PumpUntil([&] { return child->paints > 0; }, 20000));
+  PumpPending();
   EXPECT_EQ(child->paints, 1);
   EXPECT_EQ(probe->paints, 0);  // only the dirty child
   EXPECT_FALSE(probe->state & KQSTATE_CHILDDIRTY);
@@ -60,7 +63,7 @@ TEST(Painting, ChildRequestsWalkToTheHost) {
   EXPECT_FALSE(GetUpdateRect(root.hwnd(), nullptr, FALSE));
   child->Invalidate(false);
   EXPECT_TRUE(GetUpdateRect(root.hwnd(), nullptr, FALSE));
-  Pump(50);
+  PumpPending();
 
   // The parent already marked and not painting: the request adds nothing.
   probe->AddState(KQSTATE_CHILDDIRTY);
@@ -303,7 +306,7 @@ TEST(Painting, RequestsFromAnotherThreadCoalesceAndLoseNoState) {
   auto* probe = ProbeRoot(100, 80);
   RootWindow root(probe);
   auto* child = Shown(probe, 10, 10, 30, 30);
-  Pump(30);
+  PumpPending();
   probe->paints = child->paints = 0;
   std::atomic<bool> done{false};
   constexpr int kRequests = 100000;
@@ -318,7 +321,7 @@ TEST(Painting, RequestsFromAnotherThreadCoalesceAndLoseNoState) {
     ProcessPendingMessages(nullptr);
   }
   feeder.join();
-  Pump(50);
+  PumpPending();
   EXPECT_TRUE(probe->state & KQSTATE_SHOWN);
   EXPECT_TRUE(child->state & KQSTATE_SHOWN);
   EXPECT_FALSE(probe->state & (KQSTATE_PAINTING | KQSTATE_CHILDDIRTY));
@@ -326,7 +329,8 @@ TEST(Painting, RequestsFromAnotherThreadCoalesceAndLoseNoState) {
   // Still painting after the storm.
   child->paints = 0;
   child->Invalidate(true);
-  Pump(50);
+  EXPECT_TRUE(ovktest::PumpUntil([&] { return child->paints > 0; }, 20000));
+  PumpPending();
   EXPECT_EQ(child->paints, 1);
 }
 

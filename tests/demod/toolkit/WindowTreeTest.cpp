@@ -10,6 +10,7 @@
 #include "WindowHarness.h"
 
 using kqtest::Pump;
+using kqtest::PumpPending;
 using kqtest::ProbeWindow;
 using kqtest::RootWindow;
 
@@ -66,7 +67,7 @@ TEST(WindowTree, CreationGivesHandleUnlessWindowless) {
   EXPECT_EQ(loner->style & KQWS_WINDOWLESS, 0u);
   loner->RemoveStyle(KQWS_QUITONDESTROY);
   loner->Close();
-  Pump(10);
+  PumpPending();
 }
 
 TEST(WindowTree, TeardownClosesPopupsThenChildrenLeavesFirstEachOnce) {
@@ -121,7 +122,7 @@ TEST(WindowTree, CloseDeletesOnceAndSecondCloseMessageIsIgnored) {
   popup->Close();
   popup->Close();
   PostMessageA(h, WM_CLOSE, 0, 0);
-  Pump(20);
+  EXPECT_TRUE(ovktest::PumpUntil([&] { return destroyed >= 2; }, 20000));
   EXPECT_EQ(destroyed, 2);
 
   // A WM_CLOSE that arrives while the destructor pumps (a child's close is
@@ -130,7 +131,7 @@ TEST(WindowTree, CloseDeletesOnceAndSecondCloseMessageIsIgnored) {
   Probe(parent, "c", nullptr, &destroyed, 0, 0, 10, 10, false, 0);
   PostMessageA(parent->handle, WM_CLOSE, 0, 0);
   PostMessageA(parent->handle, WM_CLOSE, 0, 0);
-  Pump(30);
+  EXPECT_TRUE(ovktest::PumpUntil([&] { return destroyed >= 4; }, 20000));
   EXPECT_EQ(destroyed, 4);
 }
 
@@ -142,7 +143,7 @@ TEST(WindowTree, ParentClosedWhileAClosedChildIsBeingDestroyed) {
   parent->RemoveStyle(KQWS_QUITONDESTROY);
   for (int i = 0; i < 3; ++i) Probe(parent, "c", nullptr, &destroyed, 0, 0, 10, 10, false, 0)->Close();
   parent->Close();
-  Pump(50);
+  EXPECT_TRUE(ovktest::PumpUntil([&] { return destroyed >= 4; }, 20000));
   EXPECT_EQ(destroyed, 4);
 }
 

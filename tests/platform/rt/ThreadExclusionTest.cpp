@@ -1,10 +1,12 @@
 // The runtime's lock: re-entrant, exclusive, and usable from another process.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
 #include "ChildProcess.h"
+#include "MessagePump.h"
 #include "ovk751rt.h"
 
 TEST(ThreadExclusion, HolderMayEnterAgainAndOthersWaitForTheLastLeave) {
@@ -12,18 +14,23 @@ TEST(ThreadExclusion, HolderMayEnterAgainAndOthersWaitForTheLastLeave) {
   KQThreadExclusion_Construct(&lock);
   KQThreadExclusion_Enter(&lock);
   KQThreadExclusion_Enter(&lock);
-  volatile LONG entered = 0;
+  std::atomic<bool> entering{false}, entered{false};  // written by the other thread
   std::thread other([&] {
+    entering = true;
     KQThreadExclusion_Enter(&lock);
-    entered = 1;
+    entered = true;
     KQThreadExclusion_Leave(&lock);
   });
   KQThreadExclusion_Leave(&lock);
+  // Only once the other thread is about to enter does a pause show that the
+  // lock, left once of twice, keeps it out.
+  EXPECT_TRUE(ovktest::WaitUntil([&] { return entering.load(); }, 25000)) << "the other thread never tried";
+  // A pause in which nothing may happen.
   Sleep(100);
-  EXPECT_EQ(entered, 0) << "one leave of two must keep the lock";
+  EXPECT_FALSE(entered) << "one leave of two must keep the lock";
   KQThreadExclusion_Leave(&lock);
   other.join();
-  EXPECT_EQ(entered, 1);
+  EXPECT_TRUE(entered);
   KQThreadExclusion_Destruct(&lock, 0);
 }
 
@@ -90,6 +97,7 @@ TEST(ThreadExclusion, WorksInSharedMemoryAcrossProcesses) {
   // The child may take seconds to start; only once it is about to enter
   // does a pause show that the held lock keeps it out.
   EXPECT_EQ(WaitForSingleObject(entering, 25000), WAIT_OBJECT_0) << "the other process never tried";
+  // A pause in which nothing may happen.
   Sleep(200);
   EXPECT_EQ(block->childEntered, 0) << "the other process entered a held lock";
   KQThreadExclusion_Leave(&block->lock);
