@@ -160,7 +160,9 @@ TEST(Paths, SplitNamesAndCommandLine) {
   EXPECT_TRUE(FileExists(ParamStr(0)));
   // The arguments the runtime found on this program's command line.
   EXPECT_EQ(ParamCount(), __argc - 1);
-  if (__argc > 1) EXPECT_EQ(ParamStr(ParamCount()), __argv[__argc - 1]);
+  if (__argc > 1) {
+    EXPECT_EQ(ParamStr(ParamCount()), __argv[__argc - 1]);
+  }
   EXPECT_EQ(ParamStr(ParamCount() + 1), "");
 }
 
