@@ -221,11 +221,36 @@ void TqdFrequencyEdit::AdjustEditRect() {
     yInset_ = GetSystemMetrics(SM_CYEDGE);
   }
   numberWidth_ = ClientWidth() - suffixWidth - xInset_;
+  // The number area is all the text's: the edit's own font margins would
+  // squeeze it and end the focused text short of where the painted one ends.
+  // A font change resets them, so they are cleared here each time.
+  SendMessageA(Handle(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(0, 0));
 }
+
+namespace {
+
+int WidestCharacter(HFONT Font) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, Font);
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return metrics.tmMaxCharWidth;
+}
+
+}  // namespace
 
 void TqdFrequencyEdit::SetEditRect() {
   if (!HandleAllocated()) return;
-  RECT r = Focused() ? RECT{0, 0, numberWidth_, textHeight_} : RECT{-numberWidth_, 0, 0, textHeight_};
+  // A right-aligned multi-line edit wraps a line that is too wide, and it
+  // refuses a character that would start a line below the rectangle. So the
+  // focused rectangle reaches left of the window by what the longest text
+  // needs: leading digits that do not fit lie outside the field, not on a
+  // hidden line.
+  const int longest = std::max<int>(MaxLength(), static_cast<int>(Text().size())) + 1;
+  const int left = std::min(0, numberWidth_ - longest * WidestCharacter(Font()->Handle()));
+  RECT r = Focused() ? RECT{left, 0, numberWidth_, textHeight_} : RECT{-numberWidth_, 0, 0, textHeight_};
   OffsetRect(&r, 0, yInset_);
   SendMessageA(Handle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&r));
   Invalidate();

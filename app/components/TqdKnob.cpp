@@ -345,6 +345,9 @@ void TqdKnob::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   // The half is the one the last mouse move found.
   const TCursor cursor = Cursor();
   const bool onKnob = cursor == crKnobLower || cursor == crKnobUpper;
+  // The keys tune after a click here: the focus comes first, so that a field
+  // left behind commits its number before the step.
+  if ((Button == mbLeft || Button == mbRight) && !Focused() && CanFocus()) SetFocus();
   if (onKnob) {
     pressShift_ = Shift;
     if (Button == mbLeft) Step(cursor == crKnobLower, Shift, true);

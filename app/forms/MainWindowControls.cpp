@@ -130,7 +130,9 @@ void TK7form::BuildControlPanel() {
   // Middle: frequency, VFOs, steps, memories and the knob.
   qdPanel3 = Panel(this, qdPanel1, "qdPanel3", 492, 8, 300, 104);
   myFrequencyEdit1 = MakeControl<TmyFrequencyEdit>(this, qdPanel3, "myFrequencyEdit1", 8, 5, 277, 48);
-  myFrequencyEdit1->Font()->SetSize(27);
+  // 24 points leave room on one line for the longest number of the range,
+  // 1 GHz to the hertz ("1000000.000" kHz), beside the widest unit.
+  myFrequencyEdit1->Font()->SetSize(24);
   myFrequencyEdit1->SetShowUnit(fukHz);
   myFrequencyEdit1->SetFixedPoint(fp1Hz);
   myFrequencyEdit1->OnValueChange = TNotifyEvent(this, &TK7form::myFrequencyEdit1ValueChange);
@@ -205,6 +207,8 @@ void TK7form::BuildControlPanel() {
   qdKnob1->OnUpDown = TUpDownEvent(this, &TK7form::qdKnob1UpDown);
   qdKnob1->OnMouseWheel = TMouseWheelEvent(this, &TK7form::qdKnob1MouseWheel);
   qdKnob1->OnKeyMessage = TmyMsgEvent(this, &TK7form::qdKnob1KeyMessage);
+  // Enter and Esc in the frequency field give the keys back to tuning.
+  myFrequencyEdit1->SetExitControl(qdKnob1);
   qdSpeedButton74 = Toggle(this, qdPanel1, 74, 668, 266, 60, 22, {"AFC", "Automatic Frequency Control", 24});
   qdSpeedButton73 = Button(this, qdPanel1, 73, 732, 266, 60, 22, {"TTP", "Tune to peak"});
   qdSpeedButton74->OnClick = TNotifyEvent(this, &TK7form::qdSpeedButton74Click);
@@ -320,6 +324,7 @@ void TK7form::BuildScopePanel() {
   myFrequencyEdit7 = MakeControl<TmyFrequencyEdit>(this, qdPanel21, "myFrequencyEdit7", 6, 6, 190, 40);
   myFrequencyEdit7->Font()->SetSize(16);
   myFrequencyEdit7->OnValueChange = TNotifyEvent(this, &TK7form::myFrequencyEdit7ValueChange);
+  myFrequencyEdit7->SetExitControl(qdKnob1);
   for (int i = 0; i < 8; ++i) {
     ModeButtons[i] = Button(this, qdPanel21, 61 + i, 202 + i * 46, 5, 44, 20, {"", "", 100});
     ModeButtons[i]->SetVisible(false);

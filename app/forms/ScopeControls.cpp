@@ -52,8 +52,11 @@ void TK7form::BindScope() {
   qdSpeedButton55->OnAutoRepeat = TNotifyEvent(this, &TK7form::qdSpeedButton55AutoRepeat);
   Printsetup1->OnClick = TNotifyEvent(this, &TK7form::Printsetup1Click);
   K7->OnBlockScan = TBlockScanEvent(this, &TK7form::K7BlockScan);
-  for (TmyFrequencyEdit* f : {myFrequencyEdit3, myFrequencyEdit4, myFrequencyEdit5, myFrequencyEdit6})
+  // Enter and Esc in a range field give the keys back to tuning.
+  for (TmyFrequencyEdit* f : {myFrequencyEdit3, myFrequencyEdit4, myFrequencyEdit5, myFrequencyEdit6}) {
     f->OnValueChange = TNotifyEvent(this, &TK7form::myFrequencyEdit3ValueChange);
+    f->SetExitControl(qdKnob1);
+  }
   myUpDown15->OnDirection = TDirectionEvent(this, &TK7form::myUpDown15Direction);
   myUpDown14->SetFrequencyEdit(myFrequencyEdit8);
   myUpDown14->OnDirection = TDirectionEvent(this, &TK7form::myUpDown14Direction);

@@ -5,6 +5,7 @@
 
 #include "WindowClasses.h"
 #include "vcl/Application.h"
+#include "vcl/DialogOwner.h"
 #include "vcl/Menu.h"
 #include "vcl/Screen.h"
 #include "vcl/Seams.h"
@@ -387,13 +388,22 @@ int TCustomForm::ShowModal() {
   modalResult_ = mrNone;
   modal_ = true;
   {
+    // Owned for this run by the window it was opened from, the form stays
+    // above that window, even a top-most one, and the window manager knows
+    // it as that window's dialog. One form is opened from several windows,
+    // and an owner's end would take the form's window with it: the owner
+    // goes with the run.
+    HWND owner = vcl::DialogOwner();
+    if (owner == Handle() || GetAncestor(owner, GA_ROOTOWNER) == Handle()) owner = nullptr;
     struct ModalEnd {
       TCustomForm* form;
       ~ModalEnd() {
         form->modal_ = false;
         form->Hide();
+        if (form->HandleAllocated()) SetWindowLongPtrA(form->Handle(), GWLP_HWNDPARENT, 0);
       }
     } end{this};
+    SetWindowLongPtrA(Handle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
     TaskWindowsDisabled others(Handle());
     Show();
     if (auto hook = vcl::CurrentShowModalHook(vcl::detail::ClassNameOf(*this))) {
@@ -417,14 +427,18 @@ int TCustomForm::ShowModal() {
 bool TCustomForm::DialogKey(HWND Target, WORD Key) {
   if (Key != VK_TAB && Key != VK_RETURN && Key != VK_ESCAPE) return false;
   if (KeyboardShiftState() & (ssAlt | ssCtrl)) return false;
-  MSG msg{Target, WM_KEYDOWN, Key, 0, 0, {0, 0}};
-  const LRESULT code = SendMessageA(Target, WM_GETDLGCODE, Key, reinterpret_cast<LPARAM>(&msg));
-  if (code & DLGC_WANTALLKEYS) return false;
+  // Asked without the key message: given one, a multi-line edit switches to
+  // its dialog mode and answers Esc with a WM_CLOSE to its parent, Enter with
+  // DM_GETDEFID and Tab with WM_NEXTDLGCTL, none of which a form's controls
+  // understand.
+  const LRESULT code = SendMessageA(Target, WM_GETDLGCODE, 0, 0);
   if (Key == VK_TAB) {
+    // A multi-line edit wants "all keys" but not Tab: Tab still moves on.
     if (code & DLGC_WANTTAB) return false;
     SelectNext(ControlOfWindow(Target), !(KeyboardShiftState() & ssShift));
     return true;
   }
+  if (code & DLGC_WANTALLKEYS) return false;
   // Enter and Esc: a default, cancel or focused button takes them.
   return BroadcastDialogKey(this, Key);
 }

@@ -1,5 +1,9 @@
 #include "vcl/Seams.h"
 
+#include "vcl/Application.h"
+#include "vcl/DialogOwner.h"
+#include "vcl/WinControl.h"
+
 #include <map>
 #include <mutex>
 #include <vector>
@@ -41,7 +45,8 @@ H Current(const H& slot) {
 
 int ShowMessageBox(const AnsiString& Text, const AnsiString& Caption, UINT Flags) {
   if (auto hook = Current(TheHooks().box)) return hook(Text, Caption, Flags);
-  return MessageBoxA(nullptr, Text.c_str(), Caption.c_str(), Flags);
+  // Owned, the box stays above the window it asks about, even a top-most one.
+  return MessageBoxA(vcl::DialogOwner(), Text.c_str(), Caption.c_str(), Flags);
 }
 
 void SoundBeep(UINT Type) {
@@ -55,6 +60,16 @@ DWORD TickCount() {
 }
 
 namespace vcl {
+
+HWND DialogOwner() {
+  if (HWND active = GetActiveWindow()) return active;
+  TWinControl* main = Application ? Application->MainForm() : nullptr;
+  if (!main || !main->HandleAllocated()) return nullptr;
+  // Only a window of this thread: an owner on another thread would tie the
+  // two threads' input together.
+  HWND window = main->Handle();
+  return GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId() ? window : nullptr;
+}
 
 MessageBoxHook SetMessageBoxHook(MessageBoxHook Hook) { return Swap(TheHooks().box, std::move(Hook)); }
 BeepHook SetBeepHook(BeepHook Hook) { return Swap(TheHooks().beep, std::move(Hook)); }

@@ -671,6 +671,11 @@ void TWinControl::WndProc(TMessage& Message) {
       return;
     case CM_TEXTCHANGED:
       return;
+    case WM_CLOSE:
+      // Only a top-level form closes (it handles WM_CLOSE itself); the default
+      // procedure would destroy a control's window under its living object.
+      Message.Result = 0;
+      return;
   }
   TControl::WndProc(Message);
 }

@@ -77,7 +77,7 @@ protected:
     in.type = INPUT_MOUSE;
     in.mi.dwFlags = MOUSEEVENTF_MOVE;  // no distance: a move message where the pointer is
     SendInput(1, &in, sizeof in);
-    ovktest::PumpFor(20);
+    ovktest::PumpUntil(InputHandled, kPatienceMs);
   }
   static void RealButton(bool left, bool down) {
     INPUT in{};
@@ -85,8 +85,10 @@ protected:
     in.mi.dwFlags = left ? (down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP)
                          : (down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP);
     SendInput(1, &in, sizeof in);
-    ovktest::PumpFor(20);
+    ovktest::PumpUntil(InputHandled, kPatienceMs);
   }
+  // Whether what the device sent to this thread has all been handled.
+  static bool InputHandled() { return HIWORD(GetQueueStatus(QS_INPUT)) == 0; }
   void TearDown() override {
     // No button stays down on the device for the next test.
     for (bool left : {true, false})
@@ -253,18 +255,33 @@ TEST_F(KnobTest, TheTurningEndsWithThePressWhereverTheButtonGoesUp) {
     ASSERT_TRUE(ovktest::PumpUntil([&] { return turns.size() >= 3; }, kPatienceMs)) << "it turns while held";
     c.end();
     const size_t ended = turns.size();
-    ovktest::PumpFor(300);
+    ovktest::PumpFor(300);  // a pause in which no turn may come
     EXPECT_EQ(turns.size(), ended) << "no turn after the press ended";
     RealButton(true, false);
     RealMoveToScreen(away);
-    ovktest::PumpFor(150);  // what the desktop still sends about this press
   }
-  // Destroyed while held: its timers go with it.
+  // Destroyed while held: its timers go with it, and no timer message comes
+  // for its window.
   knob->SetEnabled(true);
   RealPress(kLower, true);
+  ASSERT_TRUE(ovktest::PumpUntil([&] { return turns.size() >= 2; }, kPatienceMs)) << "it turns while held";
+  const HWND window = knob->Handle();
+  const size_t atDelete = turns.size();
   delete knob;
   knob = nullptr;
-  ovktest::PumpFor(100);
+  int timersForIt = 0;
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < 200) {  // a pause in which no timer may fire for it
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+      if (m.message == WM_TIMER && (m.hwnd == window || (!m.hwnd && m.wParam <= kKnobTimerUp))) ++timersForIt;
+      else DispatchMessageA(&m);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+  EXPECT_EQ(timersForIt, 0);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(turns.size(), atDelete);
 }
 
 TEST(KnobTimerTest, EachButtonAndHalfRunsItsOwnTimer) {
@@ -294,7 +311,7 @@ TEST_F(KnobTest, TheRepeatRunsOnRealTimers) {
   EXPECT_GE(turns.size(), 4u);
   RealButton(false, false);
   const size_t held = turns.size();
-  ovktest::PumpFor(150);
+  ovktest::PumpFor(150);  // a pause in which no turn may come
   EXPECT_EQ(turns.size(), held);
   for (const Turn& t : turns) EXPECT_TRUE(t.up);
 }

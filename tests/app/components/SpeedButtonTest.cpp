@@ -217,7 +217,7 @@ TEST_F(SpeedButtonTest, TheRepeatTimerRunsOnItsOwnWindow) {
   EXPECT_TRUE(ovktest::PumpUntil([&] { return b->Repeats >= 4; }, 3000));
   Mouse(WM_LBUTTONUP, 0, 25, 25);
   const int repeats = b->Repeats;
-  ovktest::PumpFor(100);
+  ovktest::PumpFor(100);  // a pause in which no repeat may come
   EXPECT_EQ(b->Repeats, repeats) << "the timer stops at the release";
 }
 
@@ -247,9 +247,9 @@ TEST_F(SpeedButtonTest, LosingTheMouseEndsThePress) {
     ASSERT_TRUE(ovktest::PumpUntil([&] { return b->Repeats >= 3; }, 3000)) << "it repeats while held";
     EXPECT_EQ(b->State(), 2);
     c.lose();
-    ovktest::PumpFor(30);
+    ovktest::PumpUntil([&] { return b->State() == 0; }, 3000);
     const int repeats = b->Repeats;
-    ovktest::PumpFor(200);
+    ovktest::PumpFor(200);  // a pause in which no repeat may come
     EXPECT_EQ(b->Repeats, repeats) << "no repeat after the loss";
     EXPECT_EQ(b->State(), 0) << "no pressed look";
     if (GetCapture() == other) ReleaseCapture();

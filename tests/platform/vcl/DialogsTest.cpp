@@ -1,6 +1,8 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "vcl/Application.h"
 #include "vcl/CustomEdit.h"
 #include "vcl/Dialogs.h"
@@ -101,6 +103,78 @@ TEST(Dialogs, TheBuiltInInputFormRunsModallyAndEnterPressesOk) {
   EXPECT_FALSE(InputQuery("Title", "Prompt", value));
   EXPECT_EQ(value, "typed");
   vcl::SetInputQueryHook(previous);
+}
+
+// A real message box, answered No from inside its own loop by a timer that
+// first notes the box's owner.
+HWND boxOwner = nullptr;
+bool boxSeen = false;
+BOOL CALLBACK AnswerBox(HWND Window, LPARAM) {
+  char name[16] = {};
+  GetClassNameA(Window, name, sizeof name);
+  if (std::string(name) != "#32770" || !IsWindowVisible(Window)) return TRUE;
+  boxSeen = true;
+  boxOwner = GetWindow(Window, GW_OWNER);
+  PostMessageA(Window, WM_COMMAND, IDNO, 0);
+  return FALSE;
+}
+void CALLBACK LookForBox(HWND, UINT, UINT_PTR Id, DWORD) {
+  EnumThreadWindows(GetCurrentThreadId(), AnswerBox, 0);
+  if (boxSeen) KillTimer(nullptr, Id);
+}
+
+class TTopForm : public TForm {
+public:
+  TTopForm() : TForm(nullptr) {
+    SetBounds(50, 50, 300, 200);
+    SetFormStyle(fsStayOnTop);
+  }
+};
+class TOpenedForm : public TForm {
+public:
+  TOpenedForm() : TForm(nullptr) { SetBounds(80, 80, 200, 100); }
+};
+
+TEST(Dialogs, ModalFormsBoxesAndTheInputBoxBelongToTheActiveWindowWhileTheyRun) {
+  TTopForm top;
+  top.Show();
+  SetActiveWindow(top.Handle());
+  ASSERT_EQ(GetActiveWindow(), top.Handle());
+
+  TOpenedForm dialog;
+  HWND owner = nullptr;
+  {
+    vcltest::ModalResponder modal("TOpenedForm", [&](TCustomForm& form) {
+      owner = GetWindow(form.Handle(), GW_OWNER);
+      return mrOk;
+    });
+    EXPECT_EQ(dialog.ShowModal(), mrOk);
+  }
+  EXPECT_EQ(owner, top.Handle()) << "a modal form";
+  EXPECT_EQ(GetWindow(dialog.Handle(), GW_OWNER), nullptr) << "the owner goes with the run";
+
+  auto previousInput = vcl::SetInputQueryHook(nullptr);
+  owner = nullptr;
+  {
+    vcltest::ModalResponder modal("TInputQueryForm", [&](TCustomForm& form) {
+      owner = GetWindow(form.Handle(), GW_OWNER);
+      return mrCancel;
+    });
+    AnsiString value;
+    EXPECT_FALSE(InputQuery("Title", "Prompt", value));
+  }
+  vcl::SetInputQueryHook(previousInput);
+  EXPECT_EQ(owner, top.Handle()) << "the input box";
+
+  auto previousBox = vcl::SetMessageBoxHook(nullptr);
+  SetActiveWindow(top.Handle());
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, LookForBox);
+  const int answer = ShowMessageBox("Remove ?", "Title", MB_YESNO | MB_ICONQUESTION | MB_TOPMOST);
+  if (!boxSeen) KillTimer(nullptr, timer);
+  vcl::SetMessageBoxHook(previousBox);
+  EXPECT_EQ(answer, IDNO);
+  EXPECT_TRUE(boxSeen);
+  EXPECT_EQ(boxOwner, top.Handle()) << "a message box";
 }
 
 TEST(VersionInfo, ReadsTheFileVersionOfAModule) {

@@ -345,10 +345,16 @@ void Repaint(TForm* form) {
 }
 
 TEST(GdiObjects, AFormRepaintedAndRemadeLeavesNoObjectBehind) {
+  // What a form's end posts is handled before the count is read; a count
+  // that is to come back to a figure gets its time to.
+  const auto queueDone = [] { return HIWORD(GetQueueStatus(QS_POSTMESSAGE | QS_SENDMESSAGE)) == 0; };
+  const auto countBackTo = [](unsigned figure) {
+    return ovktest::PumpUntil([figure] { return ovktest::LiveGdiObjects() == figure; });
+  };
   // The first form makes what the library keeps for good (stock fonts,
   // the screen's cached objects).
   delete MakeForm();
-  ovktest::PumpFor(20);
+  ovktest::PumpUntil(queueDone);
 
   const unsigned start = ovktest::LiveGdiObjects();
   ASSERT_GT(start, 0u) << "the count works here";
@@ -356,17 +362,17 @@ TEST(GdiObjects, AFormRepaintedAndRemadeLeavesNoObjectBehind) {
   Repaint(form);
   const unsigned open = ovktest::LiveGdiObjects();
   for (int i = 0; i < 300; ++i) Repaint(form);
-  ovktest::PumpFor(20);
+  countBackTo(open);
   EXPECT_EQ(ovktest::LiveGdiObjects(), open) << "after 300 repaints";
   delete form;
-  ovktest::PumpFor(20);
+  countBackTo(start);
   EXPECT_EQ(ovktest::LiveGdiObjects(), start) << "after the form went";
 
   for (int i = 0; i < 40; ++i) {
     delete MakeForm();
-    ovktest::PumpFor(2);
+    ovktest::PumpUntil(queueDone);
   }
-  ovktest::PumpFor(20);
+  countBackTo(start);
   EXPECT_EQ(ovktest::LiveGdiObjects(), start) << "after 40 forms";
 }
 

@@ -94,9 +94,8 @@ TEST(Timer, FiresFromTheMessageLoopAndStopsWhenDisabled) {
   timer.SetInterval(10);
   ASSERT_TRUE(ovktest::PumpUntil([&] { return fired >= 2; }, 3000));
   timer.SetEnabled(false);
-  ovktest::PumpFor(50);
   const int stopped = fired;
-  ovktest::PumpFor(80);
+  ovktest::PumpFor(130);  // a pause in which the stopped timer may not fire
   EXPECT_EQ(fired, stopped);
   vcltest::FireTimer(timer);
   EXPECT_EQ(fired, stopped + 1);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "vcl/DateUtils.h"
 #include "vcl/SysUtils.h"
 
@@ -156,7 +158,11 @@ TEST(Paths, SplitNamesAndCommandLine) {
   EXPECT_EQ(ChangeFileExt("dir.x\\list.k7m", ".bak"), "dir.x\\list.bak");
   EXPECT_FALSE(FileExists("C:\\no\\such\\file.txt"));
   EXPECT_TRUE(FileExists(ParamStr(0)));
-  EXPECT_GE(ParamCount(), 0);
+  // The arguments the runtime found on this program's command line.
+  EXPECT_EQ(ParamCount(), __argc - 1);
+  if (__argc > 1) {
+    EXPECT_EQ(ParamStr(ParamCount()), __argv[__argc - 1]);
+  }
   EXPECT_EQ(ParamStr(ParamCount() + 1), "");
 }
 

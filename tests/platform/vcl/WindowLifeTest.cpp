@@ -41,6 +41,18 @@ TEST_F(WindowLifeTest, RecreateKeepsThePlaceAmongSiblingsAndBringToFrontKeepsThe
   EXPECT_EQ(ZOrder(host), "CAB");
 }
 
+TEST_F(WindowLifeTest, AWmCloseLeavesAControlAndItsChildrenInPlace) {
+  // A multi-line edit in a dialog's ways sends its parent a WM_CLOSE on Esc.
+  THost* panel = Place<THost>(host, 10, 10, 100, 60);
+  auto* edit = Place<TCustomEdit>(panel, 5, 5, 80, 21);
+  const HWND panelWindow = panel->Handle(), editWindow = edit->Handle(), hostWindow = host->Handle();
+  for (HWND target : {panelWindow, hostWindow}) SendMessageA(target, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(IsWindow(hostWindow)) << "a top-level control that is no form";
+  EXPECT_TRUE(IsWindow(panelWindow));
+  EXPECT_TRUE(IsWindow(editWindow));
+  EXPECT_EQ(panel->Handle(), panelWindow);
+}
+
 TEST_F(WindowLifeTest, WindowMadeBeforeItsParentBecomesItsChild) {
   auto* edit = new TCustomEdit(host);
   edit->SetSelStart(0);  // makes the window while there is no parent
