@@ -178,6 +178,9 @@ bool TK7form::OpenReceiver() {
   if (ReceiverSerialArg == "demo" || ReceiverIndexArg == -1) OpenFailed = !K7->Open(AnsiString());
   else if (ReceiverIndexArg < -1) OpenFailed = true;
   else OpenFailed = !K7->Open(ReceiverIndexArg);
+  // Held by other programs, the demo or the receiver asked for: the start
+  // ends, and says why.
+  if (OpenFailed) Box("Unable to open the receiver", MB_ICONWARNING | MB_TOPMOST);
   return !OpenFailed;
 }
 
