@@ -91,6 +91,7 @@ void DetachSharedTable(bool processExit) {
   // waits or locks then, and the slot lock is made free for the next owner.
   const ThreadWait wait = processExit ? ThreadWait::ProcessExit : ThreadWait::Unload;
   if (processExit) ForgetAllWorkers();
+  else BeginUnload();
   StopVectorDeliveryThreads(wait);
   for (RADIO_SLOT& slot : p.table->slots) {
     if (!OwnedHere(&slot) || slot.openCount <= 0) continue;

@@ -28,6 +28,10 @@ struct Worker {
 KQThreadExclusion g_registryLock{};
 std::vector<Worker*> g_workers;
 
+// Set while the library is being unloaded (the loader lock held); written
+// and read by the unloading thread.
+bool g_unloading = false;
+
 void Free(Worker* w) {
   for (HANDLE h : {w->thread, w->started, w->stop, w->leaving})
     if (h) CloseHandle(h);
@@ -169,6 +173,9 @@ HANDLE CurrentWorkerStopEvent() {
 
 void JoinWorker(HANDLE thread, ThreadWait wait) {
   if (!thread || wait == ThreadWait::ProcessExit) return;
+  // A stop reached through an export during the unload (advanced mode
+  // closing its DSP, say) cannot wait for the thread's end either.
+  if (g_unloading) wait = ThreadWait::Unload;
   Worker* unloading = nullptr;
   {
     // Another start may purge an ended thread's record at any time: it is
@@ -191,6 +198,8 @@ void JoinWorker(HANDLE thread, ThreadWait wait) {
   }
   if (unloading) WaitUntilLeft(unloading);
 }
+
+void BeginUnload() { g_unloading = true; }
 
 void ForgetAllWorkers() {
   KQThreadExclusion_Construct(&g_registryLock);

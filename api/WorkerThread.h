@@ -24,6 +24,9 @@ HANDLE CurrentWorkerStopEvent();
 // thread itself: it ends when it returns from the client's callback.
 void JoinWorker(HANDLE thread, ThreadWait wait);
 
+// Called as the unload begins: from then on every join is an unload's.
+void BeginUnload();
+
 // At unload, once every stop sign is set: waits until every library thread
 // still running has left the library's code.
 void JoinAllWorkers();
