@@ -175,8 +175,11 @@ bool TK7form::OpenReceiver() {
         return false;
     }
   }
+  if (ReceiverIndexArg < -1 && ReceiverSerialArg != "demo") {
+    OpenFailed = true;  // a refused choice: nothing to open
+    return false;
+  }
   if (ReceiverSerialArg == "demo" || ReceiverIndexArg == -1) OpenFailed = !K7->Open(AnsiString());
-  else if (ReceiverIndexArg < -1) OpenFailed = true;
   else OpenFailed = !K7->Open(ReceiverIndexArg);
   // Held by other programs, the demo or the receiver asked for: the start
   // ends, and says why.
