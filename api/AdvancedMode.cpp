@@ -7,6 +7,7 @@
 #include "DspImages.h"
 #include "KQFFT2Float.h"
 #include "KQFIR.h"
+#include "SlotControl.h"
 #include "levelcal.h"
 
 using namespace demod;
@@ -125,9 +126,9 @@ BOOL SwitchOff(RADIO_SLOT* slot, int handle) {
 
 }  // namespace
 
-void EndAdvancedMode(RADIO_SLOT* slot, DWORD waitMs) {
+void EndAdvancedMode(RADIO_SLOT* slot, ThreadWait wait) {
   if (!slot->advancedOn) return;
-  if (waitMs) {
+  if (wait != ThreadWait::ProcessExit) {
     SwitchOff(slot, HandleOf(slot));
     return;
   }
@@ -142,7 +143,9 @@ void EndAdvancedMode(RADIO_SLOT* slot, DWORD waitMs) {
 
 BOOL __stdcall SetAdvancedMode(int handle, BOOL on, const char* calibrationFile) {
   RADIO_SLOT* slot = SlotFromHandle(handle);
-  if (!slot || !HasHardware(slot) || !on == !slot->advancedOn) return 0;
+  if (!slot) return 0;
+  const SlotControl control(slot);
+  if (!control || !HasHardware(slot) || !on == !slot->advancedOn) return 0;
   return on ? SwitchOn(slot, handle, calibrationFile) : SwitchOff(slot, handle);
 }
 

@@ -2,7 +2,8 @@
 #include <windows.h>
 
 #include "SharedTable.h"
+#include "ThreadStop.h"
 
-// Stops the slot's scan thread: signal the slot event, clear the thread handle
-// (the thread's stop sign), wait for the thread up to waitMs and close it.
-void StopScanThread(RADIO_SLOT* slot, DWORD waitMs);
+// Stops the slot's scan thread: takes its handle out of the slot, sets its
+// stop sign, signals the slot event and waits for the thread as wait says.
+void StopScanThread(RADIO_SLOT* slot, ThreadWait wait);

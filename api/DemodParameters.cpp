@@ -9,6 +9,7 @@
 #include "DemodDsp.h"
 #include "Demodulator.h"
 #include "KQFIR.h"
+#include "SlotControl.h"
 
 using namespace demod;
 
@@ -87,11 +88,14 @@ RADIO_SLOT* DemodSlot(int handle) {
 
 namespace {
 
-// A setter: 0 when refused, else apply(slot) and 1.
+// A setter: 0 when refused, else apply(slot) and 1. Held against a switch
+// of advanced mode, which creates and destroys the filter objects.
 template <typename Apply>
 BOOL Setting(int handle, Apply apply) {
-  RADIO_SLOT* slot = DemodSlot(handle);
+  RADIO_SLOT* slot = SlotFromHandle(handle);
   if (!slot) return 0;
+  const SlotControl control(slot);
+  if (!control || !DemodSlot(handle)) return 0;
   apply(slot);
   return 1;
 }
@@ -99,8 +103,10 @@ BOOL Setting(int handle, Apply apply) {
 // A getter: 0 when refused.
 template <typename Read>
 auto Reading(int handle, Read read) -> decltype(read(nullptr)) {
-  RADIO_SLOT* slot = DemodSlot(handle);
-  return slot ? read(slot) : 0;
+  RADIO_SLOT* slot = SlotFromHandle(handle);
+  if (!slot) return 0;
+  const SlotControl control(slot);
+  return control && DemodSlot(handle) ? read(slot) : 0;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "SharedTable.h"
+#include "ThreadStop.h"
 
 // The slot of a handle whose receiver runs the demodulator; null otherwise.
 RADIO_SLOT* DemodSlot(int handle);
@@ -22,10 +23,10 @@ void __stdcall DemodStreamCallback(void* user);
 // spectrum peak, IF and audio callbacks (audio: 512 values), measurements.
 void ProcessDemodBlock(RADIO_SLOT* slot, const int16_t* audio);
 
-// The last release of the slot switches the demodulator off. waitMs bounds
-// the waits for its threads; 0 means the process is ending: its threads and
-// perhaps its libraries are gone, so the slot only forgets what was there.
-void EndAdvancedMode(RADIO_SLOT* slot, DWORD waitMs);
+// The last release of the slot switches the demodulator off, waiting for its
+// threads as wait says. At process exit its threads and perhaps its
+// libraries are gone, so the slot only forgets what was there.
+void EndAdvancedMode(RADIO_SLOT* slot, ThreadWait wait);
 
 // The calibrated level while the demodulator runs with a calibration loaded;
 // leaves level alone and answers false otherwise. Called with the slot lock held.

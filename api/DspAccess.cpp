@@ -2,14 +2,14 @@
 // the PCI host port or USB driver requests, reset, boot and close.
 #include "DspAccess.h"
 
-#include <algorithm>
 #include <bit>
 
 #include "Driver.h"
 #include "ExclusionScope.h"
 #include "OwnedHandle.h"
 #include "ProcessState.h"
-#include "ThreadStop.h"
+#include "SlotControl.h"
+#include "WorkerThread.h"
 #include "k7device.h"
 #include "k7ioctl.h"
 
@@ -57,8 +57,9 @@ uint32_t UsbTransfer(RADIO_SLOT* slot, uint32_t code, uint32_t mask, uint32_t se
   return count;
 }
 
+// A thread that a newer one replaced stops as well as one told to stop.
 bool Stopping(RADIO_SLOT* slot, DWORD self) {
-  return slot->dsp.stop || static_cast<DWORD>(*ThreadIdOf(slot)) != self;
+  return WorkerStopRequested() || static_cast<DWORD>(*ThreadIdOf(slot)) != self;
 }
 
 void CallDspClients(RADIO_SLOT* slot) {
@@ -71,84 +72,72 @@ void CallDspClients(RADIO_SLOT* slot) {
   }
 }
 
+// The thread waits on its own handle of its event; the slot's handle is
+// taken and closed by whoever stops it first, the thread or a stop.
 DWORD WINAPI DspInterruptThread(void* parameter) {
   RADIO_SLOT* slot = &Table()->slots[HandleFromUser(parameter) - 1];
   const DWORD self = GetCurrentThreadId();
+  // Starts are serialised: the thread before this one has ended, or is the
+  // one that opened the DSPs again from its own callback.
+  InterlockedExchange(ThreadIdOf(slot), static_cast<LONG>(self));
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
   const OwnedHandle event(CreateEventA(&inheritable, FALSE, FALSE, nullptr));
-  if (!event || !DriverRequest(slot, IOCTL_K7_DSP_SET_EVENT, event.get(), 0, nullptr, 0)) return 0;
-  InterlockedExchangePointer(&slot->dsp.event, event.get());
+  HANDLE shared = nullptr;
+  if (!event || !DuplicateHandle(GetCurrentProcess(), event.get(), GetCurrentProcess(), &shared, 0, FALSE,
+                                 DUPLICATE_SAME_ACCESS))
+    return 0;
+  if (!DriverRequest(slot, IOCTL_K7_DSP_SET_EVENT, event.get(), 0, nullptr, 0)) {
+    CloseHandle(shared);
+    return 0;
+  }
+  InterlockedExchangePointer(&slot->dsp.event, shared);
   while (!Stopping(slot, self)) {
     const DWORD wait = WaitForSingleObject(event.get(), INFINITE);
-    if (Stopping(slot, self)) break;
-    if (wait != WAIT_OBJECT_0) {
-      InterlockedExchange(&slot->dsp.stop, 1);
-      break;
-    }
+    if (Stopping(slot, self) || wait != WAIT_OBJECT_0) break;
     CallDspClients(slot);
   }
   // A thread that a newer one replaced leaves the slot's fields to it.
-  if (InterlockedCompareExchange(ThreadIdOf(slot), 0, static_cast<LONG>(self)) == static_cast<LONG>(self)) {
+  if (InterlockedCompareExchange(ThreadIdOf(slot), 0, static_cast<LONG>(self)) == static_cast<LONG>(self))
     DriverRequest(slot, IOCTL_K7_DSP_SET_EVENT, nullptr, 0, nullptr, 0);
-    InterlockedExchangePointer(&slot->dsp.event, nullptr);
-    InterlockedExchange(&slot->dsp.stop, 0);
-  }
+  OwnedHandle::TakeIfStill(slot->dsp.event, shared).reset();
   return 0;
 }
 
-// A thread told to stop from inside its own callback may still be on its way
-// out when the DSPs are opened again.
-void WaitForLeavingThread(RADIO_SLOT* slot) {
-  const DWORD self = GetCurrentThreadId();
-  const DWORD start = GetTickCount();
-  for (;;) {
-    const DWORD id = static_cast<DWORD>(*ThreadIdOf(slot));
-    if (id == 0 || id == self || GetTickCount() - start >= kThreadStopWaitMs) return;
-    Sleep(1);
-  }
-}
-
+// The open returns once the thread has handed its event to the driver (or
+// has given up): an interrupt raised before that reaches no one, and a
+// program booted right after the open would wait for that block's
+// acknowledgement for good.
 void StartDspInterruptThread(RADIO_SLOT* slot) {
-  WaitForLeavingThread(slot);
   InterlockedExchange(&slot->dsp.stop, 0);
-  DWORD id = 0;
-  HANDLE thread = CreateThread(nullptr, 0, DspInterruptThread, HandleAsUser(HandleOf(slot)), CREATE_SUSPENDED, &id);
+  OwnedHandle::TakeShared(slot->dsp.event).reset();
+  auto ready = [slot] { return InterlockedCompareExchangePointer(&slot->dsp.event, nullptr, nullptr) != nullptr; };
+  HANDLE thread = StartWorker(DspInterruptThread, HandleAsUser(HandleOf(slot)), THREAD_PRIORITY_HIGHEST);
   if (!thread) return;
   slot->dsp.thread = thread;  // closed by StopDspInterruptThread
-  InterlockedExchange(ThreadIdOf(slot), static_cast<LONG>(id));
-  ResumeThread(thread);
-  SetThreadPriority(thread, THREAD_PRIORITY_HIGHEST);
-  // The open returns once the thread has handed its event to the driver (or
-  // has given up): an interrupt raised before that reaches no one, and a
-  // program booted right after the open would wait for that block's
-  // acknowledgement for good.
-  const DWORD start = GetTickCount();
-  while (!InterlockedCompareExchangePointer(&slot->dsp.event, nullptr, nullptr) &&
-         WaitForSingleObject(thread, 1) == WAIT_TIMEOUT && GetTickCount() - start < kThreadStopWaitMs) {
+  while (!ready() && WaitForSingleObject(thread, 1) == WAIT_TIMEOUT) {
   }
 }
 
 }  // namespace
 
-void StopDspInterruptThread(RADIO_SLOT* slot, DWORD waitMs) {
-  const OwnedHandle thread = OwnedHandle::Take(slot->dsp.thread);
+void StopDspInterruptThread(RADIO_SLOT* slot, ThreadWait wait) {
+  const OwnedHandle thread = OwnedHandle::TakeShared(slot->dsp.thread);
   if (!thread) return;
   InterlockedExchange(&slot->dsp.stop, 1);
-  if (HANDLE event = slot->dsp.event) SetEvent(event);
+  SignalWorkerStop(thread.get());
+  if (const OwnedHandle event = OwnedHandle::TakeShared(slot->dsp.event)) SetEvent(event.get());
   // Called from one of its own callbacks: the thread ends itself on return.
-  if (static_cast<DWORD>(*ThreadIdOf(slot)) != GetCurrentThreadId() && waitMs)
-    WaitForSingleObject(thread.get(), waitMs);
+  JoinWorker(thread.get(), wait);
 }
 
-void ReleaseDsps(RADIO_SLOT* slot, DWORD waitMs) {
+void ReleaseDsps(RADIO_SLOT* slot, ThreadWait wait) {
   slot->dspMask = 0;
   for (DspClient& client : slot->dsp.clients) {
     client.callback = nullptr;
     MemoryBarrier();
     client.user = nullptr;
   }
-  // Bounded like dspClose: a client callback that blocks must not hang the release.
-  StopDspInterruptThread(slot, std::min(waitMs, kThreadStopWaitMs));
+  StopDspInterruptThread(slot, wait);
 }
 
 uint32_t __stdcall dspOpen(int handle, uint32_t mask, DSP_CALLBACK callback, void* user) {
@@ -156,6 +145,8 @@ uint32_t __stdcall dspOpen(int handle, uint32_t mask, DSP_CALLBACK callback, voi
   // A mask without a DSP would leave the slot looking unopened, and the next
   // open would start a second interrupt thread.
   if (!slot || (mask & kDspBits) == 0) return 0;
+  const SlotControl control(slot);
+  if (!control) return 0;
   DWORD token = 0;
   if (!DriverRequest(slot, IOCTL_K7_DSP_OPEN, AsPointer(mask), 0, nullptr, 0, &token) || token == 0) return 0;
   if (!IsUsb(slot)) slot->dsp.hostPort = token;
@@ -175,6 +166,8 @@ BOOL __stdcall dspClose(int handle, uint32_t mask) {
   // A removed receiver is cleaned up on the library's side, without the
   // driver, so that it comes back with no DSP counted as open.
   if (!slot || (!HasHardware(slot) && !IsRemoved(slot))) return 0;
+  const SlotControl control(slot);
+  if (!control) return 0;
   slot->dspMask &= ~mask;
   for (int i = 0; i < kDspCount; ++i) {
     if (!(mask & (1u << i))) continue;
@@ -183,7 +176,7 @@ BOOL __stdcall dspClose(int handle, uint32_t mask) {
     slot->dsp.clients[i].user = nullptr;
   }
   if ((slot->dspMask & kDspBits) == 0) {
-    StopDspInterruptThread(slot, kThreadStopWaitMs);
+    StopDspInterruptThread(slot, ThreadWait::Unbounded);
     KQThreadExclusion_Destruct(&slot->dsp.lock, 0);
   }
   if (!IsRemoved(slot)) DriverRequest(slot, IOCTL_K7_DSP_CLOSE, AsPointer(mask), 0, nullptr, 0);

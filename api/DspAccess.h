@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "SharedTable.h"
+#include "ThreadStop.h"
 
 // DSP 0-3 bits of a DSP mask.
 inline constexpr uint32_t kDspBits = 0xF;
@@ -16,10 +17,9 @@ uint32_t DspStore(RADIO_SLOT* slot, uint32_t mask, uint32_t mask2, uint32_t addr
 uint32_t DspFetch(RADIO_SLOT* slot, uint32_t mask, uint32_t mask2, uint32_t address, uint16_t* words,
                   uint32_t count);
 
-// Stops a slot's DSP interrupt thread, waiting at most waitMs for it (0 when
-// the process is ending and threads no longer run).
-void StopDspInterruptThread(RADIO_SLOT* slot, DWORD waitMs);
+// Stops a slot's DSP interrupt thread and waits for it as wait says.
+void StopDspInterruptThread(RADIO_SLOT* slot, ThreadWait wait);
 
 // The last release of a slot: its DSPs count as closed and their callbacks
 // are dropped, so that no thread calls into a client that let the receiver go.
-void ReleaseDsps(RADIO_SLOT* slot, DWORD waitMs);
+void ReleaseDsps(RADIO_SLOT* slot, ThreadWait wait);

@@ -6,6 +6,7 @@
 
 #include "BlockScan.h"
 #include "HotPlugWindow.h"
+#include "SlotControl.h"
 #include "SlotLifecycle.h"
 #include "Streams.h"
 #include "ThreadStop.h"
@@ -19,16 +20,19 @@ RADIO_SLOT* SlotWithPath(const char* path) {
 }
 
 bool HeldHere(const RADIO_SLOT* slot) {
-  return slot->openCount > 0 && slot->ownerPid == GetCurrentProcessId();
+  return slot->openCount > 0 && OwnedHere(slot);
 }
 
 // The client's handle stays valid and works from the cache. Threads are
 // stopped before the slot lock is taken: the scan thread may be waiting for it.
 void RemoveHeldReceiver(RADIO_SLOT* slot) {
   slot->removed |= 1;
-  StopStream1(slot, kThreadStopWaitMs);
-  StopStream2(slot, kThreadStopWaitMs);
-  StopScanThread(slot, INFINITE);
+  {
+    const SlotControl control(slot);
+    StopStream1(slot, ThreadWait::Unbounded);
+    StopStream2(slot, ThreadWait::Unbounded);
+    StopScanThread(slot, ThreadWait::Unbounded);
+  }
   SlotLock lock(slot);
   CloseDevice(slot);
   slot->noHardware |= 1;
@@ -74,6 +78,7 @@ void EnterNewReceiver(const char* path) {
   ExclusionGuard exclusion;
   if (SlotWithPath(path)) return;
   for (RADIO_SLOT& slot : Table()->slots) {
+    ReclaimIfOwnerEnded(&slot);
     if (HasHardware(&slot) || IsRemoved(&slot) || slot.openCount != 0) continue;
     lstrcpynA(slot.path, path, sizeof slot.path);
     slot.noHardware &= ~1u;

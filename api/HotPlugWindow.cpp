@@ -10,11 +10,18 @@ void CreateHotPlugWindow(ProcessState& p) {
   wc.lpfnWndProc = HotPlugWndProc;
   wc.hInstance = p.instance;
   wc.lpszClassName = kHotPlugClassName;
-  RegisterClassA(&wc);
+  // A former load freed on another thread than the one that loaded it may
+  // have left the class behind (with the system's procedure in it), for as
+  // long as its window waits for its own thread to close it.
+  const bool classLeftBehind = !RegisterClassA(&wc) && GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
   p.hotPlugWindow = CreateWindowExA(0, kHotPlugClassName, "", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
                                     p.instance, nullptr);
   if (!p.hotPlugWindow) return;
+  if (classLeftBehind) {
+    SetClassLongPtrA(p.hotPlugWindow, GCLP_WNDPROC, reinterpret_cast<LONG_PTR>(HotPlugWndProc));
+    SetWindowLongPtrA(p.hotPlugWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(HotPlugWndProc));
+  }
   ShowWindow(p.hotPlugWindow, SW_HIDE);
   DEV_BROADCAST_DEVICEINTERFACE_A filter{};
   filter.dbcc_size = 32;
@@ -24,11 +31,20 @@ void CreateHotPlugWindow(ProcessState& p) {
 }
 
 // The class goes with the window: a later load of the library registers it
-// again with its own window procedure.
+// again with its own window procedure. Only the window's own thread can
+// destroy it; freed on another thread, the library leaves the window (and so
+// its class) the system's procedure and asks that thread to close it.
 void DestroyHotPlugWindow(ProcessState& p) {
   if (p.hotPlugWindow) {
     if (p.notification) UnregisterDeviceNotification(p.notification);
-    DestroyWindow(p.hotPlugWindow);
+    if (GetWindowThreadProcessId(p.hotPlugWindow, nullptr) == GetCurrentThreadId()) {
+      DestroyWindow(p.hotPlugWindow);
+    } else {
+      const auto system = reinterpret_cast<LONG_PTR>(DefWindowProcA);
+      SetWindowLongPtrA(p.hotPlugWindow, GWLP_WNDPROC, system);
+      SetClassLongPtrA(p.hotPlugWindow, GCLP_WNDPROC, system);
+      PostMessageA(p.hotPlugWindow, WM_CLOSE, 0, 0);
+    }
   }
   p.notification = nullptr;
   p.hotPlugWindow = nullptr;

@@ -8,8 +8,10 @@
 #include "Discovery.h"
 #include "HotPlugWindow.h"
 #include "ProcessState.h"
+#include "SlotControl.h"
 #include "SlotLifecycle.h"
 #include "VectorAcquisition.h"
+#include "WorkerThread.h"
 #include "k7eeprom.h"
 
 namespace {
@@ -57,12 +59,15 @@ void ReleaseMutexHandle(ProcessState& p) {
 bool AttachSharedTable(HINSTANCE instance) {
   ProcessState& p = Process();
   p.instance = instance;
+  NoteProcessStart();
   p.exclusion = CreateMutexA(nullptr, FALSE, kExclusionMutexName);
   if (!p.exclusion) return false;
   WaitForSingleObject(p.exclusion, INFINITE);
   DisableThreadLibraryCalls(instance);
   KQThreadExclusion_Construct(&p.processLock);
+  CreateSlotControls();
   if (!MapTable(p)) {
+    CloseSlotControls();
     ReleaseMutexHandle(p);
     return false;
   }
@@ -80,19 +85,23 @@ void DetachSharedTable(bool processExit) {
   DestroyHotPlugWindow(p);
   // Everything this process still holds is let go, demo and removed slots
   // included, so that no slot stays claimed by a process that is gone. The
-  // loader lock is held here: a thread of ours cannot finish exiting, so the
-  // waits for them are bounded; at process exit they are gone already (and
-  // may have left their locks held), so nothing waits or locks then, and
-  // the slot lock is made free for the next owner.
+  // loader lock is held here: a thread of ours cannot finish exiting, so each
+  // stop waits until its thread has left the library's code; at process exit
+  // they are gone already (and may have left their locks held), so nothing
+  // waits or locks then, and the slot lock is made free for the next owner.
   const ThreadWait wait = processExit ? ThreadWait::ProcessExit : ThreadWait::Unload;
-  const DWORD self = GetCurrentProcessId();
-  StopVectorDeliveryThreads(static_cast<DWORD>(wait));
+  if (processExit) ForgetAllWorkers();
+  else BeginUnload();
+  StopVectorDeliveryThreads(wait);
   for (RADIO_SLOT& slot : p.table->slots) {
-    if (slot.ownerPid != self || slot.openCount <= 0) continue;
+    if (!OwnedHere(&slot) || slot.openCount <= 0) continue;
     if (processExit) KQThreadExclusion_Construct(&slot.lock);
     slot.openCount = 1;
     CloseSlot(&slot, wait);
   }
+  // A thread stopped from its own callback may still be on its way out.
+  if (!processExit) JoinAllWorkers();
+  CloseSlotControls();
   KQThreadExclusion_Destruct(&p.processLock, 0);
   if (remaining == 0)
     for (RADIO_SLOT& slot : p.table->slots) KQThreadExclusion_Destruct(&slot.lock, 0);

@@ -10,11 +10,12 @@ namespace {
 RADIO_SLOT* ClaimDemoSlot() {
   ExclusionGuard exclusion;
   for (RADIO_SLOT& slot : Table()->slots) {
+    ReclaimIfOwnerEnded(&slot);
     if (HasHardware(&slot) || slot.openCount != 0) continue;
     slot.scan.event = CreateEventA(nullptr, TRUE, TRUE, nullptr);
     slot.scan.thread = nullptr;
     slot.openCount = 1;
-    slot.ownerPid = GetCurrentProcessId();
+    TakeOwnership(&slot);
     // The demo is always the built-in receiver, whatever used the slot before.
     slot.eeprom = DefaultEeprom();
     ParseEeprom(&slot);
@@ -64,11 +65,13 @@ int __stdcall OpenRadioDevice(int n) {
   ExclusionGuard exclusion;
   RADIO_SLOT* slot = nullptr;
   if (n == 0) {
-    for (RADIO_SLOT& s : Table()->slots)
+    for (RADIO_SLOT& s : Table()->slots) {
+      ReclaimIfOwnerEnded(&s);
       if (HasHardware(&s) && s.openCount == 0) {
         slot = &s;
         break;
       }
+    }
     if (!slot) return 0;
   } else {
     slot = &Table()->slots[n - 1];

@@ -4,6 +4,7 @@
 // offsets are checked below. Handles and addresses stored in a slot are those
 // of the slot's owner process; in the 64-bit build they widen naturally.
 #include <cstdint>
+#include <cstring>
 
 #include "ovk751rt.h"
 #include "ovk7510api.h"
@@ -58,7 +59,9 @@ struct StreamState {
   DWORD threadId;
   HANDLE event;
   volatile LONG stop;
-  KQThreadExclusion lock;  // first stream only; reserved in the second
+  // First stream only. In the second, the 8 bytes hold the start time of the
+  // slot's owner process (OwnerStart).
+  KQThreadExclusion lock;
   void* ring;              // mapped by the driver into the owner process
 };
 
@@ -193,6 +196,7 @@ SLOT_AT(dsp.hostPort, 912);
 SLOT_AT(dsp.lock, 916);
 SLOT_AT(stream2, 924);
 SLOT_AT(stream2.stop, 944);
+SLOT_AT(stream2.lock, 948);
 SLOT_AT(stream2.ring, 956);
 SLOT_AT(stream2Running, 960);
 SLOT_AT(advancedOn, 964);
@@ -244,3 +248,29 @@ inline void SetFrontEndBit(RADIO_SLOT* slot, uint8_t bit, bool on) {
 
 // The handle check every export begins with: a slot open in this process.
 RADIO_SLOT* SlotFromHandle(int handle);
+
+// A slot's owner is a process id and that process's start time, so that a
+// later process given the same id is not taken for the owner.
+static_assert(sizeof(KQThreadExclusion) == sizeof(FILETIME));
+inline FILETIME OwnerStart(const RADIO_SLOT* slot) {
+  FILETIME start;
+  std::memcpy(&start, &slot->stream2.lock, sizeof start);
+  return start;
+}
+inline void SetOwnerStart(RADIO_SLOT* slot, const FILETIME& start) {
+  std::memcpy(&slot->stream2.lock, &start, sizeof start);
+}
+
+// Notes this process's start time; called at load.
+void NoteProcessStart();
+
+// Whether this process owns the slot (whatever its count).
+bool OwnedHere(const RADIO_SLOT* slot);
+
+// Writes this process into the slot as its owner.
+void TakeOwnership(RADIO_SLOT* slot);
+
+// Under the named mutex, before a claim looks at a slot: a slot held by a
+// process that has ended (killed, or crashed, so that it never let go) is
+// made free, forgetting without closing what that process had in it.
+void ReclaimIfOwnerEnded(RADIO_SLOT* slot);

@@ -10,6 +10,7 @@
 #include "DspAccess.h"
 #include "OwnedHandle.h"
 #include "ProcessState.h"
+#include "SlotControl.h"
 #include "Streams.h"
 #include "k7device.h"
 #include "k7ioctl.h"
@@ -56,15 +57,16 @@ void CopyText(char* dst, const char* src, size_t n) {
 
 bool OpenSlot(RADIO_SLOT* slot) {
   ExclusionGuard exclusion;
+  ReclaimIfOwnerEnded(slot);
   if (slot->openCount > 0) {
-    if (slot->ownerPid != GetCurrentProcessId()) return false;
+    if (!OwnedHere(slot)) return false;
     InterlockedIncrement(&slot->openCount);
     return true;
   }
   HANDLE device = K7Dev_Open(slot->path);
   if (device == INVALID_HANDLE_VALUE) return false;
   slot->device = device;
-  slot->ownerPid = GetCurrentProcessId();
+  TakeOwnership(slot);
   // A receiver re-opened after its removal still has its earlier event here.
   if (IsRemoved(slot)) CloseSlotEvent(slot);
   slot->scan.event = CreateEventA(nullptr, TRUE, TRUE, nullptr);
@@ -84,10 +86,11 @@ void ReleaseSlot(RADIO_SLOT* slot, ThreadWait wait) {
   DropOpen(slot, [&] {
     // What runs for this process ends here: the next owner, maybe another
     // process, must find no demodulator, stream or thread of ours in the slot.
-    EndAdvancedMode(slot, static_cast<DWORD>(wait));
-    EndStreams(slot, static_cast<DWORD>(wait));
-    StopScanThread(slot, static_cast<DWORD>(wait));
-    ReleaseDsps(slot, static_cast<DWORD>(wait));
+    const SlotControl control(slot);
+    EndAdvancedMode(slot, wait);
+    EndStreams(slot, wait);
+    StopScanThread(slot, wait);
+    ReleaseDsps(slot, wait);
     CloseDevice(slot);
     CloseSlotEvent(slot);
     if (IsRemoved(slot)) {
@@ -101,7 +104,8 @@ void ReleaseSlot(RADIO_SLOT* slot, ThreadWait wait) {
 void CloseSlot(RADIO_SLOT* slot, ThreadWait wait) {
   if (!HasHardware(slot) && !IsRemoved(slot)) {  // a demo slot
     DropOpen(slot, [&] {
-      StopScanThread(slot, static_cast<DWORD>(wait));  // a finished scan still has its handle
+      const SlotControl control(slot);
+      StopScanThread(slot, wait);  // a finished scan still has its handle
       CloseSlotEvent(slot);
     });
     return;

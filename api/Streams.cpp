@@ -8,7 +8,9 @@
 #include "OwnedHandle.h"
 #include "ProcessState.h"
 #include "StreamRing.h"
+#include "SlotControl.h"
 #include "ThreadStop.h"
+#include "WorkerThread.h"
 #include "k7ioctl.h"
 
 namespace {
@@ -22,68 +24,72 @@ class Stream1Lock : public ExclusionScope {
   explicit Stream1Lock(RADIO_SLOT* slot) : ExclusionScope(&slot->stream1.lock) {}
 };
 
-void RunStream(RADIO_SLOT* slot, StreamState* s, bool locked) {
-  HANDLE event = s->event;  // this thread's own, even if a later start replaces the field
+// What a stream thread works with: its slot, its stream, and its own handle
+// of the driver's signal, which stays valid until the thread ends whoever
+// closes the slot's handle.
+struct StreamJob {
+  RADIO_SLOT* slot;
+  StreamState* stream;
+  HANDLE event;
+  bool locked;
+};
+
+void RunStream(const StreamJob& job) {
+  StreamState* s = job.stream;
   for (;;) {
-    if (WaitForSingleObject(event, INFINITE) != WAIT_OBJECT_0) {
-      s->stop = 1;
-      break;
-    }
-    if (s->stop) break;
-    if (locked) {
-      Stream1Lock lock(slot);
-      if (s->stop) break;
+    if (WaitForSingleObject(job.event, INFINITE) != WAIT_OBJECT_0 || WorkerStopRequested()) break;
+    if (job.locked) {
+      Stream1Lock lock(job.slot);
+      if (WorkerStopRequested()) break;
       if (s->callback) s->callback(s->user);
     } else {
       if (s->callback) s->callback(s->user);
     }
-    if (s->stop) break;
+    if (WorkerStopRequested()) break;
   }
-  // The event is closed by whoever takes it out of the slot: this thread, or
-  // a stop that signals it first (EndThread).
-  OwnedHandle::TakeIfStill(s->event, event).reset();
 }
 
-DWORD WINAPI Stream1Thread(void* param) {
-  auto slot = static_cast<RADIO_SLOT*>(param);
-  RunStream(slot, &slot->stream1, true);
-  return 0;
-}
-
-DWORD WINAPI Stream2Thread(void* param) {
-  auto slot = static_cast<RADIO_SLOT*>(param);
-  RunStream(slot, &slot->stream2, false);
+DWORD WINAPI StreamThread(void* param) {
+  auto* job = static_cast<StreamJob*>(param);
+  RunStream(*job);
+  CloseHandle(job->event);
+  delete job;
   return 0;
 }
 
 // Starts the stream's thread on a fresh event; false when it cannot run.
-bool StartThread(RADIO_SLOT* slot, StreamState* s, LPTHREAD_START_ROUTINE proc, STREAM_CALLBACK callback,
-                 void* user) {
+bool StartThread(RADIO_SLOT* slot, StreamState* s, bool locked, STREAM_CALLBACK callback, void* user) {
   s->callback = callback;
   s->user = user;
   s->stop = 0;
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
   OwnedHandle event(CreateEventA(&inheritable, FALSE, FALSE, nullptr));
   if (!event) return false;
-  OwnedHandle thread(CreateThread(nullptr, 0, proc, slot, CREATE_SUSPENDED, &s->threadId));
-  if (!thread) return false;
-  s->event = event.release();  // the thread reads it when it runs
-  s->thread = thread.release();
-  ResumeThread(s->thread);
-  SetThreadPriority(s->thread, THREAD_PRIORITY_HIGHEST);
+  HANDLE own = nullptr;
+  if (!DuplicateHandle(GetCurrentProcess(), event.get(), GetCurrentProcess(), &own, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS))
+    return false;
+  auto* job = new StreamJob{slot, s, own, locked};
+  HANDLE thread = StartWorker(StreamThread, job, THREAD_PRIORITY_HIGHEST, &s->threadId);
+  if (!thread) {
+    CloseHandle(own);
+    delete job;
+    return false;
+  }
+  s->event = event.release();
+  s->thread = thread;
   return true;
 }
 
 // Ends the stream's thread. Called on that thread itself (a stop from inside
-// the callback), it does not wait: the thread leaves after the callback. The
-// event taken from the slot is this call's to close; a thread still inside a
-// callback after the wait sees the stop flag and never waits on it again.
-void EndThread(StreamState* s, DWORD waitMs) {
+// the callback), it does not wait: the thread leaves after the callback.
+void EndThread(StreamState* s, ThreadWait wait) {
   s->stop = 1;
-  const OwnedHandle thread = OwnedHandle::Take(s->thread);
+  const OwnedHandle thread = OwnedHandle::TakeShared(s->thread);
+  if (thread) SignalWorkerStop(thread.get());
   const OwnedHandle event = OwnedHandle::TakeShared(s->event);
   if (event) SetEvent(event.get());
-  if (thread && GetCurrentThreadId() != s->threadId) WaitForSingleObject(thread.get(), waitMs);
+  if (thread) JoinWorker(thread.get(), wait);
 }
 
 // A started stream keeps the ring that the driver mapped; the start's result.
@@ -100,7 +106,9 @@ RADIO_SLOT* StreamSlot(int handle) {
 
 }  // namespace
 
-bool StopStream1(RADIO_SLOT* slot, DWORD waitMs) {
+bool StopStream1(RADIO_SLOT* slot, ThreadWait wait) {
+  const SlotControl control(slot);
+  if (!control) return false;
   bool accepted = true;
   {
     Stream1Lock lock(slot);
@@ -110,25 +118,26 @@ bool StopStream1(RADIO_SLOT* slot, DWORD waitMs) {
     if (!IsRemoved(slot))
       accepted = DriverSet(slot, IOCTL_K7_STREAM_STOP, reinterpret_cast<uintptr_t>(slot->stream1.event));
   }
-  EndThread(&slot->stream1, waitMs);
+  EndThread(&slot->stream1, wait);
   KQThreadExclusion_Destruct(&slot->stream1.lock, 0);
   return accepted;
 }
 
-bool StopStream2(RADIO_SLOT* slot, DWORD waitMs) {
-  if (!(slot->stream2Running & 1)) return false;
+bool StopStream2(RADIO_SLOT* slot, ThreadWait wait) {
+  const SlotControl control(slot);
+  if (!control || !(slot->stream2Running & 1)) return false;
   slot->stream2Running &= ~1u;
   bool accepted = true;
   if (!IsRemoved(slot))
     accepted = DriverSet(slot, IOCTL_K7_STREAM2_STOP, reinterpret_cast<uintptr_t>(slot->stream2.event));
-  EndThread(&slot->stream2, waitMs);
+  EndThread(&slot->stream2, wait);
   return accepted;
 }
 
-void EndStreams(RADIO_SLOT* slot, DWORD waitMs) {
-  if (waitMs) {
-    StopStream1(slot, std::min(waitMs, kThreadStopWaitMs));
-    StopStream2(slot, std::min(waitMs, kThreadStopWaitMs));
+void EndStreams(RADIO_SLOT* slot, ThreadWait wait) {
+  if (wait != ThreadWait::ProcessExit) {
+    StopStream1(slot, wait);
+    StopStream2(slot, wait);
     return;
   }
   for (StreamState* s : {&slot->stream1, &slot->stream2}) {
@@ -142,13 +151,15 @@ void EndStreams(RADIO_SLOT* slot, DWORD waitMs) {
 
 int __stdcall StreamingStart(int handle, STREAM_CALLBACK callback, void* user) {
   RADIO_SLOT* slot = StreamSlot(handle);
-  if (!slot || (slot->stream1Running & 1)) return 0;
+  if (!slot) return 0;
+  const SlotControl control(slot);
+  if (!control || (slot->stream1Running & 1)) return 0;
   KQThreadExclusion_Construct(&slot->stream1.lock);
   DWORD ring = 0;
-  if (!StartThread(slot, &slot->stream1, Stream1Thread, callback, user) ||
+  if (!StartThread(slot, &slot->stream1, true, callback, user) ||
       !DriverRequest(slot, IOCTL_K7_STREAM_START, slot->stream1.event, 0, nullptr, K7_STREAM_RING_BYTES, &ring) ||
       ring == 0) {
-    EndThread(&slot->stream1, kThreadStopWaitMs);
+    EndThread(&slot->stream1, ThreadWait::Unbounded);
     return 0;
   }
   return Started(slot->stream1.ring, slot->stream1Running, ring);
@@ -156,7 +167,7 @@ int __stdcall StreamingStart(int handle, STREAM_CALLBACK callback, void* user) {
 
 BOOL __stdcall StreamingStop(int handle) {
   RADIO_SLOT* slot = StreamSlot(handle);
-  return slot && StopStream1(slot, kThreadStopWaitMs);
+  return slot && StopStream1(slot, ThreadWait::Unbounded);
 }
 
 uint32_t __stdcall StreamingRead(int handle, void* buffer, uint32_t bytes) {
@@ -184,16 +195,18 @@ BOOL __stdcall StreamingFlush(int handle) {
 int __stdcall Streaming2Start(int handle, uint16_t v1, uint16_t v2, uint16_t v3, STREAM_CALLBACK callback,
                               void* user) {
   RADIO_SLOT* slot = StreamSlot(handle);
-  if (!slot || (slot->stream2Running & 1)) return 0;
-  if (!StartThread(slot, &slot->stream2, Stream2Thread, callback, user)) {
-    EndThread(&slot->stream2, kThreadStopWaitMs);
+  if (!slot) return 0;
+  const SlotControl control(slot);
+  if (!control || (slot->stream2Running & 1)) return 0;
+  if (!StartThread(slot, &slot->stream2, false, callback, user)) {
+    EndThread(&slot->stream2, ThreadWait::Unbounded);
     return 0;
   }
   STREAM2_START_REQUEST request{reinterpret_cast<uintptr_t>(slot->stream2.event), K7_STREAM_RING_BYTES,
                                 {v1, v2, v3}, 0};
   if (!DriverRequest(slot, IOCTL_K7_STREAM2_START, &request, sizeof request, &request, sizeof request) ||
       request.ringSizeOrAddress == 0) {
-    EndThread(&slot->stream2, kThreadStopWaitMs);
+    EndThread(&slot->stream2, ThreadWait::Unbounded);
     return 0;
   }
   return Started(slot->stream2.ring, slot->stream2Running, request.ringSizeOrAddress);
@@ -201,7 +214,7 @@ int __stdcall Streaming2Start(int handle, uint16_t v1, uint16_t v2, uint16_t v3,
 
 BOOL __stdcall Streaming2Stop(int handle) {
   RADIO_SLOT* slot = StreamSlot(handle);
-  return slot && StopStream2(slot, kThreadStopWaitMs);
+  return slot && StopStream2(slot, ThreadWait::Unbounded);
 }
 
 uint32_t __stdcall Streaming2Read(int handle, void* buffer, uint32_t bytes) {

@@ -5,12 +5,14 @@
 
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "DspImages.h"
 #include "ExclusionScope.h"
 #include "OwnedHandle.h"
 #include "ProcessState.h"
 #include "ThreadStop.h"
+#include "WorkerThread.h"
 
 namespace {
 
@@ -248,8 +250,7 @@ VECTOR_CONTEXT* __stdcall VectorOpen(const char** serials, uint32_t count, VECTO
     if (failedMember) *failedMember = static_cast<int>(failed);
     return nullptr;
   }
-  c->thread = CreateThread(nullptr, 0, DeliveryThread, c, CREATE_SUSPENDED, &c->threadId);
-  if (c->thread) ResumeThread(c->thread);
+  c->thread = StartWorker(DeliveryThread, c, THREAD_PRIORITY_NORMAL, &c->threadId);
   ExclusionScope lock(&Process().processLock);
   c->next = g_contexts;
   g_contexts = c;
@@ -268,11 +269,9 @@ void __stdcall VectorClose(VECTOR_CONTEXT* c) {
   }
   InterlockedCompareExchange(&c->stop, kStop, 0);
   if (HANDLE event = c->event) SetEvent(event);
-  const bool ended = !thread || WaitForSingleObject(thread.get(), kThreadStopWaitMs) == WAIT_OBJECT_0;
+  if (thread) JoinWorker(thread.get(), ThreadWait::Unbounded);
   thread.reset();
-  // A thread still inside the client's callback frees the context on its way
-  // out, unless it ended in the meantime.
-  if (ended || InterlockedCompareExchange(&c->stop, kStopAndFree, kStop) != kStop) Destroy(c);
+  Destroy(c);
 }
 
 BOOL __stdcall VectorSetFrequency(VECTOR_CONTEXT* c, uint32_t hz, uint32_t /*unused*/) {
@@ -283,11 +282,16 @@ BOOL __stdcall VectorSetPower(VECTOR_CONTEXT* c, BOOL on) {
   return ForEveryMember(c, [on](int handle) { return SetPower(handle, on); });
 }
 
-void StopVectorDeliveryThreads(DWORD waitMs) {
-  ExclusionScope lock(&Process().processLock);
-  for (VECTOR_CONTEXT* c = g_contexts; c; c = c->next) {
-    InterlockedCompareExchange(&c->stop, kStop, 0);
-    if (HANDLE event = c->event) SetEvent(event);
-    if (c->thread && waitMs) WaitForSingleObject(c->thread, waitMs);
+void StopVectorDeliveryThreads(ThreadWait wait) {
+  std::vector<HANDLE> threads;
+  {
+    ExclusionScope lock(&Process().processLock);
+    for (VECTOR_CONTEXT* c = g_contexts; c; c = c->next) {
+      InterlockedCompareExchange(&c->stop, kStop, 0);
+      if (HANDLE event = c->event) SetEvent(event);
+      if (c->thread) threads.push_back(c->thread);
+    }
   }
+  // Outside the lock: a callback still running may take it.
+  for (HANDLE thread : threads) JoinWorker(thread, wait);
 }

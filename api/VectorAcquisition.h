@@ -3,6 +3,8 @@
 // library's unload needs besides the Vector* exports.
 #include <windows.h>
 
-// Stops the delivery threads of this process's acquisitions, waiting at most
-// waitMs for each (0 when the process is ending).
-void StopVectorDeliveryThreads(DWORD waitMs);
+#include "ThreadStop.h"
+
+// Stops the delivery threads of this process's acquisitions and waits for
+// each as wait says.
+void StopVectorDeliveryThreads(ThreadWait wait);

@@ -175,9 +175,15 @@ bool TK7form::OpenReceiver() {
         return false;
     }
   }
+  if (ReceiverIndexArg < -1 && ReceiverSerialArg != "demo") {
+    OpenFailed = true;  // a refused choice: nothing to open
+    return false;
+  }
   if (ReceiverSerialArg == "demo" || ReceiverIndexArg == -1) OpenFailed = !K7->Open(AnsiString());
-  else if (ReceiverIndexArg < -1) OpenFailed = true;
   else OpenFailed = !K7->Open(ReceiverIndexArg);
+  // Held by other programs, the demo or the receiver asked for: the start
+  // ends, and says why.
+  if (OpenFailed) Box("Unable to open the receiver", MB_ICONWARNING | MB_TOPMOST);
   return !OpenFailed;
 }
 

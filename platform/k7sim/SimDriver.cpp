@@ -237,11 +237,28 @@ K7DevEnumStatus K7Dev_EnumerateInterface(K7DevEnumeration*, uint32_t index, char
 
 void K7Dev_EndEnumeration(K7DevEnumeration*) {}
 
+namespace {
+
+// The system closes a process's handles when it ends, however it ends: a
+// device open by an ended process is free again.
+void FreeIfOpenerEnded(SimDevice& d) {
+  const LONG pid = d.openPid;
+  if (pid == 0) return;
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, static_cast<DWORD>(pid));
+  DWORD code = 0;
+  const bool ended = !process || !GetExitCodeProcess(process, &code) || code != STILL_ACTIVE;
+  if (process) CloseHandle(process);
+  if (ended) InterlockedCompareExchange(&d.openPid, 0, pid);
+}
+
+}  // namespace
+
 HANDLE K7Dev_Open(const char* path) {
   if (!Sim() || !path || !*path) return INVALID_HANDLE_VALUE;
   for (int i = 0; i < Sim()->deviceCount; ++i) {
     SimDevice& d = Sim()->devices[i];
     if (!d.plugged || lstrcmpiA(d.path, path) != 0) continue;
+    FreeIfOpenerEnded(d);
     const LONG self = static_cast<LONG>(GetCurrentProcessId());
     if (InterlockedCompareExchange(&d.openPid, self, 0) != 0) break;  // exclusive
     return HandleFor(i);

@@ -9,7 +9,9 @@
 #include "ChildProcess.h"
 #include "DspFixture.h"
 #include "DspImages.h"
+#include "ProcessThreads.h"
 #include "TempDir.h"
+#include "ThreadRace.h"
 #include "k7ioctl.h"
 
 using namespace apitest;
@@ -591,3 +593,22 @@ TEST(ApiExports, ExactlyTheNinetyFiveUndecoratedNames) {
 }
 
 }  // namespace
+
+TEST_F(AdvancedMode, EightThreadsSwitchingItOnAndOffLeaveOneConsistentState) {
+  SimDemodAutoRun(kUsb, 2);
+  for (int device : {kPci, kUsb}) {
+    SCOPED_TRACE(device == kPci ? "PCI" : "USB");
+    const int h = Open(device);
+    const int threadsBefore = ThreadsOfThisProcess();
+    const DWORD until = GetTickCount() + 3000;
+    ASSERT_TRUE(RaceThreads(8, [&](int i) {
+      for (int k = i; static_cast<LONG>(GetTickCount() - until) < 0; ++k) DSP_FN(SetAdvancedMode)(h, k & 1, nullptr);
+    }, 60000));
+    EXPECT_EQ(DSP_FN(GetAdvancedMode)(h) != 0, SimDspProgram(device) != 0);
+    if (DSP_FN(GetAdvancedMode)(h)) Stop(h);
+    EXPECT_EQ(SimDspProgram(device), 0);
+    EXPECT_TRUE(ovktest::PumpUntil([&] { return ThreadsOfThisProcess() <= threadsBefore; }))
+        << ThreadsOfThisProcess() - threadsBefore << " threads left";
+    EXPECT_EQ(API_FN(*api_, CloseRadioDevice)(h), TRUE);
+  }
+}

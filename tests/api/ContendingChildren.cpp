@@ -48,6 +48,9 @@ std::array<int, 2> RunContendingChildren(const char* name) {
   HANDLE mutex = CreateMutexA(nullptr, FALSE, "OVK751API_Exclusion");
   WaitForSingleObject(mutex, INFINITE);
   go.Set();
+  // Another process's wait for the mutex cannot be seen from here: the pause
+  // only gives both children time to queue on it, so that its release lets
+  // them meet. The result does not depend on it.
   if (bothReady) Sleep(kContendMs);
   ReleaseMutex(mutex);
   CloseHandle(mutex);

@@ -8,6 +8,8 @@
 
 #include "DspFixture.h"
 #include "DspImages.h"
+#include "ProcessThreads.h"
+#include "ThreadRace.h"
 #include "k7ioctl.h"
 
 using namespace apitest;
@@ -106,7 +108,7 @@ TEST_F(DspAccess, InterruptCallsEachOpenDspsCallbackInDspOrderAtHighestPriority)
   ASSERT_TRUE(InterruptsReady(0));
   ASSERT_TRUE(SimDspInterrupt(0, 0));
   ASSERT_TRUE(log_.WaitFor(1));
-  ovktest::PumpFor(50);
+  ovktest::PumpFor(50);  // that no second callback follows within this time
   EXPECT_EQ(log_.tags, std::vector<int>{0});
   EXPECT_NE(log_.threads[0], GetCurrentThreadId());
   EXPECT_EQ(log_.priorities[0], THREAD_PRIORITY_HIGHEST);
@@ -369,3 +371,17 @@ TEST_F(DspAccess, BootingAPlaceholderProgramTellsTheSimulatedDspWhatRuns) {
 }
 
 }  // namespace
+
+TEST_F(DspAccess, OpeningTwoDspsAtOnceStartsOneInterruptThread) {
+  const int h = Open(0);
+  const int threadsBefore = ThreadsOfThisProcess();
+  for (int round = 0; round < 100; ++round) {
+    uint32_t opened[2] = {};
+    ASSERT_TRUE(RaceThreads(2, [&](int i) { opened[i] = DSP_FN(dspOpen)(h, 1u << i, Nothing, nullptr); }));
+    ASSERT_EQ(opened[0], 1u);
+    ASSERT_EQ(opened[1], 2u);
+    ASSERT_EQ(ThreadsOfThisProcess(), threadsBefore + 1) << "round " << round;
+    ASSERT_EQ(DSP_FN(dspClose)(h, 3), 1);
+    ASSERT_TRUE(ovktest::PumpUntil([&] { return ThreadsOfThisProcess() == threadsBefore; })) << "round " << round;
+  }
+}

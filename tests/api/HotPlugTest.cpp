@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 
 #include "ChildProcess.h"
 #include "ContendingChildren.h"
@@ -10,6 +11,7 @@
 #include "ScanSink.h"
 #include "TableLayout.h"
 #include "k7ioctl.h"
+#include "k7simdsp.h"
 
 using namespace apitest;
 
@@ -130,7 +132,7 @@ TEST(Unload, FreeLibraryWithAScanAndAStreamRunningReturnsPromptly) {
     EXPECT_LT(GetTickCount() - t0, 3000u);
   }
   EXPECT_FALSE(SimIsOpen(0));
-  ovktest::PumpFor(100);
+  EXPECT_TRUE(sink.WaitForEnds(1)) << "the stopped scan posted its end";
   SimSetMeasureDelay(0);
   SimReset();
 }
@@ -143,7 +145,9 @@ OVK_CHILD(exit_while_running) {
   SimSetMeasureDelay(20);
   if (!API_FN(api, K7BlockScan)(h, f.data(), 1000, 256, 1000000, sink.window(), ScanSink::kMessage)) return 1;
   if (API_FN(api, StreamingStart)(h, nullptr, nullptr) != -1) return 2;
-  Sleep(100);
+  // The case to show: the scan thread holds the slot lock when it dies.
+  RawTable raw;
+  if (!ovktest::PumpUntil([&] { return raw.lockHolder(0) != 0; })) return 3;
   ExitProcess(0);  // the library is let go at process exit, threads gone
 }
 
@@ -197,5 +201,116 @@ TEST(HotPlugProcesses, AnArrivalHeardByTwoProcessesAtOnceTakesOneSlot) {
   uint32_t recordSize = 0;
   EXPECT_EQ(API_FN(api, K7GetRadioList2)(nullptr, 0, &recordSize), 2);
   api.Unload();
+  SimReset();
+}
+
+namespace {
+
+// Loads, starts one of the library's threads and frees the library at once,
+// 200 times; a thread left running in the freed code ends the child with the
+// fault's code.
+template <typename StartThread>
+int FreeRightAfterAStart(Variant variant, StartThread start) {
+  for (int round = 0; round < 200; ++round) {
+    ApiLibrary api(variant);
+    if (!api) return 100;
+    if (!start(api)) return 101;
+    api.Unload();
+  }
+  return 0;
+}
+
+uint32_t g_threeElements[3];
+
+void __stdcall IgnoreVectors(void*, const int16_t*, uint32_t) {}
+
+}  // namespace
+
+OVK_CHILD(free_after_scan) {
+  const bool demo = arg == "demo";
+  return FreeRightAfterAStart(demo ? Variant::Production : Variant::Simulated, [demo](const ApiLibrary& api) {
+    const int h = demo ? API_FN(api, K7Open)(nullptr) : API_FN(api, OpenRadioDevice)(1);
+    for (uint32_t& f : g_threeElements) f = 1000000;
+    return h && API_FN(api, K7BlockScan)(h, g_threeElements, 3, 0, 1, nullptr, 0);
+  });
+}
+
+OVK_CHILD(free_after_vector_open) {
+  const std::string serial = SerialOf(0);
+  const char* serials[] = {serial.c_str()};
+  return FreeRightAfterAStart(Variant::Simulated, [&](const ApiLibrary& api) {
+    return API_FN(api, VectorOpen)(serials, 1, IgnoreVectors, nullptr, nullptr) != nullptr;
+  });
+}
+
+TEST(Unload, FreeLibraryRightAfterAThreadStartsLeavesNoThreadInFreedCode) {
+  SimReset();
+  SimAddDevice(SerialOf(0).c_str(), FALSE);
+  ApiLibrary keeper;  // keeps the table, so that each load in the child is quick
+  EXPECT_EQ(ovktest::RunChild("free_after_scan", "demo", 120000), 0) << "block scan, demo";
+  EXPECT_EQ(ovktest::RunChild("free_after_scan", "simulated", 120000), 0) << "block scan, simulated receiver";
+  EXPECT_EQ(ovktest::RunChild("free_after_vector_open", {}, 120000), 0) << "vector acquisition";
+  keeper.Unload();
+  SimReset();
+}
+
+namespace {
+
+// A client callback that is still running (for 2 s) when the library is freed.
+std::atomic<int> g_callbackState{0};  // 1 inside, 2 returned
+
+void SlowCallback() {
+  g_callbackState = 1;
+  Sleep(2000);  // the callback's own work, during which the library is freed
+  g_callbackState = 2;
+}
+
+void __stdcall SlowDspCallback(void*) {
+  if (g_callbackState == 0) SlowCallback();
+}
+void __stdcall SlowVectorCallback(void*, const int16_t*, uint32_t) {
+  if (g_callbackState == 0) SlowCallback();
+}
+void __stdcall SlowStreamCallback(void*) {
+  if (g_callbackState == 0) SlowCallback();
+}
+
+}  // namespace
+
+// arg: "dsp", "vector" or "stream2". Exit code 0 when FreeLibrary returned
+// after the callback and the receiver is closed.
+OVK_CHILD(free_during_callback) {
+  ApiLibrary api;
+  const std::string serial = SerialOf(0);
+  const char* serials[] = {serial.c_str()};
+  if (arg == "vector") {
+    if (!API_FN(api, VectorOpen)(serials, 1, SlowVectorCallback, nullptr, nullptr)) return 10;
+    if (!SimDspInterrupt(0, 2000)) return 11;
+  } else {
+    const int h = API_FN(api, OpenRadioDevice)(1);
+    if (h != 1) return 12;
+    if (arg == "dsp") {
+      if (!API_FN(api, dspOpen)(h, 1, SlowDspCallback, nullptr)) return 13;
+      if (!SimDspInterrupt(0, 0)) return 14;
+    } else {
+      if (API_FN(api, Streaming2Start)(h, 0, 0, 0, SlowStreamCallback, nullptr) != -1) return 15;
+      const uint8_t data[64] = {};
+      SimStreamPush(0, 1, data, sizeof data);
+    }
+  }
+  const DWORD t0 = GetTickCount();
+  while (g_callbackState == 0)
+    if (GetTickCount() - t0 > 10000) return 16;
+    else Sleep(1);
+  api.Unload();
+  if (g_callbackState != 2) return 17;  // FreeLibrary returned before the callback
+  return SimIsOpen(0) ? 18 : 0;
+}
+
+TEST(Unload, FreeLibraryDuringAClientCallbackWaitsForItsReturn) {
+  SimReset();
+  SimAddDevice(SerialOf(0).c_str(), FALSE);
+  for (const char* kind : {"dsp", "vector", "stream2"})
+    EXPECT_EQ(ovktest::RunChild("free_during_callback", kind), 0) << kind;
   SimReset();
 }

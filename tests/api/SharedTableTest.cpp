@@ -268,3 +268,153 @@ TEST_F(SharedTable, BadHandlesFailTheHandleCheck) {
   EXPECT_TRUE(API_FN(api, CloseRadioDevice)(demo));
   EXPECT_FALSE(API_FN(api, CloseRadioDevice)(demo)) << "a closed handle";
 }
+
+namespace {
+
+// Writes one 32-bit value into the live table, as a process that corrupts or
+// outlives it might.
+void WriteTable(size_t offset, uint32_t value) {
+  HANDLE mapping = OpenFileMappingA(FILE_MAP_WRITE, FALSE, "OVK751APIMemFile");
+  if (!mapping) return;
+  if (void* view = MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0)) {
+    std::memcpy(static_cast<uint8_t*>(view) + offset, &value, sizeof value);
+    UnmapViewOfFile(view);
+  }
+  CloseHandle(mapping);
+}
+
+}  // namespace
+
+// Claims receivers and ends killed, so that the library never lets go:
+// arg "receiver" opens the first simulated receiver with a scan holding its
+// slot lock and one demo slot; "demos" opens every demo slot.
+OVK_CHILD(hold_and_get_killed) {
+  ApiLibrary api;
+  if (arg == "receiver") {
+    const int h = API_FN(api, OpenRadioDevice)(1);
+    if (h != 1 || !API_FN(api, K7Open)(nullptr)) return 1;
+    static uint32_t f[100];
+    for (uint32_t& hz : f) hz = 1000000;
+    SimSetMeasureDelay(200);
+    if (!API_FN(api, K7BlockScan)(h, f, 100, 256, 1000000, nullptr, 0)) return 2;
+    RawTable raw;
+    const DWORD t0 = GetTickCount();
+    while (raw.lockHolder(0) == 0)
+      if (GetTickCount() - t0 > 10000) return 3;
+  } else {
+    for (int i = 0; i < 16; ++i)
+      if (!API_FN(api, K7Open)(nullptr)) return 4;
+  }
+  TerminateProcess(GetCurrentProcess(), 0);  // no unload runs
+  return 5;
+}
+
+TEST_F(SharedTable, SlotsHeldByAKilledProcessAreReclaimed) {
+  for (const char* variant : {"receiver", "demos"}) {
+    SCOPED_TRACE(variant);
+    SimReset();
+    const bool receiver = std::strcmp(variant, "receiver") == 0;
+    if (receiver) AddDevices(1);
+    ApiLibrary api;  // keeps the table
+    ASSERT_EQ(Child("hold_and_get_killed", variant), 0);
+    SimSetMeasureDelay(0);
+    if (receiver) {
+      uint32_t recordSize = 0;
+      EXPECT_EQ(API_FN(api, K7GetRadioList2)(nullptr, 0, &recordSize), 1) << "listed again";
+      // The dead scan thread left the slot lock held.
+      EXPECT_EQ(ovktest::RunChild("tune_first_receiver", {}, 10000), 0) << "tuned in time";
+      EXPECT_EQ(API_FN(api, OpenRadioDevice)(1), 1);
+    }
+    for (int i = receiver ? 1 : 0; i < 16; ++i) EXPECT_NE(API_FN(api, K7Open)(nullptr), 0) << "demo " << i;
+    api.Unload();
+  }
+}
+
+// The demo slot arg was claimed by the parent; this process, started after
+// that claim, is written in as its owner, as if it had been given the id of
+// an owner that ended. It must not pass for the owner, and the slot is free.
+OVK_CHILD(given_a_dead_owners_id) {
+  ApiLibrary api;
+  const int h = std::stoi(arg);
+  WriteTable(SlotAt(h - 1) + kOwner, GetCurrentProcessId());
+  RADIO_INFO info{};
+  info.size = sizeof info;
+  if (API_FN(api, K7GetInfo)(h, &info)) return 1;
+  return API_FN(api, K7Open)(nullptr) == h ? 0 : 2;
+}
+
+TEST_F(SharedTable, AnOwnerIdOfAProcessStartedAfterTheClaimIsNotTheOwner) {
+  ApiLibrary api;
+  const int demo = API_FN(api, K7Open)(nullptr);
+  ASSERT_EQ(demo, 1);
+  EXPECT_EQ(Child("given_a_dead_owners_id", "1"), 0);
+}
+
+namespace {
+
+// Loads the simulated library on a thread of its own that pumps messages;
+// later loads it again there and reports whether an arrival was entered.
+struct PumpingLoader {
+  HMODULE module = nullptr;
+  HANDLE loaded = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE reload = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  bool arrivalEntered = false;
+};
+
+bool ArrivalEntered(int device) {
+  SimAddDevice(SerialOf(device).c_str(), FALSE);
+  SimPlug(device);
+  RawTable raw;
+  for (int s = 0; s < 16; ++s)
+    if (raw.path(s) == PathOf(device)) return true;
+  return false;
+}
+
+DWORD WINAPI PumpAndReload(void* p) {
+  auto* l = static_cast<PumpingLoader*>(p);
+  l->module = LoadLibraryA(LibraryPath(Variant::Simulated).c_str());
+  SetEvent(l->loaded);
+  while (MsgWaitForMultipleObjects(1, &l->reload, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  }
+  HMODULE again = LoadLibraryA(LibraryPath(Variant::Simulated).c_str());
+  l->arrivalEntered = ArrivalEntered(1);
+  FreeLibrary(again);
+  return 0;
+}
+
+bool InRange(LONG_PTR address, uintptr_t base, size_t size) {
+  return static_cast<uintptr_t>(address) - base < size;
+}
+
+}  // namespace
+
+TEST_F(SharedTable, FreedOnAnotherThreadTheHiddenWindowKeepsNoProcedureInTheFreedImage) {
+  PumpingLoader loader;
+  HANDLE thread = CreateThread(nullptr, 0, PumpAndReload, &loader, 0, nullptr);
+  ASSERT_EQ(WaitForSingleObject(loader.loaded, 10000), WAIT_OBJECT_0);
+  ASSERT_NE(loader.module, nullptr);
+  const auto base = reinterpret_cast<uintptr_t>(loader.module);
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(loader.module);
+  const size_t size = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew)->OptionalHeader.SizeOfImage;
+  FreeLibrary(loader.module);
+  for (HWND w = nullptr; (w = FindWindowExA(nullptr, w, "__OVK751API__", nullptr));) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid != GetCurrentProcessId()) continue;
+    EXPECT_FALSE(InRange(GetWindowLongPtrA(w, GWLP_WNDPROC), base, size)) << "window procedure";
+    EXPECT_FALSE(InRange(GetClassLongPtrA(w, GCLP_WNDPROC), base, size)) << "class procedure";
+  }
+  {
+    ApiLibrary api;  // loaded again on this thread
+    ASSERT_TRUE(api);
+    EXPECT_TRUE(ArrivalEntered(0)) << "on the freeing thread";
+  }
+  SetEvent(loader.reload);
+  ASSERT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+  EXPECT_TRUE(loader.arrivalEntered) << "on the loading thread";
+  CloseHandle(thread);
+  CloseHandle(loader.loaded);
+  CloseHandle(loader.reload);
+}

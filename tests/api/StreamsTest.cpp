@@ -3,30 +3,20 @@
 
 #include <windows.h>
 
-#include <tlhelp32.h>
 
 #include <cstring>
 #include <string>
 
 #include "ChildProcess.h"
 #include "MessagePump.h"
+#include "ProcessThreads.h"
 #include "ReceiverFixture.h"
+#include "ThreadRace.h"
 #include "k7ioctl.h"
 
 using namespace apitest;
 
 namespace {
-
-int ThreadsOfThisProcess() {
-  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  THREADENTRY32 t{};
-  t.dwSize = sizeof t;
-  int n = 0;
-  for (BOOL more = Thread32First(snap, &t); more; more = Thread32Next(snap, &t))
-    n += t.th32OwnerProcessID == GetCurrentProcessId();
-  CloseHandle(snap);
-  return n;
-}
 
 struct Calls {
   volatile LONG count = 0;
@@ -182,4 +172,24 @@ TEST(StreamsAcrossProcesses, AReceiverClosedWithStreamsRunningStreamsForTheNextP
   EXPECT_TRUE(API_FN(api, CloseRadioDevice)(h));
   api.Unload();
   SimReset();
+}
+
+TEST_F(Streams, TwoThreadsStartingOneStreamAtOnceStartItOnce) {
+  const ApiLibrary& a = api();
+  const int threadsBefore = ThreadsOfThisProcess();
+  for (bool second : {false, true}) {
+    SCOPED_TRACE(second ? "second stream" : "first stream");
+    for (int round = 0; round < 200; ++round) {
+      LONG started = 0;
+      ASSERT_TRUE(RaceThreads(2, [&](int) {
+        const int r = second ? API_FN(a, Streaming2Start)(h_, 0, 0, 0, CountCall, nullptr)
+                             : API_FN(a, StreamingStart)(h_, CountCall, nullptr);
+        if (r == -1) InterlockedIncrement(&started);
+      }));
+      ASSERT_EQ(started, 1) << "round " << round;
+      ASSERT_TRUE(second ? API_FN(a, Streaming2Stop)(h_) : API_FN(a, StreamingStop)(h_));
+    }
+    EXPECT_TRUE(ovktest::PumpUntil([&] { return ThreadsOfThisProcess() <= threadsBefore; }))
+        << ThreadsOfThisProcess() - threadsBefore << " threads left";
+  }
 }

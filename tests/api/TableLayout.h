@@ -18,7 +18,7 @@ inline constexpr TableLayout kLayout = sizeof(void*) == 4
     : TableLayout{184328, 11520, 280, 288, 544, 740, 788};
 
 inline constexpr size_t kSlotsAt = 8;
-inline constexpr size_t kOpenCount = 0, kOwner = 4, kNoHardware = 16, kPath = 17, kRemoved = 277;
+inline constexpr size_t kOpenCount = 0, kOwner = 4, kSlotLock = 8, kNoHardware = 16, kPath = 17, kRemoved = 277;
 
 inline size_t SlotAt(int index) { return kSlotsAt + static_cast<size_t>(index) * kLayout.slot; }
 
@@ -30,6 +30,8 @@ class RawTable {
   int32_t attachCount() const { return map_.at<int32_t>(0); }
   int32_t openCount(int s) const { return map_.at<int32_t>(SlotAt(s) + kOpenCount); }
   uint32_t owner(int s) const { return map_.at<uint32_t>(SlotAt(s) + kOwner); }
+  // The thread id holding the slot's lock; 0 when free.
+  uint32_t lockHolder(int s) const { return map_.at<uint32_t>(SlotAt(s) + kSlotLock); }
   bool noHardware(int s) const { return map_.at<uint8_t>(SlotAt(s) + kNoHardware) & 1; }
   std::string path(int s) const { return map_.text(SlotAt(s) + kPath, 260); }
   uintptr_t device(int s) const { return map_.at<uintptr_t>(SlotAt(s) + kLayout.device); }

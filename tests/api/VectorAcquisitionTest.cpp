@@ -95,16 +95,16 @@ TEST_F(VectorAcquisition, BlocksWaitForALaggingMemberAndGoOutInTheOrderBegun) {
   for (int d : {0, 1, 2}) ASSERT_TRUE(InterruptsReady(d));
   Interrupt(0, 3);
   Interrupt(1, 2);
-  ovktest::PumpFor(100);
+  ovktest::PumpFor(100);  // that no block goes out within this time
   EXPECT_EQ(got_.Count(), 0u) << "member 2 has filled nothing yet";
   Interrupt(2, 1);
   ASSERT_TRUE(got_.WaitFor(1));
-  ovktest::PumpFor(50);
+  ovktest::PumpFor(50);  // that no second block follows within this time
   EXPECT_EQ(got_.Count(), 1u);
   Interrupt(1, 2);   // catches up and runs ahead: begins block 4
   Interrupt(2, 3);
   ASSERT_TRUE(got_.WaitFor(3));
-  ovktest::PumpFor(50);
+  ovktest::PumpFor(50);  // that block 4 does not follow within this time
   EXPECT_EQ(got_.Count(), 3u) << "block 4 still lacks member 0";
   Interrupt(0, 1);
   ASSERT_TRUE(got_.WaitFor(4));
@@ -123,7 +123,7 @@ TEST_F(VectorAcquisition, FourMembersOnTheirOwnInterruptThreadsLoseNoBlock) {
       while (run && SimDspInterrupt(d, 2000)) {
       }
     });
-  ovktest::PumpFor(2000);
+  ovktest::PumpFor(2000);  // how long the members interrupt, not a wait for them
   run = false;
   for (auto& t : members) t.join();
   uint32_t fewest = UINT32_MAX, most = 0;
@@ -134,7 +134,7 @@ TEST_F(VectorAcquisition, FourMembersOnTheirOwnInterruptThreadsLoseNoBlock) {
   ASSERT_GT(fewest, 10u);
   // Blocks begun: most; incomplete: those the slowest member has not reached.
   ASSERT_TRUE(got_.WaitFor(fewest, 5000));
-  ovktest::PumpFor(100);
+  ovktest::PumpFor(100);  // that no incomplete block goes out within this time
   EXPECT_EQ(got_.Count(), fewest) << "begun " << most;
   for (size_t k = 0; k < got_.Count(); ++k)
     ASSERT_EQ(Block(k), std::vector<uint16_t>(4, static_cast<uint16_t>(k + 1))) << k;

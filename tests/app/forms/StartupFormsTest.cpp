@@ -381,3 +381,66 @@ TEST(StartupForms, NoReceiverOffersTheDemo) {
 }
 
 }  // namespace
+
+namespace {
+
+using K7OpenFn = int(__stdcall*)(const char*);
+
+// The simulated API library beside this program, as another program on the
+// same machine has it; its table lives while one is loaded.
+HMODULE LoadApi() { return LoadLibraryA("OVK7510API.dll"); }
+
+int OpenDemos(HMODULE api, int count) {
+  auto open = reinterpret_cast<K7OpenFn>(GetProcAddress(api, "K7Open"));
+  int opened = 0;
+  for (int i = 0; i < count; ++i) opened += open && open(nullptr) != 0;
+  return opened;
+}
+
+// Holds every demo slot and ends killed, so that nothing is let go.
+OVK_CHILD(hold_demos_and_get_killed) {
+  if (OpenDemos(LoadApi(), 16) != 16) return 1;
+  TerminateProcess(GetCurrentProcess(), 0);
+  return 2;
+}
+
+// Started with "/#demo" while every demo slot is held: by a running program
+// (arg "live"), or by one that was killed ("killed").
+OVK_CHILD(demo_held) {
+  const bool live = arg == "live";
+  vcltest::MessageBoxResponder boxes;
+  boxes.Answer(IDOK);  // the warning, or no calibration file in this folder
+  auto r = CreateMainWindow();
+  int fail = r.EventSet ? 0 : kNoEvent;
+  const auto all = boxes.Boxes();
+  if (live) {
+    if (all.size() != 1 || all[0].Text != "Unable to open the receiver" ||
+        all[0].Flags != (MB_ICONWARNING | MB_TOPMOST))
+      fail |= kWrongBoxes;
+    if (!r.Form->OpenFailed || r.Form->K7->RadioHandle() != 0) fail |= kWrongOpen;
+  } else {
+    if (r.Form->OpenFailed || !r.Form->K7->Demo()) fail |= kWrongOpen;
+    boxes.Answer(IDOK);  // no demodulator plug-in
+  }
+  RunUntilClosed(r.Form, !live);
+  return fail;
+}
+
+// The child's own argument, then "/#demo" as an argument of the program.
+std::string WithDemoArgument(const char* arg) { return std::string(arg) + "\" \"/#demo"; }
+
+}  // namespace
+
+TEST(StartupForms, ADemoHeldElsewhereIsReportedAndOneHeldByAKilledProgramOpens) {
+  Devices({});
+  HMODULE api = LoadApi();
+  ASSERT_EQ(OpenDemos(api, 16), 16);
+  EXPECT_EQ(ovktest::RunChild("demo_held", WithDemoArgument("live")), 0) << "held by a running program";
+  FreeLibrary(api);
+
+  api = LoadApi();  // keeps the table while the holder is killed
+  ASSERT_EQ(ovktest::RunChild("hold_demos_and_get_killed"), 0);
+  EXPECT_EQ(ovktest::RunChild("demo_held", WithDemoArgument("killed")), 0) << "held by a killed program";
+  FreeLibrary(api);
+  ForgetReceiver("**DEMO**", "demo");
+}
