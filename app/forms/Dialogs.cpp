@@ -154,9 +154,15 @@ TAboutForm::TAboutForm(TComponent* AOwner, TmyK7* Receiver) : TForm(AOwner), rec
   SetPosition(poScreenCenter);
   SetKeyPreview(true);
   SetClientSize(420, 272);
+  // Our own picture in the band above the texts: the product name, as the
+  // splash window shows it.
   Image1 = MakeControl<TqdPanel>(this, this, "Image1", 0, 0, 420, 272);
   Image1->SetColor(TColor(0x402010));
   Image1->Font()->SetColor(clWhite);
+  Image1->Font()->SetSize(20);
+  Image1->SetLayout(tlTop);
+  Image1->SetIndent(20);
+  Image1->SetCaption("Orvantis K751");
   const TColor text = clWhite;
   Label1 = MakeLabel(this, Image1, "Label1", 20, 70, 380, 18, "");
   Label2 = MakeLabel(this, Image1, "Label2", 20, 94, 380, 18, "");
