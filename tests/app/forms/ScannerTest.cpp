@@ -426,6 +426,7 @@ OVK_CHILD(resume_rules) {
   Listening s(ticks, rule, 2000);
   TK7form& w = s.w();
   if (quiet) s.Air.clear();
+  const int agc = w.K7->GetAGC();
   if (defeat) w.K7->SetSquelchDefeat(true);
   if (agcOff) w.K7->SetAGC(0);
   // The times (ms after the find) when the scan is expected to go on; a
@@ -438,6 +439,9 @@ OVK_CHILD(resume_rules) {
     t += 250;
     s.Tick();
   }
+  // The next start reads the settings this close writes.
+  w.K7->SetSquelchDefeat(false);
+  w.K7->SetAGC(agc);
   if (at < 0) {
     EXPECT_EQ(w.ScanState, kListening) << "rule " << rule << " keeps listening while the signal stays";
   } else {

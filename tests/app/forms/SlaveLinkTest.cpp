@@ -501,7 +501,8 @@ OVK_CHILD(remote_tuning) {
   EXPECT_DOUBLE_EQ(moved, w.qdKnob1->Angle() - angle - moved) << "one visible detent";
   EXPECT_NE(moved, 0.0);
 
-  // A volume command between knob commands stays and acts on its own.
+  // A volume command between knob commands: each kind acts once, with the
+  // sum of its counts.
   k.SetReceiverVolume(10);
   k.SetFreq(7000000);
   s.Pump();
@@ -512,8 +513,8 @@ OVK_CHILD(remote_tuning) {
   s.master.Post(s.h(), WM_MSM_TUNE, kMsmTuneKnob, static_cast<LPARAM>(-1));
   s.Pump();
   EXPECT_EQ(k.GetReceiverVolume(), 12);
-  EXPECT_EQ(k.GetFreq(), knobStep(knobStep(knobStep(7000000, true), true), false));
-  EXPECT_EQ(s.master.Of(WM_MSM_FREQUENCY).size(), 4u) << "two retunes";
+  EXPECT_EQ(k.GetFreq(), knobStep(7000000, true));
+  EXPECT_EQ(s.master.Of(WM_MSM_FREQUENCY).size(), 2u) << "one retune";
 
   // Steps of the step size.
   k.SetFreq(7000000);
