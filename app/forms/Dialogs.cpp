@@ -159,6 +159,8 @@ TAboutForm::TAboutForm(TComponent* AOwner, TmyK7* Receiver) : TForm(AOwner), rec
   Image1 = MakeControl<TqdPanel>(this, this, "Image1", 0, 0, 420, 272);
   Image1->SetColor(TColor(0x402010));
   Image1->Font()->SetColor(clWhite);
+  // The texts keep the ordinary size; only the picture's name is large.
+  const int textSize = Image1->Font()->Size();
   Image1->Font()->SetSize(20);
   Image1->SetLayout(tlTop);
   Image1->SetIndent(20);
@@ -174,6 +176,8 @@ TAboutForm::TAboutForm(TComponent* AOwner, TmyK7* Receiver) : TForm(AOwner), rec
   Label4 = MakeLabel(this, Image1, "Label4", 20, 206, 380, 18, "Orvantis Radio Systems");
   for (TLabel* l : {Label1, Label2, Label7, Label5, Label3, Label4}) {
     l->SetTransparent(true);
+    l->SetParentFont(false);
+    l->Font()->SetSize(textSize);
     l->Font()->SetColor(text);
     l->OnMouseMove = TMouseMoveEvent(this, &TAboutForm::DragMove);
   }

@@ -49,7 +49,10 @@ int main() {
     for (int l = 0; l < 4; ++l) graph.AddSample(l, static_cast<int>(v * 10) / 10.0, false);
   }
   const TmyGraphLine* level = graph.GetLine(kLevel);
-  const int marker = scope::MaximumPeak(level->Samples, level->Length);
+  // The marker on the noise in the middle, as after a click there: the
+  // next lower peak is searched among the noise's many small peaks.
+  int marker = static_cast<int>(kSteps / 2);
+  while (level->Samples[marker] > -95 || level->Samples[marker] < -97) ++marker;
   const scope::VisibleLocalMax perPoint = [&](int i) { return graph.GetVisibleLocalMax(kLevel, i); };
   auto onePass = [&] {
     auto maxima = std::make_shared<const std::vector<int>>(graph.VisibleLocalMaxima(kLevel));
@@ -63,8 +66,9 @@ int main() {
   std::printf("Find next peak:  %8.3f s asked at every point (reference), %8.3f s one pass; same peak: %s\n", nextRef,
               next, before == after ? "yes" : "NO");
   const double walkRef =
-      Seconds([&] { return scope::PeakWalk(level->Samples, level->Length, 0, 1, perPoint); }, before);
-  const double walk = Seconds([&] { return scope::PeakWalk(level->Samples, level->Length, 0, 1, onePass()); }, after);
+      Seconds([&] { return scope::PeakWalk(level->Samples, level->Length, marker, 1, perPoint); }, before);
+  const double walk =
+      Seconds([&] { return scope::PeakWalk(level->Samples, level->Length, marker, 1, onePass()); }, after);
   std::printf("Peak right:      %8.3f s asked at every point (reference), %8.3f s one pass; same peak: %s\n", walkRef,
               walk, before == after ? "yes" : "NO");
   return 0;

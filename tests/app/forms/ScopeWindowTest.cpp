@@ -128,6 +128,13 @@ OVK_CHILD(peaks_on_a_large_plot) {
   EXPECT_EQ(g->MarkerFreq(), g->GetFreq(0));
   w.qdSpeedButton54->OnClick(w.qdSpeedButton54);
   EXPECT_EQ(g->MarkerFreq(), g->GetFreq(250000));
+  // The marker on the noise in the middle: the next lower peak lies among
+  // the noise's many small peaks, each of which the search looks at.
+  int i = static_cast<int>(kSteps / 2);
+  const float* level = g->GetLine(3)->Samples;
+  while (level[i] > -95 || level[i] < -97) ++i;
+  g->SetMarkerFreq(g->GetFreq(i));
+  w.qdSpeedButton54->OnClick(w.qdSpeedButton54);
   w.qdSpeedButton55->OnAutoRepeat(w.qdSpeedButton55);
   w.qdSpeedButton57->OnAutoRepeat(w.qdSpeedButton57);
   // A generous bound for a loaded machine: the four keys took tens of

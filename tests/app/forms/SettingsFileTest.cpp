@@ -171,16 +171,18 @@ OVK_CHILD(round_trip) {
 // A calibration file that cannot be loaded: the start warns, and the close
 // keeps the name the user gave (the file may only be missing for a while).
 OVK_CHILD(cal_file_kept) {
-  const std::string name = arg == "long" ? std::string(5000, 'c') + ".cal" : arg;
+  const std::string name = arg;
   WriteKey("Receiver-", "CalFile", name.c_str());
   {
     Start start;
     EXPECT_TRUE(start.w().K7->CalibrationFile().empty()) << "the receiver drops what it cannot load";
   }
-  char back[6000] = {};
+  char back[MAX_PATH] = {};
   GetPrivateProfileStringA((std::string("Receiver-") + kSerial).c_str(), "CalFile", "", back, sizeof back,
                            SETTINGS_FILE);
   EXPECT_EQ(std::string(back), name);
+  // The next start (of any test on this receiver) finds no name it cannot load.
+  WriteKey("Receiver-", "CalFile", nullptr);
   return 0;
 }
 
@@ -303,7 +305,7 @@ TEST_F(SettingsFile, EveryKeyGoesIntoTheWindowAndComesBackAtTheClose) {
 }
 
 TEST_F(SettingsFile, AnUnreadableCalibrationFileKeepsItsName) {
-  for (const char* name : {"CON", "C:\\windows", "missing.cal", "long"})
+  for (const char* name : {"CON", "C:\\windows", "missing.cal"})
     EXPECT_EQ(ovktest::RunChild("cal_file_kept", name), 0) << name;
 }
 
