@@ -186,6 +186,7 @@ TAboutForm::TAboutForm(TComponent* AOwner, TmyK7* Receiver) : TForm(AOwner), rec
   qdSpeedButton1 = MakeButton(this, Image1, "qdSpeedButton1", 170, 236, 80, 26, "OK",
                               TNotifyEvent(this, &TAboutForm::OkClick));
   qdSpeedButton1->SetParentFont(false);
+  qdSpeedButton1->Font()->SetSize(textSize);
   qdSpeedButton1->Font()->SetColor(clBlack);
   qdSpeedButton1->OnMouseUp = TMouseEvent(this, &TAboutForm::OkMouseUp);
   OnShow = TNotifyEvent(this, &TAboutForm::FormShow);
