@@ -6,14 +6,18 @@
 # end: the program is ended after the picture (a virtual display);
 # stay: it keeps running until the user closes it.
 # Wine comes from the caller's environment (wineenv.sh and WINEPREFIX); the
-# program's own output goes to LOG. Exit 1 when the window did not appear.
+# program's own output goes to LOG. The program's folder is its current
+# folder. Exit 1 when the window did not appear.
 set -uo pipefail
 exe="$1" title="$2" shot="$3" log="$4" mode="$5"
 shift 5
 name="${exe##*/}"
 wait_s=30
 
-"$WINELOADER" "$exe" "$@" >"$log" 2>&1 </dev/null &
+# The program runs in its own folder: the files it writes to the current
+# folder (the scan ranges, the first folder of its file dialogs) land beside
+# it, never in the folder this script was started from.
+(cd "$(dirname "$exe")" && exec "$WINELOADER" "$exe" "$@") >"$log" 2>&1 </dev/null &
 pid=$!
 
 # The id of a mapped top-level window titled TITLE..., or nothing.

@@ -84,8 +84,11 @@ int64_t RangeSteps(int64_t Start, int64_t End, int64_t Step) {
 
 namespace {
 
+// The position word is where a sweep writes next: a position past the
+// samples would send the next sweep outside them.
 bool LineFitsRange(const TKssLine& Line, int64_t Steps) {
-  return Line.Capacity == Steps && Line.Length >= 0 && Line.Length <= Line.Capacity + 1;
+  return Line.Capacity == Steps && Line.Length >= 0 && Line.Length <= Line.Capacity + 1 && Line.Pos >= 0 &&
+         Line.Pos <= Line.Capacity + 1;
 }
 
 }  // namespace

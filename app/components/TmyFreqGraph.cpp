@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <new>
 
 #include "FreqGraphScale.h"
@@ -304,17 +305,40 @@ void TmyFreqGraph::ClearGraph() {
   DrawGrid();
 }
 
+int64_t TmyFreqGraph::VisibleReach() const { return (step_ > 0 && w_ > 0 ? 3 * (Length() / step_) / w_ : 0) + 1; }
+
 int TmyFreqGraph::GetVisibleLocalMax(int Line, int Index) const {
   if (!ValidLine(Line)) return -1;
   const TmyGraphLine& line = lines_[Line];
   if (Index < 0 || Index >= line.Length) return -1;
-  const int64_t e = step_ > 0 && w_ > 0 ? 3 * (Length() / step_) / w_ : 0;
-  const int64_t from = std::max<int64_t>(0, Index - e - 1);
-  const int64_t to = std::min<int64_t>(line.Length - 1, Index + e + 1);
+  const int64_t reach = VisibleReach();
+  const int64_t from = std::max<int64_t>(0, Index - reach);
+  const int64_t to = std::min<int64_t>(line.Length - 1, Index + reach);
   int64_t best = from;
   for (int64_t i = from; i <= to; ++i)
     if (line.Samples[i] >= line.Samples[best]) best = i;
   return static_cast<int>(best);
+}
+
+std::vector<int> TmyFreqGraph::VisibleLocalMaxima(int Line) const {
+  if (!ValidLine(Line)) return {};
+  const TmyGraphLine& line = lines_[Line];
+  const int64_t n = line.Length, reach = VisibleReach();
+  std::vector<int> out(static_cast<size_t>(n));
+  // The window's candidates, their samples falling: a later sample at
+  // least as high replaces earlier ones, so that of equal maxima the last
+  // is taken, as GetVisibleLocalMax takes it.
+  std::deque<int64_t> window;
+  int64_t next = 0;
+  for (int64_t i = 0; i < n; ++i) {
+    for (const int64_t to = std::min(n - 1, i + reach); next <= to; ++next) {
+      while (!window.empty() && line.Samples[window.back()] <= line.Samples[next]) window.pop_back();
+      window.push_back(next);
+    }
+    while (window.front() < i - reach) window.pop_front();
+    out[static_cast<size_t>(i)] = static_cast<int>(window.front());
+  }
+  return out;
 }
 
 // ---- coordinates --------------------------------------------------------------------------

@@ -154,6 +154,10 @@ public:
   bool SetRange(int64_t AStart, int64_t AEnd, int64_t AStep);
   void SetDisplayTo(int64_t Freq);
   int GetVisibleLocalMax(int Line, int Index) const;
+  // GetVisibleLocalMax of every sample of the line, in one sliding pass:
+  // a search that asks at every point costs the line's length, not that
+  // times the samples of three pixels.
+  std::vector<int> VisibleLocalMaxima(int Line) const;
 
   // ---- scope files (Block: the caller's 32 bytes, stored and returned unchanged) ----
   bool SaveToFile(const AnsiString& FileName, const void* Block) const;
@@ -208,6 +212,8 @@ private:
   bool ValidLine(int Line) const { return Line >= 0 && Line < GetLinesCount(); }
   void FreeLines();
   void SetAxisEnd(double& End, double& Other, int& ExtraMargin, double Value, bool IsMin);
+  // How many samples either side of a point GetVisibleLocalMax looks at.
+  int64_t VisibleReach() const;
   double AxisMin(bool Alt) const { return Alt ? altMin_ : min_; }
   double AxisMax(bool Alt) const { return Alt ? altMax_ : max_; }
   bool Drawable() const;

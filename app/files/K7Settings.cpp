@@ -58,6 +58,10 @@ void ReadReceiver(TIniFile& ini, const AnsiString& s, TK7Settings& t) {
   t.Power = ini.ReadBool(s, "Power", d.Power);
   t.IFGain = ini.ReadInteger(s, "IFGain", d.IFGain);
   t.AFC = ini.ReadBool(s, "AFC", d.AFC);
+  // Not applied at the start: kept to be written back when nothing in the
+  // run gives the receiver a mode or a volume.
+  t.Volume = ini.ReadInteger(s, "Volume", d.Volume);
+  t.Mode = ini.ReadInteger(s, "Mode", d.Mode);
 }
 
 void ReadApplication(TIniFile& ini, const AnsiString& s, const AnsiString& demodulatorName,

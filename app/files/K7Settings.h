@@ -33,7 +33,8 @@ struct TK7Settings {
   int Squelch = -130;  // dBm
   bool Power = true;
   int IFGain = 60;  // dB
-  bool Mute = false;  // Mute, Volume and Mode are only written
+  bool Mute = false;  // Mute is only written; Volume and Mode are not applied
+                      // at the start, only written back when nothing set them
   int Volume = 0;
   int Mode = 0;
   bool AFC = false;

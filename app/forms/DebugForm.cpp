@@ -275,8 +275,10 @@ void TDebugForm::AFCtimerTimer(TObject*) {
   const int64_t error = receiver_->GetFreq() - test;
   myFrequencyEdit4->SetValue(error);
   if (qdSpeedButton8->Down()) {
-    // A test frequency of 0 gives no correction and stores nothing.
-    if (const auto corrected = debugform::CorrectedReference(myFrequencyEdit2->Value(), error, test)) {
+    // A measurement that cannot be one of the clock stores nothing.
+    const TK7Facilities& f = receiver_->K7Facilities();
+    if (const auto corrected =
+            debugform::CorrectedReference(myFrequencyEdit2->Value(), error, test, f.MinFrequency, f.MaxFrequency)) {
       myFrequencyEdit1->SetValue(*corrected);
       qdSpeedButton6Click(qdSpeedButton6);
     }

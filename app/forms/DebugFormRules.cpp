@@ -1,6 +1,7 @@
 #include "DebugFormRules.h"
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 #include <algorithm>
@@ -98,9 +99,11 @@ void PutOlderLayout(OV_K7_CALIB& Record, const OlderCalibration& V) {
   put(14, V.refClock);
 }
 
-std::optional<int64_t> CorrectedReference(int64_t Stored, int64_t Error, int64_t Test) {
-  if (Test == 0) return std::nullopt;
-  return Stored - Stored * Error / Test;
+std::optional<int64_t> CorrectedReference(int64_t Stored, int64_t Error, int64_t Test, int64_t Fmin, int64_t Fmax) {
+  if (Test <= 0 || Test < Fmin || Test > Fmax || Stored <= 0) return std::nullopt;
+  const int64_t corrected = Stored - Stored * Error / Test;
+  if (std::abs(corrected - Stored) * 100 > Stored) return std::nullopt;
+  return corrected;
 }
 
 }  // namespace debugform

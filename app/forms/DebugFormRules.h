@@ -43,8 +43,11 @@ struct OlderCalibration {
 void PutOlderLayout(OV_K7_CALIB& Record, const OlderCalibration& Values);
 
 // The reference that would have made the measured error 0:
-// Stored - Stored * Error / Test, truncated toward zero in 64 bits. None for
-// a test frequency of 0, which would divide by zero.
-std::optional<int64_t> CorrectedReference(int64_t Stored, int64_t Error, int64_t Test);
+// Stored - Stored * Error / Test, truncated toward zero in 64 bits. None
+// when the measurement cannot be one of the clock: a test frequency outside
+// the receiver's Fmin..Fmax (0 among them; the receiver tuned elsewhere and
+// the "error" is the distance to its edge), no stored reference, or a
+// correction of more than 1 % where a real one is a few parts per million.
+std::optional<int64_t> CorrectedReference(int64_t Stored, int64_t Error, int64_t Test, int64_t Fmin, int64_t Fmax);
 
 }  // namespace debugform

@@ -154,9 +154,17 @@ TAboutForm::TAboutForm(TComponent* AOwner, TmyK7* Receiver) : TForm(AOwner), rec
   SetPosition(poScreenCenter);
   SetKeyPreview(true);
   SetClientSize(420, 272);
+  // Our own picture in the band above the texts: the product name, as the
+  // splash window shows it.
   Image1 = MakeControl<TqdPanel>(this, this, "Image1", 0, 0, 420, 272);
   Image1->SetColor(TColor(0x402010));
   Image1->Font()->SetColor(clWhite);
+  // The texts keep the ordinary size; only the picture's name is large.
+  const int textSize = Image1->Font()->Size();
+  Image1->Font()->SetSize(20);
+  Image1->SetLayout(tlTop);
+  Image1->SetIndent(20);
+  Image1->SetCaption("Orvantis K751");
   const TColor text = clWhite;
   Label1 = MakeLabel(this, Image1, "Label1", 20, 70, 380, 18, "");
   Label2 = MakeLabel(this, Image1, "Label2", 20, 94, 380, 18, "");
@@ -168,6 +176,8 @@ TAboutForm::TAboutForm(TComponent* AOwner, TmyK7* Receiver) : TForm(AOwner), rec
   Label4 = MakeLabel(this, Image1, "Label4", 20, 206, 380, 18, "Orvantis Radio Systems");
   for (TLabel* l : {Label1, Label2, Label7, Label5, Label3, Label4}) {
     l->SetTransparent(true);
+    l->SetParentFont(false);
+    l->Font()->SetSize(textSize);
     l->Font()->SetColor(text);
     l->OnMouseMove = TMouseMoveEvent(this, &TAboutForm::DragMove);
   }
@@ -176,6 +186,7 @@ TAboutForm::TAboutForm(TComponent* AOwner, TmyK7* Receiver) : TForm(AOwner), rec
   qdSpeedButton1 = MakeButton(this, Image1, "qdSpeedButton1", 170, 236, 80, 26, "OK",
                               TNotifyEvent(this, &TAboutForm::OkClick));
   qdSpeedButton1->SetParentFont(false);
+  qdSpeedButton1->Font()->SetSize(textSize);
   qdSpeedButton1->Font()->SetColor(clBlack);
   qdSpeedButton1->OnMouseUp = TMouseEvent(this, &TAboutForm::OkMouseUp);
   OnShow = TNotifyEvent(this, &TAboutForm::FormShow);

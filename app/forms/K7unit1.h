@@ -79,6 +79,11 @@ class TK7form : public TForm {
   UINT MasterMessage = 0;
   AnsiString AliasText;
   AnsiString MemoryFileName;
+  // The settings' calibration file name, mode and volume as read (the name
+  // as the user last chose it): kept when the receiver has dropped or
+  // never been given them.
+  AnsiString CalFileSetting;
+  int ReadMode = 0, ReadVolume = 0;
   bool MemoryRecallEnabled = true;
   TVfoRecord Vfo[4];
   TVfoRecord* ActiveVFO = &Vfo[0];
@@ -386,6 +391,8 @@ class TK7form : public TForm {
   void LinkToMaster(HWND Master, int Top);
   void ActivateSlave(bool Active);
   void RemoteTuning(WPARAM Kind, int64_t Count);
+  void ApplyRemoteTuning(WPARAM Kind, int64_t Count);
+  void PostLevelsToMaster();
   bool MasterBlockReceived(TMessage& Message);
   void AnswerStateQuery(HWND Requester);
  public:
@@ -460,6 +467,7 @@ class TK7form : public TForm {
   int DragStartY = 0, DragStartHeight = 0;
  private:
   void SweepHop(DWORD bw, const std::vector<float>& Values);
+  bool SweepPointFits(int I);
   void StopRunningSweep();
   bool MakeTraces();
   void SaveSweepControls();
@@ -513,6 +521,7 @@ class TK7form : public TForm {
   int DetectSignal(const float* values, int count, DWORD bw, int offset, double& level);
   // One step per spectrum block while listening or scanning.
   void ScannerTick(DWORD bw, const float* values, int count);
+  bool EdgeRetune(int64_t By);
   void SignalFound();
   void ListenTick();
   void ResumeScan();

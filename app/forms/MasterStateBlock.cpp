@@ -12,6 +12,12 @@ namespace {
 
 // The receiver and every plug-in know these mode numbers only.
 constexpr int kModeCount = 15;
+// The controls' ranges: the squelch field, the AGC and SAGC choices, the IF
+// gain field, the store dialog's IF shift and bandwidth.
+constexpr int kMinSquelch = -140, kMaxSquelch = -20;
+constexpr int kMaxAgc = 3, kMaxSagc = 3;
+constexpr int kMaxIfGain = 120;
+constexpr int kMaxIfShift = 3000, kMaxBandwidth = 15000;
 
 bool Given(int32_t Value) { return Value != kMsmKeep; }
 
@@ -19,16 +25,20 @@ bool Given(int32_t Value) { return Value != kMsmKeep; }
 
 void TK7form::ApplyStateBlock(const TMSMStateBlock& Block) {
   K7->SetFreq(Block.Frequency);
+  // Each value within its control's range: a master's block is not trusted
+  // to hold what the controls, the settings and the plug-ins can take.
   // A value that is no number, or one at or above 0, leaves the squelch.
   if (std::isfinite(Block.Squelch) && Block.Squelch < 0)
-    K7->SetSquelch(static_cast<int>(std::max(Block.Squelch, static_cast<double>(INT32_MIN))));
-  if (Given(Block.AGC)) K7->SetAGC(Block.AGC);
-  if (Given(Block.IfGainDB)) K7->SetIfGainDB(Block.IfGainDB);
-  if (Given(Block.Atten)) K7->SetAtten(Block.Atten);
+    K7->SetSquelch(static_cast<int>(std::clamp(Block.Squelch, static_cast<double>(kMinSquelch),
+                                               static_cast<double>(kMaxSquelch))));
+  if (Given(Block.AGC)) K7->SetAGC(std::clamp(Block.AGC, 0, kMaxAgc));
+  if (Given(Block.IfGainDB)) K7->SetIfGainDB(std::clamp(Block.IfGainDB, 0, kMaxIfGain));
+  if (Given(Block.Atten)) K7->SetAtten(Block.Atten != 0 ? 1 : 0);
   if (Given(Block.Mode) && Block.Mode >= 0 && Block.Mode < kModeCount) K7->SetReceiverMode(Block.Mode);
-  if (Given(Block.IFShift)) K7->SetIFshift(Block.IFShift);
-  if (Given(Block.Bandwidth)) K7->SetBandwidth(Block.Bandwidth);
-  if (Block.SAGC != kMsmKeepFlag) K7->SetSAGC(Block.SAGC);
+  if (Given(Block.IFShift)) K7->SetIFshift(std::clamp(Block.IFShift, -kMaxIfShift, kMaxIfShift));
+  // No filter at all is no setting.
+  if (Given(Block.Bandwidth) && Block.Bandwidth > 0) K7->SetBandwidth(std::min(Block.Bandwidth, kMaxBandwidth));
+  if (Block.SAGC != kMsmKeepFlag) K7->SetSAGC(std::clamp(Block.SAGC, 0, kMaxSagc));
   if (Block.DemodValue != kMsmKeepFlag)
     K7->SetDemodData(Block.DemodValue, std::clamp(Block.DemodSize, 0, kMsmDemodDataCapacity), Block.DemodData);
   if (Block.SquelchDefeat != kMsmKeepFlag) K7->SetSquelchDefeat(Block.SquelchDefeat != 0);

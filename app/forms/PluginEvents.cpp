@@ -211,7 +211,10 @@ void TK7form::QLXCapabilities(TObject*) {
 void TK7form::Calibrationfile1Click(TObject*) {
   TOpenDialog dialog(nullptr);
   dialog.Title = "Open Calibration File";
-  if (dialog.Execute()) K7->SetCalFile(dialog.FileName);
+  if (dialog.Execute()) {
+    K7->SetCalFile(dialog.FileName);
+    CalFileSetting = dialog.FileName;
+  }
   K7->Calibrate(0, int64_t(0));
   if (K7->CalibrationFile().empty())
     Box("The calibration file is missing or corrupt.\nPlease select the right calibration file in the File menu.",

@@ -215,7 +215,7 @@ void TK7form::OVSquelchChange(TObject*) {
   const int squelch = K7->GetSquelch();
   if (!SquelchTimer->Enabled()) mySMeter->SetSquelch(squelch);
   myIntEdit3->SetValue(squelch);
-  PostToMaster(WM_USER + 6, static_cast<WPARAM>(static_cast<int>(K7->GetSS() * 100)), squelch * 100);
+  PostLevelsToMaster();
 }
 
 void TK7form::OVIFGainChange(TObject*) {

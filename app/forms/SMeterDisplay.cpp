@@ -98,7 +98,7 @@ void TK7form::UpdateSMeter(DWORD bw, const float* values, int count) {
   } catch (...) {
     // A failed measurement leaves the meter as it was.
   }
-  PostToMaster(WM_USER + 6, static_cast<WPARAM>(static_cast<int>(K7->GetSS() * 100)), K7->GetSquelch() * 100);
+  PostLevelsToMaster();
 }
 
 double TK7form::CorrectLevel(double x) {

@@ -124,6 +124,9 @@ void TK7form::StartScan(int Dir) {
   const bool fromOff = ScanState == kScanOff;
   ScanDirection = Dir;
   ListenDeadline = 0;
+  // The range changes count from this start: an earlier scan's count would
+  // try the ranges again or stop too early.
+  if (fromOff) RangeSwitches = 0;
   if (qdSpeedButton21->Down() && fromOff) {
     RangeCurrent = nullptr;
     const TList* ranges = RangesForm ? RangesForm->Ranges() : nullptr;
@@ -257,6 +260,17 @@ int TK7form::DetectSignal(const float* values, int count, DWORD bw, int offset, 
                                level);
 }
 
+// Moves the spectrum to show a cut channel whole; false at the receiver's
+// edge, where it cannot move: the channel is then judged on its visible part.
+bool TK7form::EdgeRetune(int64_t By) {
+  const TK7Facilities& f = K7->K7Facilities();
+  const int64_t from = K7->GetFreq();
+  const int64_t to = std::clamp(from + By, f.MinFrequency, f.MaxFrequency);
+  if (to == from) return false;
+  K7->SetFreq(to);
+  return K7->GetFreq() != from;
+}
+
 void TK7form::ScannerTick(DWORD bw, const float* values, int count) {
   // Low 32 bits, subtracted without overflow: right for any two frequencies
   // less than 2 GHz apart.
@@ -283,16 +297,10 @@ void TK7form::ScannerTick(DWORD bw, const float* values, int count) {
       if (ScanState == kScanRunning) SignalFound();
       return;
     case scanner::kCutLow:
-      if (down) {
-        K7->SetFreq(K7->GetFreq() - kEdgeRetune);
-        return;
-      }
+      if (down && EdgeRetune(-kEdgeRetune)) return;
       break;
     case scanner::kCutHigh:
-      if (!down) {
-        K7->SetFreq(K7->GetFreq() + kEdgeRetune);
-        return;
-      }
+      if (!down && EdgeRetune(kEdgeRetune)) return;
       break;
     case scanner::kOutside:
       K7->SetFreq(ScanFrequency);
@@ -362,11 +370,13 @@ void TK7form::SignalFound() {
   ListenBlocks = 0;
   LastBlinkTick = TickCount();
   K7->SetScanMode(0);
+  // Every rule has the deadline: a squelch that cannot close puts rule 0
+  // on the delay too.
+  ListenDeadline = DeadlineAfter(TickCount(), ScanSettings.DelayMs);
   if (ScanSettings.ResumeRule == 0) {
     ActiveScanButton()->SetCaption("");
     return;
   }
-  ListenDeadline = DeadlineAfter(TickCount(), ScanSettings.DelayMs);
   ShowCountdown(ScanSettings.DelayMs / 1000);
 }
 
@@ -379,13 +389,16 @@ void TK7form::ListenTick() {
   }
   const bool squelched = K7->GetSquelched();
   const int rule = ScanSettings.ResumeRule;
+  // With the defeat on or the AGC off the squelch never closes: rules 0 and
+  // 3 would wait for ever, so they resume once the delay has passed.
+  const bool squelchWorks = K7->SquelchCanClose();
+  const int remaining = static_cast<int>(static_cast<DWORD>(ListenDeadline) - now);
   if (rule == 0) {
-    if (squelched) ResumeScan();
+    if (squelched || (!squelchWorks && remaining <= 0)) ResumeScan();
     return;
   }
-  const int remaining = static_cast<int>(static_cast<DWORD>(ListenDeadline) - now);
   ShowCountdown(remaining / 1000 + 1);
-  if (rule == 3 && !squelched) {
+  if (rule == 3 && !squelched && squelchWorks) {
     // The delay counts only while the squelch is closed.
     ListenDeadline = DeadlineAfter(now, ScanSettings.DelayMs);
     return;
@@ -409,4 +422,7 @@ void TK7form::ResumeScan() {
 
 void TK7form::LoadMemoryFile() {
   MemoryFileKept = LoadMemories(MemoryFileName, Memories, HotkeyInUse) == TDiskRead::Unreadable;
+  // The receiver may already sit on one of the new channels: no retune
+  // would show it.
+  ShowTunedLabel();
 }

@@ -1,5 +1,8 @@
 // The marker's peak search on the scope's level trace: the highest point,
 // the next lower peak, and the next peak to the left or right.
+#include <memory>
+#include <vector>
+
 #include "K7unit1.h"
 #include "ScopeRules.h"
 #include "TmyFreqGraph.h"
@@ -9,6 +12,13 @@
 namespace {
 
 constexpr int kLevelTrace = 3;
+
+// The plot's visible maxima of the level trace, taken once per key: the
+// searches ask at nearly every point of a plot of millions.
+scope::VisibleLocalMax LocalMaxima(const TmyFreqGraph& Graph) {
+  auto maxima = std::make_shared<const std::vector<int>>(Graph.VisibleLocalMaxima(kLevelTrace));
+  return [maxima](int i) { return i >= 0 && i < static_cast<int>(maxima->size()) ? (*maxima)[i] : -1; };
+}
 
 }  // namespace
 
@@ -40,16 +50,14 @@ void TK7form::qdSpeedButton56Click(TObject*) {
 void TK7form::qdSpeedButton54Click(TObject*) {
   const TmyGraphLine* level = myFreqGraph1->GetLine(kLevelTrace);
   if (!level) return;
-  const int next = scope::NextPeak(level->Samples, level->Length, MarkerIndex(),
-                                   [this](int i) { return myFreqGraph1->GetVisibleLocalMax(kLevelTrace, i); });
+  const int next = scope::NextPeak(level->Samples, level->Length, MarkerIndex(), LocalMaxima(*myFreqGraph1));
   if (next >= 0) MarkerTo(next);
 }
 
 void TK7form::WalkPeak(int Dir) {
   const TmyGraphLine* level = myFreqGraph1->GetLine(kLevelTrace);
   if (!level || !myFreqGraph1->ShowMarker()) return;
-  const int peak = scope::PeakWalk(level->Samples, level->Length, MarkerIndex(), Dir,
-                                   [this](int i) { return myFreqGraph1->GetVisibleLocalMax(kLevelTrace, i); });
+  const int peak = scope::PeakWalk(level->Samples, level->Length, MarkerIndex(), Dir, LocalMaxima(*myFreqGraph1));
   if (peak >= 0) MarkerTo(peak);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "K7Settings.h"
@@ -38,13 +39,17 @@ double SpectrumLevelAt(const float* Values, size_t Count, int64_t Bin) {
 
 double Interpolate(double A, double B, double Fraction) { return A + (B - A) * Fraction; }
 
-HopPoints Resample(uint32_t Bw, const float* Values, size_t Count) {
+HopPoints Resample(uint32_t Bw, const float* Values, size_t Count, int64_t OffsetHz) {
   const double bins = static_cast<double>(Count);
-  const double p0 = (Bw / 2.0 - kHopHz / 2.0) * bins / Bw;
+  const double p0 = (Bw / 2.0 - kHopHz / 2.0 + static_cast<double>(OffsetHz)) * bins / Bw;
   const double d = (bins * kHopHz / Bw - 1) / kHopPoints;
   HopPoints x{};
   for (int k = 0; k < kHopPoints; ++k) {
     const double pos = p0 + k * d;
+    if (pos < 0 || pos > bins - 1) {
+      x[k] = std::numeric_limits<double>::quiet_NaN();
+      continue;
+    }
     const double bin = std::floor(pos);
     const auto b = static_cast<int64_t>(bin);
     x[k] = Interpolate(SpectrumLevelAt(Values, Count, b), SpectrumLevelAt(Values, Count, b + 1), pos - bin);
@@ -55,12 +60,18 @@ HopPoints Resample(uint32_t Bw, const float* Values, size_t Count) {
 void Smooth(HopPoints& Points, double Vbw, double& Last) {
   const double v = std::min<double>(Vbw, kHopHz);
   const double a = std::exp(-2 * std::numbers::pi * v / kVbwScale);
-  double y = Last == 0 ? Points[0] : Last;
+  bool running = Last != 0;
+  double y = Last;
   for (double& x : Points) {
-    y = y * a + x * (1 - a);
+    if (std::isnan(x)) {
+      running = false;
+      continue;
+    }
+    y = running ? y * a + x * (1 - a) : x;
+    running = true;
     x = y;
   }
-  Last = y;
+  Last = running ? y : 0;
 }
 
 int ResolutionNoticeHz(int Index) { return static_cast<int>(std::floor(ResolutionHz(Index))); }

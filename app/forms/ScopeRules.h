@@ -48,15 +48,17 @@ double Interpolate(double A, double B, double Fraction);
 
 using HopPoints = std::array<double, kHopPoints>;
 
-// The hop's 700 points from a block centred on the hop's frequency: point k
-// lies at Centre - 5250 + 15 k Hz, interpolated between the two bins around
-// it (bin positions in floating point: the spacing is below one bin for
-// ordinary blocks). The block must be usable (HopUsable).
-HopPoints Resample(uint32_t Bw, const float* Values, size_t Count);
+// The hop's 700 points from a block centred on the frequency the receiver
+// was tuned to: point k lies at Centre + Offset - 5250 + 15 k Hz,
+// interpolated between the two bins around it (bin positions in floating
+// point: the spacing is below one bin for ordinary blocks). A point outside
+// the block has no measurement: NaN. The block must be usable (HopUsable).
+HopPoints Resample(uint32_t Bw, const float* Values, size_t Count, int64_t OffsetHz = 0);
 
 // The video bandwidth's smoothing over the points, carried over from the
 // previous block by Last (0: none, the first point starts it); Last takes
-// the last smoothed point.
+// the last smoothed point. A point without a measurement stays NaN, and
+// the next measured one starts the smoothing again.
 void Smooth(HopPoints& Points, double Vbw, double& Last);
 
 // The resolution that the plug-ins are told of: the table's value rounded down.

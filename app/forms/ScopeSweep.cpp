@@ -169,7 +169,9 @@ void TK7form::StopRunningSweep() {
 }
 
 void TK7form::qdSpeedButton32Click(TObject*) {
-  if (SweepState == 0) {
+  // Between two rounds of a continuous sweep none runs: the next block
+  // starts the next round.
+  if (SweepState == 0 || SweepState == 3) {
     qdSpeedButton32->SetDown(false);
     return;
   }
@@ -211,18 +213,25 @@ void TK7form::SweepHop(DWORD bw, const std::vector<float>& Values) {
     return;
   }
   const int64_t start = myFrequencyEdit3->Value();
-  // The block was taken at the hop's frequency: the first one lies at the
-  // start, and only its upper half is inside the range.
-  const bool firstHop = SweepPosition < start + scope::kHopHz;
-  SweepPosition = std::min(SweepPosition + scope::kHopHz, myFrequencyEdit4->Value());
+  const int i = myFreqGraph1->GetLinePos(kMax);
+  // The trace tells which hop this is: the first block lies at the start,
+  // and only its upper half is inside the range.
+  const int first = i == 0 ? scope::kHopPoints / 2 : 0;
+  // Every point keeps its own frequency: the block was taken where the
+  // receiver is, which the end cap, the receiver's edge or a refused hop
+  // moves away from the centre of the points it continues with.
+  const int64_t centre = start + scope::kPointHz * (i - first) + scope::kHopHz / 2;
+  const int64_t tuned = K7->GetFreq();
+  const int64_t next = start + scope::kPointHz * (i + scope::kHopPoints - first) + scope::kHopHz / 2;
+  SweepPosition = std::min(next, myFrequencyEdit4->Value());
   const bool tuning = K7->SetFreqAsync(static_cast<uint64_t>(SweepPosition));
   // The buttons stay usable while the sweep runs.
   MSG m;
   while (PeekMessageA(&m, Handle(), WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) DispatchMessageA(&m);
 
-  scope::HopPoints points = scope::Resample(bw, Values.data(), Values.size());
+  scope::HopPoints points = scope::Resample(bw, Values.data(), Values.size(), centre - tuned);
   scope::Smooth(points, static_cast<double>(myFrequencyEdit8->Value()), SmoothedLast);
-  for (int k = firstHop ? scope::kHopPoints / 2 : 0; k < scope::kHopPoints && SweepState == 1; ++k) {
+  for (int k = first; k < scope::kHopPoints && SweepState == 1; ++k) {
     const DWORD now = TickCount();
     const bool repaint = now - LastRepaintTick >= kRepaintMs;
     if (repaint) LastRepaintTick = now;
@@ -233,23 +242,46 @@ void TK7form::SweepHop(DWORD bw, const std::vector<float>& Values) {
   if (SweepState == 1 && tuning) K7->WaitForFreqAsync();
 }
 
+// Whether every trace can take point I: inside its samples, and no gap
+// before it. A plot read from a file can hold anything.
+bool TK7form::SweepPointFits(int I) {
+  if (I < 0 || I >= SweepPoints || myFreqGraph1->GetLinesCount() != kTraceCount) return false;
+  for (int t = 0; t < kTraceCount; ++t) {
+    const TmyGraphLine* l = myFreqGraph1->GetLine(t);
+    if (I > l->Capacity || I > l->Length) return false;
+  }
+  return true;
+}
+
+// A Level of NaN is a point without a measurement: the plot's lowest value
+// on a first round, the values it had on a later one.
 void TK7form::K7BlockScan(TObject*, double Level, bool Last) {
   const int i = myFreqGraph1->GetLinePos(kMax);
-  if (i < 0 || i >= SweepPoints || myFreqGraph1->GetLinesCount() != kTraceCount) return;
-  const float v = static_cast<float>(std::floor(Level * 10) / 10);
-  auto sample = [&](int Line) { return myFreqGraph1->GetLine(Line)->Samples[i]; };
-  const bool hasLevel = myFreqGraph1->GetLineLen(kLevel) > i;
-  const double e = qdSpeedButton47->Down() && hasLevel ? (sample(kLevel) + v) / 2 : v;
-  if (myFreqGraph1->GetLineLen(kMax) > i) {
-    myFreqGraph1->ChangeSample(kLevel, i, e, false);
-    myFreqGraph1->ChangeSample(kMax, i, std::max(sample(kMax), v), false);
-    myFreqGraph1->ChangeSample(kMin, i, std::min(sample(kMin), v), false);
-  } else {
-    myFreqGraph1->ChangeSample(kMax, i, v, false);
-    myFreqGraph1->ChangeSample(kMin, i, v, false);
-    myFreqGraph1->ChangeSample(kLevel, i, e, false);
+  if (!SweepPointFits(i)) {
+    // Traces that cannot go on would leave a sweep that never ends.
+    if (SweepState == 1) qdSpeedButton31Click(this);
+    return;
   }
-  myFreqGraph1->ChangeSample(kDiff, i, sample(kMax) - sample(kMin), Last);
+  auto sample = [&](int Line) { return myFreqGraph1->GetLine(Line)->Samples[i]; };
+  const bool hasMax = myFreqGraph1->GetLineLen(kMax) > i;
+  if (std::isnan(Level)) {
+    if (!hasMax)
+      for (int t = 0; t < kTraceCount; ++t) myFreqGraph1->ChangeSample(t, i, Level, Last && t == kDiff);
+  } else {
+    const float v = static_cast<float>(std::floor(Level * 10) / 10);
+    const bool hasLevel = myFreqGraph1->GetLineLen(kLevel) > i;
+    const double e = qdSpeedButton47->Down() && hasLevel ? (sample(kLevel) + v) / 2 : v;
+    if (hasMax) {
+      myFreqGraph1->ChangeSample(kLevel, i, e, false);
+      myFreqGraph1->ChangeSample(kMax, i, std::max(sample(kMax), v), false);
+      myFreqGraph1->ChangeSample(kMin, i, std::min(sample(kMin), v), false);
+    } else {
+      myFreqGraph1->ChangeSample(kMax, i, v, false);
+      myFreqGraph1->ChangeSample(kMin, i, v, false);
+      myFreqGraph1->ChangeSample(kLevel, i, e, false);
+    }
+    myFreqGraph1->ChangeSample(kDiff, i, sample(kMax) - sample(kMin), Last);
+  }
   for (int t = 0; t < kTraceCount; ++t) myFreqGraph1->SetLinePos(t, i + 1);
   if (i + 1 != SweepPoints) return;
   qdSpeedButton31Click(this);

@@ -56,6 +56,10 @@ void TK7form::LoadSettings() {
   ActiveVFO = &Vfo[s.ActiveVfo - 1];
   vfoButtons_[s.ActiveVfo - 1]->SetDown(true);
   K7->SetCalFile(s.CalFile);
+  // The receiver forgets a name it cannot load; the settings keep it.
+  CalFileSetting = s.CalFile;
+  ReadMode = s.Mode;
+  ReadVolume = s.Volume;
   ApplyReceiverSettings(s);
   SetFieldLimits();
   myFrequencyEdit1->SetValue(s.Frequency);
@@ -147,15 +151,16 @@ void TK7form::KeepOnMonitors() {
 TK7Settings TK7form::CurrentSettings() {
   TK7Settings s;
   s.Frequency = K7->GetFreq();
-  s.CalFile = K7->CalibrationFile();
+  s.CalFile = CalFileSetting;
   s.AGC = K7->GetAGC();
   s.Attenuator = K7->GetAtten() != 0;
   s.Squelch = K7->GetSquelch();
   s.Power = K7->GetPower() != 0;
   s.IFGain = myIntEdit2->Value();
   s.Mute = K7->GetMute() != 0;
-  s.Volume = K7->GetReceiverVolume();
-  s.Mode = static_cast<int>(K7->GetReceiverMode());
+  // A value nothing in this run has set is written back as it was read.
+  s.Volume = K7->Given().Volume ? K7->GetReceiverVolume() : ReadVolume;
+  s.Mode = K7->Given().Mode ? static_cast<int>(K7->GetReceiverMode()) : ReadMode;
   s.AFC = K7->GetAFC();
 
   for (int i = 0; i < 4; ++i) s.Vfo[i] = {Vfo[i].Frequency, Vfo[i].Mode, Vfo[i].Bandwidth, Vfo[i].IFShift};

@@ -2,9 +2,11 @@
 // announcement, the link, and the master's commands. What the slave reports
 // to the master goes out through PostToMaster from the parts that change.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "K7unit1.h"
 #include "MemoryForm.h"
@@ -105,12 +107,26 @@ void TK7form::ActivateSlave(bool Active) {
 }
 
 void TK7form::RemoteTuning(WPARAM Kind, int64_t Count) {
-  // Queued commands of the same kind act as one; another kind ends the run
-  // and stays queued with everything behind it.
+  // Every remote tuning waiting in the queue is taken now: the counts add
+  // up per kind (a knob count and a step count are different units), and
+  // each kind acts once, in the order of its first message. A flood of
+  // alternating kinds costs one retune per kind, not one per message.
+  struct Pending {
+    WPARAM Kind;
+    int64_t Count;
+  };
+  std::vector<Pending> kinds{{Kind, Count}};
   MSG next;
-  while (PeekMessageA(&next, Handle(), WM_MSM_TUNE, WM_MSM_TUNE, PM_NOREMOVE) && next.wParam == Kind &&
-         PeekMessageA(&next, Handle(), WM_MSM_TUNE, WM_MSM_TUNE, PM_REMOVE))
-    Count += TuneCount(next.lParam);
+  while (PeekMessageA(&next, Handle(), WM_MSM_TUNE, WM_MSM_TUNE, PM_REMOVE)) {
+    auto same = std::find_if(kinds.begin(), kinds.end(), [&](const Pending& p) { return p.Kind == next.wParam; });
+    // A sum of 32-bit counts: no overflow however long the queue.
+    if (same == kinds.end()) kinds.push_back({next.wParam, TuneCount(next.lParam)});
+    else same->Count += TuneCount(next.lParam);
+  }
+  for (const Pending& p : kinds) ApplyRemoteTuning(p.Kind, p.Count);
+}
+
+void TK7form::ApplyRemoteTuning(WPARAM Kind, int64_t Count) {
   if (Kind == kMsmTuneVolume) {
     const int64_t volume = std::clamp<int64_t>(K7->GetReceiverVolume() + Count, 0, kMaxVolume);
     K7->SetReceiverVolume(static_cast<int>(volume));
@@ -161,9 +177,14 @@ bool TK7form::MasterBlockReceived(TMessage& Message) {
 bool TK7form::MasterMessageReceived(TMessage& Message) {
   // The class library's size check never sees the moves of this window.
   if (Message.Msg == WM_WINDOWPOSCHANGING) return true;
+  // Only a slave has a master: an ordinary instance takes these messages
+  // as any window does, and no other program can hide it.
+  if (!SlaveMode) return false;
   switch (Message.Msg) {
     case WM_MSM_LINK:
-      LinkToMaster(reinterpret_cast<HWND>(Message.WParam), static_cast<int>(Message.LParam));
+      // A master is a window: HWND_BROADCAST would send the serial to all.
+      if (IsWindow(reinterpret_cast<HWND>(Message.WParam)))
+        LinkToMaster(reinterpret_cast<HWND>(Message.WParam), static_cast<int>(Message.LParam));
       return true;
     case WM_MSM_ACTIVATE:
       ActivateSlave(Message.WParam != 0);
@@ -186,7 +207,7 @@ bool TK7form::MasterMessageReceived(TMessage& Message) {
       RemoteTuning(Message.WParam, TuneCount(Message.LParam));
       return true;
     case WM_MSM_QUERY:
-      AnswerStateQuery(reinterpret_cast<HWND>(Message.WParam));
+      if (IsWindow(reinterpret_cast<HWND>(Message.WParam))) AnswerStateQuery(reinterpret_cast<HWND>(Message.WParam));
       return true;
     case WM_COPYDATA:
       return MasterBlockReceived(Message);
@@ -207,6 +228,17 @@ void TK7form::MSMTimerTimer(TObject*) {
   MasterWindow = nullptr;
   SlaveMode = false;
   Close();
+}
+
+// The level and the squelch in hundredths of a dB, each within a signed
+// 32-bit word whatever the receiver holds.
+void TK7form::PostLevelsToMaster() {
+  auto hundredths = [](double Db) {
+    const double v = std::clamp(Db * 100, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX));
+    return static_cast<int32_t>(std::isnan(v) ? 0 : v);
+  };
+  PostToMaster(WM_MSM_LEVEL, static_cast<WPARAM>(hundredths(K7->GetSS())),
+               static_cast<LPARAM>(hundredths(K7->GetSquelch())));
 }
 
 void TK7form::K7Recording(TObject*, CONST_DEMODSIGNAL State, RECORDINGPARAMS*) {

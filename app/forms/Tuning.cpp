@@ -155,7 +155,13 @@ void TK7form::qdSpeedButton9Click(TObject*) {
 // ---- VFOs --------------------------------------------------------------------------
 
 void TK7form::StoreActiveVfo() {
-  *ActiveVFO = {K7->GetFreq(), static_cast<int>(K7->GetReceiverMode()), K7->GetBandwidth(), K7->GetIFshift()};
+  // What nothing has given the receiver (no demodulator started, no
+  // recall) stays as the VFO had it.
+  const TmyReceiver::TGiven& given = K7->Given();
+  ActiveVFO->Frequency = K7->GetFreq();
+  if (given.Mode) ActiveVFO->Mode = static_cast<int>(K7->GetReceiverMode());
+  if (given.Bandwidth) ActiveVFO->Bandwidth = K7->GetBandwidth();
+  if (given.IFShift) ActiveVFO->IFShift = K7->GetIFshift();
 }
 
 void TK7form::VFObutton1Click(TObject* Sender) {

@@ -77,6 +77,7 @@ void TmyReceiver::SetFreq(int64_t Hz) {
 TReceiverMode TmyReceiver::GetReceiverMode() { return FMode; }
 
 void TmyReceiver::SetReceiverMode(TReceiverMode Value) {
+  FGiven.Mode = true;
   if (!Change(FMode, Value)) return;
   DoOnModeChanged();
   Notify(QLX_NOTIFY_MODE, Value);
@@ -120,6 +121,7 @@ void TmyReceiver::SetSAGC(int Value) {
 int TmyReceiver::GetReceiverVolume() { return FVolume; }
 
 void TmyReceiver::SetReceiverVolume(int Value) {
+  FGiven.Volume = true;
   Value = std::clamp(Value, 0, 31);
   if (!Change(FVolume, Value)) return;
   DoOnVolumeChanged();
@@ -169,6 +171,7 @@ void TmyReceiver::SetAFC(bool Value) {
 int TmyReceiver::GetIFshift() { return FIFshift; }
 
 void TmyReceiver::SetIFshift(int Hz) {
+  FGiven.IFShift = true;
   if (!Change(FIFshift, Hz)) return;
   Notify(QLX_NOTIFY_IF_SHIFT, Hz);
   DoOnIFShiftChanged();
@@ -177,6 +180,7 @@ void TmyReceiver::SetIFshift(int Hz) {
 int TmyReceiver::GetBandwidth() { return FBandwidth; }
 
 void TmyReceiver::SetBandwidth(int Hz) {
+  FGiven.Bandwidth = true;
   if (!Change(FBandwidth, Hz)) return;
   Notify(QLX_NOTIFY_BANDWIDTH, Hz);
   DoOnBandwidthChanged();
@@ -287,6 +291,11 @@ void TmyReceiver::UpdateSignal(int Raw, int Noise) {
   else
     closed = QLXtoSQ(FSquelch.Level) > FLevel && FAGC > 0;
   SetSquelched(closed);
+}
+
+bool TmyReceiver::SquelchCanClose() const {
+  if (FSquelchDefeat) return false;
+  return FUseNoiseSquelch ? FMode == rmFM : FAGC > 0;
 }
 
 void TmyReceiver::SetSignalDb(double Db) {

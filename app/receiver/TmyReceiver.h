@@ -91,6 +91,16 @@ class TmyReceiver : public TComponent {
   virtual AnsiString GetSerialNum();
   virtual double GetSS();
   virtual bool GetSquelched();
+  // Which of these settings anyone has given the receiver since it was
+  // made: one never given holds the component's 0, not a user's choice.
+  struct TGiven {
+    bool Mode = false, Bandwidth = false, IFShift = false, Volume = false;
+  };
+  const TGiven& Given() const { return FGiven; }
+  // Whether the squelch decision can ever close: not with the defeat on,
+  // nor the level squelch with the AGC off (or not yet set), nor the noise
+  // squelch outside FM.
+  bool SquelchCanClose() const;
   // A plug-in's command and query on the receiver; QLX_NOT_HANDLED when not
   // carried out or not known.
   virtual int NotifyReceiver(int Cmd, unsigned long Value, int Size, void* Data);
@@ -214,6 +224,7 @@ class TmyReceiver : public TComponent {
   int FAudioNoise = 0;
   HWND FHandle = nullptr;
   bool FUseNoiseSquelch = false;
+  TGiven FGiven;
   bool FConnected = true;
   uint32_t FInternalRSSI = 0;  // two 16-bit halves, kept by the model classes
 

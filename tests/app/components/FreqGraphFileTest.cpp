@@ -69,7 +69,7 @@ TEST_F(FreqGraphFileTest, SavedFileMatchesTheLayoutByteForByte) {
   g->ClearGraphLine(0);  // the samples stay behind the length
   g->AddSample(0, 1.5, false);
   g->AddSample(0, 2.5, false);
-  g->SetLinePos(0, 7);
+  g->SetLinePos(0, 3);  // within 0 .. capacity + 1, as the reader wants it
   const std::string file = dir.file("one.kss");
   ASSERT_TRUE(g->SaveToFile(file, block));
 
@@ -83,7 +83,7 @@ TEST_F(FreqGraphFileTest, SavedFileMatchesTheLayoutByteForByte) {
   Put<int32_t>(expect, 1);           // alternative scale
   Put<int32_t>(expect, 3);           // capacity
   Put<int32_t>(expect, 2);           // length
-  Put<int32_t>(expect, 7);           // position word
+  Put<int32_t>(expect, 3);           // position word
   expect += Padded("Sweep", 32) + Padded("dBm", 32);
   Put<int32_t>(expect, 0);  // no pointer in a file
   expect += std::string("\1\0\0\0", 4);
@@ -111,7 +111,7 @@ TEST_F(FreqGraphFileTest, FourLinesComeBackWithTheRangeAndTheBlock) {
     for (int k = 0; k <= 10; ++k) g->AddSample(i, -100 + i * 10 + k, false);  // fill every slot
     g->ClearGraphLine(i);
     for (int k = 0; k < specs[i].length; ++k) g->AddSample(i, -50 - k, false);
-    g->SetLinePos(i, 100 + i);
+    g->SetLinePos(i, 8 + i);
     g->SetShowLine(i, specs[i].shown);
   }
   g->SetZoom(4);
@@ -136,7 +136,7 @@ TEST_F(FreqGraphFileTest, FourLinesComeBackWithTheRangeAndTheBlock) {
     EXPECT_EQ(b->Alt, a->Alt) << i;
     EXPECT_EQ(b->Capacity, 10) << i;
     EXPECT_EQ(b->Length, specs[i].length) << i;
-    EXPECT_EQ(b->Pos, 100 + i) << i;
+    EXPECT_EQ(b->Pos, 8 + i) << i;
     EXPECT_STREQ(b->Name, specs[i].name) << i;
     EXPECT_STREQ(b->Text, specs[i].text) << i;
     EXPECT_FALSE(h->GetShowLine(i)) << i;
@@ -201,6 +201,10 @@ TEST_F(FreqGraphFileTest, BrokenFilesAreRefusedWithThePlotUntouched) {
       {"huge capacity", [=](std::string& b) { Poke<int32_t>(b, rec0 + 8, INT32_MAX); }, false},
       {"capacity 0", [=](std::string& b) { Poke<int32_t>(b, rec0 + 8, 0); }, false},
       {"capacity off the range", [=](std::string& b) { Poke<int32_t>(b, rec1 + 8, 2); }, false},
+      {"position at capacity + 1", [=](std::string& b) { Poke<int32_t>(b, rec0 + 16, 4); }, true},
+      {"position past capacity + 1", [=](std::string& b) { Poke<int32_t>(b, rec1 + 16, 5); }, false},
+      {"position far past the samples", [=](std::string& b) { Poke<int32_t>(b, rec0 + 16, 1500000); }, false},
+      {"negative position", [=](std::string& b) { Poke<int32_t>(b, rec0 + 16, -1); }, false},
       {"one sample short", [](std::string& b) { b.resize(b.size() - 4); }, false},
       {"header cut", [](std::string& b) { b.resize(50); }, false},
       {"records cut", [](std::string& b) { b.resize(79 + 100); }, false},

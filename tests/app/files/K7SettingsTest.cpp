@@ -48,10 +48,9 @@ TEST_F(K7SettingsTest, SavedSettingsComeBack) {
   WriteSettings(file, SERIAL, s, false);
 
   TK7Settings back = Read();
-  // Written only: the window takes mute, volume and mode from elsewhere.
+  // Written only: the window takes mute from elsewhere. Volume and mode
+  // come back to be written again by a run that never sets them.
   back.Mute = s.Mute;
-  back.Volume = s.Volume;
-  back.Mode = s.Mode;
   EXPECT_EQ(back, s);
 }
 

@@ -15,6 +15,8 @@ inline TK7Settings AwayFromDefaults() {
   s.Power = false;
   s.IFGain = 33;
   s.AFC = true;
+  s.Volume = 10;
+  s.Mode = 1;
   s.Vfo[0] = {7050000, 4, 2400, -300};
   s.Vfo[1] = {3600000, 5, 2700, 100};
   s.Vfo[3] = {-1, 14, 15000, 3000};

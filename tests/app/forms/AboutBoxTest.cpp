@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "Dialogs.h"
+#include "TqdPanel.h"
 #include "TqdSpeedButton.h"
 #include "vcl/Application.h"
 #include "vcl/MenuItem.h"
 #include "vcltest/DialogFakes.h"
+#include "vcltest/DibSurface.h"
 
 namespace {
 
@@ -78,6 +80,19 @@ TEST(AboutBox, LayoutAndKeys) {
     EXPECT_EQ(about.ShowModal(), mrOk) << key;
     EXPECT_EQ(okLeft, (420 - about.qdSpeedButton1->Width()) / 2);
   }
+}
+
+// Our picture fills the band above the version line.
+TEST(AboutBox, ThePictureBandAboveTheTextsIsDrawn) {
+  TAboutForm about(nullptr, nullptr);
+  ASSERT_LT(about.Label1->Top(), 80);
+  DibSurface surface(420, 272);
+  about.Image1->PaintTo(surface.dc(), 0, 0);
+  const COLORREF face = surface.at(2, 2);
+  int drawn = 0;
+  for (int y = 0; y < about.Label1->Top(); ++y)
+    for (int x = 0; x < 420; ++x) drawn += surface.at(x, y) != face;
+  EXPECT_GT(drawn, 200) << "the band above the version line is empty";
 }
 
 TEST(AboutBox, KeysAreReadFromTheKeyboardState) {

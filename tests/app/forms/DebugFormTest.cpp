@@ -402,6 +402,41 @@ OVK_CHILD(measurement) {
   EXPECT_FALSE(w.K7->GetAFC());
   EXPECT_FALSE(d.qdSpeedButton8->Down());
   EXPECT_EQ(s.boxes.Count(), 0u);
+
+  // Measurements that cannot be one of the clock are refused the same way:
+  // a test frequency the receiver cannot tune (it measures the distance to
+  // its edge), no stored reference, a correction far beyond a real one.
+  const struct {
+    const char* What;
+    int64_t Test, Stored;
+    int Moved;  // where the AFC pulls the receiver, from the test frequency
+  } refusals[] = {
+      {"below Fmin", 100, 16384000, 0},
+      {"above Fmax", 31000000, 16384000, 0},
+      {"no stored reference", 29000000, 0, 58},
+      {"correction over 1 %", 29000000, 16384000, 300000},
+  };
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.What);
+    d.myFrequencyEdit3->SetValue(r.Test);
+    d.myFrequencyEdit2->SetValue(r.Stored);
+    d.myFrequencyEdit1->SetValue(16000000);
+    d.qdSpeedButton8->SetDown(true);
+    Click(d.qdSpeedButton8);
+    if (r.Moved) demod.Send(QLX_CMD_SET_FREQUENCY, static_cast<uint32_t>(r.Test + r.Moved));
+    SimClearLog();
+    vcltest::FireTimer(*d.AFCtimer);
+    EXPECT_TRUE(Requests(IOCTL_K7_STORE_CALIBRATION).empty());
+    EXPECT_EQ(d.myFrequencyEdit1->Value(), 16000000);
+    // Error shows what was measured (the receiver is back on the test
+    // frequency, clamped into its range).
+    EXPECT_EQ(d.myFrequencyEdit4->Value(), r.Moved ? r.Moved : w.K7->GetFreq() - r.Test);
+    EXPECT_TRUE(d.qdSpeedButton7->Enabled());
+    EXPECT_FALSE(d.AFCtimer->Enabled());
+    EXPECT_FALSE(w.K7->GetAFC());
+    EXPECT_FALSE(d.qdSpeedButton8->Down());
+  }
+  EXPECT_EQ(s.boxes.Count(), 0u);
   return ::testing::Test::HasFailure() ? 1 : 0;
 }
 

@@ -182,6 +182,8 @@ OVK_CHILD(net_args) {
   if (!told(client, "400a", "'host.example':5000")) fail |= kWrongPlugin;
   // No port: 0.
   if (server.Lines("start ").size() != 1 || !told(server, "400b", "'10.0.0.1':0")) fail |= kWrongPlugin;
+  // A pause that checks that nothing happens: a demodulator start posted by
+  // mistake would have run within it.
   ovktest::PumpFor(200);
   if (!demod.Lines("start ").empty()) fail |= kWrongPlugin;
   RunUntilClosed(&w, true);

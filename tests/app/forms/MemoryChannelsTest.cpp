@@ -22,6 +22,7 @@
 #include "TqdAlignEdit.h"
 #include "TqdListBox.h"
 #include "TqdSpeedButton.h"
+#include "K7Settings.h"
 #include "ListFileNames.h"
 #include "vcl/Application.h"
 #include "vcl/Bitmap.h"
@@ -505,6 +506,40 @@ OVK_CHILD(close_with_recall) {
 
 TEST(MemoryChannels, CloseHidesTheRecallDialog) {
   EXPECT_EQ(ovktest::RunChild("close_with_recall"), 0);
+  ForgetReceiver(kSerial);
+}
+
+// A list loaded while the receiver already sits on one of its channels
+// shows that channel's number, at the start and after Open: no retune
+// happens to show it.
+OVK_CHILD(channel_shown_after_load) {
+  ovktest::TempDir dir;
+  auto save = [&](const std::string& File, int Number) {
+    TList list;
+    list.Add(Channel(Number, 7050000));
+    SaveMemories(File, list);
+    FreeMemories(list);
+  };
+  const std::string first = dir.file("first.k7m"), second = dir.file("second.k7m");
+  save(first, 3);
+  save(second, 8);
+  const std::string serial(kSerial);
+  WritePrivateProfileStringA(("Receiver-" + serial).c_str(), "Freq", "7050000", SETTINGS_FILE);
+  WritePrivateProfileStringA(("Application-" + serial).c_str(), "MemoryFile", first.c_str(), SETTINGS_FILE);
+  formtest::Started s(kSerial);
+  TK7form& w = s.w();
+  EXPECT_EQ(w.K7->GetFreq(), 7050000);
+  EXPECT_EQ(w.myIntEdit1->Value(), 3);
+  vcltest::FileDialogResponder files;
+  files.Choose(second);
+  Menu(w, "Open1");
+  EXPECT_EQ(w.myIntEdit1->Value(), 8);
+  return 0;
+}
+
+TEST(MemoryChannels, AChannelOnTheTunedFrequencyShowsAfterALoad) {
+  ForgetReceiver(kSerial);
+  EXPECT_EQ(ovktest::RunChild("channel_shown_after_load"), 0);
   ForgetReceiver(kSerial);
 }
 

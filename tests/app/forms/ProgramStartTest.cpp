@@ -56,11 +56,19 @@ class ProgramStart : public ::testing::Test {
     CloseHandle(event_);
   }
 
-  void Start(const std::string& args) {
+  // Settings gives the start its keys, as section prefix, key and value.
+  struct Key {
+    const char* Section;
+    const char* Name;
+    const char* Value;
+  };
+  void Start(const std::string& args, std::initializer_list<Key> Settings = {}) {
     // Each start begins without the demo receiver's saved settings: the
     // demodulator one command line names is remembered for the next start.
     for (const char* prefix : {"Receiver-", "Application-", "Scanner-", "Scope-", "S-Meter-", "Exclusions-"})
       WritePrivateProfileStringA((std::string(prefix) + "**DEMO**").c_str(), nullptr, nullptr, "ovk751.ini");
+    for (const Key& k : Settings)
+      WritePrivateProfileStringA((std::string(k.Section) + "**DEMO**").c_str(), k.Name, k.Value, "ovk751.ini");
     // Appended piece by piece, which keeps GCC's overlap warning quiet.
     std::string cmd = "\"";
     cmd += ProgramPath();
@@ -110,6 +118,34 @@ TEST_F(ProgramStart, DemoReceiverRunsAndClosesCleanly) {
     EXPECT_EQ(ExitCode(), 0u);
     Next();
   }
+}
+
+// Without a demodulator nothing gives the receiver a mode, filter or
+// volume: the close writes back what the settings held, and the VFO's
+// frequency still follows the tuning.
+TEST_F(ProgramStart, AStartWithoutDemodulatorKeepsTheSavedModeFilterAndVolume) {
+  Start("/#demo /sd", {{"Receiver-", "Mode", "1"},
+                       {"Receiver-", "Volume", "10"},
+                       {"Application-", "VFO", "1"},
+                       {"Application-", "VFO1", "7050000"},
+                       {"Application-", "VFO1mode", "1"},
+                       {"Application-", "VFO1bw", "6000"},
+                       {"Application-", "VFO1shift", "500"}});
+  ASSERT_TRUE(StartEventSet());
+  HWND wnd = MainWindow();
+  ASSERT_NE(wnd, nullptr);
+  PostMessageA(wnd, WM_CLOSE, 0, 0);
+  EXPECT_EQ(ExitCode(), 0u);
+  auto read = [](const char* Section, const char* Key) {
+    return GetPrivateProfileIntA((std::string(Section) + "**DEMO**").c_str(), Key, -1, "ovk751.ini");
+  };
+  EXPECT_EQ(read("Receiver-", "Mode"), 1);
+  EXPECT_EQ(read("Receiver-", "Volume"), 10);
+  EXPECT_EQ(read("Application-", "VFO1mode"), 1);
+  EXPECT_EQ(read("Application-", "VFO1bw"), 6000);
+  EXPECT_EQ(read("Application-", "VFO1shift"), 500);
+  // The receiver was tuned to the settings' frequency (the default, 1 MHz).
+  EXPECT_EQ(read("Application-", "VFO1"), 1000000);
 }
 
 std::string ClassOf(HWND wnd) {

@@ -187,6 +187,25 @@ OVK_CHILD(search_edges) {
   return 0;
 }
 
+// A channel wider than the spectrum's edge margin at the receiver's edge:
+// the retune that would show it whole cannot move the receiver, so the
+// channel is judged on its visible part and the search goes on to its end.
+OVK_CHILD(search_cut_at_edge) {
+  Scanner s;
+  TK7form& w = s.w();
+  const bool up = arg == "up";
+  w.K7->SetReceiverMode(kAM);
+  w.K7->SetBandwidth(15000);
+  w.K7->SetIFshift(up ? 1000 : -1000);
+  const TK7Facilities& f = w.K7->K7Facilities();
+  s.Tune(up ? f.MaxFrequency - 15000 : f.MinFrequency + 15000);
+  Press(up ? w.qdSpeedButton20 : w.qdSpeedButton19);
+  EXPECT_LT(s.Run(300), 300);
+  EXPECT_EQ(w.ScanState, kOff);
+  EXPECT_TRUE(s.BothDirectionsUp());
+  return 0;
+}
+
 // ---- Range -----------------------------------------------------------------------
 
 OVK_CHILD(range_ends) {
@@ -209,6 +228,26 @@ OVK_CHILD(range_ends) {
     EXPECT_TRUE(s.BothDirectionsUp());
     EXPECT_EQ(w.K7->GetFreq(), 6000000);
   }
+  return 0;
+}
+
+// A start after an earlier range scan tries each range once, as a first
+// start does: the earlier scan's count of range changes is gone.
+OVK_CHILD(range_restart) {
+  Scanner s;
+  TK7form& w = s.w();
+  s.Ranges({NewRange(7000000, 7050000, 10000, kAM), NewRange(8000000, 8050000, 10000, kLSB)});
+  s.Tune(6000000);
+  Press(w.qdSpeedButton20);
+  s.Tick();
+  EXPECT_EQ(w.ScanState, kScanning);
+  Press(w.qdSpeedButton7);
+  w.Exclusions.Add(new TExclusionRecord{6990000, 7060000, 0});
+  w.Exclusions.Add(new TExclusionRecord{7990000, 8060000, 0});
+  Press(w.qdSpeedButton20);
+  EXPECT_EQ(w.ScanState, kOff);
+  // The ranges were tried A, B, A: the last one entered was A.
+  EXPECT_EQ(w.K7->GetReceiverMode(), kAM);
   return 0;
 }
 
@@ -381,19 +420,28 @@ struct Listening : Scanner {
 OVK_CHILD(resume_rules) {
   vcltest::FakeTicks ticks(100000);
   const int rule = std::stoi(arg.substr(0, 1));
-  const bool quiet = arg.size() > 1;  // the carrier goes at once
+  const bool quiet = arg.find('q') != std::string::npos;  // the carrier goes at once
+  // A squelch that can never close: the defeat on, or the AGC off.
+  const bool defeat = arg.find('d') != std::string::npos, agcOff = arg.find('a') != std::string::npos;
   Listening s(ticks, rule, 2000);
   TK7form& w = s.w();
   if (quiet) s.Air.clear();
-  // The times (ms after the find) when the scan is expected to go on.
+  const int agc = w.K7->GetAGC();
+  if (defeat) w.K7->SetSquelchDefeat(true);
+  if (agcOff) w.K7->SetAGC(0);
+  // The times (ms after the find) when the scan is expected to go on; a
+  // squelch that cannot close puts every rule on the delay.
   const int resumeAt[4][2] = {{-1, 250}, {2000, 2000}, {2000, 250}, {-1, 2000}};
-  const int at = resumeAt[rule][quiet ? 1 : 0];
+  const int at = defeat || agcOff ? 2000 : resumeAt[rule][quiet ? 1 : 0];
   int t = 0;
   while (t < 7000 && w.ScanState == kListening) {
     ticks.Advance(250);
     t += 250;
     s.Tick();
   }
+  // The next start reads the settings this close writes.
+  w.K7->SetSquelchDefeat(false);
+  w.K7->SetAGC(agc);
   if (at < 0) {
     EXPECT_EQ(w.ScanState, kListening) << "rule " << rule << " keeps listening while the signal stays";
   } else {
@@ -739,11 +787,13 @@ TEST_F(Scanning, SearchStopsOnTheCarrierRetuningOnlyOutsideTheSpectrum) {
   EXPECT_EQ(ovktest::RunChild("search", "up"), 0) << "up";
   EXPECT_EQ(ovktest::RunChild("search", "down"), 0) << "down";
   EXPECT_EQ(ovktest::RunChild("search_edges"), 0);
+  for (const char* d : {"up", "down"}) EXPECT_EQ(ovktest::RunChild("search_cut_at_edge", d), 0) << d;
 }
 
 TEST_F(Scanning, RangeWalk) {
   EXPECT_EQ(ovktest::RunChild("range_ends", "off"), 0) << "every range off";
   EXPECT_EQ(ovktest::RunChild("range_ends", "excluded"), 0) << "every frequency excluded";
+  EXPECT_EQ(ovktest::RunChild("range_restart"), 0);
   EXPECT_EQ(ovktest::RunChild("range_exclusions"), 0);
   EXPECT_EQ(ovktest::RunChild("range_entering"), 0);
 }
@@ -755,7 +805,8 @@ TEST_F(Scanning, MemoryWalk) {
 }
 
 TEST_F(Scanning, ResumeRules) {
-  for (const char* c : {"0", "0q", "1", "1q", "2", "2q", "3", "3q"}) EXPECT_EQ(ovktest::RunChild("resume_rules", c), 0) << c;
+  for (const char* c : {"0", "0q", "1", "1q", "2", "2q", "3", "3q", "0qd", "0qa", "3qd", "3qa", "2qd"})
+    EXPECT_EQ(ovktest::RunChild("resume_rules", c), 0) << c;
   for (const char* c : {"right", "left", "rule0", "stop"}) EXPECT_EQ(ovktest::RunChild("listen_look", c), 0) << c;
 }
 

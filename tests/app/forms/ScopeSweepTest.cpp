@@ -3,6 +3,7 @@
 // each start in a process of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "ChildProcess.h"
 #include "Dialogs.h"
 #include "SpectrumBlocks.h"
+#include "TempDir.h"
 #include "TmyFreqGraph.h"
 #include "TmyFrequencyEdit.h"
 #include "TmyIntEdit.h"
@@ -32,6 +34,7 @@ constexpr float kFloor = 1e-10f;   // -100 dB
 constexpr float kStrong = 1e-4f;   // -40 dB
 constexpr float kWeak = 1e-6f;     // -60 dB
 constexpr int kCarrierBin = 400;
+constexpr int kAM = 1;
 
 struct Scope : formtest::Window {
   using Window::Window;
@@ -49,6 +52,14 @@ struct Scope : formtest::Window {
   void Start() { Press(w().qdSpeedButton30); }
   void Carrier(float Level) { Block(Level, kCarrierBin, kFloor); }
   int Len(int Line) { return w().myFreqGraph1->GetLineLen(Line); }
+  // One block as the receiver hears the air where it is tuned now, in AM:
+  // the block's centre is the tuned frequency.
+  void Air(const std::vector<formtest::Carrier>& Carriers) {
+    std::vector<float> v = formtest::SpectrumAt({w().K7->GetFreq(), kAM, 6000, 0}, Carriers);
+    Send(v, 15000);
+  }
+  // The level trace's index of a frequency.
+  int IndexOf(int64_t Hz) { return static_cast<int>((Hz - w().myFrequencyEdit3->Value()) / 15); }
   float At(int Line, int Index) { return w().myFreqGraph1->GetLine(Line)->Samples[Index]; }
   // The values of the plug-in's audio spectrum notices, in order.
   std::vector<int> Notices() {
@@ -175,6 +186,69 @@ OVK_CHILD(points) {
   EXPECT_EQ(w.SweepState, 1);
   win.Carrier(kStrong);
   EXPECT_EQ(w.K7->GetFreq(), 1021000);
+  // The refused stretch was not measured: its block came from 1,000,000 Hz,
+  // so its points hold the plot's lowest value, not that block's carrier.
+  EXPECT_EQ(win.Len(kLevel), 1050);
+  const float lowest = static_cast<float>(w.myFreqGraph1->Min());
+  int measured = 0;
+  for (int i = 350; i < 1050; ++i) measured += win.At(kLevel, i) != lowest || win.At(kMax, i) != lowest;
+  EXPECT_EQ(measured, 0);
+  return 0;
+}
+
+// Carriers on the air at fixed frequencies: wherever the receiver was tuned
+// for a block, the level trace draws each carrier at its own frequency and
+// nothing where there is none. Spans that are no multiple of a hop cap the
+// last hop at the range's end; a refused hop leaves a stretch unmeasured.
+OVK_CHILD(carriers_in_place) {
+  Scope win;
+  TK7form& w = win.w();
+  w.qdSpeedButton47->SetDown(false);
+  w.myFrequencyEdit8->SetValue(10000);  // VBW: next to no smoothing
+  const struct {
+    int64_t Start, End;
+    std::vector<formtest::Carrier> Carriers;
+    int Refusals;
+    std::vector<int64_t> Unmeasured;  // carriers in the refused stretch
+  } cases[] = {
+      // A capped second hop; the last carrier lies beyond the range.
+      {1000000, 1008000, {{1004000}, {1007000}, {1009000}}, 0, {}},
+      // A capped third hop.
+      {1000000, 1018000, {{1004000}, {1013000}, {1017500}}, 0, {}},
+      // A span of whole hops.
+      {1000000, 1021000, {{1004000}, {1013000}, {1020000}}, 0, {}},
+      // The second hop is refused: its stretch has no measurement.
+      {1000000, 1030000, {{1004000}, {1012000}, {1025000}}, 1, {1012000}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.End);
+    w.qdSpeedButton40->OnClick(w.qdSpeedButton40);  // a fresh plot
+    win.Range(c.Start, c.End);
+    win.Start();
+    if (c.Refusals) SimFailCode(IOCTL_K7_SET_FREQUENCY, c.Refusals);
+    for (int n = 0; n < 20 && w.SweepState == 1; ++n) win.Air(c.Carriers);
+    EXPECT_EQ(w.SweepState, 0);
+    const int points = win.Len(kLevel);
+    EXPECT_EQ(points, win.IndexOf(c.End) + 1);
+    if (points != win.IndexOf(c.End) + 1) return 1;
+    std::vector<int> at;
+    for (const auto& carrier : c.Carriers) {
+      const bool unmeasured =
+          std::find(c.Unmeasured.begin(), c.Unmeasured.end(), carrier.Frequency) != c.Unmeasured.end();
+      if (carrier.Frequency <= c.End && !unmeasured) at.push_back(win.IndexOf(carrier.Frequency));
+    }
+    for (int i = 0; i < points; ++i) {
+      const bool carrier = std::any_of(at.begin(), at.end(), [&](int a) { return std::abs(i - a) <= 3; });
+      if (!carrier) {
+        EXPECT_LT(win.At(kLevel, i), -50) << "a ghost at " << c.Start + 15 * i;
+      }
+    }
+    for (int a : at) {
+      const float peak = std::max({win.At(kLevel, std::max(a - 1, 0)), win.At(kLevel, a),
+                                   win.At(kLevel, std::min(a + 1, points - 1))});
+      EXPECT_GT(peak, -45) << "no carrier at " << c.Start + 15 * a;
+    }
+  }
   return 0;
 }
 
@@ -445,10 +519,100 @@ OVK_CHILD(close_during_sweep) {
   return 0;
 }
 
+// Reading a file while a sweep is paused, or inside one of its hops, stops
+// the sweep first: the file's traces are not the sweep's. A plot replaced
+// behind a running sweep's back is never read or written past its samples.
+OVK_CHILD(file_during_sweep) {
+  Scope win;
+  TK7form& w = win.w();
+  TmyFreqGraph* g = w.myFreqGraph1;
+  ovktest::TempDir dir;
+  const std::string file = dir.path() + "\\small.kss";
+  // A finished 12-point sweep, saved.
+  win.Range(1000000, 1000165);
+  win.Start();
+  win.Carrier(kStrong);
+  EXPECT_EQ(w.SweepState, 0);
+  vcltest::FileDialogResponder files;
+  files.Choose(file.c_str());
+  Press(w.qdSpeedButton52, false);
+  if (g->GetLineLen(kMax) != 12 || g->GetLinePos(kMax) != 12) return 1;
+  w.K7->SetFreq(7000000);
+  w.K7->SetAGC(2);
+  auto sweepOverAll = [&] {
+    g->ClearGraph();
+    win.Range(w.K7->K7Facilities().MinFrequency, w.K7->K7Facilities().MaxFrequency);
+    win.Start();
+    win.Carrier(kStrong);
+    win.Carrier(kStrong);
+  };
+  auto expectStoppedWithTheFile = [&](const char* What) {
+    EXPECT_EQ(w.SweepState, 0) << What;
+    EXPECT_FALSE(w.qdSpeedButton30->Down() || w.qdSpeedButton32->Down()) << What;
+    EXPECT_EQ(w.K7->GetScanMode(), 0) << What;
+    EXPECT_EQ(w.K7->GetAGC(), 2) << What;
+    EXPECT_EQ(w.K7->GetFreq(), 7000000) << What;
+    EXPECT_EQ(w.myFrequencyEdit3->Value(), 1000000) << What;
+    EXPECT_EQ(w.myFrequencyEdit4->Value(), 1000165) << What;
+    for (int n = 0; n < 5; ++n) win.Carrier(kStrong);
+    EXPECT_EQ(g->GetLineLen(kMax), 12) << What;
+  };
+  // Paused, then released after the read: no sweep to resume.
+  sweepOverAll();
+  Press(w.qdSpeedButton32);
+  files.Choose(file.c_str());
+  Press(w.qdSpeedButton51, false);
+  Press(w.qdSpeedButton32, false);
+  expectStoppedWithTheFile("paused");
+  // Running: the press of "Open" waits in the queue and the hop finds it.
+  sweepOverAll();
+  w.ApplyScopeLayout(1);
+  TqdSpeedButton* open = w.qdSpeedButton51;
+  const LPARAM at = MAKELPARAM(open->Left() + open->Width() / 2, open->Top() + open->Height() / 2);
+  PostMessageA(w.qdPanel18->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageA(w.qdPanel18->Handle(), WM_LBUTTONUP, 0, at);
+  files.Choose(file.c_str());
+  win.Carrier(kStrong);
+  expectStoppedWithTheFile("inside a hop");
+  // The plot replaced without the window: the sweep ends, nothing beyond
+  // the 12 samples is touched.
+  sweepOverAll();
+  if (!g->LoadFromFile(file, nullptr)) return 1;
+  for (int n = 0; n < 5; ++n) win.Carrier(kStrong);
+  EXPECT_EQ(w.SweepState, 0);
+  EXPECT_EQ(g->GetLineLen(kMax), 12);
+  EXPECT_EQ(g->GetLinePos(kMax), 12);
+  return 0;
+}
+
+// Pause between two rounds of a continuous sweep is refused: the next block
+// starts the next round.
+OVK_CHILD(pause_between_rounds) {
+  Scope win;
+  TK7form& w = win.w();
+  w.qdSpeedButton33->SetDown(true);
+  win.Range(1000000, 1010500);
+  win.Start();
+  win.Carrier(kStrong);
+  win.Carrier(kStrong);
+  if (w.SweepState != 3) return 1;
+  Press(w.qdSpeedButton32);
+  EXPECT_FALSE(w.qdSpeedButton32->Down());
+  win.Carrier(kStrong);
+  EXPECT_EQ(w.SweepState, 1);
+  EXPECT_EQ(w.SweepCount, 2);
+  win.Carrier(kWeak);
+  EXPECT_EQ(w.myFreqGraph1->GetLinePos(kLevel), 350);
+  return 0;
+}
+
 class ScopeSweep : public formtest::DockedDemodulatorTest {};
 
 TEST_F(ScopeSweep, RefusalsMemoryAndTraces) { EXPECT_EQ(ovktest::RunChild("start_refusals"), 0); }
 TEST_F(ScopeSweep, PointsOfTheFirstAndLastBlocks) { EXPECT_EQ(ovktest::RunChild("points"), 0); }
+TEST_F(ScopeSweep, CarriersDrawnAtTheirFrequencies) { EXPECT_EQ(ovktest::RunChild("carriers_in_place"), 0); }
+TEST_F(ScopeSweep, FileReadDuringASweep) { EXPECT_EQ(ovktest::RunChild("file_during_sweep"), 0); }
+TEST_F(ScopeSweep, PauseBetweenRoundsIsRefused) { EXPECT_EQ(ovktest::RunChild("pause_between_rounds"), 0); }
 TEST_F(ScopeSweep, TraceValuesFromBlocks) { EXPECT_EQ(ovktest::RunChild("trace_values"), 0); }
 TEST_F(ScopeSweep, ContinuousSweeping) { EXPECT_EQ(ovktest::RunChild("continuous"), 0); }
 TEST_F(ScopeSweep, PauseAndResume) { EXPECT_EQ(ovktest::RunChild("pause_and_resume"), 0); }

@@ -104,6 +104,45 @@ void LevelTrace(TK7form& W) {
 
 int64_t Point(int I) { return 1000000 + 15 * I; }
 
+// The peak keys on the largest plot the zoom allows (four lines of
+// 2,000,001 points) answer promptly: each costs the plot's length once,
+// not that times the points of three pixels.
+OVK_CHILD(peaks_on_a_large_plot) {
+  Window win;
+  TK7form& w = win.w();
+  TmyFreqGraph* g = w.myFreqGraph1;
+  constexpr int64_t kSteps = 2000000;
+  g->ClearGraph();
+  if (!g->SetRange(1000000, 1000000 + kSteps * 15, 15)) return 1;
+  for (const char* name : {"Max", "Min", "Max - Min", "Level"}) g->AddGraphLine(name, "dB", clRed, false);
+  uint32_t seed = 1;
+  for (int64_t i = 0; i <= kSteps; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    double v = -100 + static_cast<double>(seed >> 24) / 25.6;  // noise in tenths of a dB
+    if (i % 250000 == 0) v = -40 - static_cast<double>(i / 250000);
+    for (int line = 0; line < 4; ++line) g->AddSample(line, static_cast<int>(v * 10) / 10.0, false);
+  }
+  Press(w.qdSpeedButton48, false);
+  const DWORD begun = GetTickCount();
+  Press(w.qdSpeedButton56, false);
+  EXPECT_EQ(g->MarkerFreq(), g->GetFreq(0));
+  w.qdSpeedButton54->OnClick(w.qdSpeedButton54);
+  EXPECT_EQ(g->MarkerFreq(), g->GetFreq(250000));
+  // The marker on the noise in the middle: the next lower peak lies among
+  // the noise's many small peaks, each of which the search looks at.
+  int i = static_cast<int>(kSteps / 2);
+  const float* level = g->GetLine(3)->Samples;
+  while (level[i] > -95 || level[i] < -97) ++i;
+  g->SetMarkerFreq(g->GetFreq(i));
+  w.qdSpeedButton54->OnClick(w.qdSpeedButton54);
+  w.qdSpeedButton55->OnAutoRepeat(w.qdSpeedButton55);
+  w.qdSpeedButton57->OnAutoRepeat(w.qdSpeedButton57);
+  // A generous bound for a loaded machine: the four keys took tens of
+  // seconds when each point asked the plot for its surroundings.
+  EXPECT_LT(GetTickCount() - begun, 5000u);
+  return 0;
+}
+
 OVK_CHILD(marker_and_peaks) {
   Window win;
   TK7form& w = win.w();
@@ -117,9 +156,16 @@ OVK_CHILD(marker_and_peaks) {
   LevelTrace(w);
   Press(w.qdSpeedButton48, false);
   Press(w.qdSpeedButton50, false);
+  // Zoomed in to a few points at the left end: every key brings its peak
+  // into view.
+  g->SetZoom(4);
+  g->SetDisplayTo(Point(0));
+  auto inView = [g] { return g->Position() <= g->MarkerFreq() && g->MarkerFreq() <= g->Position() + g->Length(); };
+  EXPECT_LT(g->Position() + g->Length(), Point(7)) << "the peak starts out of view";
   Press(w.qdSpeedButton56, false);
   EXPECT_TRUE(g->ShowMarker() && w.qdSpeedButton48->Down());
   EXPECT_EQ(g->MarkerFreq(), Point(7));
+  EXPECT_TRUE(inView());
   EXPECT_FALSE(g->MarkerZoom());  // switched on and back
   const struct {
     TqdSpeedButton* Button;
@@ -129,11 +175,18 @@ OVK_CHILD(marker_and_peaks) {
                {w.qdSpeedButton57, true, 4},  {w.qdSpeedButton57, true, 1}, {w.qdSpeedButton57, true, 1},
                {w.qdSpeedButton54, false, 9}, {w.qdSpeedButton54, false, 3}, {w.qdSpeedButton54, false, 5},
                {w.qdSpeedButton54, false, 5}};
+  int at = 7;
   for (const auto& m : moves) {
+    // The view away from the marker, where the key has to bring it back
+    // (a key that finds nothing leaves the marker and the view).
+    if (m.Point != at) g->SetDisplayTo(m.Point < 6 ? Point(11) : Point(0));
     if (m.Repeat) m.Button->OnAutoRepeat(m.Button);
     else m.Button->OnClick(m.Button);
     EXPECT_EQ(g->MarkerFreq(), Point(m.Point)) << m.Button->Hint().c_str();
+    EXPECT_TRUE(inView()) << m.Button->Hint().c_str();
+    at = m.Point;
   }
+  g->SetZoom(1);
   // Tune to the marker: not while the receiver scans.
   w.K7->SetFreq(7000000);
   w.K7->SetScanMode(1);
@@ -290,11 +343,17 @@ OVK_CHILD(layouts) {
   EXPECT_EQ(w.ScopeHeight, 326);
   w.SetWidth(width + 100);
   EXPECT_EQ(w.Width(), width);
+  // Shown, so that the knob can take the focus: "x" hands it there from
+  // wherever it was.
+  w.Show();
+  w.myFrequencyEdit1->SetFocus();
+  EXPECT_FALSE(w.qdKnob1->Focused());
   Press(w.qdSpeedButton44, false);  // "x"
   EXPECT_FALSE(w.qdSpeedButton24->Down());
   Animate(w);
   Hidden(w);
-  EXPECT_TRUE(w.qdKnob1->Focused() || !w.qdKnob1->CanFocus());
+  EXPECT_TRUE(w.qdKnob1->CanFocus());
+  EXPECT_TRUE(w.qdKnob1->Focused());
   Press(w.qdSpeedButton60);
   Animate(w);
   Compact(w);
@@ -390,6 +449,7 @@ class ScopeWindow : public formtest::DockedDemodulatorTest {};
 TEST_F(ScopeWindow, RangeFieldsAndSpinners) { EXPECT_EQ(ovktest::RunChild("fields_and_spinners"), 0); }
 TEST_F(ScopeWindow, MarkerAndPeaks) { EXPECT_EQ(ovktest::RunChild("marker_and_peaks"), 0); }
 TEST_F(ScopeWindow, FilesAndPrinting) { EXPECT_EQ(ovktest::RunChild("files_and_printing"), 0); }
+TEST_F(ScopeWindow, PeakKeysOnALargePlot) { EXPECT_EQ(ovktest::RunChild("peaks_on_a_large_plot"), 0); }
 TEST_F(ScopeWindow, Layouts) { EXPECT_EQ(ovktest::RunChild("layouts"), 0); }
 TEST_F(ScopeWindow, BevelAndEdgeDrags) { EXPECT_EQ(ovktest::RunChild("drags"), 0); }
 TEST_F(ScopeWindow, LayoutAtStart) {

@@ -151,6 +151,8 @@ OVK_CHILD(round_trip) {
     expect.ExclusionsEnabled = true;
     expect.SweepGain = 60;
     expect.AFC = w.K7->GetAFC();
+    // The VFO's recall gave the receiver its mode; nothing gave a volume.
+    expect.Mode = static_cast<int>(w.K7->GetReceiverMode());
   }
   const TK7Settings saved = ReadBack();
   EXPECT_EQ(saved.CalFile, "ovk751.cal");
@@ -163,6 +165,24 @@ OVK_CHILD(round_trip) {
   EXPECT_TRUE(saved == expect) << "a key did not come back as the window showed it";
   const std::string receiver = std::string("Receiver-") + kSerial;
   EXPECT_EQ(GetPrivateProfileIntA(receiver.c_str(), "Mode", -1, SETTINGS_FILE), expect.Vfo[1].Mode);
+  return 0;
+}
+
+// A calibration file that cannot be loaded: the start warns, and the close
+// keeps the name the user gave (the file may only be missing for a while).
+OVK_CHILD(cal_file_kept) {
+  const std::string name = arg;
+  WriteKey("Receiver-", "CalFile", name.c_str());
+  {
+    Start start;
+    EXPECT_TRUE(start.w().K7->CalibrationFile().empty()) << "the receiver drops what it cannot load";
+  }
+  char back[MAX_PATH] = {};
+  GetPrivateProfileStringA((std::string("Receiver-") + kSerial).c_str(), "CalFile", "", back, sizeof back,
+                           SETTINGS_FILE);
+  EXPECT_EQ(std::string(back), name);
+  // The next start (of any test on this receiver) finds no name it cannot load.
+  WriteKey("Receiver-", "CalFile", nullptr);
   return 0;
 }
 
@@ -282,6 +302,11 @@ class SettingsFile : public ::testing::Test {
 
 TEST_F(SettingsFile, EveryKeyGoesIntoTheWindowAndComesBackAtTheClose) {
   EXPECT_EQ(ovktest::RunChild("round_trip"), 0);
+}
+
+TEST_F(SettingsFile, AnUnreadableCalibrationFileKeepsItsName) {
+  for (const char* name : {"CON", "C:\\windows", "missing.cal"})
+    EXPECT_EQ(ovktest::RunChild("cal_file_kept", name), 0) << name;
 }
 
 TEST_F(SettingsFile, AWindowOffTheMonitorsMovesOntoOne) { EXPECT_EQ(ovktest::RunChild("off_screen"), 0); }

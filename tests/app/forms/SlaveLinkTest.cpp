@@ -54,7 +54,8 @@ struct Slave {
     RunPendingStart(w());
     Application->CreateForm(RecallForm);
     Application->CreateForm(MemoryForm);
-    ovktest::PumpFor(50);
+    // A slave's announcement reaches the master.
+    ovktest::PumpUntil([&] { return !w().SlaveMode || !master.Announced().empty(); });
   }
   ~Slave() {
     if (IsWindow(w().Handle()) && w().K7->RadioHandle() != 0) RunUntilClosed(&w(), true);
@@ -63,8 +64,9 @@ struct Slave {
   HWND h() { return w().Handle(); }
   // Links the master and lets the slave's answers arrive.
   void Link(FakeMaster& By, int Top) {
+    const size_t serials = By.Of(WM_COPYDATA, kMsmSerial).size();
     By.Link(h(), Top);
-    ovktest::PumpFor(100);
+    ovktest::PumpUntil([&] { return By.Of(WM_COPYDATA, kMsmSerial).size() > serials; });
   }
   void Pump() { ovktest::PumpFor(100); }
   int Statuses(WPARAM Status) {
@@ -222,7 +224,7 @@ OVK_CHILD(activate_and_close) {
   RunUntilClosed(&w, false);
   EXPECT_FALSE(w.MSMTimer->Enabled());
   EXPECT_EQ(w.K7->RadioHandle(), 0);
-  ovktest::PumpFor(50);
+  ovktest::PumpUntil([&] { return !s.master.Of(WM_MSM_CLOSE).empty(); });
   EXPECT_EQ(s.master.Of(WM_MSM_CLOSE).size(), 1u);
   return 0;
 }
@@ -326,6 +328,48 @@ OVK_CHILD(state_blocks) {
     EXPECT_EQ(k.GetSquelch(), c.SquelchAfter) << c.Squelch;
     EXPECT_EQ(k.GetReceiverMode(), c.ModeAfter) << c.Mode;
   }
+
+  // Values beyond the controls' ranges are clamped to them; a bandwidth of
+  // 0 or below is none, and the squelch's hundredths for the master fit
+  // their word.
+  const struct {
+    const char* Name;
+    std::function<void(TMSMStateBlock&)> Set;
+    std::function<int()> Read;
+    int After;
+  } clamps[] = {
+      {"squelch -3e7", [](TMSMStateBlock& b) { b.Squelch = -3e7; }, [&] { return k.GetSquelch(); }, -140},
+      {"squelch -1e300", [](TMSMStateBlock& b) { b.Squelch = -1e300; }, [&] { return k.GetSquelch(); }, -140},
+      {"squelch -5", [](TMSMStateBlock& b) { b.Squelch = -5; }, [&] { return k.GetSquelch(); }, -20},
+      {"AGC 12345", [](TMSMStateBlock& b) { b.AGC = 12345; }, [&] { return k.GetAGC(); }, 3},
+      {"AGC -7", [](TMSMStateBlock& b) { b.AGC = -7; }, [&] { return k.GetAGC(); }, 0},
+      {"IF gain 500", [](TMSMStateBlock& b) { b.IfGainDB = 500; }, [&] { return k.IfGainDB(); }, 120},
+      {"IF gain -9", [](TMSMStateBlock& b) { b.IfGainDB = -9; }, [&] { return k.IfGainDB(); }, 0},
+      {"attenuator 5", [](TMSMStateBlock& b) { b.Atten = 5; }, [&] { return int(k.GetAtten() != 0); }, 1},
+      {"IF shift INT_MAX", [](TMSMStateBlock& b) { b.IFShift = INT32_MAX; }, [&] { return k.GetIFshift(); }, 3000},
+      {"IF shift -99999", [](TMSMStateBlock& b) { b.IFShift = -99999; }, [&] { return k.GetIFshift(); }, -3000},
+      {"bandwidth 99999", [](TMSMStateBlock& b) { b.Bandwidth = 99999; }, [&] { return k.GetBandwidth(); }, 15000},
+      {"bandwidth -1000", [](TMSMStateBlock& b) { b.Bandwidth = -1000; }, [&] { return k.GetBandwidth(); }, 6000},
+      {"bandwidth 0", [](TMSMStateBlock& b) { b.Bandwidth = 0; }, [&] { return k.GetBandwidth(); }, 6000},
+      {"SAGC 99", [](TMSMStateBlock& b) { b.SAGC = 99; }, [&] { return k.GetSAGC(); }, 3},
+      {"SAGC -7", [](TMSMStateBlock& b) { b.SAGC = -7; }, [&] { return k.GetSAGC(); }, 0},
+  };
+  for (const auto& c : clamps) {
+    baseline();
+    k.SetSquelch(-100);
+    b = FakeMaster::KeepAll(7100000);
+    c.Set(b);
+    s.master.Clear();
+    s.master.SendBlock(s.h(), kMsmStateBlock, b);
+    EXPECT_EQ(c.Read(), c.After) << c.Name;
+  }
+  k.SetSquelch(-100);
+  b = FakeMaster::KeepAll(7100000);
+  b.Squelch = -3e7;
+  s.master.Clear();
+  s.master.SendBlock(s.h(), kMsmStateBlock, b);
+  OR_END(ovktest::PumpUntil([&] { return !s.master.Of(WM_MSM_LEVEL).empty(); }));
+  EXPECT_EQ(static_cast<int32_t>(s.master.Of(WM_MSM_LEVEL).back().L), -14000);
 
   // A full block sets everything, the demodulator data reaching the plug-in.
   b = FakeMaster::KeepAll(7200000);
@@ -457,7 +501,8 @@ OVK_CHILD(remote_tuning) {
   EXPECT_DOUBLE_EQ(moved, w.qdKnob1->Angle() - angle - moved) << "one visible detent";
   EXPECT_NE(moved, 0.0);
 
-  // A volume command between knob commands stays and acts on its own.
+  // A volume command between knob commands: each kind acts once, with the
+  // sum of its counts.
   k.SetReceiverVolume(10);
   k.SetFreq(7000000);
   s.Pump();
@@ -468,8 +513,8 @@ OVK_CHILD(remote_tuning) {
   s.master.Post(s.h(), WM_MSM_TUNE, kMsmTuneKnob, static_cast<LPARAM>(-1));
   s.Pump();
   EXPECT_EQ(k.GetReceiverVolume(), 12);
-  EXPECT_EQ(k.GetFreq(), knobStep(knobStep(knobStep(7000000, true), true), false));
-  EXPECT_EQ(s.master.Of(WM_MSM_FREQUENCY).size(), 4u) << "two retunes";
+  EXPECT_EQ(k.GetFreq(), knobStep(7000000, true));
+  EXPECT_EQ(s.master.Of(WM_MSM_FREQUENCY).size(), 2u) << "one retune";
 
   // Steps of the step size.
   k.SetFreq(7000000);
@@ -514,14 +559,109 @@ OVK_CHILD(master_timer) {
   s.Link(s.master, 100);
   vcltest::FireTimer(*w.MSMTimer);
   EXPECT_NE(w.K7->RadioHandle(), 0) << "the master is there";
-  const HWND gone = s.master.Handle();
   s.master.Vanish();
+  // The close runs, and when it does the slave has no master left to post
+  // its goodbye or a report to.
+  int closes = 0;
+  const TCloseEvent close = w.OnClose;
+  w.OnClose = TCloseEvent([&](TObject* Sender, TCloseAction& Action) {
+    ++closes;
+    EXPECT_TRUE(!w.SlaveMode && w.MasterWindow == nullptr) << "a post would go to the vanished window";
+    close(Sender, Action);
+  });
   vcltest::FireTimer(*w.MSMTimer);
+  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(w.K7->RadioHandle(), 0) << "closed";
+  RunUntilClosed(&w, false);
+  return 0;
+}
+
+// A master's AGC beyond the choices reaches neither the receiver nor the
+// settings written at the close.
+OVK_CHILD(block_then_close) {
+  {
+    Slave s;
+    s.Link(s.master, 100);
+    TMSMStateBlock b = FakeMaster::KeepAll(7100000);
+    b.AGC = 0x7F7F7F7F;
+    b.IfGainDB = 1000;
+    s.master.SendBlock(s.h(), kMsmStateBlock, b);
+    EXPECT_EQ(s.w().K7->GetAGC(), 3);
+  }
+  const std::string receiver = std::string("Receiver-") + kSerial;
+  EXPECT_EQ(GetPrivateProfileIntA(receiver.c_str(), "AGC", -1, "ovk751.ini"), 3);
+  EXPECT_LE(GetPrivateProfileIntA(receiver.c_str(), "IFGain", -1, "ovk751.ini"), 120);
+  return 0;
+}
+
+// An instance started without "/msm" is nobody's slave: another program's
+// link leaves it shown, with its sound, and gets no serial; its queries and
+// blocks are not answered or taken.
+OVK_CHILD(ordinary_instance) {
+  Slave s;
+  TK7form& w = s.w();
+  OR_END(!w.SlaveMode);
+  w.Show();
+  w.K7->SetMute(0);
+  const int64_t f = w.K7->GetFreq();
+  s.master.Link(s.h(), 100);
+  TMSMStateBlock b = FakeMaster::KeepAll(7123000);
+  EXPECT_EQ(s.master.SendBlock(s.h(), kMsmStateBlock, b), 0);
+  s.master.Send(s.h(), WM_MSM_QUERY, reinterpret_cast<WPARAM>(s.master.Handle()));
+  s.master.Send(s.h(), WM_MSM_ACTIVATE, 0);
+  // A pause that checks that nothing comes: the link's answers would have
+  // arrived within it.
+  ovktest::PumpFor(200);
   EXPECT_FALSE(w.SlaveMode);
   EXPECT_EQ(w.MasterWindow, nullptr);
-  EXPECT_EQ(w.K7->RadioHandle(), 0) << "closed";
-  EXPECT_FALSE(IsWindow(gone));
-  RunUntilClosed(&w, false);
+  EXPECT_TRUE(w.Visible());
+  EXPECT_FALSE(w.K7->GetMute());
+  EXPECT_EQ(w.K7->GetFreq(), f);
+  EXPECT_TRUE(s.master.Log().empty());
+  return 0;
+}
+
+// A slave takes no link to, and sends no answer to, what is no window:
+// HWND_BROADCAST would reach every program.
+OVK_CHILD(broadcast_handles) {
+  Slave s;
+  TK7form& w = s.w();
+  FakeMaster bystander;
+  PostMessageA(s.h(), WM_MSM_LINK, reinterpret_cast<WPARAM>(HWND_BROADCAST), 100);
+  s.master.Send(s.h(), WM_MSM_QUERY, reinterpret_cast<WPARAM>(HWND_BROADCAST));
+  // A pause that checks that nothing comes to the bystander.
+  ovktest::PumpFor(200);
+  EXPECT_EQ(w.MasterWindow, nullptr);
+  EXPECT_TRUE(bystander.Of(WM_COPYDATA, kMsmSerial).empty());
+  EXPECT_TRUE(bystander.Of(WM_COPYDATA, kMsmStateBlock).empty());
+  // The real master still links.
+  s.Link(s.master, 100);
+  EXPECT_EQ(w.MasterWindow, s.master.Handle());
+  return 0;
+}
+
+// A flood of alternating remote tunings: one drain takes all, each kind acts
+// once with its sum, in the order of its first message.
+OVK_CHILD(tuning_flood) {
+  Slave s;
+  TK7form& w = s.w();
+  s.Link(s.master, 100);
+  TmyK758& k = *w.K7;
+  k.SetReceiverMode(kAM);
+  k.SetFreq(7000000);
+  k.SetReceiverVolume(5);
+  s.Pump();
+  s.master.Clear();
+  for (int i = 0; i < 2000; ++i) {
+    s.master.Post(s.h(), WM_MSM_TUNE, kMsmTuneStep, 1);
+    s.master.Post(s.h(), WM_MSM_TUNE, kMsmTuneVolume, i % 2 ? 1 : -1);
+  }
+  int64_t expect = 7000000;
+  for (int i = 0; i < 2000; ++i) expect = w.StepFrequency(expect, true);
+  OR_END(ovktest::PumpUntil([&] { return k.GetFreq() == expect && !s.master.Of(WM_MSM_FREQUENCY).empty(); }));
+  s.Pump();
+  EXPECT_EQ(k.GetReceiverVolume(), 5);
+  EXPECT_EQ(s.master.Of(WM_MSM_FREQUENCY).size(), 2u) << "one retune for the whole flood";
   return 0;
 }
 
@@ -545,6 +685,12 @@ TEST_F(SlaveLink, ActivationDisablingAndTheMastersClose) { EXPECT_EQ(Run("activa
 TEST_F(SlaveLink, StateBlocksAndTheQuery) { EXPECT_EQ(Run("state_blocks"), 0); }
 TEST_F(SlaveLink, RecordingCommandsAndReports) { EXPECT_EQ(Run("recording"), 0); }
 TEST_F(SlaveLink, RemoteTuning) { EXPECT_EQ(Run("remote_tuning"), 0); }
+TEST_F(SlaveLink, AMastersBlockIsClampedUpToTheSettings) { EXPECT_EQ(Run("block_then_close"), 0); }
+TEST_F(SlaveLink, AnOrdinaryInstanceIgnoresTheLink) {
+  EXPECT_EQ(ovktest::RunChild("ordinary_instance"), 0);
+}
+TEST_F(SlaveLink, NoLinkOrAnswerToWhatIsNoWindow) { EXPECT_EQ(Run("broadcast_handles"), 0); }
+TEST_F(SlaveLink, AFloodOfAlternatingTunings) { EXPECT_EQ(Run("tuning_flood"), 0); }
 TEST_F(SlaveLink, MasterCheck) {
   EXPECT_EQ(Run("master_timer", "unlinked"), 0) << "no master links";
   EXPECT_EQ(Run("master_timer", "vanished"), 0) << "the master's window is gone";

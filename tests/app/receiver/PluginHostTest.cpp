@@ -542,6 +542,8 @@ OVK_CHILD(unloadWhileRelaying) {
   }
   for (int i = 0; i < host.GetPluginCount(); ++i) host.StartPlugin(host.GetPluginName(i));
   host.CloseWaitMs = 300;
+  // Not a wait for a result: the plug-ins' stream threads get a while to
+  // relay, so that the unload below meets them running.
   Sleep(100);
   host.UnloadPlugins();
   return host.GetPluginCount();

@@ -239,6 +239,8 @@ TEST(ReceiverTimer, RealTimerTicksEveryHundredMilliseconds) {
   EXPECT_GE(GetTickCount() - start, 250u) << "three ticks take about 300 ms";
   rx.SetTimerEnabled(false);
   const int stopped = rx.ticks;
+  // A pause that checks that nothing happens: more than two intervals
+  // without a tick.
   ovktest::PumpFor(250);
   EXPECT_EQ(rx.ticks, stopped);
 }
