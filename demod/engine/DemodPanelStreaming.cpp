@@ -12,6 +12,16 @@
 #include "SetupDialog.h"
 #include "SignalDisplay.h"
 
+namespace {
+
+// DemodPanel::ProgramBooting: the USB program's boot.
+constexpr int32_t kBootNone = 0;       // none under way (or the stream runs)
+constexpr int32_t kBootAnnounced = 1;  // booting, the modes published
+constexpr int32_t kBootGivenUp = 2;    // did not come up; the modes withdrawn
+constexpr int32_t kBootQuiet = 3;      // booting again, the modes still withdrawn
+
+}  // namespace
+
 int32_t DemodPanel::StartStreaming() {
   // A start while the streams run (another demodulator stopped) would open
   // the receiver again under the running DSP and stream threads: the
@@ -39,6 +49,10 @@ int32_t DemodPanel::StartStreaming() {
     SetupWindow->ApplySecondaryOutput(nullptr);
     return 1;
   }
+  // A retry after a program that did not come up keeps the modes withdrawn
+  // until one does: the host's mode list does not come and go each time.
+  const bool retry = ProgramBooting == kBootGivenUp;
+  if (!retry) PublishCapabilities(true);
   const std::span<const uint16_t> program = DemodUsbProgram();
   ApiClient.DspBoot(program.data(), static_cast<uint32_t>(program.size()));
   // The new program knows none of the cached words: all go out again
@@ -47,11 +61,18 @@ int32_t DemodPanel::StartStreaming() {
   AgcMaxGainWord = 0xFFFFFFFF;
   // A sound card that does not open now is retried by the watchdog.
   if (UsbAudio) UsbAudio->Start(0);
-  // The program is not waited for here, on the host's thread: the
-  // watchdog's ticks look again until the bound has passed.
   BootStartTick = GetTickCount();
-  ProgramBooting = 1;
-  return BootedProgramStreams();
+  ProgramBooting = retry ? kBootQuiet : kBootAnnounced;
+  if (StartMode == kStartUsb) {
+    // The program is not waited for here, on the host's thread: the
+    // watchdog's ticks look again until the bound has passed.
+    return BootedProgramStreams();
+  }
+  // A serial receiver has no watchdog to look again: its one start waits.
+  int32_t started = 0;
+  while ((ProgramBooting == kBootAnnounced || ProgramBooting == kBootQuiet) && (started = BootedProgramStreams()) == 0)
+    Sleep(5);
+  return started;
 }
 
 // The USB program reports its block size once it runs. A program that never
@@ -63,10 +84,14 @@ int32_t DemodPanel::BootedProgramStreams() {
   constexpr DWORD kBoundMs = 2000;
   uint16_t size = 0;
   if (ApiClient.DspRead(DspAddrBlockSize, &size, 1) != 1 || size == 0) {
-    if (GetTickCount() - BootStartTick >= kBoundMs) StopStreaming();
+    if (GetTickCount() - BootStartTick >= kBoundMs) {
+      StopStreaming();
+      ProgramBooting = kBootGivenUp;
+    }
     return 0;
   }
-  ProgramBooting = 0;
+  const bool quiet = ProgramBooting == kBootQuiet;
+  ProgramBooting = kBootNone;
   StreamFill = 0;
   Synced = 0;
   SetDspControlWord(ControlWord);
@@ -77,12 +102,11 @@ int32_t DemodPanel::BootedProgramStreams() {
   // A refused stream start leaves nothing half open: the watchdog tries
   // the whole start again.
   if (!ApiClient.StreamingStart()) {
+    ProgramBooting = quiet ? kBootQuiet : kBootAnnounced;  // what the stop withdraws
     StopStreaming();
     return 0;
   }
-  // The modes are announced only for a receiver that streams, so a program
-  // that does not come up does not make the host's mode list come and go.
-  PublishCapabilities(true);
+  if (quiet) PublishCapabilities(true);
   SetupWindow->ApplySecondaryOutput(nullptr);
   return 1;
 }
@@ -90,8 +114,8 @@ int32_t DemodPanel::BootedProgramStreams() {
 void DemodPanel::StopStreaming() {
   if (!StreamsOpen) return;
   StreamsOpen = 0;
-  const bool announced = !ProgramBooting;
-  ProgramBooting = 0;
+  const bool announced = ProgramBooting != kBootQuiet;
+  ProgramBooting = kBootNone;
   if (StartMode == kStartPci) {
     Settings.MuteOnExit = SetupWindow && SetupWindow->muteOnExitBox ? SetupWindow->muteOnExitBox->checked : 0;
     if (Settings.MuteOnExit) ApiClient.DspReset(1);

@@ -177,7 +177,7 @@ bool DemodPanel::UsbWatchdog() {
     StopStreaming();
     return false;
   }
-  if (ProgramBooting) return BootedProgramStreams() == 1;
+  if (ProgramBooting == 1 || ProgramBooting == 3) return BootedProgramStreams() == 1;  // booting
   if (UsbAudio && !UsbAudio->OutputRunning()) return UsbAudio->Start(0) != 0;
   return true;
 }

@@ -163,12 +163,14 @@ int KQ_AudioWave::Start(int show) {
   return 1;
 }
 
-// Until the device opened or failed. Messages sent to this thread (another
+// Until every side the mode asks for opened, or one failed (a side that
+// fails after the other opened is still reported by Start). Messages sent to this thread (another
 // thread enabling or sizing one of its windows) are answered meanwhile;
 // posted ones stay queued, so no handler of this thread runs, and no window
 // of it is closed, under its caller.
 void KQ_AudioWave::AwaitWorker() {
-  while (!Running() && !stopFlag) {
+  const bool in = mode == kInput || mode == kBoth, out = mode == kOutput || mode == kBoth;
+  while (!stopFlag && !((!in || InputRunning()) && (!out || OutputRunning()))) {
     MSG message;
     PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
     MsgWaitForMultipleObjects(1, &thread->handle, FALSE, 1, QS_SENDMESSAGE);
@@ -401,12 +403,9 @@ void KQ_AudioWave::SignalWorker() {
 
 // --- setters ---------------------------------------------------------------
 
-// Quietly: whoever changes a running stream's device or format (the setup
-// dialog's device list, then its own start) finds it stopped and tells the
-// user once.
 void KQ_AudioWave::Restart() {
   Stop();
-  Start(0);
+  Start(1);
 }
 
 void KQ_AudioWave::RestartIf(bool running) {

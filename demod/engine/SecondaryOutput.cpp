@@ -79,6 +79,9 @@ void DemodPanel::HandBackSecondaryOutput(int32_t choice) {
 void SetupDialog::ApplySecondaryOutput(KQ_Window* sender) {
   SettingsRecord& s = panel->Settings;
   KQ_AudioWave* wave = panel->SecondaryAudio;
+  // A device chosen from the list restarted a running stream before this
+  // call, and a refusal was shown then: it is not shown a second time.
+  const bool told = sender == waveOutCombo && !wave->OutputRunning() && wave->showErrors;
   panel->WithdrawSecondaryOutput();
   wave->Stop();
   const char* device = waveOutCombo->name.text ? waveOutCombo->name.text : "";
@@ -126,7 +129,7 @@ void SetupDialog::ApplySecondaryOutput(KQ_Window* sender) {
     return;
   }
   wave->SetOutputBufferSize(SecondaryBufferBytes(format.nSamplesPerSec, format.nChannels, format.wBitsPerSample));
-  if (!wave->Start(sender != nullptr)) {
+  if (!wave->Start(sender != nullptr && !told)) {
     box->SetChecked(0);  // SecondaryOutput keeps the choice
     return;
   }

@@ -414,8 +414,8 @@ TEST_F(UsbStream, WatchdogStopsAnUnpluggedReceiverAndStartsItAgain) {
 
 // A program that never reports its block size holds the host's thread on no
 // tick: the start and every watchdog tick return at once, the program is
-// given up two seconds after its boot and booted again later, and the
-// host's mode list does not come and go meanwhile.
+// given up two seconds after its boot (its modes withdrawn) and booted again
+// later, and the host's mode list does not come and go with the retries.
 TEST_F(UsbStream, DeadProgramNeverHoldsTheHostsThreadAndIsRetried) {
   // Far below the two seconds a tick waited for the program.
   constexpr DWORD kTickBoundMs = 1000;
@@ -425,7 +425,7 @@ TEST_F(UsbStream, DeadProgramNeverHoldsTheHostsThreadAndIsRetried) {
   ASSERT_NE(panel, nullptr) << "the panel stays built";
   EXPECT_LT(GetTickCount() - start, kTickBoundMs);
   EXPECT_FALSE(SimStreamActive(kUsb, 0));
-  const size_t published = host_.Count(QLX_CMD_SET_CAPABILITIES);
+  size_t published = 0;
   bool gaveUp = false, bootedAgain = false;
   const DWORD first = GetTickCount();
   while (GetTickCount() - first < 5000) {
@@ -435,6 +435,7 @@ TEST_F(UsbStream, DeadProgramNeverHoldsTheHostsThreadAndIsRetried) {
     DemodPanel::StreamTimerTick(panel, nullptr);
     EXPECT_LT(GetTickCount() - start, kTickBoundMs) << "a tick held the host's thread";
     if (!panel->StreamsOpen) {
+      if (!gaveUp) published = host_.Count(QLX_CMD_SET_CAPABILITIES);  // the withdrawal
       gaveUp = true;
       EXPECT_FALSE(panel->UsbAudio->OutputRunning());
       EXPECT_FALSE(panel->ApiClient.dspMask) << "the DSP is closed";
@@ -445,7 +446,7 @@ TEST_F(UsbStream, DeadProgramNeverHoldsTheHostsThreadAndIsRetried) {
   }
   EXPECT_TRUE(gaveUp);
   EXPECT_TRUE(bootedAgain);
-  EXPECT_EQ(host_.Count(QLX_CMD_SET_CAPABILITIES), published) << "the modes were neither published nor withdrawn";
+  EXPECT_EQ(host_.Count(QLX_CMD_SET_CAPABILITIES), published) << "the retries neither publish nor withdraw the modes";
 
   SimDemodDead(kUsb, FALSE);
   EXPECT_TRUE(ovktest::PumpUntil([&] {
