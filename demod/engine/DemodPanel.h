@@ -22,6 +22,7 @@
 #include <mutex>
 #include <vector>
 
+#include "BlockPacer.h"
 #include "K751Client.h"
 #include "KQFFT2Float.h"
 #include "KQFIR.h"
@@ -37,6 +38,7 @@
 #include "ModeTable.h"
 #include "SettingsRecord.h"
 #include "TestGenerator.h"
+#include "TransportState.h"
 #include "qlx.h"
 
 class KQ_AudioWave;
@@ -169,6 +171,17 @@ class DemodPanel : public KQ_Window {
   // the IF block.
   void ConvertWideIf(int16_t* wide, int16_t* ifBlock);
   void WritePlaybackRing(const int16_t* block, uint32_t count);
+  // The controls' state for the blocks (transport:: bits): the panel's
+  // thread publishes it from the buttons and settings; PublishTransport
+  // runs after each of its changes to them and before each block of the
+  // demo receiver. Transport() is what a block reads: on the panel's own
+  // thread it publishes first, on the block thread it only reads.
+  std::atomic<uint32_t> TransportBits{0};
+  uint32_t PublishTransport();
+  uint32_t Transport();
+  bool TransportHas(uint32_t bit) { return (Transport() & bit) != 0; }
+  // The thread that made the panel: its window's and the host's.
+  DWORD PanelThread = GetCurrentThreadId();
   // The block side ended the recording or playback (a failed write, the end
   // of a file) and no longer uses the file; the panel's thread stops it.
   std::atomic<int32_t> FileEnded{0};
@@ -193,9 +206,13 @@ class DemodPanel : public KQ_Window {
   KQ_Button* ModeButtons[kModeRows] = {};
   int32_t DemodKind = 0, HostMode = 0;
   SignalDisplay* IfDisplay = nullptr;
-  uint32_t DisplayBlock = 1536, DisplayFill = 0;
+  uint32_t DisplayBlock = 1536;
+  // Samples gathered for the display and the spectrum: the block thread adds,
+  // the panel's thread resets.
+  std::atomic<uint32_t> DisplayFill{0};
   KQFFT2Float SpectrumFft{};
-  uint32_t SpectrumLength = 0, SpectrumFill = 0;
+  uint32_t SpectrumLength = 0;
+  std::atomic<uint32_t> SpectrumFill{0};
   int32_t PassbandDrag = 0;
   KQString FreqText{}, FreqTextFine{};
   int32_t FilterBusy = 0;
@@ -210,8 +227,13 @@ class DemodPanel : public KQ_Window {
   KQFIR1616 PlaybackHighPass{};
   KQPitchShift1616 PlaybackPitchShift{};
   KQFIR1616 PlaybackLowPass{};
-  int32_t FilterUpdatePending = 0;
-  uint32_t PlaybackRingPos = 0;
+  // The DSP's input changed: the next ring write goes in twice and the
+  // control word restarts the filters. Set by the panel's thread, taken by
+  // whichever writes the control word.
+  std::atomic<int32_t> FilterUpdatePending{0};
+  // The next playback ring slot: the panel's thread resets it when a
+  // playback opens, the block thread moves it.
+  std::atomic<uint32_t> PlaybackRingPos{0};
   double PlaybackPosition = 0.0;
   uint8_t RecordingBusy = 0, StopRequested = 0;
   TestWindow* ActiveTestWindow = nullptr;
@@ -242,9 +264,13 @@ class DemodPanel : public KQ_Window {
   KQ_Button* SquelchButton = nullptr;
   KQ_Button* AudioFilterButton = nullptr;
   KQ_NumEdit* VolumeEdit = nullptr;
-  int32_t PowerOnPending = 0;
+  // Set by the panel's thread at power on, cleared by the block thread once
+  // the volume went out.
+  std::atomic<int32_t> PowerOnPending{0};
   KQ_Button* MuteButton = nullptr;
-  int32_t Squelched = 0;
+  // Written by the panel's thread (the host's notification), read by the
+  // block thread.
+  std::atomic<int32_t> Squelched{0};
   KQ_Button *ZoomInButton = nullptr, *ZoomOutButton = nullptr;
   uint32_t SerialKey = 0;
   int32_t StartMode = 0;
@@ -252,13 +278,22 @@ class DemodPanel : public KQ_Window {
   QLXCALLBACK HostCallback = nullptr;
   RADIODEVCAPS* HostRecord = nullptr;
   int32_t HostLinkOpen = 0;
-  int32_t PowerOn = 0, Scanning = 0;
-  int32_t ScanAwaitingMarker = 0, ScanBlockValid = 0;
-  uint64_t RetuneTime = 0;
+  // Written by the panel's thread (the host's notifications), read by the
+  // block thread.
+  std::atomic<int32_t> PowerOn{0}, Scanning{0};
+  // A USB scan's retune: the panel's thread stores RetuneTime, then raises
+  // ScanAwaitingMarker (so the stream thread never sees a new wait with an
+  // old time); the stream thread ends the wait and marks the fresh block,
+  // which AnnounceBlock uses up.
+  std::atomic<int32_t> ScanAwaitingMarker{0}, ScanBlockValid{0};
+  std::atomic<uint64_t> RetuneTime{0};
   int32_t AfcOn = 0;
   int32_t FreqErrorCountdown = 0;
   int32_t DemoReceiver = 0;
   KQ_Timer StreamTimer;
+  // Panel's thread: the demo receiver's blocks at 16 ms of the clock (in
+  // microseconds), at most four per tick.
+  BlockPacer DemoPacer{16000, 4};
   int32_t IfCentre = 12000, IfShiftWord = 0, PassbandOffset = 0;
   uint64_t TunedFrequency = 0;
   std::atomic<int32_t> PostState{0};
@@ -266,6 +301,14 @@ class DemodPanel : public KQ_Window {
   uint8_t StreamBlock[2048] = {};
   int32_t StreamFill = 0, Synced = 0;
   KQ_AudioWave *UsbAudio = nullptr, *SecondaryAudio = nullptr;
+  // The secondary stream as the block thread reaches it, null while the
+  // panel's thread stops, configures or starts it, and the choice it carries
+  // (1 IF, 2 audio). Written by the panel's thread under PanelLock; the
+  // block thread reads them, and uses the stream under PanelLock.
+  std::atomic<KQ_AudioWave*> SecondaryLive{nullptr};
+  std::atomic<int32_t> SecondaryChoice{0};
+  void WithdrawSecondaryOutput();
+  void HandBackSecondaryOutput(int32_t choice);
   KQResampler32 SecondaryResampler{};
   KQFIR1616 IfFir{};
   int32_t IfTaps[192] = {};
@@ -286,8 +329,14 @@ class DemodPanel : public KQ_Window {
   KQString TextBuffer{};
   KQString PluginFolder{};
   int32_t Built = 0;
-  int32_t RefreshPending = 0;
+  // Set by the stream thread at synchronisation (or the panel's thread),
+  // cleared by the message handler.
+  std::atomic<int32_t> RefreshPending{0};
   int32_t StreamsOpen = 0;
+  // Panel's thread only: the USB program was booted and has not yet
+  // reported its block size (the watchdog looks again), since BootStartTick.
+  int32_t ProgramBooting = 0;
+  DWORD BootStartTick = 0;
 
   // --- the block engine: the stages of a block (DemodPanelBlocks.cpp), the
   // USB byte stream and its watchdog (DemodPanelUsbStream.cpp), the
@@ -312,8 +361,9 @@ class DemodPanel : public KQ_Window {
   // in more than one step: the Snapshot's scroll and copy, the probe
   // buffers' scroll and every read of them, the control word's computation
   // and write, the measurements, and the secondary output's take-fill-queue
-  // against its stop and start. Never held across a call that waits for
-  // the block thread (StreamingStop, Streaming2Stop, DspClose).
+  // against its withdrawal. Never held across a wait on another thread or
+  // on a device (StreamingStop, Streaming2Stop, DspClose, a sound stream's
+  // stop or start, a box).
   std::recursive_mutex PanelLock;
   // Set by the block thread when the power-on volume went out: the message
   // handler enables the panel's windows (window work stays on its thread).
@@ -353,11 +403,13 @@ class DemodPanel : public KQ_Window {
   void ScrollProbe(uint32_t bit, const int16_t* samples, uint32_t count, uint32_t stride);
   void KeepSnapshot();
   void SendStreamStatus(int16_t* audio);
-  bool ProbesWanted() const;
+  bool ProbesWanted();
   bool SecondaryCarries(int32_t choice) const;
-  bool WaitForBlockSize();
+  int32_t BootedProgramStreams();
   void ScanHandshake();
   bool SyncBlockFound();
+  // The scan's keep-alive WM_USER, when none is outstanding.
+  void PostKeepAlive();
   bool UsbWatchdog();
 
  private:

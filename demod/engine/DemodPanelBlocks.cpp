@@ -107,17 +107,20 @@ void DemodPanel::ReadMeasurements() {
 // --- step 10 ---
 
 bool DemodPanel::SecondaryCarries(int32_t choice) const {
-  return Settings.SecondaryOutput == choice && SecondaryAudio && SecondaryAudio->OutputRunning();
+  KQ_AudioWave* out = SecondaryLive.load();
+  return SecondaryChoice.load() == choice && out && out->OutputRunning();
 }
 
 // Whether this block's two probe channels are fetched: for the study window
 // with the play button up on every receiver; on PCI and demo receivers also
 // for whatever reads probe 0x10 or 0x20 (the study window during playback,
 // the audio secondary output, the test window, an audio recording).
-bool DemodPanel::ProbesWanted() const {
-  if (ActiveStudyWindow && !PlayButton->down) return true;
+bool DemodPanel::ProbesWanted() {
+  const uint32_t t = Transport();
+  if (ActiveStudyWindow && !(t & transport::kPlay)) return true;
   if (StartMode != kStartPci) return false;
-  return ActiveStudyWindow || SecondaryCarries(2) || ActiveTestWindow || (RecordButton->down && !IfButton->down);
+  return ActiveStudyWindow || SecondaryCarries(2) || ActiveTestWindow ||
+         ((t & transport::kRecord) && !(t & transport::kIf));
 }
 
 void DemodPanel::FetchProbes(uint32_t b) {
@@ -209,8 +212,9 @@ void DemodPanel::ProcessBlock(void* block) {
     audio = output ? output : ScratchAudio;
     SplitStreamBlock(audio);
     if (SecondaryCarries(2)) QueueSecondaryOutput(audio, kAudioSamples, 16000);
-    if (Scanning && !PlayButton->down) std::memset(audio, 0, kAudioSamples * sizeof *audio);
-    if (ActiveTestWindow || (ActiveStudyWindow && PlayButton->down)) {
+    const bool playing = TransportHas(transport::kPlay);
+    if (Scanning && !playing) std::memset(audio, 0, kAudioSamples * sizeof *audio);
+    if (ActiveTestWindow || (ActiveStudyWindow && playing)) {
       std::lock_guard lock(PanelLock);
       ScrollProbe(kProbeTestBit, audio, kAudioSamples, 1);
     }
@@ -223,8 +227,9 @@ void DemodPanel::ProcessBlock(void* block) {
   if (!Scanning) {  // step 8
     if (block && !DemoReceiver) ReadMeasurements();  // step 9
     if (ProbesWanted()) FetchProbes(b);               // step 10
-    GeneratorBlock(generator, BlockIf);               // step 11
-    messageValue = RecordPlayBlock(BlockIf, audio);   // step 12
+    // Step 11; while the generator feeds the playback ring, step 12 is
+    // skipped: a second ring write per block, or the file read on.
+    if (!GeneratorBlock(generator, BlockIf)) messageValue = RecordPlayBlock(BlockIf, audio);  // step 12
     if (SecondaryCarries(1)) QueueSecondaryOutput(BlockIf, kIfBlockSamples, 48000);  // step 13
   }
   KeepSnapshot();               // step 14
@@ -233,7 +238,7 @@ void DemodPanel::ProcessBlock(void* block) {
   if (stream) {  // step 16
     if (StartMode == kStartUsb && !Scanning) SendStreamStatus(audio);
     if (output) {
-      if (MuteButton->down) std::memset(output, 0, kAudioSamples * sizeof *output);
+      if (TransportHas(transport::kMute)) std::memset(output, 0, kAudioSamples * sizeof *output);
       UsbAudio->QueueOutputBuffer(output);
     }
   }
@@ -248,10 +253,11 @@ void DemodPanel::AnnounceBlock(WPARAM value) {
   if (stage != 4 && SpectrumFill < SpectrumLength) SpectrumFill += kIfBlockSamples;
   if (stage != 0) return;
   const bool display = !Scanning && DisplayFill >= DisplayBlock && !IfDisplay->needsRedraw.load();
-  const bool spectrum = !PlayButton->down && SpectrumFill >= SpectrumLength;
+  const bool spectrum = !TransportHas(transport::kPlay) && SpectrumFill >= SpectrumLength;
   // The end of a recording or playback waits for the handler.
   if (!display && !spectrum && !FileEnded.load()) return;
-  PostState.store(1);
+  int32_t idle = 0;
+  if (!PostState.compare_exchange_strong(idle, 1)) return;
   if (DemoReceiver) {
     // The demo receiver's blocks come on the panel's own thread: the handler
     // runs at once instead of a round trip through the message queue. The
@@ -263,10 +269,13 @@ void DemodPanel::AnnounceBlock(WPARAM value) {
   }
   // A post that fails (a full queue) must not leave the state at 1: no
   // message would ever come to set it back, and the displays and the
-  // host's heartbeat would stop for good.
-  if (!handle || !PostMessageA(handle, WM_USER, value, 0)) {
-    PostState.store(0);
-    return;
-  }
+  // host's heartbeat would stop for good. The fresh scan block is used up
+  // before the post, as the handler may run at once; a failed post gives it
+  // back.
+  const int32_t valid = ScanBlockValid;
   ScanBlockValid = 0;
+  if (!handle || !PostMessageA(handle, WM_USER, value, 0)) {
+    ScanBlockValid = valid;
+    PostState.store(0);
+  }
 }

@@ -21,9 +21,10 @@ void DemodPanel::WriteDspLong(uint32_t address, int32_t value) {
 void DemodPanel::SetDspControlWord(uint32_t selection) {
   std::lock_guard lock(PanelLock);
   dspwords::ControlInputs in{};
+  const uint32_t t = Transport();
   in.generator = Generator.Read().on;
-  in.playing = PlayButton && PlayButton->down;
-  in.ifPlayback = IfButton && IfButton->down;
+  in.playing = (t & transport::kPlay) != 0;
+  in.ifPlayback = (t & transport::kIf) != 0;
   in.filterUpdate = FilterUpdatePending != 0;
   in.unsynced = StartMode == kStartPci || !Synced;
   in.scanning = Scanning != 0;

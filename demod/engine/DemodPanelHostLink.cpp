@@ -199,6 +199,8 @@ int32_t DemodPanel::HandleHostNotify(int32_t hostHandle, int32_t code, uint32_t 
     default:
       break;
   }
+  // Mute, recording requests and their settings change what the blocks do.
+  if (!destroying && IsInstance(this)) PublishTransport();
   return 1;
 }
 
@@ -229,6 +231,9 @@ void DemodPanel::PowerChanged(uint32_t value) {
 }
 
 void DemodPanel::OtherPluginStopped(uint32_t value, int32_t size, void* data) {
+  // A closing panel has let go of the receiver; taking it back would open
+  // the DSP again under a panel about to go.
+  if (state & KQSTATE_CLOSING) return;
   if ((value & 0xFF00) != 0x400) return;
   if (data) {
     const char* name = static_cast<const char*>(data);
@@ -253,9 +258,10 @@ void DemodPanel::FrequencyChanged(uint32_t value) {
       SetDspControlWord(ControlWord);
       FilterUpdatePending = 0;
     } else {
+      // The time first: the stream thread reads it once it sees the flag.
+      RetuneTime = KQCPUInfo_GetTimer();
       ScanBlockValid = 0;
       ScanAwaitingMarker = 1;
-      RetuneTime = KQCPUInfo_GetTimer();
       WriteDspWord(DspAddrMailbox, 1);
     }
     DisplayFill = 0;
@@ -377,9 +383,9 @@ void DemodPanel::ScanModeChanged(uint32_t value) {
     IfDisplay->SetSamples16(&zero, 1, 1);
     IfDisplay->Enable(false);
     if (PlayButton->down) StopRecording(nullptr);
-    ScanAwaitingMarker = 1;
-    ScanBlockValid = 0;
     RetuneTime = KQCPUInfo_GetTimer();
+    ScanBlockValid = 0;
+    ScanAwaitingMarker = 1;
   }
   DisplayFill = 0;
   SpectrumFill = 0;

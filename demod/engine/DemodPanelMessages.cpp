@@ -6,6 +6,22 @@
 #include "DemodPanel.h"
 #include "SignalDisplay.h"
 
+uint32_t DemodPanel::PublishTransport() {
+  using namespace transport;
+  auto bit = [](const KQ_Button* b, uint32_t value) { return b && b->down ? value : 0u; };
+  const uint32_t bits = bit(RecordButton, kRecord) | bit(PlayButton, kPlay) | bit(PauseButton, kPause) |
+                        bit(LoopButton, kLoop) | bit(IfButton, kIf) | bit(MuteButton, kMute) |
+                        (SkipForwardButton && SkipForwardButton->pressed ? kSkipForwardPressed : 0u) |
+                        (StopButton && StopButton->pressed ? kStopPressed : 0u) |
+                        (Settings.PauseBelowSquelch ? kPauseBelowSquelch : 0u);
+  TransportBits.store(bits);
+  return bits;
+}
+
+uint32_t DemodPanel::Transport() {
+  return GetCurrentThreadId() == PanelThread ? PublishTransport() : TransportBits.load();
+}
+
 LRESULT DemodPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCDESTROY && !destroying) {
     // The host destroyed its window with the docked panel inside (or before
@@ -14,6 +30,14 @@ LRESULT DemodPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     // saved, goodbye sent, unlisted. The panel is not touched afterwards.
     const LRESULT result = KQ_Window::HandleMessage(message, wParam, lParam);
     delete this;
+    return result;
+  }
+  if ((message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) || (message >= WM_KEYFIRST && message <= WM_KEYLAST)) {
+    // The controls are windowless: their clicks and keys come here. A press
+    // of Skip forward or Stop tells the blocks that the user is about to
+    // move or stop before the click lands.
+    const LRESULT result = KQ_Window::HandleMessage(message, wParam, lParam);
+    if (!destroying) PublishTransport();
     return result;
   }
   if (message != WM_USER) return KQ_Window::HandleMessage(message, wParam, lParam);

@@ -29,6 +29,8 @@ WPARAM DemodPanel::RecordPlayBlock(int16_t* ifBlock, int16_t* usbAudio) {
   if (FileEnded.load()) return 0;
   bool ended = false;
   uint32_t count = 0;
+  const uint32_t t = Transport();
+  const auto on = [t](uint32_t bit) { return (t & bit) != 0; };
   {
     std::lock_guard lock(PanelLock);
     KQ_RiffWaveFile* wav = WaveFile;
@@ -37,7 +39,7 @@ WPARAM DemodPanel::RecordPlayBlock(int16_t* ifBlock, int16_t* usbAudio) {
     const uint32_t rate = wav ? wav->SampleRate : owf->Header.SampleRate;
     int16_t wide[3 * kWideSamples];
     int16_t* samples;
-    if (IfButton->down) {
+    if (on(transport::kIf)) {
       samples = rate == kIfRate ? ifBlock : wide;
       count = rate == kIfRate ? kIfBlockSamples : kWideSamples;
     } else if (HandsMonoAudio()) {
@@ -50,8 +52,8 @@ WPARAM DemodPanel::RecordPlayBlock(int16_t* ifBlock, int16_t* usbAudio) {
       samples = probe.data() + probe.size() - kAudioFrames, count = kAudioFrames;
     }
     const uint32_t bytes = count * 2;
-    if (RecordButton->down) {
-      if (!PauseButton->down && !(Settings.PauseBelowSquelch && Squelched)) {
+    if (on(transport::kRecord)) {
+      if (!on(transport::kPause) && !(on(transport::kPauseBelowSquelch) && Squelched)) {
         if (wav) {
           ended = !wav->Write(samples, bytes);
           if (ended && wav->WriteFailedSoFar()) RecordWriteFailed.store(1);
@@ -64,15 +66,15 @@ WPARAM DemodPanel::RecordPlayBlock(int16_t* ifBlock, int16_t* usbAudio) {
           }
         }
       }
-    } else if (PlayButton->down) {
+    } else if (on(transport::kPlay)) {
       Played played = Played::kBlock;
-      if (!IfButton->down || samples == wide) std::fill(samples, samples + count, int16_t{0});
-      if (!PauseButton->down) {
+      if (!on(transport::kIf) || samples == wide) std::fill(samples, samples + count, int16_t{0});
+      if (!on(transport::kPause)) {
         const uint32_t got = wav ? wav->Read(samples, bytes) : owf->ReadBytes(samples, bytes);
         if (got == 0) {
-          if (SkipForwardButton->pressed || StopButton->pressed) {
+          if (on(transport::kSkipForwardPressed) || on(transport::kStopPressed)) {
             played = Played::kNothing;  // the user is about to move or stop
-          } else if (LoopButton->down) {
+          } else if (on(transport::kLoop)) {
             if (wav) wav->SeekBy(-static_cast<int64_t>(wav->DataPosition));
             else owf->SeekBlock(static_cast<uint32_t>(std::max(owf->Header.FirstBlock, 0)));
             played = Played::kNothing;

@@ -15,6 +15,7 @@
 #include "PanelValues.h"
 #include "RecordingNames.h"
 #include "SetupDialog.h"
+#include "StudyWindow.h"
 #include "UtcClock.h"
 
 namespace {
@@ -354,6 +355,7 @@ void DemodPanel::OpenPlayback(KQ_Window*) {
 }
 
 void DemodPanel::UpdateRecordingControls() {
+  PublishTransport();
   const bool active = PlayButton->down || RecordButton->down;
   const bool scanning = Scanning != 0;
   for (KQ_Window* w : std::initializer_list<KQ_Window*>{SkipBackButton, StopButton, PauseButton, SkipForwardButton,
@@ -365,6 +367,8 @@ void DemodPanel::UpdateRecordingControls() {
   PositionSlider->Enable(PlayButton->down || (RecordButton->down && !OwfFile));
   const bool audioPlayback = PlayButton->down && !IfButton->down;
   for (KQ_Button* b : ModeButtons) b->Enable(!audioPlayback);
+  // Its diagram shows where the signal comes from.
+  if (ActiveStudyWindow) ActiveStudyWindow->Invalidate(true);
 }
 
 void DemodPanel::SkipForward(KQ_Window*) {

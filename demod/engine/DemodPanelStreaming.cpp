@@ -12,6 +12,16 @@
 #include "SetupDialog.h"
 #include "SignalDisplay.h"
 
+namespace {
+
+// DemodPanel::ProgramBooting: the USB program's boot.
+constexpr int32_t kBootNone = 0;       // none under way (or the stream runs)
+constexpr int32_t kBootAnnounced = 1;  // booting, the modes published
+constexpr int32_t kBootGivenUp = 2;    // did not come up; the modes withdrawn
+constexpr int32_t kBootQuiet = 3;      // booting again, the modes still withdrawn
+
+}  // namespace
+
 int32_t DemodPanel::StartStreaming() {
   // A start while the streams run (another demodulator stopped) would open
   // the receiver again under the running DSP and stream threads: the
@@ -31,50 +41,81 @@ int32_t DemodPanel::StartStreaming() {
   }
   StreamsOpen = 1;
   ApiClient.DspReset(mask);
-  PublishCapabilities(true);
   if (StartMode == kStartPci) {
+    PublishCapabilities(true);
     const std::span<const uint16_t> program = DemodPciProgram();
     ApiClient.DspBoot(program.data(), static_cast<uint32_t>(program.size()));
     RefreshControls();
-  } else {
-    const std::span<const uint16_t> program = DemodUsbProgram();
-    ApiClient.DspBoot(program.data(), static_cast<uint32_t>(program.size()));
-    // The new program knows none of the cached words: all go out again
-    // after the stream synchronises.
-    AgcAttackWord = AgcDecayWord = -1;
-    AgcMaxGainWord = 0xFFFFFFFF;
-    // A sound card that does not open now is retried by the watchdog.
-    if (UsbAudio) UsbAudio->Start(0);
-    if (!WaitForBlockSize()) {
-      StopStreaming();
-      return 0;
-    }
-    StreamFill = 0;
-    Synced = 0;
-    SetDspControlWord(ControlWord);
-    ApiClient.StreamingStart();
+    SetupWindow->ApplySecondaryOutput(nullptr);
+    return 1;
   }
-  SetupWindow->ApplySecondaryOutput(nullptr);
-  return 1;
+  // A retry after a program that did not come up keeps the modes withdrawn
+  // until one does: the host's mode list does not come and go each time.
+  const bool retry = ProgramBooting == kBootGivenUp;
+  if (!retry) PublishCapabilities(true);
+  const std::span<const uint16_t> program = DemodUsbProgram();
+  ApiClient.DspBoot(program.data(), static_cast<uint32_t>(program.size()));
+  // The new program knows none of the cached words: all go out again
+  // after the stream synchronises.
+  AgcAttackWord = AgcDecayWord = -1;
+  AgcMaxGainWord = 0xFFFFFFFF;
+  // A sound card that does not open now is retried by the watchdog.
+  if (UsbAudio) UsbAudio->Start(0);
+  BootStartTick = GetTickCount();
+  ProgramBooting = retry ? kBootQuiet : kBootAnnounced;
+  if (StartMode == kStartUsb) {
+    // The program is not waited for here, on the host's thread: the
+    // watchdog's ticks look again until the bound has passed.
+    return BootedProgramStreams();
+  }
+  // A serial receiver has no watchdog to look again: its one start waits.
+  int32_t started = 0;
+  while ((ProgramBooting == kBootAnnounced || ProgramBooting == kBootQuiet) && (started = BootedProgramStreams()) == 0)
+    Sleep(5);
+  return started;
 }
 
 // The USB program reports its block size once it runs. A program that never
-// does (no DSP, a dead one) is given up after two seconds, the bound the
-// receiver API's own demodulator start keeps.
-bool DemodPanel::WaitForBlockSize() {
+// does (no DSP, a dead one) is given up two seconds after its boot, the
+// bound the receiver API's own demodulator start keeps, and the watchdog
+// boots it again on a later tick. 1 once the stream started, 0 while the
+// program boots or after the start was given up.
+int32_t DemodPanel::BootedProgramStreams() {
   constexpr DWORD kBoundMs = 2000;
-  const DWORD start = GetTickCount();
-  for (;;) {
-    uint16_t size = 0;
-    if (ApiClient.DspRead(DspAddrBlockSize, &size, 1) == 1 && size != 0) return true;
-    if (GetTickCount() - start >= kBoundMs) return false;
-    Sleep(5);
+  uint16_t size = 0;
+  if (ApiClient.DspRead(DspAddrBlockSize, &size, 1) != 1 || size == 0) {
+    if (GetTickCount() - BootStartTick >= kBoundMs) {
+      StopStreaming();
+      ProgramBooting = kBootGivenUp;
+    }
+    return 0;
   }
+  const bool quiet = ProgramBooting == kBootQuiet;
+  ProgramBooting = kBootNone;
+  StreamFill = 0;
+  Synced = 0;
+  SetDspControlWord(ControlWord);
+  // A fresh program's playback ring starts at its first slot: a playback
+  // that goes on starts it again there, with its first block twice.
+  PlaybackRingPos = 0;
+  FilterUpdatePending = 1;
+  // A refused stream start leaves nothing half open: the watchdog tries
+  // the whole start again.
+  if (!ApiClient.StreamingStart()) {
+    ProgramBooting = quiet ? kBootQuiet : kBootAnnounced;  // what the stop withdraws
+    StopStreaming();
+    return 0;
+  }
+  if (quiet) PublishCapabilities(true);
+  SetupWindow->ApplySecondaryOutput(nullptr);
+  return 1;
 }
 
 void DemodPanel::StopStreaming() {
   if (!StreamsOpen) return;
   StreamsOpen = 0;
+  const bool announced = ProgramBooting != kBootQuiet;
+  ProgramBooting = kBootNone;
   if (StartMode == kStartPci) {
     Settings.MuteOnExit = SetupWindow && SetupWindow->muteOnExitBox ? SetupWindow->muteOnExitBox->checked : 0;
     if (Settings.MuteOnExit) ApiClient.DspReset(1);
@@ -87,10 +128,10 @@ void DemodPanel::StopStreaming() {
   ApiClient.Close();
   if (UsbAudio) UsbAudio->Stop();
   if (SecondaryAudio) {
-    std::lock_guard lock(PanelLock);
-    SecondaryAudio->Stop();
+    WithdrawSecondaryOutput();
+    SecondaryAudio->Stop();  // no lock held: the stop waits for the worker
   }
-  PublishCapabilities(false);
+  if (announced) PublishCapabilities(false);
 }
 
 // The demo receiver's IF: noise of -16 .. 16, or silence while the control

@@ -88,7 +88,7 @@ void DemodPanel::GeneratorControlWord(const GeneratorSettings& g) {
     FilterUpdatePending = 1;
     SetDspControlWord(ControlWord);
     PlaybackRingPos = 0;
-  } else if (!PlayButton->down && (ControlWord & 0x8000)) {
+  } else if (!TransportHas(transport::kPlay) && (ControlWord & 0x8000)) {
     SetDspControlWord(ControlWord);
   }
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "DemodPanel.h"
+#include "InstanceList.h"
 #include "KQ_AudioWave.h"
 
 namespace {
@@ -45,6 +46,15 @@ void DemodPanel::StopProbeStream() { ApiClient.Streaming2Stop(); }
 // its own.
 bool DemodPanel::ProbeStreamWanted() const {
   return ActiveStudyWindow && StreamsOpen && StartMode != kStartPci && !DemoReceiver;
+}
+
+// The state is taken before the post: the handler may run as soon as the
+// message is queued, and a state raised after it had finished would stay
+// raised with nothing queued, so nothing would ever be posted again.
+void DemodPanel::PostKeepAlive() {
+  int32_t idle = 0;
+  if (!handle || !PostState.compare_exchange_strong(idle, 1)) return;
+  if (!PostMessageA(handle, WM_USER, 0, 0)) PostState.store(0);
 }
 
 bool DemodPanel::SyncBlockFound() {
@@ -106,9 +116,7 @@ void DemodPanel::ProcessStreamBlock() {
     if (static_cast<uint32_t>(StreamFill) < kBlockBytes) {
       // The host's periodic work runs on the messages: keep one coming while
       // a scan waits for the host to retune.
-      if (Scanning && !ScanAwaitingMarker && !ScanBlockValid && PostState.load() == 0 && handle &&
-          PostMessageA(handle, WM_USER, 0, 0))
-        PostState.fetch_add(1);
+      if (Scanning && !ScanAwaitingMarker && !ScanBlockValid) PostKeepAlive();
       continue;
     }
     if (!Synced) {
@@ -121,8 +129,12 @@ void DemodPanel::ProcessStreamBlock() {
       }
       RefreshPending = 1;
       Synced = 1;
-      if (handle) PostMessageA(handle, WM_USER, 0, 0);
+      PostKeepAlive();  // an outstanding message refreshes as well
+      // The synchronised word goes out at once; a playback's pending restart
+      // stays for its first ring write, which puts that block in twice.
+      const int32_t restart = FilterUpdatePending.load();
       SetDspControlWord(ControlWord);
+      if (restart) FilterUpdatePending = 1;
       if (ActiveStudyWindow || ActiveTestWindow) StartProbeStream();
     }
     if (!Scanning || ScanBlockValid) ProcessBlock(this);
@@ -134,15 +146,28 @@ void DemodPanel::ProcessStreamBlock() {
   }
 }
 
-// The panel timer: the demo receiver's blocks; on USB receivers a watchdog
+// A monotonic clock in microseconds, for the demo receiver's block pace.
+static uint64_t DemoClockNow() {
+  LARGE_INTEGER count, frequency;
+  QueryPerformanceCounter(&count);
+  QueryPerformanceFrequency(&frequency);
+  const uint64_t f = static_cast<uint64_t>(frequency.QuadPart), c = static_cast<uint64_t>(count.QuadPart);
+  return c / f * 1000000 + c % f * 1000000 / f;
+}
+
+// The panel timer: the demo receiver's blocks, as many as block times have
+// passed (the timer fires at the system's granularity, not every block);
+// on USB receivers a watchdog
 // that stops a receiver that went away, starts one that came back, and
 // reopens only the sound card when that alone is closed (a missing or busy
 // sound device never restarts a streaming receiver and never shows a box).
 void DemodPanel::StreamTimerTick(void* context, KQ_Timer*) {
   auto* panel = static_cast<DemodPanel*>(context);
-  if (panel->DemoReceiver)
-    panel->ProcessBlock(nullptr);
-  else if (panel->StartMode == kStartUsb)
+  if (panel->DemoReceiver) {
+    const uint32_t due = panel->DemoPacer.Due(DemoClockNow());
+    // A block's handler may end the panel (the host pumps inside it).
+    for (uint32_t n = 0; n < due && (n == 0 || IsInstance(panel)); ++n) panel->ProcessBlock(nullptr);
+  } else if (panel->StartMode == kStartUsb)
     panel->UsbWatchdog();
 }
 
@@ -152,6 +177,7 @@ bool DemodPanel::UsbWatchdog() {
     StopStreaming();
     return false;
   }
+  if (ProgramBooting == 1 || ProgramBooting == 3) return BootedProgramStreams() == 1;  // booting
   if (UsbAudio && !UsbAudio->OutputRunning()) return UsbAudio->Start(0) != 0;
   return true;
 }

@@ -139,6 +139,7 @@ int KQ_AudioWave::Start(int show) {
   }
   showErrors = show;
   ProcessPendingMessages(nullptr);
+  openError = MMSYSERR_NOERROR;
   stopFlag = 0;
   thread = new KQ_Thread(WorkerEntry, this);
   if (!thread || !thread->handle) {
@@ -147,15 +148,33 @@ int KQ_AudioWave::Start(int show) {
     return 0;
   }
   ResumeThread(thread->handle);
-  while (!Running() && !stopFlag) Sleep(0);
+  AwaitWorker();
   SetThreadPriority(thread->handle, THREAD_PRIORITY_HIGHEST);
   if (stopFlag) {
     // The worker ends right after it sets the flag.
     WaitForSingleObject(thread->handle, INFINITE);
     ReleaseThread();
+    // The box goes up here, on the caller's thread, once the worker is gone:
+    // a box raised by the worker would disable the caller's windows, which
+    // waits for the caller's thread, which waits for the worker.
+    if (show && openError != MMSYSERR_NOERROR) ShowOpenError(openError, openErrorInput);
     return 0;
   }
   return 1;
+}
+
+// Until every side the mode asks for opened, or one failed (a side that
+// fails after the other opened is still reported by Start). Messages sent to this thread (another
+// thread enabling or sizing one of its windows) are answered meanwhile;
+// posted ones stay queued, so no handler of this thread runs, and no window
+// of it is closed, under its caller.
+void KQ_AudioWave::AwaitWorker() {
+  const bool in = mode == kInput || mode == kBoth, out = mode == kOutput || mode == kBoth;
+  while (!stopFlag && !((!in || InputRunning()) && (!out || OutputRunning()))) {
+    MSG message;
+    PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    MsgWaitForMultipleObjects(1, &thread->handle, FALSE, 1, QS_SENDMESSAGE);
+  }
 }
 
 void KQ_AudioWave::Stop() {
@@ -182,10 +201,13 @@ void KQ_AudioWave::ApplyFormatTag() {
   }
 }
 
-// A device that did not open shows its box (when asked to) and stops the stream.
+// A device that did not open stops the stream; Start shows its box (when
+// asked to) on its caller's thread. The result is stored before the flag
+// that announces it.
 bool KQ_AudioWave::OpenSucceeded(MMRESULT result, bool input) {
   if (result == MMSYSERR_NOERROR) return true;
-  if (showErrors) ShowOpenError(result, input);
+  openError = result;
+  openErrorInput = input;
   stopFlag = 1;
   return false;
 }
@@ -246,7 +268,7 @@ bool KQ_AudioWave::TakeBackOutput() {
   WAVEHDR& h = outputHeaders[recycleIndex];
   if (!(h.dwFlags & WHDR_DONE)) return false;
   h.dwFlags &= ~WHDR_DONE;
-  InterlockedDecrement(&queuedCount);
+  --queuedCount;
   if (outputDoneCallback) outputDoneCallback(outputDoneContext, this, h.lpData);
   h.dwUser &= kIndexMask;
   recycleIndex = (recycleIndex + 1) % outputHeaderCount;
@@ -350,7 +372,7 @@ void KQ_AudioWave::QueueOutputBuffer(void* data) {
   WAVEHDR* h = HeaderOf(data);
   if (!h) return;
   h->dwUser |= kBusyMark;
-  InterlockedIncrement(&queuedCount);
+  ++queuedCount;
   Winmm().waveOutWrite(device, h, sizeof(WAVEHDR));
 }
 
@@ -366,7 +388,7 @@ void KQ_AudioWave::QueueOutputBytes(void* data, uint32_t bytes) {
   h->dwBufferLength = bytes < outputRingBufferSize ? bytes : outputRingBufferSize;
   mm.waveOutPrepareHeader(device, h, sizeof(WAVEHDR));
   h->dwUser |= kBusyMark;
-  InterlockedIncrement(&queuedCount);
+  ++queuedCount;
   mm.waveOutWrite(device, h, sizeof(WAVEHDR));
 }
 

@@ -42,7 +42,8 @@ class KQ_AudioWave : public KQ_Object {
   ~KQ_AudioWave() override;
 
   // 1 = running (or nothing to do), 0 = failed. showErrors: a device that
-  // does not open shows its error box.
+  // does not open shows its error box, on the calling thread, after the
+  // worker ended; the caller must hold no lock the box's wait could need.
   int Start(int showErrors);
   void Stop();
 
@@ -84,7 +85,8 @@ class KQ_AudioWave : public KQ_Object {
   WAVEHDR* outputHeaders = nullptr;
   uint32_t fillIndex = 0;
   uint32_t recycleIndex = 0;
-  volatile LONG queuedCount = 0;
+  // Buffers with the device: the producer adds, the worker takes off.
+  std::atomic<LONG> queuedCount{0};
   int32_t showErrors = 1;
   KQStringList inputNames{};
   KQStringList outputNames{};
@@ -100,6 +102,11 @@ class KQ_AudioWave : public KQ_Object {
 
  private:
   static DWORD WINAPI WorkerEntry(LPVOID self);
+  void AwaitWorker();
+  // The worker's failed open, written before it sets stopFlag; read by
+  // Start after the worker ended.
+  MMRESULT openError = MMSYSERR_NOERROR;
+  bool openErrorInput = false;
   void Worker();
   void ApplyFormatTag();
   bool OpenSucceeded(MMRESULT result, bool input);

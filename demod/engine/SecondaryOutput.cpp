@@ -1,8 +1,9 @@
 // The secondary sound output: its set-up from the setup dialog's choice
 // (IF at 48,000 Hz, or the demodulated audio) and the blocks the engine
-// hands it. The block thread's take-fill-queue and the panel thread's stop
-// and start run under the panel's lock, so a stop never frees a buffer the
-// block thread is filling.
+// hands it. The block thread reaches the stream only through SecondaryLive,
+// under the panel's lock; the panel's thread takes the stream out of its
+// reach under that lock, then stops, configures and starts it with no lock
+// held (a start may wait for the device and show a box), and hands it back.
 #include "SecondaryOutput.h"
 
 #include <cmath>
@@ -42,7 +43,7 @@ uint32_t SecondaryBufferBytes(uint32_t rate, uint32_t channels, uint32_t bits) {
 
 void DemodPanel::QueueSecondaryOutput(const int16_t* samples, uint32_t count, uint32_t rate) {
   std::lock_guard lock(PanelLock);
-  KQ_AudioWave* out = SecondaryAudio;
+  KQ_AudioWave* out = SecondaryLive.load();
   if (!out || !out->OutputRunning()) return;
   const WAVEFORMATEX& format = out->format.header;
   if (format.nSamplesPerSec != rate) {
@@ -56,10 +57,32 @@ void DemodPanel::QueueSecondaryOutput(const int16_t* samples, uint32_t count, ui
   out->QueueOutputBytes(buffer, bytes);
 }
 
+namespace {
+
+// The resampler's rate ratios: within 16:1 either way.
+bool ResamplerTakes(uint32_t from, uint32_t to) { return to != 0 && to <= 16 * from && from <= 16 * to; }
+
+}  // namespace
+
+void DemodPanel::WithdrawSecondaryOutput() {
+  std::lock_guard lock(PanelLock);
+  SecondaryLive.store(nullptr);
+  SecondaryChoice.store(0);
+}
+
+void DemodPanel::HandBackSecondaryOutput(int32_t choice) {
+  std::lock_guard lock(PanelLock);
+  SecondaryChoice.store(choice);
+  SecondaryLive.store(SecondaryAudio);
+}
+
 void SetupDialog::ApplySecondaryOutput(KQ_Window* sender) {
   SettingsRecord& s = panel->Settings;
   KQ_AudioWave* wave = panel->SecondaryAudio;
-  std::lock_guard lock(panel->PanelLock);
+  // A device chosen from the list restarted a running stream before this
+  // call, and a refusal was shown then: it is not shown a second time.
+  const bool told = sender == waveOutCombo && !wave->OutputRunning() && wave->showErrors;
+  panel->WithdrawSecondaryOutput();
   wave->Stop();
   const char* device = waveOutCombo->name.text ? waveOutCombo->name.text : "";
   std::snprintf(s.WaveOutDeviceName, sizeof s.WaveOutDeviceName, "%s", device);  // longer names are cut
@@ -71,6 +94,10 @@ void SetupDialog::ApplySecondaryOutput(KQ_Window* sender) {
     s.SecondaryOutput = 1;
     box = secondaryIfBox;
     if (virtualCard) {
+      if (!ResamplerTakes(48000, format.nSamplesPerSec)) {
+        box->SetChecked(0);  // a rate the resampler cannot reach: no stream
+        return;
+      }
       KQResampler32_Setup(&panel->SecondaryResampler, 48000.0f, static_cast<float>(format.nSamplesPerSec), 0.0025f,
                           127);
       KQResampler32_BufferSize(&panel->SecondaryResampler, 768);
@@ -86,6 +113,9 @@ void SetupDialog::ApplySecondaryOutput(KQ_Window* sender) {
       wave->SetBits(16);
       wave->SetChannels(1);
       wave->SetSampleRate(11025);
+    } else if (!ResamplerTakes(16000, format.nSamplesPerSec)) {
+      box->SetChecked(0);
+      return;
     }
     KQResampler32_Setup(&panel->SecondaryResampler, 16000.0f, static_cast<float>(format.nSamplesPerSec), 0.0025f,
                         127);
@@ -99,5 +129,9 @@ void SetupDialog::ApplySecondaryOutput(KQ_Window* sender) {
     return;
   }
   wave->SetOutputBufferSize(SecondaryBufferBytes(format.nSamplesPerSec, format.nChannels, format.wBitsPerSample));
-  if (!wave->Start(sender != nullptr)) box->SetChecked(0);
+  if (!wave->Start(sender != nullptr && !told)) {
+    box->SetChecked(0);  // SecondaryOutput keeps the choice
+    return;
+  }
+  panel->HandBackSecondaryOutput(s.SecondaryOutput);
 }

@@ -552,5 +552,6 @@ void SetupDialog::OnRecordOption(KQ_Window*) {
     s.WriteMode = 1;
   }
   s.PauseBelowSquelch = pauseBox->checked ? 1 : 0;
+  panel->PublishTransport();
 }
 

@@ -69,6 +69,10 @@ QLX_EXPORT int32_t __stdcall qlxPluginStart(int32_t hostHandle, RADIODEVCAPS* re
 // The host does not use the answer: 1 when a panel took the notification.
 QLX_EXPORT int32_t __stdcall qlxPluginNotify(int32_t hostHandle, int32_t code, uint32_t value, int32_t size,
                                              void* data) {
+  // The host relays the stream status at once, on the sending plug-in's
+  // stream thread; the list belongs to the host's thread and no panel wants
+  // the relay, so it is not walked for it.
+  if (code == QLX_NOTIFY_STREAM_STATUS) return 0;
   // The count is read again at every step: the close request removes its
   // panel from the list.
   for (int32_t i = 0; i < InstanceCount; ++i)

@@ -204,7 +204,7 @@ TEST(AudioWave, StreamCanBeStoppedUnderARunningProducer) {
   KQ_AudioWave wave(1, 16, 16000, kOutput);
   wave.SetOutputBufferSize(64);
   ASSERT_EQ(wave.Start(0), 1);
-  std::atomic<bool> done{false};
+  std::atomic<bool> done{false}, resets{true};
   std::atomic<int> queued{0};
   std::thread producer([&] {
     while (!done) {
@@ -212,18 +212,26 @@ TEST(AudioWave, StreamCanBeStoppedUnderARunningProducer) {
         std::memset(data, 0, 64);
         wave.QueueOutputBytes(data, 64);
         ++queued;
-      } else if (wave.queuedCount == static_cast<LONG>(wave.outputBufferCount)) {
+      } else if (resets && wave.queuedCount == static_cast<LONG>(wave.outputBufferCount)) {
         wave.ResetOutput();
       }
       Sleep(0);
     }
   });
+  // The sleeps pace the restarts; they wait for nothing.
   for (int i = 0; i < 6; ++i) {
     Sleep(20);
     wave.Stop();
     Sleep(5);
     ASSERT_EQ(wave.Start(0), 1);
   }
+  // It plays on: without resets, buffers only come back played, and more
+  // than the ring holds are queued.
+  resets = false;
+  const int afterRestarts = queued.load();
+  EXPECT_TRUE(ovktest::PumpUntil(
+      [&] { return queued.load() > afterRestarts + 2 * static_cast<int>(wave.outputBufferCount); }, 15000))
+      << "the stream plays after the restarts";
   done = true;
   producer.join();
   wave.Stop();

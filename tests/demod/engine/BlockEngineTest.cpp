@@ -5,9 +5,11 @@
 #include <cstring>
 #include <atomic>
 #include <mutex>
+#include <thread>
 
 #include "KQ_AudioWave.h"
 #include "KQ_CheckBox.h"
+#include "KQ_DeviceComboBoxes.h"
 #include "SecondaryOutput.h"
 #include "SetupDialog.h"
 #include "SignalDisplay.h"
@@ -15,6 +17,7 @@
 #include "AudioTestSupport.h"
 #include "TempDir.h"
 #include "k7dspmap.h"
+#include "k7ioctl.h"
 
 namespace simpanel {
 namespace {
@@ -63,8 +66,8 @@ TEST_F(BlockEngine, MailboxOutsideOneToFiveIsOnlyAcknowledged) {
   for (uint16_t mailbox : {uint16_t{0}, uint16_t{6}}) {
     SimDspPoke(kPci, 0, DspAddrMailbox, &mailbox, 1);
     SimDspInterrupt(kPci, 0);
+    // The acknowledgement is the block thread's last act for the block.
     ASSERT_TRUE(ovktest::PumpUntil([] { return Peek(kPci, DspAddrMailbox) == 0; }, kPatienceMs)) << mailbox;
-    ovktest::PumpFor(20);
     EXPECT_EQ(NewestBlock(panel), before) << mailbox;
   }
 }
@@ -85,7 +88,9 @@ TEST_F(BlockEngine, PowerOffDropsBlocksAndPowerOnWaitsForLockAndNotBusy) {
   Notify(panel, QLX_NOTIFY_POWER, 1);
   EXPECT_EQ(panel->PowerOnPending, 1);
   ASSERT_TRUE(PciSteps(5));
-  ovktest::PumpFor(30);
+  // The windows are enabled by the blocks' message: once none is
+  // outstanding, whatever the blocks asked for has been done.
+  ASSERT_TRUE(ovktest::PumpUntil([&] { return panel->PostState.load() == 0; }, kPatienceMs));
   EXPECT_FALSE(IsWindowEnabled(panel->handle)) << "not before the receiver is idle";
   EXPECT_EQ(panel->PowerOnPending, 1);
 
@@ -94,6 +99,24 @@ TEST_F(BlockEngine, PowerOffDropsBlocksAndPowerOnWaitsForLockAndNotBusy) {
   EXPECT_EQ(panel->PowerOnPending, 0);
   EXPECT_TRUE(ovktest::PumpUntil([&] { return IsWindowEnabled(panel->handle) != FALSE; }, kPatienceMs));
   EXPECT_NE(Peek(kPci, DspAddrVolume), 0);
+}
+
+// Another demodulator's stop reaches a panel that is closing (its close
+// message not yet handled): the panel does not take the receiver back.
+TEST_F(BlockEngine, ClosingPanelIgnoresAnotherDemodulatorsStop) {
+  DemodPanel* panel = StartOn(kPci, kStartPci);
+  ASSERT_NE(panel, nullptr);
+  Notify(panel, QLX_NOTIFY_CLOSE, 0);
+  ASSERT_EQ(InstanceCount, 1) << "listed until its close message is handled";
+  const size_t published = host_.Count(QLX_CMD_SET_CAPABILITIES);
+  SimClearLog();
+  char other[] = "Another Demodulator";
+  qlxPluginNotify(panel->HostHandle, QLX_NOTIFY_PLUGIN_STOPPED, 0x400, sizeof other, other);
+  EXPECT_EQ(SimCalls(IOCTL_K7_DSP_OPEN), 0);
+  EXPECT_EQ(SimCalls(IOCTL_K7_DSP_RESET), 0);
+  EXPECT_EQ(panel->StreamsOpen, 0);
+  EXPECT_EQ(host_.Count(QLX_CMD_SET_CAPABILITIES), published) << "no modes from a closing panel";
+  EXPECT_TRUE(ovktest::PumpUntil([] { return InstanceCount == 0; }, kPatienceMs));
 }
 
 TEST_F(BlockEngine, MeasurementsDecodeAndTheAfcHoldsTheEstimate) {
@@ -114,11 +137,14 @@ TEST_F(BlockEngine, MeasurementsDecodeAndTheAfcHoldsTheEstimate) {
   ASSERT_TRUE(PciSteps(1));
   ASSERT_TRUE(ovktest::PumpUntil([&] { return host_.Count(QLX_CMD_POST_FREQUENCY) == 1; }, kPatienceMs));
   EXPECT_EQ(host_.Last(QLX_CMD_POST_FREQUENCY)->value, 6999987u);
-  // 976 - 12.5 beats 12.5 + 488; once the AFC cleared the estimate the
-  // held value is 0 and 976 - 0 beats 0 + 488.
-  EXPECT_TRUE(panel->FmDeviation == 963 || panel->FmDeviation == 976) << panel->FmDeviation;
+  // The block that took the estimate: 976 - 12.5 beats 12.5 + 488.
+  EXPECT_EQ(panel->FmDeviation, 963);
+  // The AFC cleared the estimate: the next block holds 0, and 976 - 0
+  // beats 0 + 488.
+  ASSERT_TRUE(PciSteps(1));
+  EXPECT_EQ(panel->FmDeviation, 976);
   // Held again for 125 blocks: no second correction meanwhile.
-  for (int i = 0; i < 120; ++i) {
+  for (int i = 0; i < 119; ++i) {
     ASSERT_TRUE(PciSteps(1));
     ovktest::PumpFor(0);
   }
@@ -200,6 +226,7 @@ TEST_F(BlockEngine, PciProbeSelectionsFillTheirBuffers) {
   SimSignal signal{1000, 8000, kSimModAm, 50, 0, 1000, 0};
   SimDemodSignal(kPci, &signal);
   panel->RecordButton->SetDown(1);  // an audio recording wants probe 0x10
+  panel->PublishTransport();  // as a click on the panel does
   struct Case {
     uint32_t selection;
     int first, second;
@@ -234,6 +261,7 @@ TEST_F(BlockEngine, PciProbeChannelWithoutASelectedBitIsDropped) {
   SimSignal signal{1000, 8000, kSimModAm, 50, 0, 1000, 0};
   SimDemodSignal(kPci, &signal);
   panel->RecordButton->SetDown(1);  // an audio recording wants the probes
+  panel->PublishTransport();  // as a click on the panel does
   {
     std::lock_guard lock(panel->PanelLock);
     for (auto& buffer : panel->ProbeBuffers) std::fill(buffer.begin(), buffer.end(), int16_t{-1});
@@ -265,8 +293,15 @@ std::vector<int16_t> PlayPci(DemodPanel* panel, int blocks, uint32_t channels) {
   const size_t from = ovktest::ReadFileBytes(sink).size();
   for (int i = 0; i < blocks; ++i)
     if (!SimDemodStep(kPci, kPatienceMs)) return {};
-  ovktest::PumpUntil([&] { return panel->SecondaryAudio->queuedCount == 0; }, kPatienceMs);
-  ovktest::PumpFor(100);
+  // Every buffer back from the card, and the file (written behind the card)
+  // holding the blocks' bytes at the stream's rate; a block or two the card
+  // was too busy for are spared.
+  const WAVEFORMATEX& f = panel->SecondaryAudio->format.header;
+  const size_t expected = static_cast<size_t>(blocks - 2) * f.nSamplesPerSec * 16 / 1000 * f.nBlockAlign;
+  const bool played = ovktest::PumpUntil(
+      [&] { return panel->SecondaryAudio->queuedCount == 0 && ovktest::ReadFileBytes(sink).size() >= from + expected; },
+      kPatienceMs);
+  if (!played) return {};
   const std::string bytes = ovktest::ReadFileBytes(sink);
   std::vector<int16_t> samples;
   for (size_t at = from; at + 2 * channels <= bytes.size(); at += 2 * channels) {
@@ -321,26 +356,179 @@ TEST_F(BlockEngine, SecondaryOutputCarriesTheDemodulatedToneOrTheIf) {
   EXPECT_NEAR(static_cast<double>(peak), 13000 * 3072 / 48000 - 288, 1);
 }
 
+// A stand-in card: opens are refused (the device is taken) while
+// refuseOpens is set; while keepWrites is set it keeps every buffer it is
+// given and counts them.
+std::atomic<bool> refuseOpens{false}, keepWrites{false};
+std::atomic<int> keptWrites{0};
+
+MMRESULT WINAPI RefusableOpen(LPHWAVEOUT device, UINT id, LPCWAVEFORMATEX format, DWORD_PTR callback,
+                              DWORD_PTR instance, DWORD flags) {
+  if (refuseOpens && !(flags & WAVE_FORMAT_QUERY)) return MMSYSERR_ALLOCATED;
+  return RealWinmm().waveOutOpen(device, id, format, callback, instance, flags);
+}
+
+MMRESULT WINAPI KeepingWrite(HWAVEOUT device, LPWAVEHDR header, UINT size) {
+  if (!keepWrites) return RealWinmm().waveOutWrite(device, header, size);
+  ++keptWrites;
+  header->dwFlags = (header->dwFlags | WHDR_INQUEUE) & ~WHDR_DONE;
+  return MMSYSERR_NOERROR;
+}
+
+class StandInCard {
+ public:
+  StandInCard() {
+    table_ = RealWinmm();
+    table_.waveOutOpen = &RefusableOpen;
+    table_.waveOutWrite = &KeepingWrite;
+    SetWinmm(&table_);
+  }
+  ~StandInCard() {
+    refuseOpens = false;
+    keepWrites = false;
+    SetWinmm(nullptr);
+  }
+
+ private:
+  WinmmApi table_{};
+};
+
+// Steps the PCI program on a thread of its own and keeps the longest time a
+// block waited for its acknowledgement.
+class BlockStepper {
+ public:
+  BlockStepper() : thread_([this] {
+    while (!stop_) {
+      const DWORD start = GetTickCount();
+      if (!SimDemodStep(kPci, kPatienceMs)) failed_ = true;
+      const DWORD took = GetTickCount() - start;
+      if (took > longest_) longest_ = took;
+      ++steps_;
+      Sleep(2);  // the pace of the program's blocks, not a wait for anything
+    }
+  }) {}
+  ~BlockStepper() { Stop(); }
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  DWORD longest() const { return longest_; }
+  int steps() const { return steps_; }
+  bool failed() const { return failed_; }
+
+ private:
+  std::atomic<bool> stop_{false}, failed_{false};
+  std::atomic<DWORD> longest_{0};
+  std::atomic<int> steps_{0};
+  std::thread thread_;
+};
+
+// The error box as a modal box meets it: it disables the shown popups, which
+// waits for their thread. Records the thread it came on and whether the
+// setup dialog's thread answered.
+struct ShownBox {
+  DWORD thread;
+  bool answered;
+};
+std::vector<ShownBox>& shownBoxes() {
+  static std::vector<ShownBox> boxes;
+  return boxes;
+}
+HWND modalOwner = nullptr;
+
+void AnswerLikeAModalBox(const char*, const char*) {
+  DWORD_PTR result = 0;
+  const bool answered = SendMessageTimeoutA(modalOwner, WM_NULL, 0, 0, SMTO_BLOCK, 2000, &result) != 0;
+  shownBoxes().push_back({GetCurrentThreadId(), answered});
+}
+
 // The block thread fills and queues while the panel's thread stops and
-// starts the stream again and again.
+// starts the stream again and again, as clicks do (errors shown), with the
+// device refused now and then: the blocks are never held up by it.
 TEST_F(BlockEngine, SecondaryOutputSurvivesRestartsUnderRunningBlocks) {
+  StandInCard card;
   DemodPanel* panel = StartOn(kPci, kStartPci);
   ASSERT_NE(panel, nullptr);
   SimSignal am{1000, 8000, kSimModAm, 50, 0, 1000, 0};
   SimDemodSignal(kPci, &am);
-  SimDemodAutoRun(kPci, 2);
-  for (int i = 0; i < 300; ++i) {
-    ChooseSecondary(panel, 1 + i % 2);
-    ovktest::PumpFor(0);
+  {
+    BlockStepper stepper;
+    for (int i = 0; i < 40; ++i) {
+      refuseOpens = i % 8 == 7;
+      KQ_CheckBox* box = i % 2 ? panel->SetupWindow->secondaryAudioBox : panel->SetupWindow->secondaryIfBox;
+      panel->SetupWindow->secondaryIfBox->SetChecked(box == panel->SetupWindow->secondaryIfBox);
+      panel->SetupWindow->secondaryAudioBox->SetChecked(box == panel->SetupWindow->secondaryAudioBox);
+      panel->SetupWindow->ApplySecondaryOutput(box);
+      EXPECT_EQ(panel->SecondaryAudio->OutputRunning(), !refuseOpens) << i;
+      EXPECT_EQ(box->checked != 0, !refuseOpens) << i;
+      ovktest::PumpFor(0);
+    }
+    stepper.Stop();
+    EXPECT_FALSE(stepper.failed());
+    EXPECT_GT(stepper.steps(), 40);
+    // A refused open takes its retries (about 800 ms): the blocks never
+    // wait for them.
+    EXPECT_LT(stepper.longest(), 400u) << "a block waited for the secondary output";
   }
+  EXPECT_EQ(audioBoxes(), 5) << "one box for each refused open";
+  refuseOpens = false;
   ChooseSecondary(panel, 0);
-  SimDemodAutoRun(kPci, 0);
   EXPECT_TRUE(PciSteps(3)) << "the blocks went on";
-  // No free buffer: the block is dropped, nothing is overrun.
+
+  // A card that takes no buffer back: the ring's buffers go to it once
+  // each, and the blocks after them are dropped, not written over a buffer
+  // the card holds.
   ChooseSecondary(panel, 2);
+  ASSERT_TRUE(panel->SecondaryAudio->OutputRunning());
+  ASSERT_TRUE(ovktest::PumpUntil([&] { return panel->SecondaryAudio->queuedCount == 0; }, kPatienceMs));
+  keptWrites = 0;
+  keepWrites = true;
   for (int i = 0; i < 200; ++i) panel->QueueSecondaryOutput(panel->Snapshot, 256, 16000);
-  EXPECT_LE(panel->SecondaryAudio->queuedCount, static_cast<LONG>(panel->SecondaryAudio->outputBufferCount));
+  EXPECT_EQ(keptWrites.load(), static_cast<int>(panel->SecondaryAudio->outputBufferCount));
   ChooseSecondary(panel, 0);
+}
+
+// A device the user chooses from the shown setup dialog that refuses to
+// open, through the IF box and through the device list: the call returns,
+// the box comes once, on the dialog's own thread, which answers while it is
+// up, and the box ends up unchecked with the choice kept. The blocks run on
+// meanwhile.
+TEST_F(BlockEngine, RefusedSecondaryDeviceFromTheShownDialogIsToldOnceAndUnchecks) {
+  StandInCard card;
+  AudioErrorHandler previous = SetAudioErrorHandler(&AnswerLikeAModalBox);
+  DemodPanel* panel = StartOn(kPci, kStartPci);
+  ASSERT_NE(panel, nullptr);
+  SetupDialog* dialog = panel->SetupWindow;
+  panel->ToggleSetup(nullptr);
+  ASSERT_TRUE(dialog->IsVisibleInTree());
+  modalOwner = dialog->handle;
+  for (const bool throughList : {false, true}) {
+    ChooseSecondary(panel, 1);
+    ASSERT_TRUE(panel->SecondaryAudio->OutputRunning());
+    shownBoxes().clear();
+    refuseOpens = true;
+    {
+      BlockStepper stepper;
+      if (throughList) {
+        dialog->waveOutCombo->SetSelected(0);
+        dialog->waveOutCombo->OnItemSelected(dialog->waveOutCombo);
+      } else {
+        dialog->ApplySecondaryOutput(dialog->secondaryIfBox);
+      }
+      stepper.Stop();
+      EXPECT_FALSE(stepper.failed()) << throughList;
+      EXPECT_LT(stepper.longest(), 400u) << throughList;
+    }
+    ASSERT_EQ(shownBoxes().size(), 1u) << throughList;
+    EXPECT_EQ(shownBoxes()[0].thread, GetCurrentThreadId()) << "on the dialog's thread";
+    EXPECT_TRUE(shownBoxes()[0].answered) << "the dialog's thread answers while the box is up";
+    EXPECT_EQ(dialog->secondaryIfBox->checked, 0) << throughList;
+    EXPECT_EQ(panel->Settings.SecondaryOutput, 1) << "the choice is kept";
+    EXPECT_FALSE(panel->SecondaryAudio->OutputRunning());
+    refuseOpens = false;
+  }
+  EXPECT_TRUE(PciSteps(3));
+  SetAudioErrorHandler(previous);
 }
 
 // --- the secondary output ---

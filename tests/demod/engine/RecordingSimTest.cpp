@@ -126,6 +126,7 @@ TEST_F(RecordingOnSim, IfRoundTripThroughThePlaybackRing) {
   // With Loop: the block that meets the end reaches no slot, the next one
   // starts from the beginning again.
   panel->LoopButton->SetDown(1);
+  panel->PublishTransport();  // as a click on the panel does
   ASSERT_TRUE(PciSteps(5));  // blocks 3 .. 7
   const int32_t atEnd = panel->PlaybackRingPos;
   ASSERT_TRUE(PciSteps(1));
@@ -141,11 +142,67 @@ TEST_F(RecordingOnSim, IfRoundTripThroughThePlaybackRing) {
   // Without Loop the playback ends on the panel's thread, and the host is
   // not told.
   panel->LoopButton->SetDown(0);
+  panel->PublishTransport();  // as a click on the panel does
   ASSERT_TRUE(PciSteps(10));
   ASSERT_TRUE(ovktest::PumpUntil([&] { return !panel->PlayButton->down; }, kPatienceMs));
   EXPECT_EQ(panel->WaveFile, nullptr);
   EXPECT_FALSE(Peek(kPci, DspAddrControl) & 0xC000);
   EXPECT_EQ(host_.Count(QLX_CMD_RECORDING), commands);
+}
+
+// The test generator feeds the playback ring itself: while it is on, a
+// playback writes the ring no second time per block and does not read on,
+// and a recording takes nothing.
+TEST_F(RecordingOnSim, GeneratorTakesThePlaceOfPlaybackAndRecording) {
+  DemodPanel* panel = AmPanel();
+  ASSERT_NE(panel, nullptr);
+  Record(panel, "gen.if.wav");
+  ASSERT_TRUE(panel->IfButton->down);
+  ASSERT_TRUE(PciSteps(8));
+  panel->StopRecording(panel->StopButton);
+  Play(panel, "gen.if.wav");
+  ASSERT_TRUE(panel->PlayButton->down);
+  ASSERT_TRUE(PciSteps(3));
+  const uint32_t read = panel->WaveFile->DataPosition;
+  const uint32_t slot = panel->PlaybackRingPos;
+  panel->Generator.Write({true, 1000.0, -6.0});
+  for (uint32_t block = 1; block <= 2; ++block) {
+    ASSERT_TRUE(PciSteps(1));
+    EXPECT_EQ(panel->PlaybackRingPos, (slot + block * kIfBlockSamples) % kRingWords) << "one slot per block";
+    EXPECT_EQ(panel->WaveFile->DataPosition, read) << "the file is not read meanwhile";
+  }
+  panel->Generator.Write({false, 1000.0, -6.0});
+  ASSERT_TRUE(PciSteps(1));
+  EXPECT_EQ(panel->WaveFile->DataPosition, read + 1536) << "the playback goes on where it was";
+  panel->StopRecording(panel->StopButton);
+
+  Record(panel, "tone.if.wav");
+  ASSERT_TRUE(panel->RecordButton->down);
+  panel->Generator.Write({true, 1000.0, -6.0});
+  ASSERT_TRUE(PciSteps(3));
+  panel->Generator.Write({false, 1000.0, -6.0});
+  panel->StopRecording(panel->StopButton);
+  EXPECT_EQ(File("tone.if.wav").size(), 46u) << "the generator's blocks are not recorded";
+}
+
+// The block thread follows the transport state the panel's thread
+// published, not the buttons: a pause published alone (the Pause button
+// left up) keeps the blocks out of the recording.
+TEST_F(RecordingOnSim, BlocksFollowThePublishedTransportStateNotTheButtons) {
+  DemodPanel* panel = AmPanel();
+  ASSERT_NE(panel, nullptr);
+  Record(panel, "published.if.wav");
+  ASSERT_TRUE(panel->RecordButton->down);
+  ASSERT_TRUE(PciSteps(2));
+  const uint32_t recording = panel->TransportBits.load();
+  ASSERT_TRUE(recording & transport::kRecord);
+  panel->TransportBits.store(recording | transport::kPause);
+  ASSERT_TRUE(PciSteps(3));
+  panel->TransportBits.store(recording);
+  ASSERT_TRUE(PciSteps(1));
+  EXPECT_FALSE(panel->PauseButton->down);
+  panel->StopRecording(panel->StopButton);
+  EXPECT_EQ(File("published.if.wav").size(), 46u + 3 * 1536) << "the paused blocks were not written";
 }
 
 TEST_F(RecordingOnSim, AmAudioRecordingHoldsTheToneAndPlaysItBack) {
@@ -169,6 +226,7 @@ TEST_F(RecordingOnSim, AmAudioRecordingHoldsTheToneAndPlaysItBack) {
   SetTone(3000);
   const uint16_t volume = Peek(kPci, DspAddrVolume);
   panel->LoopButton->SetDown(1);
+  panel->PublishTransport();  // as a click on the panel does
   Play(panel, "am.wav");
   ASSERT_TRUE(panel->PlayButton->down);
   EXPECT_NEAR(Peek(kPci, DspAddrVolume), volume / 2, 1) << "halved for audio playback in AM";

@@ -50,6 +50,12 @@ bool Step(DemodPanel* panel, int n = 1) {
   return true;
 }
 
+// Waits until the panel's thread has handled the message the blocks so far
+// posted (none outstanding).
+bool Handled(DemodPanel* panel) {
+  return ovktest::PumpUntil([&] { return panel->PostState.load() == 0; }, kPatienceMs);
+}
+
 // A USB panel whose stream has synchronised, with the words that follow the
 // synchronisation (RefreshControls on its message) written.
 DemodPanel* SyncedPanel(DemodPanel* panel) {
@@ -72,15 +78,21 @@ std::vector<int16_t> PlayedSince(size_t from) {
 
 size_t PlayedBytes() { return ovktest::ReadFileBytes(audiotest::WaveOutFile()).size(); }
 
+// Waits until the card has handed back every queued buffer and the file the
+// sound goes to holds at least bytes (the sink writes behind the card).
+bool PlayedAll(DemodPanel* panel, size_t bytes = 0) {
+  return ovktest::PumpUntil([&] { return panel->UsbAudio->queuedCount == 0 && PlayedBytes() >= bytes; },
+                            kPatienceMs);
+}
+
 // Steps n blocks and returns what the sound card played meanwhile, without
 // the first quarter (the change settling).
 std::vector<int16_t> PlayBlocks(DemodPanel* panel, int n) {
-  ovktest::PumpUntil([&] { return panel->UsbAudio->queuedCount == 0; }, kPatienceMs);
-  ovktest::PumpFor(100);
+  if (!PlayedAll(panel)) return {};
   const size_t from = PlayedBytes();
   if (!Step(panel, n)) return {};
-  ovktest::PumpUntil([&] { return panel->UsbAudio->queuedCount == 0; }, kPatienceMs);
-  ovktest::PumpFor(100);
+  // The n blocks' 512 bytes each reached the file.
+  if (!PlayedAll(panel, from + 512 * static_cast<size_t>(n))) return {};
   std::vector<int16_t> played = PlayedSince(from);
   played.erase(played.begin(), played.begin() + static_cast<std::ptrdiff_t>(played.size() / 4));
   return played;
@@ -175,12 +187,14 @@ TEST_F(UsbStream, AmToneReachesTheSoundCardAndTheHostFollowingVolumeSquelchAndMu
   Notify(panel, QLX_NOTIFY_SQUELCHED, 0);
 
   panel->MuteButton->SetDown(1);
+  panel->PublishTransport();  // as a click on the panel does
   panel->OnMuteButton(nullptr);
   std::vector<int16_t> muted = PlayBlocks(panel, 40);
   EXPECT_EQ(Peak(muted.data(), muted.size()), 0) << "zeros with Mute down";
   const std::vector<int16_t> status = StatusSamples(host_);
   EXPECT_GT(Rms(status.data(), status.size()), 100) << "the host still gets the audio";
   panel->MuteButton->SetDown(0);
+  panel->PublishTransport();  // as a click on the panel does
   panel->OnMuteButton(nullptr);
 
   // A relaying host's plug-in changes the samples: the card plays its.
@@ -264,32 +278,30 @@ TEST_F(UsbStream, ScanWaitsForTheMarkerAndProcessesTheFreshBlock) {
   SimDemodScript(kUsb, ifs.data(), audio.data(), nullptr);
   Notify(panel, QLX_NOTIFY_SCAN_MODE, 1);
   ASSERT_TRUE(Step(panel, 2));
-  ovktest::PumpFor(20);
+  ASSERT_TRUE(Handled(panel));
   const size_t statusBefore = host_.statusCount;
   uint32_t frequency = 7000000;
   // N = 3072: each retune's marker starts a block; the blocks from it on are
-  // processed until one is announced, and the spectrum follows.
+  // processed, and the fourth is announced with the spectrum of the four.
   for (int retune = 0; retune < 3; ++retune) {
     const size_t spectra = host_.Count(QLX_CMD_AUDIO_SPECTRUM);
     frequency += 5000;
     Notify(panel, QLX_NOTIFY_FREQUENCY, PackFrequency(frequency));
     EXPECT_EQ(panel->ScanAwaitingMarker, 1);
-    ASSERT_TRUE(Step(panel, 1));
-    Settle(panel);
-    EXPECT_EQ(panel->ScanAwaitingMarker, 0) << "the marker ends the wait";
+    for (int block = 1; block <= 4; ++block) {
+      ASSERT_TRUE(Step(panel, 1));
+      ASSERT_TRUE(Handled(panel)) << block;
+      if (block == 1) {
+        EXPECT_EQ(panel->ScanAwaitingMarker, 0) << "the marker ends the wait";
+      }
+      EXPECT_EQ(host_.Count(QLX_CMD_AUDIO_SPECTRUM), spectra + (block == 4)) << "retune " << retune << " block " << block;
+    }
     {
       std::lock_guard lock(panel->PanelLock);
-      const int16_t* block = panel->Snapshot + kSnapshotSamples - 768;
-      EXPECT_EQ(block[0], 0) << "the marker record starts the block";
-      EXPECT_EQ(block[3], 77);
+      const int16_t* spectrum = panel->Snapshot + kSnapshotSamples - 3072;
+      EXPECT_EQ(spectrum[0], 0) << "the marker record starts the spectrum's samples";
+      EXPECT_EQ(spectrum[3], 77);
     }
-    // A message of the wait may still be in hand when the fourth block
-    // comes: announcing then waits for a later block.
-    for (int i = 0; i < 12 && host_.Count(QLX_CMD_AUDIO_SPECTRUM) == spectra; ++i) {
-      ASSERT_TRUE(Step(panel, 1));
-      ovktest::PumpFor(5);
-    }
-    EXPECT_GT(host_.Count(QLX_CMD_AUDIO_SPECTRUM), spectra);
     EXPECT_EQ(panel->ScanBlockValid, 0) << "the announcement ends the fresh blocks";
   }
   EXPECT_EQ(host_.statusCount, statusBefore) << "no stream status while scanning";
@@ -318,7 +330,7 @@ TEST_F(UsbStream, ScanWaitEndsAfterOneSecondAndKeepAliveMessagesRunTheHandler) {
   panel->ModeButtons[7]->SetDown(1);  // FM: every message reads the noise word
   panel->SetDemodMode(nullptr);
   Notify(panel, QLX_NOTIFY_SCAN_MODE, 1);
-  ovktest::PumpFor(20);
+  ASSERT_TRUE(Handled(panel));
   // A retune whose marker never comes. The panel measures the wait on the
   // processor's timer, which a loaded machine does not stop: what it may do
   // is judged by the time that had passed when each block was handled.
@@ -336,20 +348,55 @@ TEST_F(UsbStream, ScanWaitEndsAfterOneSecondAndKeepAliveMessagesRunTheHandler) {
   EXPECT_EQ(panel->ScanAwaitingMarker, 0) << "given up";
   EXPECT_GT(waited(), second) << "after one second";
 
-  // Waiting for the host's next retune: part blocks keep messages coming.
+  // Waiting for the host's next retune: part blocks keep messages coming,
+  // one for every part, each handled and the state back at 0.
   ASSERT_TRUE(Step(panel, 6));
-  ovktest::PumpFor(50);
+  ASSERT_TRUE(Handled(panel));
   ASSERT_EQ(panel->ScanBlockValid, 0);
-  const uint16_t noise = 8100;
-  SimDspPoke(kUsb, 0, DspAddrNoiseLevel, &noise, 1);
   const uint8_t part[600] = {};
-  for (int i = 0; i < 5 && panel->NoiseEdit->value != 100; ++i) {
+  for (int i = 1; i <= 5; ++i) {
+    const uint16_t noise = static_cast<uint16_t>(810 * i);
+    SimDspPoke(kUsb, 0, DspAddrNoiseLevel, &noise, 1);
     SimStreamPush(kUsb, 0, part, sizeof part);
     ASSERT_TRUE(Drained());
     Settle(panel);  // its message is posted
-    ovktest::PumpFor(20);
+    EXPECT_TRUE(ovktest::PumpUntil([&] { return panel->NoiseEdit->value == 10 * i; }, kPatienceMs))
+        << "part " << i << ": its message ran the handler";
+    ASSERT_TRUE(Handled(panel)) << "part " << i;
   }
-  EXPECT_EQ(panel->NoiseEdit->value, 100);
+}
+
+// The keep-alive message of a scan that waits for the host's retune, posted
+// while the panel's thread pumps: the state is never left raised with
+// nothing queued, and after the scan every announced block is handled.
+TEST_F(UsbStream, KeepAliveMessagesNeverStallTheScan) {
+  DemodPanel* panel = SyncedPanel(StartOn(kUsb, kStartUsb));
+  ASSERT_NE(panel, nullptr);
+  Notify(panel, QLX_NOTIFY_SCAN_MODE, 1);
+  ASSERT_TRUE(Handled(panel));
+  panel->ScanAwaitingMarker = 0;  // as after an announced block
+  panel->ScanBlockValid = 0;
+  const uint8_t part[600] = {};
+  for (int i = 0; i < 200; ++i) {
+    SimStreamPush(kUsb, 0, part, sizeof part);
+    // Pumped while the stream thread reads and posts: the handler may run
+    // between the post and whatever the stream thread does after it.
+    ASSERT_TRUE(ovktest::PumpUntil([] {
+      SimRing* ring = SimStreamRing(kUsb, 0);
+      return ring->read == ring->write;
+    }, kPatienceMs));
+    Settle(panel);
+    ASSERT_TRUE(Handled(panel)) << "push " << i << ": the state stays raised with no message queued";
+  }
+  Notify(panel, QLX_NOTIFY_SCAN_MODE, 0);
+  ASSERT_TRUE(Handled(panel));
+  const size_t spectra = host_.Count(QLX_CMD_AUDIO_SPECTRUM);
+  for (int block = 1; block <= 20; ++block) {
+    ASSERT_TRUE(Step(panel));
+    ASSERT_TRUE(Handled(panel)) << block;
+  }
+  // N = 3072: a spectrum every fourth block.
+  EXPECT_GE(host_.Count(QLX_CMD_AUDIO_SPECTRUM), spectra + 4);
 }
 
 TEST_F(UsbStream, WatchdogStopsAnUnpluggedReceiverAndStartsItAgain) {
@@ -365,19 +412,98 @@ TEST_F(UsbStream, WatchdogStopsAnUnpluggedReceiverAndStartsItAgain) {
   EXPECT_TRUE(SyncedPanel(panel)) << "the stream synchronises again";
 }
 
-TEST_F(UsbStream, DeadProgramGivesUpWithinTheBoundAndIsRetried) {
+// A program that never reports its block size holds the host's thread on no
+// tick: the start and every watchdog tick return at once, the program is
+// given up two seconds after its boot (its modes withdrawn) and booted again
+// later, and the host's mode list does not come and go with the retries.
+TEST_F(UsbStream, DeadProgramNeverHoldsTheHostsThreadAndIsRetried) {
+  // Far below the two seconds a tick waited for the program.
+  constexpr DWORD kTickBoundMs = 1000;
   SimDemodDead(kUsb, TRUE);
-  const DWORD start = GetTickCount();
+  DWORD start = GetTickCount();
   DemodPanel* panel = StartOn(kUsb, kStartUsb);
   ASSERT_NE(panel, nullptr) << "the panel stays built";
-  EXPECT_LT(GetTickCount() - start, 4000u);
-  EXPECT_EQ(panel->StreamsOpen, 0);
+  EXPECT_LT(GetTickCount() - start, kTickBoundMs);
   EXPECT_FALSE(SimStreamActive(kUsb, 0));
-  EXPECT_FALSE(panel->UsbAudio->OutputRunning());
-  EXPECT_FALSE(panel->ApiClient.dspMask) << "the DSP is closed";
+  size_t published = 0;
+  bool gaveUp = false, bootedAgain = false;
+  const DWORD first = GetTickCount();
+  while (GetTickCount() - first < 5000) {
+    // The pause stands for the timer's period between ticks.
+    ovktest::PumpFor(100);
+    start = GetTickCount();
+    DemodPanel::StreamTimerTick(panel, nullptr);
+    EXPECT_LT(GetTickCount() - start, kTickBoundMs) << "a tick held the host's thread";
+    if (!panel->StreamsOpen) {
+      if (!gaveUp) published = host_.Count(QLX_CMD_SET_CAPABILITIES);  // the withdrawal
+      gaveUp = true;
+      EXPECT_FALSE(panel->UsbAudio->OutputRunning());
+      EXPECT_FALSE(panel->ApiClient.dspMask) << "the DSP is closed";
+    } else if (gaveUp) {
+      bootedAgain = true;
+    }
+    EXPECT_FALSE(SimStreamActive(kUsb, 0));
+  }
+  EXPECT_TRUE(gaveUp);
+  EXPECT_TRUE(bootedAgain);
+  EXPECT_EQ(host_.Count(QLX_CMD_SET_CAPABILITIES), published) << "the retries neither publish nor withdraw the modes";
+
   SimDemodDead(kUsb, FALSE);
+  EXPECT_TRUE(ovktest::PumpUntil([&] {
+    DemodPanel::StreamTimerTick(panel, nullptr);
+    return SimStreamActive(kUsb, 0) != FALSE;
+  }, kPatienceMs)) << "a program that comes up is picked up";
+  EXPECT_EQ(host_.Count(QLX_CMD_SET_CAPABILITIES), published + 1);
+  EXPECT_TRUE(SyncedPanel(panel));
+}
+
+// A stream start the device refuses leaves nothing open, and the watchdog's
+// next tick starts it again.
+TEST_F(UsbStream, RefusedStreamStartIsRetriedByTheWatchdog) {
+  SimFailCode(IOCTL_K7_STREAM_START, 1);
+  DemodPanel* panel = StartOn(kUsb, kStartUsb);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->StreamsOpen, 0) << "what was started is stopped";
+  EXPECT_FALSE(panel->ApiClient.dspMask);
   DemodPanel::StreamTimerTick(panel, nullptr);
   EXPECT_EQ(panel->StreamsOpen, 1);
+  EXPECT_TRUE(SimStreamActive(kUsb, 0));
+  EXPECT_TRUE(SyncedPanel(panel)) << "the stream synchronises";
+}
+
+// A playback goes on across an unplugged receiver: the fresh program's
+// playback ring starts at its first slot, with the first block twice.
+TEST_F(UsbStream, PlaybackGoesOnInTheFreshProgramsRingAfterAnUnplug) {
+  DemodPanel* panel = SyncedPanel(StartOn(kUsb, kStartUsb));
+  ASSERT_NE(panel, nullptr);
+  ovktest::TempDir files;
+  std::vector<int16_t> ifs(768);
+  for (int i = 0; i < 768; ++i) ifs[i] = static_cast<int16_t>(i);
+  SimDemodScript(kUsb, ifs.data(), nullptr, nullptr);
+  std::strcpy(panel->Settings.RecordFileName, files.file("usb.if.wav").c_str());
+  panel->Settings.WriteMode = 0;
+  panel->RecordButton->SetDown(1);
+  panel->StartRecording(panel->RecordButton);
+  ASSERT_TRUE(panel->IfButton->down);
+  ASSERT_TRUE(Step(panel, 12));
+  panel->StopRecording(panel->StopButton);
+  panel->PlayButton->SetDown(1);
+  panel->OpenPlayback(panel->PlayButton);
+  ASSERT_TRUE(panel->PlayButton->down);
+  ASSERT_TRUE(Step(panel, 3));
+
+  SimUnplug(kUsb);
+  for (int tick = 0; tick < 2 && panel->StreamsOpen; ++tick) DemodPanel::StreamTimerTick(panel, nullptr);
+  ASSERT_EQ(panel->StreamsOpen, 0);
+  SimPlug(kUsb);
+  DemodPanel::StreamTimerTick(panel, nullptr);
+  ASSERT_TRUE(SyncedPanel(panel));
+  EXPECT_TRUE(panel->PlayButton->down) << "the playback goes on";
+  EXPECT_EQ(panel->PlaybackRingPos, 1536u) << "the first block twice, from the first slot";
+  std::vector<int16_t> ring(2 * 768);
+  SimDspPeek(kUsb, 0, DspAddrPlaybackRing, reinterpret_cast<uint16_t*>(ring.data()), 2 * 768);
+  EXPECT_TRUE(std::equal(ring.begin(), ring.begin() + 768, ring.begin() + 768));
+  EXPECT_EQ(ring[1], ring[0] + 1) << "a recorded block";
 }
 
 TEST_F(UsbStream, ClosedSoundCardIsReopenedAloneWithoutABox) {

@@ -152,8 +152,9 @@ TEST_F(Panel, AReceiverPublishesItsModesWhileStarting) {
   // Only USB receivers get their own sound output and the one-second
   // watchdog; PCI and serial receivers run without a timer. The stand-in
   // library reads no DSP words, so a USB or serial program never reports
-  // its block size: their start gives up after its bound and withdraws the
-  // modes again, the panel staying built.
+  // its block size: a serial start gives up after its bound and withdraws
+  // the modes again, the panel staying built; a USB program is looked for
+  // again on the watchdog's ticks, its modes published meanwhile.
   const struct {
     const char* product;
     const char* dspOpen;
@@ -162,7 +163,7 @@ TEST_F(Panel, AReceiverPublishesItsModesWhileStarting) {
     bool streaming;
   } cases[] = {{"K7PCIv13", "dspOpen 3 1", 0, false, true},
                {"K7SERv10", "dspOpen 3 3", 0, false, false},
-               {"K7USBv20", "dspOpen 3 3", 1000, true, false}};
+               {"K7USBv20", "dspOpen 3 3", 1000, true, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.product);
     api_.Reset();

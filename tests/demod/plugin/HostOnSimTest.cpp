@@ -1,9 +1,13 @@
-// The application's plug-in host on a simulated PCI receiver: the built
+// The application's plug-in host on simulated receivers: the built
 // demodulator boots its program on the receiver the application opened too
-// (two opens of one slot) and keeps the block hand-shake going.
+// (two opens of one slot) and keeps the block hand-shake going; on a USB
+// receiver its stream status comes back through the host's relay on the
+// stream thread.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "HostedPluginFolder.h"
 #include "MessagePump.h"
@@ -47,6 +51,58 @@ TEST(HostOnSim, DemodulatorRunsThePciReceiverTheApplicationOpened) {
     EXPECT_TRUE(ovktest::PumpUntil([&] { return spectra >= 5; }, 5000)) << "the blocks' spectra reach the host";
     rx.Close();  // unloads the plug-ins first
     EXPECT_EQ(goodbyes, 1);
+    host.OnCallback = nullptr;
+  }
+  SimReset();
+}
+
+TEST(HostOnSim, UsbStreamStatusRelayIsAnsweredWithoutTheInstanceList) {
+  SimReset();
+  SimAddDevice("SIM00002", TRUE);
+  demodtest::HostedPluginFolder folder(demodtest::ProgramFolder());
+  ASSERT_FALSE(folder.plugin().empty());
+  {
+    TmyQLXserver host(nullptr);
+    host.SetServerID(QLX_HOST_IDENTITY);
+    TmyK758 rx(nullptr);
+    host.SetReceiver(&rx);
+    rx.SetInit(true);
+    ASSERT_TRUE(rx.Open("SIM00002"));
+    ASSERT_FALSE(rx.Demo());
+    std::atomic<int> statuses{0};
+    std::atomic<DWORD> statusThread{0};
+    host.OnCallback = [&](TObject*, AnsiString, int cmd, DWORD, int, void*, int&) {
+      if (cmd != QLX_CMD_STREAM_STATUS) return;
+      statusThread = GetCurrentThreadId();
+      ++statuses;
+    };
+    host.LoadPlugins();
+    ASSERT_EQ(host.GetPluginCount(), 1);
+    rx.SetPower(1);
+    ASSERT_NE(host.StartPlugin("K751 Demodulator"), -1);
+    EXPECT_EQ(SimDspProgram(0), kDspProgramDemodUsb);
+    // The host relays each status record to every running plug-in, the
+    // sender too, at once on the sender's stream thread.
+    for (int i = 0; i < 2000 && statuses < 20; ++i) {
+      SimDemodStep(0, 0);
+      ovktest::PumpUntil([] {
+        SimRing* ring = SimStreamRing(0, 0);
+        return !ring || ring->read == ring->write;
+      }, 5000);
+    }
+    ASSERT_GE(statuses.load(), 20) << "the stream synchronised and its blocks reached the host";
+    EXPECT_NE(statusThread.load(), GetCurrentThreadId());
+    // The relay as the stream thread makes it: the plug-in answers it
+    // without walking its list of panels (a panel taking it answers 1).
+    const auto notify = reinterpret_cast<QLX_PLUGIN_NOTIFY>(
+        GetProcAddress(GetModuleHandleA("K751Demod.qlx"), QLX_EXPORT_NOTIFY));
+    ASSERT_NE(notify, nullptr);
+    uint8_t record[531] = {};
+    int32_t answer = -1;
+    std::thread relay([&] { answer = notify(host.HostHandle(), QLX_NOTIFY_STREAM_STATUS, 3, sizeof record, record); });
+    relay.join();
+    EXPECT_EQ(answer, 0);
+    rx.Close();
     host.OnCallback = nullptr;
   }
   SimReset();

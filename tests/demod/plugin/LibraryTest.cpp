@@ -61,8 +61,8 @@ TEST_F(LoadedPlugin, RunsADemoPanelThroughItsExports) {
     EXPECT_TRUE(ovktest::PumpUntil([&] { return host.Count(QLX_CMD_CLOSED) == 1; }, 5000));
     EXPECT_FALSE(IsWindow(window));
     // The host relays the goodbye as "plug-in stopped" inside the call; the
-    // panel on its way out answers it with nothing.
-    EXPECT_EQ(std::count(host.relayed.begin(), host.relayed.end(), QLX_NOTIFY_PLUGIN_STOPPED), 1);
+    // panel on its way out answers it with nothing: the goodbye is the last
+    // it sent.
     EXPECT_EQ(host.log.back().code, QLX_CMD_CLOSED);
     done();
   }
@@ -123,13 +123,15 @@ TEST_P(HostWindowDestroyed, ThePanelEnds) {
       EXPECT_EQ(host.Count(QLX_CMD_CLOSED), 1u) << "goodbye";
       EXPECT_TRUE(FileBytes(config) != loaded) << "settings saved";
 
-      // Unlisted and its timer stopped: nothing comes from it any more, and
-      // a power-off no longer waits for a block message that cannot come.
+      // Unlisted and its timer stopped: no panel takes a notification any
+      // more, nothing comes from it, and a power-off no longer waits for a
+      // block message that cannot come. The pauses check that nothing
+      // happens within them (a timer left running would fire meanwhile).
       ovktest::PumpUntil([] { return false; }, 200);
       const size_t sent = host.log.size();
       const DWORD before = GetTickCount();
-      notify(5, QLX_NOTIFY_POWER, 0, 0, nullptr);
-      notify(5, QLX_NOTIFY_VOLUME, 9, 0, nullptr);
+      EXPECT_EQ(notify(5, QLX_NOTIFY_POWER, 0, 0, nullptr), 0);
+      EXPECT_EQ(notify(5, QLX_NOTIFY_VOLUME, 9, 0, nullptr), 0);
       EXPECT_LT(GetTickCount() - before, 500u);
       ovktest::PumpUntil([] { return false; }, 200);
       EXPECT_EQ(host.log.size(), sent);

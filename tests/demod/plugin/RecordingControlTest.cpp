@@ -7,6 +7,7 @@
 #include "RecordingFixture.h"
 #include "KQ_Edit.h"
 #include "SetupDialog.h"
+#include "StudyWindow.h"
 
 namespace demodtest {
 namespace {
@@ -326,6 +327,46 @@ TEST_F(RecordingControl, EnableTableFollowsTheState) {
   panel->Settings.ModeId = 9;
   panel->UpdateRecordingControls();
   EXPECT_FALSE(panel->IfButton->enabled);
+}
+
+// The structure window's diagram shows where the signal comes from: a
+// change of the recording state repaints it.
+TEST_F(RecordingControl, RecordingStateRepaintsTheOpenStructureWindow) {
+  DemodPanel* panel = Panel();
+  ASSERT_NE(panel, nullptr);
+  panel->ToggleStudyWindow(nullptr);
+  StudyWindow* study = panel->ActiveStudyWindow;
+  ASSERT_NE(study, nullptr);
+  ASSERT_TRUE(ovktest::PumpUntil([&] {
+    UpdateWindow(study->handle);
+    return !GetUpdateRect(study->handle, nullptr, FALSE) && !study->needsRedraw.load();
+  }, 5000)) << "painted once";
+  panel->UpdateRecordingControls();
+  EXPECT_TRUE(GetUpdateRect(study->handle, nullptr, FALSE));
+}
+
+// The demo receiver makes its blocks at the clock's pace, whatever its
+// timer's period: a recording over a measured interval holds that interval.
+TEST_F(RecordingControl, DemoRecordingHoldsTheTimeItWasRecording) {
+  DemodPanel* panel = StartDemo();  // its timer runs
+  ASSERT_NE(panel, nullptr);
+  LARGE_INTEGER frequency, begin, end;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&begin);
+  Record(panel, File("paced.wav"));
+  ASSERT_TRUE(panel->RecordButton->down);
+  // The pause is the recording's length: the blocks come from the timer.
+  ovktest::PumpFor(1500);
+  panel->StopRecording(panel->StopButton);
+  QueryPerformanceCounter(&end);
+  const double interval = static_cast<double>(end.QuadPart - begin.QuadPart) / static_cast<double>(frequency.QuadPart);
+  KQ_RiffWaveFile wav(File("paced.wav").c_str(), 0, 0);
+  ASSERT_EQ(wav.SampleRate, 16000u);
+  const double held = wav.DataSize / 2.0 / wav.SampleRate;
+  // A tick may make up to four blocks for time just before the start; a
+  // loaded machine may drop blocks, never add them.
+  EXPECT_LE(held, interval + 5 * 0.016) << "recorded for " << interval << " s";
+  EXPECT_GE(held, interval / 2) << "recorded for " << interval << " s";
 }
 
 TEST_F(RecordingControl, SkipButtonsMoveOneSecondAndStopAtTheEnds) {
