@@ -77,7 +77,10 @@ function(ovk_test name)
   if(A_RESOURCE_LOCK)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${A_RESOURCE_LOCK}")
   endif()
-  if(A_ENVIRONMENT)
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${A_ENVIRONMENT}")
+  # One sound file serves the whole run: only the programs that hold the
+  # audio lock may play into it, the others play into a silent device.
+  if(NOT "audio" IN_LIST A_RESOURCE_LOCK)
+    list(APPEND A_ENVIRONMENT "OVK_ALSA_CONFIG=${CMAKE_BINARY_DIR}/asound-silent.conf")
   endif()
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${A_ENVIRONMENT}")
 endfunction()
