@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "ExportBinder.h"
 #include "k7ioctl.h"
 #include "ovk751rt.h"
 
@@ -24,13 +25,6 @@ constexpr DWORD kPresentInterfaces = 0x12;  // DIGCF_PRESENT | DIGCF_DEVICEINTER
 constexpr DWORD kDetailBufferSize = 265;
 constexpr DWORD kDetailCbSize = 5;  // cbSize of the ANSI detail record in the 32-bit layout
 
-template <typename Fn>
-Fn Bind(HMODULE lib, const char* name, const char* fallback = nullptr) {
-  FARPROC p = GetProcAddress(lib, name);
-  if (!p && fallback) p = GetProcAddress(lib, fallback);
-  return reinterpret_cast<Fn>(p);
-}
-
 }  // namespace
 
 struct K7DevEnumeration {
@@ -44,11 +38,11 @@ struct K7DevEnumeration {
 K7DevEnumeration* K7Dev_BeginEnumeration() {
   HMODULE lib = LoadLibraryA("setupapi");
   if (!lib) return nullptr;
-  auto enumInterfaces = Bind<EnumInterfacesFn>(lib, "SetupDiEnumDeviceInterfaces");
-  auto getClassDevs = Bind<GetClassDevsFn>(lib, "SetupDiGetClassDevs", "SetupDiGetClassDevsA");
-  auto getDetail = Bind<GetDetailFn>(lib, "SetupDiGetDeviceInterfaceDetail",
-                                     "SetupDiGetDeviceInterfaceDetailA");
-  auto destroyList = Bind<DestroyListFn>(lib, "SetupDiDestroyDeviceInfoList");
+  auto enumInterfaces = ovk::BindExport<EnumInterfacesFn>(lib, "SetupDiEnumDeviceInterfaces");
+  auto getClassDevs = ovk::BindExport<GetClassDevsFn>(lib, "SetupDiGetClassDevs", "SetupDiGetClassDevsA");
+  auto getDetail =
+      ovk::BindExport<GetDetailFn>(lib, "SetupDiGetDeviceInterfaceDetail", "SetupDiGetDeviceInterfaceDetailA");
+  auto destroyList = ovk::BindExport<DestroyListFn>(lib, "SetupDiDestroyDeviceInfoList");
   void* list = INVALID_HANDLE_VALUE;
   if (enumInterfaces && getClassDevs && getDetail && destroyList)
     list = getClassDevs(&GUID_DEVINTERFACE_K7, nullptr, nullptr, kPresentInterfaces);

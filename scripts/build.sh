@@ -7,6 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/host32.sh
+source scripts/configkey.sh
 # Paths inside the tree are hashed relative to it, so every clone (CI makes a
 # fresh one in a new folder each run) shares one compiler cache.
 export CCACHE_BASEDIR="$PWD"
@@ -21,11 +22,16 @@ for arch in win32 win64; do
     win64) toolchain=cmake/x86_64-w64-mingw32.cmake
            args+=(-DOVK_BUILD_TESTS=ON -DOVK_DELIVERABLES_DIR="$PWD/build/win32/bin") ;;
   esac
-  # The generator and toolchain are chosen once, by the first configure.
-  [ -f build/$arch/CMakeCache.txt ] || args+=(-G Ninja "-DCMAKE_TOOLCHAIN_FILE=$toolchain")
-  # Configured on every run: folders join the build when their first code
-  # arrives, which only a configure step sees.
-  cmake -S . -B build/$arch "${args[@]}" >/dev/null
+  # Configured only when the tree is new or what the build cannot watch
+  # changed (scripts/configkey.sh): a run with nothing to do stays quick.
+  key=$(ovk_configure_key "$toolchain" "${args[@]}")
+  if ovk_needs_configure build/$arch "$key"; then
+    # The generator and toolchain are chosen once, by the first configure; a
+    # changed toolchain file is read again by the configure itself.
+    [ -f build/$arch/CMakeCache.txt ] || args+=(-G Ninja "-DCMAKE_TOOLCHAIN_FILE=$toolchain")
+    cmake -S . -B build/$arch "${args[@]}" >/dev/null
+    ovk_configured build/$arch "$key"
+  fi
   # Ninja still says when there was nothing to do; only the summary below does.
   cmake --build build/$arch -- --quiet | { grep -v "^ninja: no work to do\.$" || true; }
   what="the shipped binaries"

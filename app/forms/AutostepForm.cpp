@@ -2,9 +2,10 @@
 
 #include <cstring>
 
+#include "ApplicationTitle.h"
 #include "FrequencyFormat.h"
-#include "K7unit1.h"
 #include "MakeControl.h"
+#include "ModeNames.h"
 #include "NewStepForm.h"
 #include "RowListDialog.h"
 #include "TmyLabel.h"

@@ -3,7 +3,6 @@
 #include "ExclusionForm.h"
 #include "ExclusionList.h"
 #include "FrequencyFormat.h"
-#include "K7unit1.h"
 #include "ScanDialogParts.h"
 #include "TmyFrequencyEdit.h"
 #include "TmyLabel.h"

@@ -4,11 +4,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "ApplicationTitle.h"
 #include "Help.h"
 #include "K7Settings.h"
 #include "ListFileNames.h"
 #include "MemoryList.h"
+#include "ModeNames.h"
 #include "SMeterLevel.h"
+#include "ScanSettings.h"
 #include "TmyK758.h"
 #include "TmyQLXserver.h"
 #include "vcl/List.h"
@@ -33,13 +36,6 @@ class TSplashForm;
 class TAboutForm;
 class TDiscForm;
 struct TMSMStateBlock;
-
-// The 15 mode names by mode number.
-extern const char* const ModeNames[15];
-
-// Empty until a receiver is open.
-extern AnsiString ApplicationTitle;
-extern AnsiString SettingsFileName;
 
 // The splash window while start-up runs (nullptr when there is none).
 extern TSplashForm* SplashForm;
@@ -302,13 +298,7 @@ class TK7form : public TForm {
 
   // ---- Settings file and shutdown (SettingsIO.cpp, K7unit1.cpp) ----
   // What the scan settings dialog edits and the scanner reads.
-  struct TScanSettings {
-    int DelayMs = 5000;   // listen delay
-    int ResumeRule = 1;   // 0 squelch closes, 1 delay over, 2 either, 3 delay with the squelch closed
-    bool StopOnFound = false;
-    int MemGroups = 0;    // group k at bit 16 - k
-    bool EnableGroups = false;
-  } ScanSettings;
+  TScanSettings ScanSettings;
   // Ranges scanning skips the exclusions only while this is set.
   bool ExclusionsEnabled = true;
   // The scanner's end of listening (tick count): -1 not scanning.

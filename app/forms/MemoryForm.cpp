@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "K7unit1.h"
 #include "DialogFields.h"
 #include "MakeControl.h"
 #include "MemoryGroups.h"
+#include "ModeNames.h"
 #include "TK7Facilities.h"
 #include "TmyFrequencyEdit.h"
 #include "TmyIntEdit.h"

@@ -1,7 +1,7 @@
 #include "NewRangeForm.h"
 
 #include "DialogFields.h"
-#include "K7unit1.h"
+#include "ModeNames.h"
 #include "ScanDialogParts.h"
 #include "TK7Facilities.h"
 #include "TmyFrequencyEdit.h"

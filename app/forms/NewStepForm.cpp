@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ApplicationTitle.h"
 #include "DialogFields.h"
-#include "K7unit1.h"
 #include "MakeControl.h"
+#include "ModeNames.h"
 #include "TK7Facilities.h"
 #include "TmyFrequencyEdit.h"
 #include "TmyIntEdit.h"

@@ -1,7 +1,8 @@
 #include "RangesForm.h"
 
+#include "ApplicationTitle.h"
 #include "FrequencyFormat.h"
-#include "K7unit1.h"
+#include "ModeNames.h"
 #include "NewRangeForm.h"
 #include "RangeList.h"
 #include "ScanDialogParts.h"

@@ -2,11 +2,12 @@
 
 #include <cstring>
 
+#include "ApplicationTitle.h"
 #include "FrequencyFormat.h"
-#include "K7unit1.h"
 #include "MakeControl.h"
 #include "MemoryForm.h"
 #include "MemoryGroups.h"
+#include "ModeNames.h"
 #include "RowListDialog.h"
 #include "TmyLabel.h"
 #include "TqdListBox.h"

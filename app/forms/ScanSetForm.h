@@ -1,8 +1,9 @@
 #pragma once
 // The "Scan settings" dialog: delay time, pause or stop on a signal, the
 // resume rule, and the way to the groups and exclusions dialogs.
-#include "K7unit1.h"
+#include "ScanSettings.h"
 #include "vcl/Form.h"
+#include "vcl/List.h"
 
 class TmyIntEdit;
 class TqdPanel;
@@ -10,8 +11,6 @@ class TqdSpeedButton;
 
 class TScanSetForm : public TForm {
  public:
-  using TScanSettings = TK7form::TScanSettings;
-
   explicit TScanSetForm(TComponent* AOwner);
   ~TScanSetForm() override;
 

@@ -6,9 +6,6 @@
 
 #include "vcl/Seams.h"
 
-// An export of the receiver API library by its own name and prototype.
-#define K7API(name) Api<decltype(&::name)>(#name)
-
 namespace {
 
 // Exports of the older models' libraries that the K751's library lacks.
@@ -104,7 +101,7 @@ bool TmyK7::Opened(int Handle, bool ClearDemo, int HostHandle) {
 
 bool TmyK7::Open(const AnsiString& Serial) {
   Close();
-  auto open = K7API(K7Open);
+  auto open = Api(OVK_EXPORT(K7Open));
   if (!open) return false;
   const int handle = open(Serial.empty() ? nullptr : Serial.c_str());
   return Opened(handle, !Serial.empty(), handle);
@@ -112,7 +109,7 @@ bool TmyK7::Open(const AnsiString& Serial) {
 
 bool TmyK7::Open(int Index) {
   Close();
-  auto open = K7API(OpenRadioDevice);
+  auto open = Api(OVK_EXPORT(OpenRadioDevice));
   if (!open) return false;
   return Opened(open(Index), true, 0);
 }
@@ -122,7 +119,7 @@ void TmyK7::Close() {
   if (!FRadio) return;
   StopBlockScan();
   SetTimerEnabled(false);
-  auto close = K7API(CloseRadioDevice);
+  auto close = Api(OVK_EXPORT(CloseRadioDevice));
   if (!close) return;
   if (FAnnounced && PluginNotify.Assigned()) PluginNotify(RECEIVER_NOTIFY_CLOSING, 0, 0, nullptr);
   FAnnounced = false;
@@ -132,7 +129,7 @@ void TmyK7::Close() {
 }
 
 bool TmyK7::ChooseToOpen() {
-  auto list = K7API(K7GetRadioList2);
+  auto list = Api(OVK_EXPORT(K7GetRadioList2));
   if (!list) return false;
   std::vector<RADIO_INFO> infos(kListCapacity);
   std::memset(infos.data(), 0, infos.size() * sizeof(RADIO_INFO));
@@ -157,7 +154,7 @@ void TmyK7::FillModes() {
 }
 
 bool TmyK7::DoGetRadioInfo() {
-  auto info = K7API(K7GetInfo);
+  auto info = Api(OVK_EXPORT(K7GetInfo));
   if (!info) return false;
   std::memset(&FInfo, 0, sizeof FInfo);
   FInfo.size = kInfoSize;
@@ -175,7 +172,7 @@ bool TmyK7::DoGetRadioInfo() {
 }
 
 bool TmyK7::IsConnected() {
-  auto connected = K7API(IsDeviceConnected);
+  auto connected = Api(OVK_EXPORT(IsDeviceConnected));
   if (!connected || !FRadio) return true;
   if (connected(FRadio)) {
     FConnected = true;
@@ -248,7 +245,7 @@ void TmyK7::SetFreq(int64_t Hz) {
     return;
   }
   if (ApiLoaded()) {
-    auto tune = K7API(SetFrequency);
+    auto tune = Api(OVK_EXPORT(SetFrequency));
     if (OnK7FreqChanging.Assigned()) OnK7FreqChanging(this, Hz);
     if (tune && IsConnected()) tune(FRadio, PackFrequency(Hz));
   }
@@ -257,42 +254,42 @@ void TmyK7::SetFreq(int64_t Hz) {
 }
 
 int TmyK7::GetAtten() {
-  auto get = K7API(GetAtten);
+  auto get = Api(OVK_EXPORT(GetAtten));
   return get ? get(FRadio) : TmyReceiver::GetAtten();
 }
 
 void TmyK7::SetAtten(int Value) {
-  if (auto set = K7API(SetAtten); set && IsConnected()) set(FRadio, Value);
+  if (auto set = Api(OVK_EXPORT(SetAtten)); set && IsConnected()) set(FRadio, Value);
   TmyReceiver::SetAtten(Value);
 }
 
 int TmyK7::GetAGC() {
-  auto get = K7API(GetAGC);
+  auto get = Api(OVK_EXPORT(GetAGC));
   return get ? get(FRadio) : TmyReceiver::GetAGC();
 }
 
 void TmyK7::SetAGC(int Value) {
-  if (auto set = K7API(SetAGC); set && IsConnected()) set(FRadio, Value);
+  if (auto set = Api(OVK_EXPORT(SetAGC)); set && IsConnected()) set(FRadio, Value);
   TmyReceiver::SetAGC(Value);
 }
 
 int TmyK7::GetIFGain() {
-  auto get = K7API(GetIFGain);
+  auto get = Api(OVK_EXPORT(GetIFGain));
   return get ? get(FRadio) : TmyReceiver::GetIFGain();
 }
 
 void TmyK7::SetIFGain(int Value) {
-  if (auto set = K7API(SetIFGain); set && IsConnected()) set(FRadio, Value);
+  if (auto set = Api(OVK_EXPORT(SetIFGain)); set && IsConnected()) set(FRadio, Value);
   TmyReceiver::SetIFGain(Value);
 }
 
 int TmyK7::GetPower() {
-  auto get = K7API(GetPower);
+  auto get = Api(OVK_EXPORT(GetPower));
   return get ? get(FRadio) : TmyReceiver::GetPower();
 }
 
 void TmyK7::SetPower(int Value) {
-  if (auto set = K7API(SetPower); set && IsConnected()) set(FRadio, Value);
+  if (auto set = Api(OVK_EXPORT(SetPower)); set && IsConnected()) set(FRadio, Value);
   TmyReceiver::SetPower(Value);
 }
 
@@ -300,17 +297,17 @@ void TmyK7::SetPower(int Value) {
 // Signal levels
 
 double TmyK7::GetSS() {
-  auto raw = K7API(GetRawSignalStrength);
+  auto raw = Api(OVK_EXPORT(GetRawSignalStrength));
   if (!raw) return FLevel;
   const int level = IsConnected() ? raw(FRadio) : -140;
-  if (auto rssi = K7API(K7GetInternalRSSI); rssi && !FDemo) FInternalRSSI = rssi(FRadio);
+  if (auto rssi = Api(OVK_EXPORT(K7GetInternalRSSI)); rssi && !FDemo) FInternalRSSI = rssi(FRadio);
   CalcRecGain();
   UpdateSignal(level, -1);
   return FLevel;
 }
 
 double TmyK7::GetLastSS() {
-  if (auto last = K7API(K7GetLastRawSS)) UpdateSignal(IsConnected() ? last(FRadio) : -140, -1);
+  if (auto last = Api(OVK_EXPORT(K7GetLastRawSS))) UpdateSignal(IsConnected() ? last(FRadio) : -140, -1);
   return FLevel;
 }
 
@@ -318,7 +315,7 @@ double TmyK7::GetLastSS() {
 // Block scan: results arrive as posted messages on the hidden window.
 
 bool TmyK7::BlockScan(int* Frequencies, int Count, int Threshold, unsigned long Interval) {
-  auto scan = K7API(K7BlockScan);
+  auto scan = Api(OVK_EXPORT(K7BlockScan));
   if (!scan || !IsConnected()) return false;
   if (!scan(FRadio, reinterpret_cast<uint32_t*>(Frequencies), static_cast<uint32_t>(Count), Threshold, Interval,
             Handle(), WM_K7_BLOCKSCAN))
@@ -329,19 +326,19 @@ bool TmyK7::BlockScan(int* Frequencies, int Count, int Threshold, unsigned long 
 
 void TmyK7::StopBlockScan() {
   if (!ApiLoaded()) return;
-  if (auto stop = K7API(K7StopBlockScan); stop && IsConnected()) stop(FRadio);
+  if (auto stop = Api(OVK_EXPORT(K7StopBlockScan)); stop && IsConnected()) stop(FRadio);
   SetScanMode(0);
 }
 
 void TmyK7::PauseBlockScan() {
   if (!ApiLoaded()) return;
-  if (auto pause = K7API(K7PauseBlockScan); pause && IsConnected()) pause(FRadio);
+  if (auto pause = Api(OVK_EXPORT(K7PauseBlockScan)); pause && IsConnected()) pause(FRadio);
   SetScanMode(0);
 }
 
 void TmyK7::ResumeBlockScan() {
   if (!ApiLoaded()) return;
-  if (auto resume = K7API(K7ResumeBlockScan); resume && IsConnected()) resume(FRadio);
+  if (auto resume = Api(OVK_EXPORT(K7ResumeBlockScan)); resume && IsConnected()) resume(FRadio);
   SetScanMode(1);
 }
 
@@ -373,22 +370,22 @@ void TmyK7::WndProc(TMessage& Message) {
 // Further receiver services
 
 bool TmyK7::IsBusy() {
-  auto busy = K7API(K7IsBusy);
+  auto busy = Api(OVK_EXPORT(K7IsBusy));
   return busy && busy(FRadio) != 0;
 }
 
 bool TmyK7::GetDebug(uint8_t* Buffer) {
-  auto debug = K7API(K7GetDebug);
+  auto debug = Api(OVK_EXPORT(K7GetDebug));
   return debug && debug(FRadio, Buffer);
 }
 
 bool TmyK7::GetDebugInfo(RADIO_INFO* Info) {
-  auto info = K7API(K7GetInfo);
+  auto info = Api(OVK_EXPORT(K7GetInfo));
   return info && info(FRadio, Info);
 }
 
 bool TmyK7::GetEEPROM(OV_K7_EEPROM* Eeprom) {
-  auto eep = K7API(K7GetEEP);
+  auto eep = Api(OVK_EXPORT(K7GetEEP));
   return eep && eep(FRadio, Eeprom);
 }
 
@@ -417,37 +414,37 @@ bool TmyK7::WriteBands(unsigned long* Bands) {
 }
 
 bool TmyK7::SetRefClk(unsigned long Hz) {
-  auto set = K7API(K7SetRefClock);
+  auto set = Api(OVK_EXPORT(K7SetRefClock));
   if (!set || !IsConnected()) return false;
   RefClkSet = true;
   return set(FRadio, Hz) != 0;
 }
 
 unsigned long TmyK7::GetRefClk() {
-  auto get = K7API(K7GetRefClock);
+  auto get = Api(OVK_EXPORT(K7GetRefClock));
   return get && IsConnected() ? static_cast<unsigned long>(get(FRadio)) : 0;
 }
 
 bool TmyK7::SetFreqAsync(uint64_t Hz) {
-  auto set = K7API(K7SetFreqAsync);
+  auto set = Api(OVK_EXPORT(K7SetFreqAsync));
   if (!set || !IsConnected() || !set(FRadio, static_cast<uint32_t>(Hz))) return false;
   FAsyncFrequency = Hz;
   return true;
 }
 
 void TmyK7::WaitForFreqAsync() {
-  auto wait = K7API(K7WaitFreqAsync);
+  auto wait = Api(OVK_EXPORT(K7WaitFreqAsync));
   if (!wait) return;
   if (IsConnected()) wait(FRadio);
   SetFreq(static_cast<int64_t>(FAsyncFrequency));
 }
 
 bool TmyK7::SetIF2Frequency(int Hz) {
-  auto set = K7API(SetIF2Frequency);
+  auto set = Api(OVK_EXPORT(SetIF2Frequency));
   return set && IsConnected() && set(FRadio, static_cast<uint32_t>(Hz));
 }
 
 int TmyK7::GetIF2Frequency() {
-  auto get = K7API(GetIF2Frequency);
+  auto get = Api(OVK_EXPORT(GetIF2Frequency));
   return get && IsConnected() ? static_cast<int>(get(FRadio)) : 0;
 }

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "ExportBinder.h"
 #include "TK7Facilities.h"
 #include "TmyReceiver.h"
 #include "ovk7510api.h"
@@ -135,7 +136,13 @@ class TmyK7 : public TmyReceiver {
   virtual int GainWord() const { return 6; }
 
   // An export of the API library, looked up on first use; null when the
-  // library or the export is missing.
+  // library or the export is missing. Exports that our headers declare are
+  // named with OVK_EXPORT, which types them by their prototype; the older
+  // models' exports with a prototype written beside the call.
+  template <class F>
+  F Api(ovk::ExportName<F> Name) {
+    return Api<F>(Name.text);
+  }
   template <class F>
   F Api(const char* Name) {
     return reinterpret_cast<F>(ApiProc(Name));

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#define K7API(name) Api<decltype(&::name)>(#name)
-
 namespace {
 
 // Receiver-gain calibration (words A to E) used when the EEPROM holds none
@@ -47,10 +45,10 @@ double TmyK758::GetLastSS() { return FLevel; }
 double TmyK758::GetOldSS() { return TmyK7::GetSS(); }
 
 void TmyK758::UpdateNow() {
-  auto measure = K7API(GetRawSignalStrength);
+  auto measure = Api(OVK_EXPORT(GetRawSignalStrength));
   if (!measure) return;
   measure(FRadio);  // the library measures and keeps the level
-  if (auto rssi = K7API(K7GetInternalRSSI); rssi && !FDemo) {
+  if (auto rssi = Api(OVK_EXPORT(K7GetInternalRSSI)); rssi && !FDemo) {
     FInternalRSSI = rssi(FRadio);
     if (PluginNotify.Assigned()) PluginNotify(QLX_NOTIFY_RSSI, FInternalRSSI, sizeof FCalib, &FCalib);
   }
@@ -97,7 +95,7 @@ void TmyK758::SetIfGainDB(int Db) {
 }
 
 int TmyK758::SetFreqPipelined(unsigned long Hz, int Now, long Parameter) {
-  auto tune = K7API(K7SetFreqPipelined);
+  auto tune = Api(OVK_EXPORT(K7SetFreqPipelined));
   if (!tune) return -1;
   const int result = tune(FRadio, static_cast<uint32_t>(Hz), Now, static_cast<uint32_t>(Parameter));
   if (PluginNotify.Assigned()) PluginNotify(QLX_NOTIFY_FREQUENCY, Hz, 0, nullptr);
@@ -105,21 +103,21 @@ int TmyK758::SetFreqPipelined(unsigned long Hz, int Now, long Parameter) {
 }
 
 int TmyK758::GetSSPipelined(int* Dbm, unsigned char* Raw, int* RssiLow, int* RssiHigh) {
-  auto get = K7API(K7GetSSPipelined);
+  auto get = Api(OVK_EXPORT(K7GetSSPipelined));
   return get ? get(FRadio, Dbm, Raw, RssiLow, RssiHigh) : -1;
 }
 
 void TmyK758::SetAdvancedMode(bool Value) {
-  if (auto set = K7API(SetAdvancedMode)) set(FRadio, Value, nullptr);
+  if (auto set = Api(OVK_EXPORT(SetAdvancedMode))) set(FRadio, Value, nullptr);
 }
 
 bool TmyK758::GetAdvancedMode() {
-  auto get = K7API(GetAdvancedMode);
+  auto get = Api(OVK_EXPORT(GetAdvancedMode));
   return get && get(FRadio) != 0;
 }
 
 int TmyK758::GetTuneError() {
-  auto get = K7API(GetTuneError);
+  auto get = Api(OVK_EXPORT(GetTuneError));
   return get ? get(FRadio) : 0;
 }
 

@@ -7,8 +7,6 @@
 #include "TmyK7.h"
 #include "levelcal.h"
 
-#define K7API(name) Api<decltype(&::name)>(#name)
-
 namespace {
 
 uint16_t EepromWord(const OV_K7_EEPROM& e, size_t offset) {
@@ -125,7 +123,7 @@ bool TmyK7::WriteCalibration(OV_K7_CALIB* Record) {
     Warn("Bad calibrating values !", "K7 error");
     return false;
   }
-  auto write = K7API(K7WrCalib);
+  auto write = Api(OVK_EXPORT(K7WrCalib));
   if (!write) {
     Warn("Incorrect K7 API !", "K7 error");
     return false;
@@ -139,6 +137,6 @@ bool TmyK7::WriteCalibration(OV_K7_CALIB* Record) {
 
 bool TmyK7::WriteCalib2(uint8_t Value) {
   if (RefusesCalibrationEdit() || Value >= 64) return false;
-  auto write = K7API(K7WrCalib2);
+  auto write = Api(OVK_EXPORT(K7WrCalib2));
   return write && write(FRadio, FCalib.guard, Value) != 0;
 }

@@ -21,8 +21,8 @@ K742Client::K742Client() {
 
 int K742Client::Bind() {
   if (!RadioApiClient::Bind()) return 0;
-  RX_API_BIND_EACH(module, codec, RX_CODEC_EXPORTS);
-  K7GetInfo = RX_API_LOOKUP(module, K7GetInfo);
+  OVK_BIND_EACH(module, codec, RX_CODEC_EXPORTS);
+  K7GetInfo = OVK_BIND(module, K7GetInfo);
   return 1;
 }
 

@@ -22,8 +22,8 @@ class K742Client : public RadioApiClient {
   static void __stdcall CodecCallbackThunk(void* client);
 
   struct CodecApi {
-    RX_CODEC_EXPORTS(RX_API_FIELD)
+    RX_CODEC_EXPORTS(OVK_EXPORT_FIELD)
   } codec;
-  RX_API_FIELD(K7GetInfo)
+  OVK_EXPORT_FIELD(K7GetInfo)
   Callback codecCallback;
 };

@@ -26,8 +26,8 @@ K745Client::K745Client() {
 
 int K745Client::Bind() {
   if (!K742Client::Bind()) return 0;
-  K7GetInfo2 = RX_API_LOOKUP(module, K7GetInfo);
-  RX_API_BIND(module, fmwApi, SetFMW);
+  K7GetInfo2 = OVK_BIND(module, K7GetInfo);
+  fmwApi.SetFMW = OVK_BIND(module, SetFMW);
   return 1;
 }
 

@@ -14,7 +14,7 @@ class K745Client : public K742Client {
   // The information export that this model's open uses.
   decltype(&::K7GetInfo) K7GetInfo2 = nullptr;
   struct FmwApi {
-    RX_API_FIELD(SetFMW)
+    OVK_EXPORT_FIELD(SetFMW)
   } fmwApi;
   int32_t fmw = 0;
 };

@@ -21,7 +21,7 @@ K751Client::K751Client() {
 
 int K751Client::Bind() {
   if (!RadioDspClient::Bind()) return 0;
-  K7GetInfo = RX_API_LOOKUP(module, K7GetInfo);
+  K7GetInfo = OVK_BIND(module, K7GetInfo);
   return 1;
 }
 

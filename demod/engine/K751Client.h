@@ -11,5 +11,5 @@ class K751Client : public RadioDspClient {
   int OpenBySerial(const char* serialText);
   int OpenByIndex(int index);
 
-  RX_API_FIELD(K7GetInfo)
+  OVK_EXPORT_FIELD(K7GetInfo)
 };

@@ -21,8 +21,8 @@ K755Client::K755Client() {
 
 int K755Client::Bind() {
   if (!RadioDspClient::Bind()) return 0;
-  K7GetInfo = RX_API_LOOKUP(module, K7GetInfo);
-  RX_API_BIND(module, fmwApi, SetFMW);
+  K7GetInfo = OVK_BIND(module, K7GetInfo);
+  fmwApi.SetFMW = OVK_BIND(module, SetFMW);
   return 1;
 }
 

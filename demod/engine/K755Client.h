@@ -12,9 +12,9 @@ class K755Client : public RadioDspClient {
   int OpenByIndex(int index);
   void SetFMW(int on);
 
-  RX_API_FIELD(K7GetInfo)
+  OVK_EXPORT_FIELD(K7GetInfo)
   struct FmwApi {
-    RX_API_FIELD(SetFMW)
+    OVK_EXPORT_FIELD(SetFMW)
   } fmwApi;
   int32_t fmw = 0;
 };

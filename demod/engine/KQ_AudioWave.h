@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "KQ_Object.h"
+#include "KQ_WaveDeviceList.h"
 #include "ovk751rt.h"
 
 class KQ_Thread;
@@ -29,7 +30,7 @@ struct AudioWaveFormat {
 #pragma pack(pop)
 static_assert(sizeof(AudioWaveFormat) == 34);
 
-class KQ_AudioWave : public KQ_Object {
+class KQ_AudioWave : public KQ_Object, public KQ_WaveDeviceList {
  public:
   using InputCallback = void (*)(void* context, KQ_AudioWave* wave, void* data, uint32_t bytesRecorded);
   using OutputDoneCallback = void (*)(void* context, KQ_AudioWave* wave, void* data);
@@ -67,6 +68,11 @@ class KQ_AudioWave : public KQ_Object {
   int IsFormatSupported();
   // side 1 input, 2 output.
   int QueryVirtualCardFormat(int side);
+
+  // The device list that the setup dialog's wave-device combo box shows.
+  const KQStringList* DeviceNames(bool input) const override;
+  int32_t CurrentDevice(bool input) const override;
+  void SelectDevice(bool input, int32_t index) override;
 
   bool InputRunning() const { return waveIn.load() != nullptr; }
   bool OutputRunning() const { return waveOut.load() != nullptr; }

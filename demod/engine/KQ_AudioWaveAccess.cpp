@@ -1,19 +1,13 @@
-// The wave-device combo box's view of the sound-card stream.
-#include "KQ_AudioWaveAccess.h"
-
+// The sound-card stream's device list, as the wave-device combo box sees it.
 #include "KQ_AudioWave.h"
 
-const KQStringList* KQ_AudioWaveDeviceNames(const KQ_AudioWave* wave, bool input) {
-  return input ? &wave->inputNames : &wave->outputNames;
-}
+const KQStringList* KQ_AudioWave::DeviceNames(bool input) const { return input ? &inputNames : &outputNames; }
 
-int32_t KQ_AudioWaveCurrentDevice(const KQ_AudioWave* wave, bool input) {
-  return input ? wave->inputDevice : wave->outputDevice;
-}
+int32_t KQ_AudioWave::CurrentDevice(bool input) const { return input ? inputDevice : outputDevice; }
 
-void KQ_AudioWaveSelectDevice(KQ_AudioWave* wave, bool input, int32_t index) {
+void KQ_AudioWave::SelectDevice(bool input, int32_t index) {
   if (input)
-    wave->SetInputDevice(index);
+    SetInputDevice(index);
   else
-    wave->SetOutputDevice(index);
+    SetOutputDevice(index);
 }

@@ -37,7 +37,7 @@ void RadioApiClient::Unload() {
 
 int RadioApiClient::Bind() {
   if (!module) return 0;
-  RX_API_BIND_EACH(module, basic, RX_BASIC_EXPORTS);
+  OVK_BIND_EACH(module, basic, RX_BASIC_EXPORTS);
   return 1;
 }
 

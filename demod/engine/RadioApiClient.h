@@ -5,7 +5,9 @@
 // answers 0 otherwise; a missing export is never called.
 #include <cstdint>
 
-#include "ApiBinding.h"
+#include "ExportBinder.h"
+#include "ovk7510api.h"
+#include "ovk7xx_models_api.h"
 #include "ReceiverDeviceBase.h"
 
 // The basic exports that every model's library offers.
@@ -54,7 +56,7 @@ class RadioApiClient : public ReceiverDeviceBase {
   int GetLock(int flag);
 
   struct BasicApi {
-    RX_BASIC_EXPORTS(RX_API_FIELD)
+    RX_BASIC_EXPORTS(OVK_EXPORT_FIELD)
   } basic;
   HMODULE module = nullptr;
   uint8_t eepromImage[256];

@@ -11,7 +11,7 @@ constexpr uint32_t kVolumeSteps = 31;
 
 int RadioDspClient::Bind() {
   if (!RadioApiClient::Bind()) return 0;
-  RX_API_BIND_EACH(module, dsp, RX_DSP_EXPORTS);
+  OVK_BIND_EACH(module, dsp, RX_DSP_EXPORTS);
   return 1;
 }
 

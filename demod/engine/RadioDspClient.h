@@ -92,7 +92,7 @@ class RadioDspClient : public RadioApiClient {
   static void __stdcall Streaming2CallbackThunk(void* client);
 
   struct DspApi {
-    RX_DSP_EXPORTS(RX_API_FIELD)
+    RX_DSP_EXPORTS(OVK_EXPORT_FIELD)
   } dsp;
 
   int32_t advancedMode = 0;

@@ -1,6 +1,7 @@
 #include "RadioList.h"
 
-#include "ApiBinding.h"
+#include "ExportBinder.h"
+#include "ovk7510api.h"
 #include "ovk751rt.h"
 
 RadioList::RadioList(const char* library) : library_(library) { Refresh(); }
@@ -12,7 +13,7 @@ RadioList::~RadioList() {
 void RadioList::Refresh() {
   HMODULE module = LoadLibraryA(library_);
   if (!module) return;
-  if (auto list = RX_API_LOOKUP(module, K7GetRadioList2)) {
+  if (auto list = OVK_BIND(module, K7GetRadioList2)) {
     uint32_t recordSize = 0;
     const int present = list(records, 0, &recordSize);
     const uint32_t wanted = present > 0 ? static_cast<uint32_t>(present) : 0;

@@ -11,6 +11,7 @@
 #include "DemodLogo.h"
 #include "DemodPanel.h"
 #include "DemodSettingsPanel.h"
+#include "KQ_AudioWave.h"
 #include "KQ_DeviceComboBoxes.h"
 #include "KQ_Edit.h"
 #include "KQ_FilterView.h"

@@ -49,7 +49,7 @@ KQ_WaveDeviceComboBox::KQ_WaveDeviceComboBox(KQ_Window* p, int px, int py, int w
   AddStyle(KQWS_WAVEINPUT | KQWS_WAVEOUTPUT);
 }
 
-void KQ_WaveDeviceComboBox::SetAudioWave(KQ_AudioWave* wave) {
+void KQ_WaveDeviceComboBox::SetAudioWave(KQ_WaveDeviceList* wave) {
   audioWave = wave;
   Clear();
   if (!wave) {
@@ -57,8 +57,8 @@ void KQ_WaveDeviceComboBox::SetAudioWave(KQ_AudioWave* wave) {
     return;
   }
   const bool input = (style & KQWS_WAVEINPUT) != 0;
-  AddItems(KQ_AudioWaveDeviceNames(wave, input));
-  SelectQuietly(KQ_AudioWaveCurrentDevice(wave, input));
+  AddItems(wave->DeviceNames(input));
+  SelectQuietly(wave->CurrentDevice(input));
   // The current device is shown, not selected again.
   KQ_Edit::SetText(selected >= 0 ? KQStringList_Get(&items, selected) : "");
 }
@@ -72,7 +72,7 @@ void KQ_WaveDeviceComboBox::SetText(const char* text) {
   // Only a name that is in the stream's own list selects a device there.
   for (const bool input : {true, false}) {
     if (!(style & (input ? KQWS_WAVEINPUT : KQWS_WAVEOUTPUT))) continue;
-    const int32_t device = KQStringList_IndexOf(KQ_AudioWaveDeviceNames(audioWave, input), text);
-    if (device >= 0) KQ_AudioWaveSelectDevice(audioWave, input, device);
+    const int32_t device = KQStringList_IndexOf(audioWave->DeviceNames(input), text);
+    if (device >= 0) audioWave->SelectDevice(input, device);
   }
 }

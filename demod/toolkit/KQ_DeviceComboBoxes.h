@@ -1,10 +1,11 @@
 #pragma once
 // The two combo boxes that fill themselves: installed font face names, and
-// the sound card's wave device names of a stream, selecting the chosen one.
+// the sound card's wave device names of a stream (through its device list),
+// selecting the chosen one.
 #include <cstdint>
 
-#include "KQ_AudioWaveAccess.h"
 #include "KQ_ComboBox.h"
+#include "KQ_WaveDeviceList.h"
 
 constexpr uint64_t KQWS_WAVEINPUT = 0x200;
 constexpr uint64_t KQWS_WAVEOUTPUT = 0x400;
@@ -28,8 +29,9 @@ class KQ_WaveDeviceComboBox : public KQ_ComboBox {
  public:
   KQ_WaveDeviceComboBox(KQ_Window* parent, int x, int y, int width, int height);
 
-  void SetAudioWave(KQ_AudioWave* wave);
+  // The stream whose devices are listed (not owned); null lists none.
+  void SetAudioWave(KQ_WaveDeviceList* wave);
   void SetText(const char* text) override;
 
-  KQ_AudioWave* audioWave = nullptr;
+  KQ_WaveDeviceList* audioWave = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "DemodSettingsPanel.h"
+#include "KQ_AudioWave.h"
 #include "KQ_Edit.h"
 #include "KQ_FilterView.h"
 #include "KQ_DeviceComboBoxes.h"
@@ -215,18 +216,18 @@ TEST_F(SetupDialogTest, SecondaryChoiceAndMuteOnExit) {
 TEST_F(SetupDialogTest, WaveOutListHoldsAndSelectsOutputDevices) {
   KQ_AudioWave* wave = panel->SecondaryAudio;
   ASSERT_NE(wave, nullptr);
-  const KQStringList* outputs = KQ_AudioWaveDeviceNames(wave, false);
+  const KQStringList* outputs = wave->DeviceNames(false);
   KQ_WaveDeviceComboBox* combo = dialog->waveOutCombo;
   ASSERT_EQ(combo->Count(), KQStringList_Count(outputs));
   for (int32_t i = 0; i < combo->Count(); ++i)
     EXPECT_STREQ(KQStringList_Get(&combo->items, i), KQStringList_Get(outputs, i)) << i;
 
-  const int32_t input = KQ_AudioWaveCurrentDevice(wave, true);
+  const int32_t input = wave->CurrentDevice(true);
   const int32_t last = combo->Count() - 1;
   combo->SetSelected(last);
   dialog->ApplySecondaryOutput(combo);
-  EXPECT_EQ(KQ_AudioWaveCurrentDevice(wave, false), last);
-  EXPECT_EQ(KQ_AudioWaveCurrentDevice(wave, true), input);
+  EXPECT_EQ(wave->CurrentDevice(false), last);
+  EXPECT_EQ(wave->CurrentDevice(true), input);
   EXPECT_STREQ(panel->Settings.WaveOutDeviceName, KQStringList_Get(outputs, last));
 }
 

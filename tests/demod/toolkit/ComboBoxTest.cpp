@@ -14,34 +14,28 @@
 using namespace kqtest;
 
 // A stand-in sound-card stream that records the device selections.
-class KQ_AudioWave {
+class RecordingWave : public KQ_WaveDeviceList {
  public:
-  KQ_AudioWave(std::vector<const char*> inputs, std::vector<const char*> outputs) {
+  RecordingWave(std::vector<const char*> inputs, std::vector<const char*> outputs) {
     KQStringList_Construct(&inputNames);
     KQStringList_Construct(&outputNames);
     for (const char* n : inputs) KQStringList_Add_String(&inputNames, n);
     for (const char* n : outputs) KQStringList_Add_String(&outputNames, n);
   }
-  ~KQ_AudioWave() {
+  ~RecordingWave() {
     KQStringList_Destruct(&inputNames, 0);
     KQStringList_Destruct(&outputNames, 0);
   }
+  const KQStringList* DeviceNames(bool input) const override { return input ? &inputNames : &outputNames; }
+  int32_t CurrentDevice(bool input) const override { return input ? inputDevice : outputDevice; }
+  void SelectDevice(bool input, int32_t index) override { (input ? inputCalls : outputCalls).push_back(index); }
+
   KQStringList inputNames{};
   KQStringList outputNames{};
   int32_t inputDevice = 0;
   int32_t outputDevice = 0;
   std::vector<int32_t> inputCalls, outputCalls;
 };
-
-const KQStringList* KQ_AudioWaveDeviceNames(const KQ_AudioWave* w, bool input) {
-  return input ? &w->inputNames : &w->outputNames;
-}
-int32_t KQ_AudioWaveCurrentDevice(const KQ_AudioWave* w, bool input) {
-  return input ? w->inputDevice : w->outputDevice;
-}
-void KQ_AudioWaveSelectDevice(KQ_AudioWave* w, bool input, int32_t index) {
-  (input ? w->inputCalls : w->outputCalls).push_back(index);
-}
 
 namespace {
 
@@ -401,7 +395,7 @@ TEST_F(ComboBoxTest, FontComboIsSortedAndUnique) {
 }
 
 TEST_F(ComboBoxTest, WaveComboSelectsOnlyNamesOfItsLists) {
-  KQ_AudioWave wave({"Default in", "Mic"}, {"Default out", "Speakers", "Virtual card"});
+  RecordingWave wave({"Default in", "Mic"}, {"Default out", "Speakers", "Virtual card"});
   wave.outputDevice = 1;
   auto* combo = Make<KQ_WaveDeviceComboBox>(0);
   combo->RemoveStyle(KQWS_WAVEINPUT);

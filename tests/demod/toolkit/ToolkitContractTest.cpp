@@ -30,11 +30,6 @@
 
 using namespace kqtest;
 
-// The stream functions the wave combo needs, for a stream never attached here.
-const KQStringList* KQ_AudioWaveDeviceNames(const KQ_AudioWave*, bool) { return nullptr; }
-int32_t KQ_AudioWaveCurrentDevice(const KQ_AudioWave*, bool) { return -1; }
-void KQ_AudioWaveSelectDevice(KQ_AudioWave*, bool, int32_t) {}
-
 namespace {
 
 constexpr uint64_t kOwnBit = 0x80;  // bits above 6 belong to the derived class
