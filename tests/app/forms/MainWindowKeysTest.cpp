@@ -23,6 +23,7 @@
 #include "vcl/Application.h"
 #include "vcl/MenuItem.h"
 #include "vcltest/DialogFakes.h"
+#include "vcltest/RealBoxAnswer.h"
 #include "vcltest/RealInput.h"
 
 namespace {
@@ -195,23 +196,6 @@ TMemoryRecord* Channel(int Number, int64_t F) {
   return m;
 }
 
-// A real message box, answered No from inside its own loop by a timer that
-// first notes the box's owner.
-HWND boxOwner = nullptr;
-bool boxSeen = false;
-BOOL CALLBACK AnswerBox(HWND Window, LPARAM) {
-  char name[16] = {};
-  GetClassNameA(Window, name, sizeof name);
-  if (std::string(name) != "#32770" || !IsWindowVisible(Window)) return TRUE;
-  boxSeen = true;
-  boxOwner = GetWindow(Window, GW_OWNER);
-  PostMessageA(Window, WM_COMMAND, IDNO, 0);
-  return FALSE;
-}
-void CALLBACK LookForBox(HWND, UINT, UINT_PTR Id, DWORD) {
-  EnumThreadWindows(GetCurrentThreadId(), AnswerBox, 0);
-  if (boxSeen) KillTimer(nullptr, Id);
-}
 
 OVK_CHILD(dialog_owners) {
   ShownWindow s;
@@ -239,14 +223,13 @@ OVK_CHILD(dialog_owners) {
     r.qdSpeedButton2->OnClick(r.qdSpeedButton2);
   }
   EXPECT_EQ(owner, r.Handle()) << "Recall > Edit";
-  auto previous = vcl::SetMessageBoxHook(nullptr);
-  SetActiveWindow(r.Handle());
-  const UINT_PTR timer = SetTimer(nullptr, 0, 20, LookForBox);
-  r.qdSpeedButton3->OnClick(r.qdSpeedButton3);
-  if (!boxSeen) KillTimer(nullptr, timer);
-  vcl::SetMessageBoxHook(previous);
-  EXPECT_TRUE(boxSeen);
-  EXPECT_EQ(boxOwner, r.Handle()) << "Recall > Delete";
+  {
+    SetActiveWindow(r.Handle());
+    vcltest::RealBoxAnswer box;
+    r.qdSpeedButton3->OnClick(r.qdSpeedButton3);
+    EXPECT_TRUE(box.Seen());
+    EXPECT_EQ(box.Owner(), r.Handle()) << "Recall > Delete";
+  }
   EXPECT_EQ(w.Memories.Count(), 2) << "No keeps the channel";
   r.Close();
 

@@ -24,6 +24,7 @@ struct HostCommand {
   uint32_t value;
   int32_t size;
   std::string data;  // a copy of the bytes sent
+  DWORD tick = 0;    // when it arrived
 };
 
 // A host's capability block: header, DSP description, one frequency range.
@@ -125,7 +126,7 @@ class FakeHost {
         lastStatus.assign(static_cast<const char*>(data), static_cast<size_t>(size));
         return 0;
       }
-      HostCommand c{plugin, code, value, size, {}};
+      HostCommand c{plugin, code, value, size, {}, GetTickCount()};
       if (data && size > 0) c.data.assign(static_cast<const char*>(data), static_cast<size_t>(size));
       log.push_back(c);
       if (code == QLX_CMD_GET_SETTING) {

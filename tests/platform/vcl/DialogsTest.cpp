@@ -10,6 +10,7 @@
 #include "vcl/Menu.h"
 #include "vcl/VersionInfo.h"
 #include "vcltest/DialogFakes.h"
+#include "vcltest/RealBoxAnswer.h"
 #include "vcltest/SeamFakes.h"
 
 namespace {
@@ -105,23 +106,6 @@ TEST(Dialogs, TheBuiltInInputFormRunsModallyAndEnterPressesOk) {
   vcl::SetInputQueryHook(previous);
 }
 
-// A real message box, answered No from inside its own loop by a timer that
-// first notes the box's owner.
-HWND boxOwner = nullptr;
-bool boxSeen = false;
-BOOL CALLBACK AnswerBox(HWND Window, LPARAM) {
-  char name[16] = {};
-  GetClassNameA(Window, name, sizeof name);
-  if (std::string(name) != "#32770" || !IsWindowVisible(Window)) return TRUE;
-  boxSeen = true;
-  boxOwner = GetWindow(Window, GW_OWNER);
-  PostMessageA(Window, WM_COMMAND, IDNO, 0);
-  return FALSE;
-}
-void CALLBACK LookForBox(HWND, UINT, UINT_PTR Id, DWORD) {
-  EnumThreadWindows(GetCurrentThreadId(), AnswerBox, 0);
-  if (boxSeen) KillTimer(nullptr, Id);
-}
 
 class TTopForm : public TForm {
 public:
@@ -166,15 +150,11 @@ TEST(Dialogs, ModalFormsBoxesAndTheInputBoxBelongToTheActiveWindowWhileTheyRun) 
   vcl::SetInputQueryHook(previousInput);
   EXPECT_EQ(owner, top.Handle()) << "the input box";
 
-  auto previousBox = vcl::SetMessageBoxHook(nullptr);
   SetActiveWindow(top.Handle());
-  const UINT_PTR timer = SetTimer(nullptr, 0, 20, LookForBox);
-  const int answer = ShowMessageBox("Remove ?", "Title", MB_YESNO | MB_ICONQUESTION | MB_TOPMOST);
-  if (!boxSeen) KillTimer(nullptr, timer);
-  vcl::SetMessageBoxHook(previousBox);
-  EXPECT_EQ(answer, IDNO);
-  EXPECT_TRUE(boxSeen);
-  EXPECT_EQ(boxOwner, top.Handle()) << "a message box";
+  vcltest::RealBoxAnswer box;
+  EXPECT_EQ(ShowMessageBox("Remove ?", "Title", MB_YESNO | MB_ICONQUESTION | MB_TOPMOST), IDNO);
+  EXPECT_TRUE(box.Seen());
+  EXPECT_EQ(box.Owner(), top.Handle()) << "a message box";
 }
 
 TEST(VersionInfo, ReadsTheFileVersionOfAModule) {
