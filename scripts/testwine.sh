@@ -22,8 +22,17 @@ ovk_test_wine_start() {
   wine wineboot >/dev/null 2>&1 </dev/null || { echo "test: wineboot failed in $prefix" >&2; return 1; }
   # Wine's desktop process ends when no window is left and comes back with
   # the next window, holding that test's output open: one hidden window stays
-  # for the whole run (ended with the wineserver).
-  wine "build/$tree/bin/ovk_desktop_keeper.exe" >/dev/null 2>&1 </dev/null &
+  # for the whole run (ended with the wineserver). No test starts before it
+  # is up, or the first test's window would start the desktop process itself.
+  local ready="$PWD/build/$tree/desktop-keeper.ready" i
+  rm -f "$ready"
+  wine "build/$tree/bin/ovk_desktop_keeper.exe" "Z:${ready//\//\\}" >/dev/null 2>&1 </dev/null &
+  for i in $(seq 1 600); do
+    [ -f "$ready" ] && return 0
+    sleep 0.1
+  done
+  echo "test: the desktop keeper did not start in $prefix" >&2
+  return 1
 }
 
 # Ends the wineserver ovk_test_wine_start started, and with it every Wine
