@@ -66,12 +66,15 @@ TEST_F(FrequencyEditKeysTest, EscRestoresTheTextAndLeavesThePanelInPlace) {
     FocusField();
     TypeKeys("9");
     ASSERT_NE(field->Text(), "7.1");
+    // The windows as they were: a control whose window was destroyed would
+    // make itself a new one when asked for its handle.
+    const HWND panelWindow = panel->Handle(), fieldWindow = field->Handle();
     PressKey(VK_ESCAPE);
     // What the key may have posted arrives within the loop's next turns.
     AppPumpUntil([] { return false; }, 100);  // a pause in which nothing may happen
-    ASSERT_TRUE(IsWindow(panel->Handle())) << "the panel's window is gone";
-    EXPECT_TRUE(IsWindow(field->Handle()));
-    EXPECT_TRUE(IsWindowVisible(field->Handle()));
+    ASSERT_TRUE(IsWindow(panelWindow)) << "the panel's window is gone";
+    EXPECT_TRUE(IsWindow(fieldWindow));
+    EXPECT_TRUE(IsWindowVisible(fieldWindow));
     EXPECT_EQ(field->Text(), "7.1");
     EXPECT_EQ(field->Value(), 7100000);
     EXPECT_TRUE(exit ? after->Focused() : field->Focused());
