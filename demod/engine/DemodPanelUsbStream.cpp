@@ -127,17 +127,21 @@ void DemodPanel::ProcessStreamBlock() {
         StreamFill = 1;
         continue;
       }
-      RefreshPending = 1;
       Synced = 1;
-      PostKeepAlive();  // an outstanding message refreshes as well
       // The synchronised word goes out at once; a playback's pending restart
       // stays for its first ring write, which puts that block in twice.
       const int32_t restart = FilterUpdatePending.load();
       SetDspControlWord(ControlWord);
       if (restart) FilterUpdatePending = 1;
       if (ActiveStudyWindow || ActiveTestWindow) StartProbeStream();
-    }
-    if (!Scanning || ScanBlockValid) ProcessBlock(this);
+      if (!Scanning || ScanBlockValid) ProcessBlock(this);
+      // The refresh is asked for only now: it writes the control word on
+      // the panel's thread, and before the first block was in the ring that
+      // write would take back the playback's restart.
+      RefreshPending = 1;
+      PostKeepAlive();  // an outstanding message refreshes as well
+    } else if (!Scanning || ScanBlockValid)
+      ProcessBlock(this);
     StreamFill = 0;
     // A short spectrum while scanning: the next block needs only its fresh
     // records after the ones kept.

@@ -491,12 +491,41 @@ TEST_F(UsbStream, PlaybackGoesOnInTheFreshProgramsRingAfterAnUnplug) {
   panel->OpenPlayback(panel->PlayButton);
   ASSERT_TRUE(panel->PlayButton->down);
   ASSERT_TRUE(Step(panel, 3));
+  ASSERT_TRUE(Handled(panel));  // the next message is the synchronisation's
 
   SimUnplug(kUsb);
   for (int tick = 0; tick < 2 && panel->StreamsOpen; ++tick) DemodPanel::StreamTimerTick(panel, nullptr);
   ASSERT_EQ(panel->StreamsOpen, 0);
   SimPlug(kUsb);
   DemodPanel::StreamTimerTick(panel, nullptr);
+  // The message of the synchronisation refreshes the controls, whose control
+  // word would take back the playback's restart: when it can first be
+  // handled, the first block must be in the ring already. Nothing is handled
+  // here until it is queued; each block is watched for it while the stream
+  // thread works on it.
+  MSG queued{};
+  bool posted = false;
+  uint32_t ringPosWhenPosted = 0;
+  for (int i = 0; i < 8 && !posted; ++i) {
+    ASSERT_TRUE(SimDemodStep(kUsb, 0));
+    const DWORD start = GetTickCount();
+    bool drained = false;
+    DWORD drainedAt = 0;
+    // After the block was read, a bounded look for its message: most blocks
+    // before the synchronisation post none.
+    while (!posted && (!drained || GetTickCount() - drainedAt < 50) && GetTickCount() - start < kPatienceMs) {
+      posted = PeekMessageA(&queued, panel->handle, WM_USER, WM_USER, PM_NOREMOVE) != 0;
+      if (posted) ringPosWhenPosted = panel->PlaybackRingPos.load();
+      if (!drained) {
+        SimRing* ring = SimStreamRing(kUsb, 0);
+        drained = !ring || ring->read == ring->write;
+        drainedAt = GetTickCount();
+      }
+    }
+    Settle(panel);
+  }
+  ASSERT_TRUE(posted) << "the synchronisation posts a message";
+  EXPECT_EQ(ringPosWhenPosted, 1536u) << "the first block is in the ring, twice, before the message can run";
   ASSERT_TRUE(SyncedPanel(panel));
   EXPECT_TRUE(panel->PlayButton->down) << "the playback goes on";
   EXPECT_EQ(panel->PlaybackRingPos, 1536u) << "the first block twice, from the first slot";

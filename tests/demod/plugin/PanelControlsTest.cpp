@@ -1,6 +1,7 @@
 // The panel's controls against a receiver whose DSP is open (the stand-in
 // library logs every DSP write): which words each handler writes and when,
 // what the IF display and the host are told, and the coefficient banks.
+#include <cstdio>
 #include <cstring>
 
 #include "DspWords.h"
@@ -14,19 +15,13 @@ using Words = std::vector<uint16_t>;
 
 class Controls : public PanelTest {
  protected:
-  // A PCI receiver's panel with its controls refreshed. The refresh is
-  // called here by hand, standing in for the one the start owes once the
-  // DSP program runs: that one is not built yet, and the disabled test
-  // APciStartRefreshesItsControls below says so instead of hiding it.
+  // A PCI receiver's panel, started as the host starts it: the start opens
+  // the DSP, boots the program and refreshes the controls itself.
   DemodPanel* StartReceiver() {
-    DemodPanel* panel = StartUnrefreshed();
-    if (panel) panel->RefreshControls();
-    return panel;
-  }
-  DemodPanel* StartUnrefreshed() {
     CapsBlock caps(kMaker, "K7PCIv13", "00001234");
     if (Start(caps) == -1 || InstanceCount != 1) return nullptr;
-    return InstanceList[0];
+    DemodPanel* panel = InstanceList[0];
+    return panel->StreamsOpen ? panel : nullptr;
   }
   void SelectMode(DemodPanel* panel, const char* name) {
     for (int row = 0; row < kModeRows; ++row)
@@ -51,14 +46,41 @@ Words Long(int32_t v) {
   return {static_cast<uint16_t>(u & 0xFFFF), static_cast<uint16_t>(u >> 16)};
 }
 
-// A PCI start refreshes the controls itself once the DSP program runs: the
-// spectrum block size reaches the DSP without a hand-made refresh.
+// A PCI start refreshes the controls itself once the program is booted,
+// with no message handled and no refresh by hand: the DSP has the spectrum
+// block size and the mode's passband, the preset buttons show the mode's
+// presets, and the host hears the mode, its bandwidth and shift, the AGC
+// speed and the audio filter.
 TEST_F(Controls, APciStartRefreshesItsControls) {
-  DemodPanel* panel = StartUnrefreshed();
+  DemodPanel* panel = StartReceiver();
   ASSERT_NE(panel, nullptr);
-  api_.Fire("dspOpen");
-  ovktest::PumpUntil([&] { return !api_.WritesTo(DspAddrBlockSize).empty(); }, 2000);
   EXPECT_EQ(LastWrite(DspAddrBlockSize), (Words{3072}));
+
+  const int32_t mode = panel->Settings.ModeId;
+  const ModeBlock& block = panel->Settings.ModeSettings[mode];
+  const int32_t bandwidth = 2 * static_cast<int32_t>(block.IfBandwidth);
+  EXPECT_EQ(panel->IfBandwidthEdit->value, bandwidth);
+  EXPECT_FALSE(api_.WritesTo(DspAddrIfShift).empty()) << "the passband's point";
+  for (int i = 0; i < 15; ++i) {
+    char label[16];
+    std::snprintf(label, sizeof label, "%.3g", block.IfPresets[i] * 0.001);
+    EXPECT_STREQ(panel->PresetButtons[i]->name.text, label) << i;
+    EXPECT_EQ(panel->PresetButtons[i]->down, block.IfPresets[i] == bandwidth) << i;
+  }
+
+  const HostCommand* sent = host_.Last(QLX_CMD_SET_MODE);
+  ASSERT_NE(sent, nullptr);
+  for (const ModeRow& row : ModeTable) {
+    if (row.modeId == mode) {
+      EXPECT_EQ(sent->value, static_cast<uint32_t>(row.hostMode));
+    }
+  }
+  ASSERT_NE(sent = host_.Last(QLX_CMD_SET_BANDWIDTH), nullptr);
+  EXPECT_EQ(sent->value, static_cast<uint32_t>(bandwidth));
+  ASSERT_NE(sent = host_.Last(QLX_CMD_SET_IF_SHIFT), nullptr);
+  EXPECT_EQ(static_cast<int32_t>(sent->value), static_cast<int32_t>(panel->Settings.IfShift));
+  EXPECT_NE(host_.Last(QLX_CMD_SET_SAGC), nullptr);
+  EXPECT_NE(host_.Last(QLX_CMD_SET_DEMOD_DATA), nullptr);
 }
 
 TEST_F(Controls, AgcWordsAreWrittenOnlyWhenTheyChange) {
