@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -20,19 +21,38 @@
 
 namespace {
 
-TEST(HostOnSim, DemodulatorRunsThePciReceiverTheApplicationOpened) {
-  SimReset();
-  SimAddDevice("SIM00001", FALSE);
-  demodtest::HostedPluginFolder folder(demodtest::ProgramFolder());
-  ASSERT_FALSE(folder.plugin().empty());
+// The application's host and receiver component on one simulated receiver
+// that the application opened, with the built plug-in in the host's folder.
+class HostOnSim : public testing::Test {
+ protected:
+  void Open(const char* serial, BOOL usb) {
+    SimReset();
+    SimAddDevice(serial, usb);
+    ASSERT_FALSE(folder_.plugin().empty());
+    host_.emplace(nullptr);
+    host_->SetServerID(QLX_HOST_IDENTITY);
+    rx_.emplace(nullptr);
+    host_->SetReceiver(&*rx_);
+    rx_->SetInit(true);
+    ASSERT_TRUE(rx_->Open(serial));
+    ASSERT_FALSE(rx_->Demo());
+  }
+  void TearDown() override {
+    rx_.reset();
+    host_.reset();
+    SimReset();
+  }
+
+  demodtest::HostedPluginFolder folder_{demodtest::ProgramFolder()};
+  std::optional<TmyQLXserver> host_;
+  std::optional<TmyK758> rx_;
+};
+
+TEST_F(HostOnSim, DemodulatorRunsThePciReceiverTheApplicationOpened) {
+  ASSERT_NO_FATAL_FAILURE(Open("SIM00001", FALSE));
   {
-    TmyQLXserver host(nullptr);
-    host.SetServerID(QLX_HOST_IDENTITY);
-    TmyK758 rx(nullptr);
-    host.SetReceiver(&rx);
-    rx.SetInit(true);
-    ASSERT_TRUE(rx.Open("SIM00001"));
-    ASSERT_FALSE(rx.Demo());
+    TmyQLXserver& host = *host_;
+    TmyK758& rx = *rx_;
     int spectra = 0, goodbyes = 0;
     host.OnCallback = [&](TObject*, AnsiString, int cmd, DWORD, int, void*, int&) {
       spectra += cmd == QLX_CMD_AUDIO_SPECTRUM;
@@ -53,22 +73,13 @@ TEST(HostOnSim, DemodulatorRunsThePciReceiverTheApplicationOpened) {
     EXPECT_EQ(goodbyes, 1);
     host.OnCallback = nullptr;
   }
-  SimReset();
 }
 
-TEST(HostOnSim, UsbStreamStatusRelayIsAnsweredWithoutTheInstanceList) {
-  SimReset();
-  SimAddDevice("SIM00002", TRUE);
-  demodtest::HostedPluginFolder folder(demodtest::ProgramFolder());
-  ASSERT_FALSE(folder.plugin().empty());
+TEST_F(HostOnSim, UsbStreamStatusRelayIsAnsweredWithoutTheInstanceList) {
+  ASSERT_NO_FATAL_FAILURE(Open("SIM00002", TRUE));
   {
-    TmyQLXserver host(nullptr);
-    host.SetServerID(QLX_HOST_IDENTITY);
-    TmyK758 rx(nullptr);
-    host.SetReceiver(&rx);
-    rx.SetInit(true);
-    ASSERT_TRUE(rx.Open("SIM00002"));
-    ASSERT_FALSE(rx.Demo());
+    TmyQLXserver& host = *host_;
+    TmyK758& rx = *rx_;
     std::atomic<int> statuses{0};
     std::atomic<DWORD> statusThread{0};
     host.OnCallback = [&](TObject*, AnsiString, int cmd, DWORD, int, void*, int&) {
@@ -105,7 +116,6 @@ TEST(HostOnSim, UsbStreamStatusRelayIsAnsweredWithoutTheInstanceList) {
     rx.Close();
     host.OnCallback = nullptr;
   }
-  SimReset();
 }
 
 }  // namespace
