@@ -1,6 +1,9 @@
 // The About box's hidden switch of the service command.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 #include "Dialogs.h"
 #include "TqdPanel.h"
 #include "TqdSpeedButton.h"
@@ -88,10 +91,17 @@ TEST(AboutBox, ThePictureBandAboveTheTextsIsDrawn) {
   ASSERT_LT(about.Label1->Top(), 80);
   DibSurface surface(420, 272);
   about.Image1->PaintTo(surface.dc(), 0, 0);
-  const COLORREF face = surface.at(2, 2);
+  // Inside the panel's bevel, what is not the face (the band's commonest
+  // colour) was drawn on it.
+  constexpr int kInset = 8;
+  std::map<COLORREF, int> colours;
+  for (int y = kInset; y < about.Label1->Top() - kInset; ++y)
+    for (int x = kInset; x < 420 - kInset; ++x) ++colours[surface.at(x, y)];
+  ASSERT_FALSE(colours.empty());
+  const auto face = std::max_element(colours.begin(), colours.end(),
+                                     [](const auto& a, const auto& b) { return a.second < b.second; });
   int drawn = 0;
-  for (int y = 0; y < about.Label1->Top(); ++y)
-    for (int x = 0; x < 420; ++x) drawn += surface.at(x, y) != face;
+  for (const auto& [colour, count] : colours) drawn += colour != face->first ? count : 0;
   EXPECT_GT(drawn, 200) << "the band above the version line is empty";
 }
 
