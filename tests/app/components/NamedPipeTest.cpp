@@ -341,13 +341,15 @@ TEST(NamedPipeTest, OnlyNamesThatFitTheirPipePathAreTaken) {
     SCOPED_TRACE("name \"" + c.name + "\"");
     TmyNamedPipeServer server(nullptr);
     EXPECT_EQ(server.Initialize(c.name), c.taken);
+    // Asked while its link is untouched: once a peer has come and gone, the
+    // component may start over (the worker of a broken link leaves).
+    if (c.taken) {
+      EXPECT_FALSE(server.Initialize(c.name)) << "one worker per component";
+    }
     if (c.plain) {
       const HANDLE h = OpenRaw(c.name);
       EXPECT_EQ(h != INVALID_HANDLE_VALUE, c.taken) << "a pipe was made only for a name taken";
       if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    }
-    if (c.taken) {
-      EXPECT_FALSE(server.Initialize(c.name)) << "one worker per component";
     }
   }
 }
