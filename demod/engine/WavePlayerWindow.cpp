@@ -36,8 +36,8 @@ wave::Format SegmentFormat(const KQ_RiffWaveFile* f) {
 
 }  // namespace
 
-WavePlayerWindow::WavePlayerWindow(KQ_Window* parent, int x, int y, int w, const char* caption)
-    : KQ_GroupBox(parent, x, y, w, 60, caption) {
+WavePlayerWindow::WavePlayerWindow(KQ_Window* parentWindow, int px, int py, int w, const char* caption)
+    : KQ_GroupBox(parentWindow, px, py, w, 60, caption) {
   KQResampler32_Construct(&resampler);
   timeLabel = Shown(new KQ_Label(this, w - 144, height - 22, 140, 18, "00:00:00 / 00:00:00", 6));
   timeLabel->font.SetFaceName("Courier New");
@@ -105,14 +105,14 @@ void WavePlayerWindow::SetStyle(uint64_t newStyle) {
 }
 
 void WavePlayerWindow::PlaceRow() {
-  int x = 4;
+  int px = 4;
   const int row = height - 22;
   for (KQ_Button* b : buttons) {
     if (!b) continue;
-    b->MoveResize(x, row, b->width, 18);
-    x += b->width;
+    b->MoveResize(px, row, b->width, 18);
+    px += b->width;
   }
-  if (positionSlider) positionSlider->MoveResize(x + 10, row, std::max(0, width - x - 164), 18);
+  if (positionSlider) positionSlider->MoveResize(px + 10, row, std::max(0, width - px - 164), 18);
   timeLabel->MoveResize(width - 144, row, 140, 18);
 }
 
