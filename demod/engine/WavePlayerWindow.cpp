@@ -334,14 +334,17 @@ uint32_t WavePlayerWindow::ReadConverted(uint8_t* destination, uint32_t bytes) {
   const uint64_t fileBytes = uint64_t{inFrames} * s.bits / 8 * s.channels;
   // Room for the widest stage: the file's frames, or them widened to 16 bits.
   const uint64_t room = std::max<uint64_t>(fileBytes, uint64_t{inFrames} * s.channels * 2);
-  if (conversionBuffer.size() < room) conversionBuffer.resize(room);
+  // A format that asks for more than the process can address is not read:
+  // the size would wrap and the buffer come out smaller than the read.
+  if (room != static_cast<size_t>(room)) return 0;
+  if (conversionBuffer.size() < room) conversionBuffer.resize(static_cast<size_t>(room));
   uint8_t* buffer = conversionBuffer.data();
   const uint32_t got = file->Read(buffer, static_cast<uint32_t>(std::min<uint64_t>(fileBytes, UINT32_MAX)));
   if (got == 0) return 0;
   uint32_t frames = got / inFrameBytes;
   if (resample && frames < inFrames) {
     // What the file could not supply is silence.
-    std::memset(buffer + got, s.bits == 8 ? 128 : 0, fileBytes - got);
+    std::memset(buffer + got, s.bits == 8 ? 128 : 0, static_cast<size_t>(fileBytes - got));
     frames = inFrames;
   }
   uint32_t samples = frames * s.channels;
