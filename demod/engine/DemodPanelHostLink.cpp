@@ -129,10 +129,7 @@ int32_t DemodPanel::HandleHostNotify(int32_t hostHandle, int32_t code, uint32_t 
       break;
     case QLX_NOTIFY_MODE: {
       const int row = RowOfHostMode(static_cast<int32_t>(value));
-      if (row >= 0 && ModeTable[row].modeId != Settings.ModeId) {
-        ModeButtons[row]->SetDown(1);
-        SetDemodMode(nullptr);
-      }
+      if (row >= 0 && ModeTable[row].modeId != Settings.ModeId) ApplyModeRow(row, false);
       break;
     }
     case QLX_NOTIFY_SIGNAL:

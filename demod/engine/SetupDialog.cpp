@@ -360,9 +360,7 @@ void SetupDialog::SelectModePage() {
 void SetupDialog::OnPageChanged(KQ_Window*) {
   const int32_t row = tabControl->selected;
   if (row < 0 || row >= kModeRows) return;
-  KQ_Button* button = panel->ModeButtons[row];
-  button->SetDown(1);
-  panel->SetDemodMode(button);
+  panel->ApplyModeRow(row, true);
 }
 
 void SetupDialog::OnAudioGain(KQ_Window*, double value) {
