@@ -175,8 +175,7 @@ void DemodPanel::HostSerial(char (&out)[sizeof(RADIODEVCAPS::Serial) + 1]) const
 
 void DemodPanel::RefreshControls() {
   DesignAudioFir(7999.0f);
-  for (int row = 0; row < kModeRows; ++row)
-    if (ModeTable[row].modeId == Settings.ModeId) SetDemodMode(ModeButtons[row]);
+  ApplyModeRow(RowOfModeId(Settings.ModeId), true);
   UpdateRecordingControls();
   Settings.MuteOn = MuteButton->down;
   WriteDspWord(DspAddrMute, Settings.MuteOn);

@@ -92,6 +92,10 @@ class DemodPanel : public KQ_Window {
 
   // --- control handlers (sender null: no echo to the host) ---
   void SetDemodMode(KQ_Window* sender);
+  // A mode change by row of the mode table: the settings record takes the
+  // mode, then the mode buttons and the other views follow. tellHost: the
+  // host hears the new mode (not when the change came from the host).
+  void ApplyModeRow(int32_t row, bool tellHost);
   void ApplyIfFilter(int32_t bandwidth, int32_t notifyBandwidth, int32_t shift, int32_t notifyShift);
   void ApplyVolume(KQ_Window* sender);
   void SetSagcSpeed(KQ_Window* sender);

@@ -45,11 +45,17 @@ void DemodPanel::ShowSquelchGroup(bool fm) {
   for (KQ_Button* b : SagcButtons) b->Show(sagcShow);
 }
 
+// The mode buttons' click: the pressed button names the row.
 void DemodPanel::SetDemodMode(KQ_Window* sender) {
   const int row = CurrentModeRow();
-  if (row < 0) return;
+  if (row >= 0) ApplyModeRow(row, sender != nullptr);
+}
+
+void DemodPanel::ApplyModeRow(int32_t row, bool tellHost) {
+  if (row < 0 || row >= kModeRows) return;
   const ModeRow& mode = ModeTable[row];
   Settings.ModeId = mode.modeId;
+  ModeButtons[row]->SetDown(1);
   HostMode = mode.alternateHostMode;
   if (OwfFile && RecordButton->down) OwfFile->AddMarker(2, static_cast<uint32_t>(HostMode));
   DemodKind = mode.demodKind;
@@ -78,7 +84,7 @@ void DemodPanel::SetDemodMode(KQ_Window* sender) {
   SetupWindow->SelectModePage();
   ToolWindowsAfterControl(true);
   UpdatePresetButtons();
-  if (sender) SendToHost(QLX_CMD_SET_MODE, static_cast<uint32_t>(mode.hostMode), 0, nullptr);
+  if (tellHost) SendToHost(QLX_CMD_SET_MODE, static_cast<uint32_t>(mode.hostMode), 0, nullptr);
   OnSquelchEdit(nullptr, SquelchEdit->value);
 }
 
@@ -342,5 +348,5 @@ void DemodPanel::RestoreDefaults() {
   }
   SetupWindow->LoadModePage();
   ToolWindowsAfterControl(false);
-  SetDemodMode(nullptr);
+  ApplyModeRow(RowOfModeId(Settings.ModeId), false);
 }

@@ -129,10 +129,7 @@ int32_t DemodPanel::HandleHostNotify(int32_t hostHandle, int32_t code, uint32_t 
       break;
     case QLX_NOTIFY_MODE: {
       const int row = RowOfHostMode(static_cast<int32_t>(value));
-      if (row >= 0 && ModeTable[row].modeId != Settings.ModeId) {
-        ModeButtons[row]->SetDown(1);
-        SetDemodMode(nullptr);
-      }
+      if (row >= 0 && ModeTable[row].modeId != Settings.ModeId) ApplyModeRow(row, false);
       break;
     }
     case QLX_NOTIFY_SIGNAL:
@@ -236,9 +233,9 @@ void DemodPanel::OtherPluginStopped(uint32_t value, int32_t size, void* data) {
   if (state & KQSTATE_CLOSING) return;
   if ((value & 0xFF00) != 0x400) return;
   if (data) {
-    const char* name = static_cast<const char*>(data);
-    const size_t length = size > 0 ? strnlen(name, static_cast<size_t>(size)) : std::strlen(name);
-    if (length == std::strlen(PluginName) && std::memcmp(name, PluginName, length) == 0) return;
+    const char* senderName = static_cast<const char*>(data);
+    const size_t length = size > 0 ? strnlen(senderName, static_cast<size_t>(size)) : std::strlen(senderName);
+    if (length == std::strlen(PluginName) && std::memcmp(senderName, PluginName, length) == 0) return;
   }
   // Another demodulator let go of the receiver's DSP: take it back. The
   // demo receiver has no DSP to take.

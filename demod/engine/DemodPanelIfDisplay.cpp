@@ -86,7 +86,7 @@ void DemodPanel::MarkerDragged(SignalDisplay* display, int32_t marker) {
   }
 }
 
-int DemodPanel::DrawCarrierLabel(SignalDisplay* display, int kind, int32_t marker, int x, int y) {
+int DemodPanel::DrawCarrierLabel(SignalDisplay* display, int kind, int32_t marker, int left, int top) {
   const int32_t carrier = Settings.ModeId == kModeLsb ? 2 : Settings.ModeId == kModeUsb ? 1 : 0;
   if (kind != 1 || marker != carrier || !display->drawDC) return 0;
   const int64_t hertz = static_cast<int64_t>(TunedFrequency) + IfCentre - kIfCentreHz;
@@ -95,9 +95,9 @@ int DemodPanel::DrawCarrierLabel(SignalDisplay* display, int kind, int32_t marke
   HDC dc = display->drawDC;
   // Dimmed as the display dims its plot: also when only a parent (the
   // panel, at power off) is disabled.
-  const bool enabled = display->IsEnabledInTree();
+  const bool inEnabledTree = display->IsEnabledInTree();
   auto draw = [&](const std::string& text, uint32_t color, int px, int py) {
-    const uint32_t shown = DimmedColor(color, display->backgroundColor, enabled);
+    const uint32_t shown = DimmedColor(color, display->backgroundColor, inEnabledTree);
     ::SetTextColor(dc, shown);
     ::SetBkMode(dc, TRANSPARENT);
     // The display's paint has chosen the font for its labels.
@@ -106,9 +106,9 @@ int DemodPanel::DrawCarrierLabel(SignalDisplay* display, int kind, int32_t marke
     GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
     return px + size.cx;
   };
-  if (PassbandDrag) draw("PBT", kRed, x + 3, y + 12);
-  int px = draw(label.first, kWhite, x, y);
-  if (!label.fine.empty()) px = draw(label.fine, khz ? kWhite : kGreen, px, y);
-  draw(label.unit, kWhite, px, y);
+  if (PassbandDrag) draw("PBT", kRed, left + 3, top + 12);
+  int px = draw(label.first, kWhite, left, top);
+  if (!label.fine.empty()) px = draw(label.fine, khz ? kWhite : kGreen, px, top);
+  draw(label.unit, kWhite, px, top);
   return 1;
 }

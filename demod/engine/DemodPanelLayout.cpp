@@ -62,9 +62,9 @@ KQ_Label* Label(KQ_Window* parent, int x, int y, int w, int h, const char* text,
 void DemodPanel::CreateControls() {
   const SettingsRecord& s = Settings;
   for (int i = 0; i < kModeRows; ++i) {
-    char name[sizeof ModeTable[i].name + 1] = {};
-    std::snprintf(name, sizeof name, "%.4s", ModeTable[i].name);
-    KQ_Button* b = Kind(Bold(new KQ_Button(this, 6 + 40 * i, 4, 39, 20, name)), KQ_BUTTON_RADIO, 1);
+    char caption[sizeof ModeTable[i].name + 1] = {};
+    std::snprintf(caption, sizeof caption, "%.4s", ModeTable[i].name);
+    KQ_Button* b = Kind(Bold(new KQ_Button(this, 6 + 40 * i, 4, 39, 20, caption)), KQ_BUTTON_RADIO, 1);
     b->SetDown(ModeTable[i].modeId == s.ModeId);
     b->OnClick.Set(&Click<&DemodPanel::SetDemodMode>, this);
     ModeButtons[i] = Shown(b);

@@ -227,9 +227,9 @@ void DemodPanel::MakeRecordingName(const char* nameTemplate, KQString* out) {
 }
 
 void DemodPanel::FixRecordingExtension(KQ_Window*) {
-  const std::string name = RecordName(*this);
-  const std::string fixed = recnames::FixExtension(name, IfButton->down != 0);
-  if (fixed != name) std::memcpy(Settings.RecordFileName, fixed.c_str(), fixed.size() + 1);
+  const std::string fileName = RecordName(*this);
+  const std::string fixed = recnames::FixExtension(fileName, IfButton->down != 0);
+  if (fixed != fileName) std::memcpy(Settings.RecordFileName, fixed.c_str(), fixed.size() + 1);
   SetupWindow->BrowseRecordFile(nullptr);
 }
 
@@ -328,16 +328,16 @@ void DemodPanel::OpenPlayback(KQ_Window*) {
     PlayButton->SetDown(0);
     return;
   }
-  const std::string name = RecordName(*this);
-  const bool isIf = recnames::IsIfName(name);
+  const std::string fileName = RecordName(*this);
+  const bool isIf = recnames::IsIfName(fileName);
   IfButton->SetDown(isIf);
   const FileFormat want = FormatFor(*this, isIf);
   KQ_RiffWaveFile* wav = nullptr;
   KQ_OwfFile* owf = nullptr;
-  if (recnames::IsOwfName(name))
-    owf = OpenOwfForPlayback(name.c_str(), want, isIf);
+  if (recnames::IsOwfName(fileName))
+    owf = OpenOwfForPlayback(fileName.c_str(), want, isIf);
   else
-    wav = OpenWaveForPlayback(name.c_str(), want, isIf);
+    wav = OpenWaveForPlayback(fileName.c_str(), want, isIf);
   if (!wav && !owf) {
     PlayButton->SetDown(0);
     return;

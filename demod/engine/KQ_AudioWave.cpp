@@ -92,8 +92,8 @@ void ShowOpenError(MMRESULT result, bool input) {
 
 }  // namespace
 
-KQ_AudioWave::KQ_AudioWave(uint16_t channels, uint16_t bits, uint32_t sampleRate, uint32_t mode)
-    : mode(static_cast<int32_t>(mode)) {
+KQ_AudioWave::KQ_AudioWave(uint16_t channels, uint16_t bits, uint32_t sampleRate, uint32_t openMode)
+    : mode(static_cast<int32_t>(openMode)) {
   format.header.wFormatTag = WAVE_FORMAT_PCM;
   format.header.nChannels = channels;
   format.header.nSamplesPerSec = sampleRate;

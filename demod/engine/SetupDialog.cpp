@@ -122,8 +122,8 @@ SetupDialog::SetupDialog(DemodPanel* owner) : KQ_PopupWindow(owner, 100, 100, 60
   BuildPresetGroup();
   BuildModePages();
   // The two groups show on every page: they lie above the pages.
-  for (KQ_Window* group : {filterView->parent, presetGrid->parent})
-    SetWindowPos(group->handle, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  for (KQ_Window* groupBox : {filterView->parent, presetGrid->parent})
+    SetWindowPos(groupBox->handle, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   if (panel->StartMode == kStartPci)
     muteOnExitBox = Box(this, 10, 311, 120, 18, "Mute audio on exit", 0, panel->Settings.MuteOnExit != 0);
   showKhzBox = Box(this, 8, 333, 140, 18, "Show frequency in kHz", 0, panel->Settings.ShowKhz != 0);
@@ -149,32 +149,32 @@ SetupDialog::~SetupDialog() {
 
 void SetupDialog::BuildRecordingGroup() {
   const SettingsRecord& s = panel->Settings;
-  auto* group = Shown(new KQ_GroupBox(this, 4, 26, 234, 149, "Recording/Playback"));
-  Label(group, 4, 16, 22, 18, "Path", 4);
-  pathEdit = FileEdit(group, 28, 16, 202);
-  Label(group, 4, 38, 45, 18, "Audio file", 4);
-  audioFileEdit = FileEdit(group, 51, 38, 179);
-  Label(group, 4, 60, 45, 18, "IF file", 4);
-  ifFileEdit = FileEdit(group, 51, 60, 179);
+  auto* groupBox = Shown(new KQ_GroupBox(this, 4, 26, 234, 149, "Recording/Playback"));
+  Label(groupBox, 4, 16, 22, 18, "Path", 4);
+  pathEdit = FileEdit(groupBox, 28, 16, 202);
+  Label(groupBox, 4, 38, 45, 18, "Audio file", 4);
+  audioFileEdit = FileEdit(groupBox, 51, 38, 179);
+  Label(groupBox, 4, 60, 45, 18, "IF file", 4);
+  ifFileEdit = FileEdit(groupBox, 51, 60, 179);
   for (KQ_Edit* edit : {pathEdit, audioFileEdit, ifFileEdit}) edit->OnFocusChanged.Set(&Click<&SetupDialog::OnFileNameEdited>, this);
-  Button(group, 170, 82, 60, 18, "Browse", KQ_BUTTON_PUSH, 0)->OnClick.Set(&Click<&SetupDialog::BrowseRecordFile>, this);
-  overwriteBox = Box(group, 4, 82, 162, 14, "Overwrite file", 1, s.WriteMode == 0);
-  appendBox = Box(group, 4, 98, 162, 14, "Append to file", 1, s.WriteMode == 1);
-  autoIncrementBox = Box(group, 4, 114, 162, 14, "Auto-increment file name", 1, s.WriteMode == 2);
-  pauseBox = Box(group, 4, 130, 162, 14, "Pause if below squelch", 0, s.PauseBelowSquelch != 0);
+  Button(groupBox, 170, 82, 60, 18, "Browse", KQ_BUTTON_PUSH, 0)->OnClick.Set(&Click<&SetupDialog::BrowseRecordFile>, this);
+  overwriteBox = Box(groupBox, 4, 82, 162, 14, "Overwrite file", 1, s.WriteMode == 0);
+  appendBox = Box(groupBox, 4, 98, 162, 14, "Append to file", 1, s.WriteMode == 1);
+  autoIncrementBox = Box(groupBox, 4, 114, 162, 14, "Auto-increment file name", 1, s.WriteMode == 2);
+  pauseBox = Box(groupBox, 4, 130, 162, 14, "Pause if below squelch", 0, s.PauseBelowSquelch != 0);
   for (KQ_CheckBox* box : {overwriteBox, appendBox, autoIncrementBox, pauseBox})
     box->OnClick.Set(&Click<&SetupDialog::OnRecordOption>, this);
 }
 
 void SetupDialog::BuildSecondaryGroup() {
   const SettingsRecord& s = panel->Settings;
-  auto* group = Shown(new KQ_GroupBox(this, 4, 179, 234, 52, "Secondary output"));
-  secondaryIfBox = Box(group, 4, 16, 43, 14, "IF", 2, s.SecondaryOutput == 1);
-  secondaryAudioBox = Box(group, 4, 33, 43, 14, "Audio", 2, s.SecondaryOutput == 2);
+  auto* groupBox = Shown(new KQ_GroupBox(this, 4, 179, 234, 52, "Secondary output"));
+  secondaryIfBox = Box(groupBox, 4, 16, 43, 14, "IF", 2, s.SecondaryOutput == 1);
+  secondaryAudioBox = Box(groupBox, 4, 33, 43, 14, "Audio", 2, s.SecondaryOutput == 2);
   for (KQ_CheckBox* box : {secondaryIfBox, secondaryAudioBox})
     box->OnClick.Set(&Click<&SetupDialog::ApplySecondaryOutput>, this);
-  Label(group, 51, 16, 179, 12, "Wave-out device", 5);
-  waveOutCombo = new KQ_WaveDeviceComboBox(group, 58, 29, 172, 18);
+  Label(groupBox, 51, 16, 179, 12, "Wave-out device", 5);
+  waveOutCombo = new KQ_WaveDeviceComboBox(groupBox, 58, 29, 172, 18);
   // The combo box starts as a list of both kinds; this one names output
   // devices only, so that a choice selects the stream's output device.
   waveOutCombo->SetStyle((waveOutCombo->style & ~KQWS_WAVEINPUT) | KQWS_WAVEOUTPUT);
@@ -185,24 +185,24 @@ void SetupDialog::BuildSecondaryGroup() {
 }
 
 void SetupDialog::BuildFilterGroup() {
-  auto* group = Shown(new KQ_GroupBox(tabControl, 6, 113, 220, 189, "Audio filter settings"));
-  filterView = Shown(new KQ_FilterView16(group, 4, 16, 212, 111));
+  auto* groupBox = Shown(new KQ_GroupBox(tabControl, 6, 113, 220, 189, "Audio filter settings"));
+  filterView = Shown(new KQ_FilterView16(groupBox, 4, 16, 212, 111));
   filterView->SetMargin(1);
   filterView->SetClickTolerance(1);
   filterView->SetTapsNum(255);
   filterView->OnCutOffHighChanged.Set(&FilterMoved<&SetupDialog::ApplyAudioFilter>, this);
   filterView->OnCutOffLowChanged.Set(&FilterMoved<&SetupDialog::ApplyAudioFilter>, this);
-  filterOnButton = Button(group, 4, 131, 30, 18, "On", KQ_BUTTON_TOGGLE, 0);
-  bandPassButton = Button(group, 38, 131, 87, 18, "Band-pass", KQ_BUTTON_RADIO, 1);
-  lowPassButton = Button(group, 129, 131, 87, 18, "Low-pass", KQ_BUTTON_RADIO, 1);
+  filterOnButton = Button(groupBox, 4, 131, 30, 18, "On", KQ_BUTTON_TOGGLE, 0);
+  bandPassButton = Button(groupBox, 38, 131, 87, 18, "Band-pass", KQ_BUTTON_RADIO, 1);
+  lowPassButton = Button(groupBox, 129, 131, 87, 18, "Low-pass", KQ_BUTTON_RADIO, 1);
   for (KQ_Button* b : {filterOnButton, bandPassButton, lowPassButton})
     b->OnClick.Set(&Click<&SetupDialog::ApplyAudioFilter>, this);
-  cutOffLowLabel = Label(group, 4, 151, 64, 12, "Cut-off low", 4);
-  cutOffLowEdit = SpinEdit(group, 4, 165, 64, 0, 7500, "Hz", true);
-  Label(group, 70, 151, 70, 12, "Cut-off high", 4);
-  cutOffHighEdit = SpinEdit(group, 70, 165, 70, 0, 7500, "Hz", true);
-  Label(group, 142, 151, 74, 12, "De-emphasis", 4);
-  deemphasisEdit = SpinEdit(group, 142, 165, 74, -9.9, 0, "dB/oct", true);
+  cutOffLowLabel = Label(groupBox, 4, 151, 64, 12, "Cut-off low", 4);
+  cutOffLowEdit = SpinEdit(groupBox, 4, 165, 64, 0, 7500, "Hz", true);
+  Label(groupBox, 70, 151, 70, 12, "Cut-off high", 4);
+  cutOffHighEdit = SpinEdit(groupBox, 70, 165, 70, 0, 7500, "Hz", true);
+  Label(groupBox, 142, 151, 74, 12, "De-emphasis", 4);
+  deemphasisEdit = SpinEdit(groupBox, 142, 165, 74, -9.9, 0, "dB/oct", true);
   deemphasisEdit->SetStep(0.1);
   deemphasisEdit->SetDigits(-1);
   for (KQ_NumEdit* e : {cutOffLowEdit, cutOffHighEdit, deemphasisEdit})
@@ -211,8 +211,8 @@ void SetupDialog::BuildFilterGroup() {
 }
 
 void SetupDialog::BuildPresetGroup() {
-  auto* group = Shown(new KQ_GroupBox(tabControl, 230, 25, 120, 299, "IF bandwidth presets"));
-  presetGrid = new KQ_Grid(group, 4, 16, 112, 279, 2, 16);
+  auto* groupBox = Shown(new KQ_GroupBox(tabControl, 230, 25, 120, 299, "IF bandwidth presets"));
+  presetGrid = new KQ_Grid(groupBox, 4, 16, 112, 279, 2, 16);
   presetGrid->SetBarMode(0);  // all 16 rows fit
   presetGrid->SetColumnWidth(0, 25);
   presetGrid->SetColumnWidth(1, 82);
@@ -235,32 +235,32 @@ void SetupDialog::BuildModePages() {
     const ModeRow& row = ModeTable[i];
     const int32_t id = row.modeId;
     KQ_Window* page = tabControl->pages[i];
-    char name[sizeof(row.name) + 1] = {};
-    std::memcpy(name, row.name, sizeof(row.name));
-    page->SetText(name);
-    auto* group = Shown(new DemodSettingsPanel(page, id));
-    audioGainEdits[id] = SpinEdit(group, 142, 16, 74, 1, 2047, nullptr, false);
+    char caption[sizeof(row.name) + 1] = {};
+    std::memcpy(caption, row.name, sizeof(row.name));
+    page->SetText(caption);
+    auto* groupBox = Shown(new DemodSettingsPanel(page, id));
+    audioGainEdits[id] = SpinEdit(groupBox, 142, 16, 74, 1, 2047, nullptr, false);
     audioGainEdits[id]->SetStyle(audioGainEdits[id]->style & ~KQWS_ENGINEERING);
     audioGainEdits[id]->OnValueChanged.Set(&Changed<&SetupDialog::OnAudioGain>, this);
-    int y = 38;
+    int py = 38;
     if (id == kModeCw) {
-      cwToneEdit = SpinEdit(group, 142, y, 74, 0, 8000, "Hz", false);
+      cwToneEdit = SpinEdit(groupBox, 142, py, 74, 0, 8000, "Hz", false);
       cwToneEdit->SetStep(1);
       cwToneEdit->OnValueChanged.Set(&Changed<&SetupDialog::OnCwTone>, this);
-      y += 22;
+      py += 22;
     } else if (id == kSettingsIsb) {
-      lsbButton = Button(group, 142, y, 35, 18, "LSB", KQ_BUTTON_RADIO, 1);
-      usbButton = Button(group, 181, y, 35, 18, "USB", KQ_BUTTON_RADIO, 1);
+      lsbButton = Button(groupBox, 142, py, 35, 18, "LSB", KQ_BUTTON_RADIO, 1);
+      usbButton = Button(groupBox, 181, py, 35, 18, "USB", KQ_BUTTON_RADIO, 1);
       (s.IsbChannel == 0 ? lsbButton : usbButton)->SetDown(1);
       for (KQ_Button* b : {lsbButton, usbButton}) b->OnClick.Set(&Click<&SetupDialog::OnSidebandChoice>, this);
-      y += 20;
+      py += 20;
     }
     if (id != kModeFm) {
-      sagcReferenceEdits[id] = SpinEdit(group, 142, y, 74, -40, -3, "dB", false);
+      sagcReferenceEdits[id] = SpinEdit(groupBox, 142, py, 74, -40, -3, "dB", false);
       sagcReferenceEdits[id]->OnValueChanged.Set(&Changed<&SetupDialog::OnSagcReference>, this);
-      y += 22;
+      py += 22;
     }
-    group->MoveResize(group->x, group->y, group->width, y + 2);
+    groupBox->MoveResize(groupBox->x, groupBox->y, groupBox->width, py + 2);
     Button(page, 4, 285, 220, 18, "Restore default settings", KQ_BUTTON_PUSH, 0)
         ->OnClick.Set(&RestoreDefaultsClick, panel);
   }
@@ -268,15 +268,15 @@ void SetupDialog::BuildModePages() {
 
 void SetupDialog::BuildSagcGroup() {
   const SettingsRecord& s = panel->Settings;
-  auto* group = Shown(new KQ_GroupBox(this, 4, 235, 234, 72, "SAGC speed constants"));
-  Label(group, 4, 28, 33, 20, "Attack", 4);
-  Label(group, 4, 48, 33, 20, "Decay", 4);
+  auto* groupBox = Shown(new KQ_GroupBox(this, 4, 235, 234, 72, "SAGC speed constants"));
+  Label(groupBox, 4, 28, 33, 20, "Attack", 4);
+  Label(groupBox, 4, 48, 33, 20, "Decay", 4);
   static const char* const kSpeeds[3] = {"Slow", "Medium", "Fast"};
   for (int i = 0; i < 3; ++i) {
-    const int x = 37 + 65 * i;
-    Label(group, x, 15, 63, 12, kSpeeds[i], 5);
-    attackEdits[i] = SpinEdit(group, x, 28, 63, 0.005, 10, "s", true);
-    decayEdits[i] = SpinEdit(group, x, 48, 63, 0.005, 10, "s", true);
+    const int px = 37 + 65 * i;
+    Label(groupBox, px, 15, 63, 12, kSpeeds[i], 5);
+    attackEdits[i] = SpinEdit(groupBox, px, 28, 63, 0.005, 10, "s", true);
+    decayEdits[i] = SpinEdit(groupBox, px, 48, 63, 0.005, 10, "s", true);
     for (KQ_NumEdit* e : {attackEdits[i], decayEdits[i]}) {
       e->SetStep(0.005);
       e->SetDigits(-3);
@@ -360,9 +360,7 @@ void SetupDialog::SelectModePage() {
 void SetupDialog::OnPageChanged(KQ_Window*) {
   const int32_t row = tabControl->selected;
   if (row < 0 || row >= kModeRows) return;
-  KQ_Button* button = panel->ModeButtons[row];
-  button->SetDown(1);
-  panel->SetDemodMode(button);
+  panel->ApplyModeRow(row, true);
 }
 
 void SetupDialog::OnAudioGain(KQ_Window*, double value) {
@@ -495,35 +493,35 @@ void SetupDialog::CommitPresetCell(KQ_Window* window) {
 void SetupDialog::BrowseRecordFile(KQ_Window* sender) {
   SettingsRecord& s = panel->Settings;
   if (sender) {
-    char name[sizeof s.RecordFileName];
-    std::memcpy(name, s.RecordFileName, sizeof name);
-    name[sizeof name - 1] = 0;
+    char path[sizeof s.RecordFileName];
+    std::memcpy(path, s.RecordFileName, sizeof path);
+    path[sizeof path - 1] = 0;
     OPENFILENAMEA ofn{};
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = handle;
     ofn.lpstrFilter = "Windows PCM (*.wav)\0*.wav\0Orvantis continuous wave (*.owf)\0*.owf\0";
-    const size_t length = std::strlen(name);
-    ofn.nFilterIndex = length >= 4 && std::strcmp(name + length - 4, ".owf") == 0 ? 2 : 1;
-    ofn.lpstrFile = name;
-    ofn.nMaxFile = sizeof name;
+    const size_t length = std::strlen(path);
+    ofn.nFilterIndex = length >= 4 && std::strcmp(path + length - 4, ".owf") == 0 ? 2 : 1;
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = sizeof path;
     ofn.lpstrTitle = "Select the Destination File Name";
     ofn.Flags = OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN;
     ofn.lpstrDefExt = "wav";
     if (!KQ_OpenFileDialog(&ofn)) return;  // cancelled: nothing changes
-    std::memcpy(s.RecordFileName, name, sizeof name);
+    std::memcpy(s.RecordFileName, path, sizeof path);
   }
   char folder[kSplitPathBuffer], file[kSplitPathBuffer];
   SplitPath(s.RecordFileName, folder, file);
   pathEdit->SetText(folder);
-  std::string name = file;
-  const size_t n = name.size();
-  const bool ifName = n >= 7 && name.compare(n - 7, 3, ".if") == 0;
+  std::string fileName = file;
+  const size_t n = fileName.size();
+  const bool ifName = n >= 7 && fileName.compare(n - 7, 3, ".if") == 0;
   if (ifName) {
-    ifFileEdit->SetText(name.c_str());
-    audioFileEdit->SetText(std::string(name).erase(n - 7, 3).c_str());
+    ifFileEdit->SetText(fileName.c_str());
+    audioFileEdit->SetText(std::string(fileName).erase(n - 7, 3).c_str());
   } else {
-    audioFileEdit->SetText(name.c_str());
-    ifFileEdit->SetText(n >= 4 ? std::string(name).insert(n - 4, ".if").c_str() : (name + ".if").c_str());
+    audioFileEdit->SetText(fileName.c_str());
+    ifFileEdit->SetText(n >= 4 ? std::string(fileName).insert(n - 4, ".if").c_str() : (fileName + ".if").c_str());
   }
   if (panel->IfButton) panel->IfButton->SetDown(ifName ? 1 : 0);
 }

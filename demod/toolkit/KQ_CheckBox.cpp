@@ -87,29 +87,29 @@ void KQ_CheckBox::Paint() {
   // The mouse tests against the box until the next paint.
   client = box;
 
-  const bool enabled = IsEnabledInTree();
+  const bool inEnabledTree = IsEnabledInTree();
   SetBkColor(backgroundColor);
   SetBkModeOnDC(TRANSPARENT);
-  KQ_Window::SetTextColor(enabled ? checkTextColor : ColorInterpolate(backgroundColor, checkTextColor, 2, 1));
+  KQ_Window::SetTextColor(inEnabledTree ? checkTextColor : ColorInterpolate(backgroundColor, checkTextColor, 2, 1));
   DrawTextInRect(&text, name.text, static_cast<int>(format));
 
   RECT inside = box;
   Draw3DFrame(boxFrameKind, boxFrameWidth, boxFrameColor, &inside);
-  const bool grey = checked == KQ_CHECK_INDETERMINATE || checked == KQ_CHECK_ON_GREY || !enabled || pressed;
+  const bool grey = checked == KQ_CHECK_INDETERMINATE || checked == KQ_CHECK_ON_GREY || !inEnabledTree || pressed;
   FillRect(&inside, grey ? greyBoxColor : boxColor);
   if (checked == KQ_CHECK_ON || checked == KQ_CHECK_ON_GREY) DrawMark(inside);
 }
 
 void KQ_CheckBox::DrawMark(const RECT& inside) {
   const int n = boxSize - 2 * boxFrameWidth - 2;
-  const int x = inside.left, y = inside.top;
+  const int px = inside.left, py = inside.top;
   pen.SetWidth(1);
   pen.SetStyle(PS_SOLID);
   pen.SetColor(markColor);
   for (int i = 0; i < 3; ++i) {
-    MoveTo(x + 1, y + 3 * n / 8 + 1 + i);
-    LineTo(x + 1 + n / 4, y + 5 * n / 8 + 1 + i);
-    LineTo(x + 1 + n, y + i);
+    MoveTo(px + 1, py + 3 * n / 8 + 1 + i);
+    LineTo(px + 1 + n / 4, py + 5 * n / 8 + 1 + i);
+    LineTo(px + 1 + n, py + i);
   }
 }
 

@@ -10,18 +10,18 @@ void DemodSettingsPanel::Paint() {
   const COLORREF yellow = 0x00FFFF;
   SetBkModeOnDC(TRANSPARENT);
   KQ_Window::SetTextColor(IsEnabledInTree() ? yellow : ColorInterpolate(backgroundColor, yellow, 2, 1));
-  auto caption = [this](int y, int h, const char* text) {
-    RECT r{4, y, 133, y + h};
+  auto caption = [this](int py, int h, const char* text) {
+    RECT r{4, py, 133, py + h};
     DrawTextInRect(&r, text, 4);
   };
   caption(16, 20, modeId == kSettingsFm ? "Audio gain" : "Audio gain (SAGC off)");
-  int y = 38;
+  int py = 38;
   if (modeId == kSettingsCw) {
     caption(38, 20, "CW tone frequency");
-    y = 60;
+    py = 60;
   } else if (modeId == kSettingsIsb) {
     caption(38, 18, "Audio output");
-    y = 58;
+    py = 58;
   }
-  if (modeId != kSettingsFm) caption(y, 20, "SAGC reference level");
+  if (modeId != kSettingsFm) caption(py, 20, "SAGC reference level");
 }

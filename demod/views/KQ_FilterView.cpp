@@ -22,8 +22,8 @@ int MagnitudeRow(float value, int m, int hPlot, int bottom) {
 
 }  // namespace
 
-KQ_FilterView::KQ_FilterView(KQ_Window* parent, int x, int y, int width, int height, uint32_t tapBits)
-    : KQ_Window(parent, x, y, width, height, false, 0), design(tapBits) {
+KQ_FilterView::KQ_FilterView(KQ_Window* parentWindow, int px, int py, int w, int h, uint32_t tapBits)
+    : KQ_Window(parentWindow, px, py, w, h, false, 0), design(tapBits) {
   AddState(KQSTATE_CREATING);
   KQString_Construct(&labelText);
   fft = KQFFT2Float_Construct(nullptr);
@@ -239,14 +239,14 @@ void KQ_FilterView::PaintSpectrum(int w, int h, uint32_t pixel) {
   int prevX = m - 1;
   int prevY = rowOf(0);
   for (int b = 1; b <= bins; ++b) {
-    const int x = m - 1 + b * wPlot / bins;
-    const int y = rowOf(b);
-    for (int c = prevX; c < x; ++c) {
-      const int yc = prevY + (y - prevY) * (c - prevX) / std::max(x - prevX, 1);
+    const int px = m - 1 + b * wPlot / bins;
+    const int py = rowOf(b);
+    for (int c = prevX; c < px; ++c) {
+      const int yc = prevY + (py - prevY) * (c - prevX) / std::max(px - prevX, 1);
       KQDynamicPixMap_LineVertical(pixmap, c, h - m, std::max(yc - 1, m - 1), pixel);
     }
-    prevX = x;
-    prevY = y;
+    prevX = px;
+    prevY = py;
   }
 }
 
@@ -255,13 +255,13 @@ void KQ_FilterView::PaintResponse(int w, int h, uint32_t pixel) {
   const int hPlot = h - 2 * m + 1;
   int prevX = 0, prevY = 0;
   for (size_t k = 0; k < response.size(); ++k) {
-    const int x = m - 1 + static_cast<int>(k * columnStep);
-    if (x >= w - m) break;
-    const int y = std::max(MagnitudeRow(response[k], m, hPlot, h - m), m - 1);
-    if (k > 0) KQDynamicPixMap_Line(pixmap, prevX, prevY, x, y, pixel);
-    else KQDynamicPixMap_SetPixel(pixmap, x, y, pixel);
-    prevX = x;
-    prevY = y;
+    const int px = m - 1 + static_cast<int>(k * columnStep);
+    if (px >= w - m) break;
+    const int py = std::max(MagnitudeRow(response[k], m, hPlot, h - m), m - 1);
+    if (k > 0) KQDynamicPixMap_Line(pixmap, prevX, prevY, px, py, pixel);
+    else KQDynamicPixMap_SetPixel(pixmap, px, py, pixel);
+    prevX = px;
+    prevY = py;
   }
 }
 
@@ -274,10 +274,10 @@ void KQ_FilterView::PaintMask(int w, int h, uint32_t pixel) {
   const int fsInt = static_cast<int>(fs);
   if (fsInt <= 0) return;
   const auto edge = [&](float f) {
-    int x = static_cast<int>(2LL * wPlot * static_cast<int64_t>(f) / fsInt) + m / 2;
-    if (x >= w) x = w - m;
-    if (x < m) x = m - 1;
-    return x;
+    int px = static_cast<int>(2LL * wPlot * static_cast<int64_t>(f) / fsInt) + m / 2;
+    if (px >= w) px = w - m;
+    if (px < m) px = m - 1;
+    return px;
   };
   const int type = fir->firType;
   const float low = fir->cutOffLow, high = fir->cutOffHigh;
@@ -285,8 +285,8 @@ void KQ_FilterView::PaintMask(int w, int h, uint32_t pixel) {
   const float slope = design.Deemphasis();
   const bool sloped = slope != 0.0f && (type == KQFIR_LOW_PASS || type == KQFIR_BAND_PASS);
   auto* map = pixmap;
-  const auto hline = [&](int x1, int x2, int y) { KQDynamicPixMap_LineHorizontal(map, x1, x2, y, pixel); };
-  const auto vline = [&](int x, int y1, int y2) { KQDynamicPixMap_LineVertical(map, x, y1, y2, pixel); };
+  const auto hline = [&](int x1, int x2, int py) { KQDynamicPixMap_LineHorizontal(map, x1, x2, py, pixel); };
+  const auto vline = [&](int px, int y1, int y2) { KQDynamicPixMap_LineVertical(map, px, y1, y2, pixel); };
   for (int i = 0; i < m; ++i) {
     const int ytop = m - 1 - i;
     const int ybot = h - 1 - i;
@@ -315,11 +315,11 @@ void KQ_FilterView::PaintMask(int w, int h, uint32_t pixel) {
         float f = audiofir::HasLowEdge(type, low) ? 2.0f * low : 1.0f;
         while (f < high && std::isfinite(f)) {
           a -= slope;
-          const int x = static_cast<int>(2.0f * static_cast<float>(wPlot) * f / fs);
-          const int y = row(a);
-          KQDynamicPixMap_Line(map, px, py, x, y, pixel);
-          px = x;
-          py = y;
+          const int xf = static_cast<int>(2.0f * static_cast<float>(wPlot) * f / fs);
+          const int yf = row(a);
+          KQDynamicPixMap_Line(map, px, py, xf, yf, pixel);
+          px = xf;
+          py = yf;
           f *= 2.0f;
         }
         const float aH = a - slope * (high - f / 2.0f) / (f / 2.0f);
@@ -367,13 +367,13 @@ void KQ_FilterView::EndDrag() {
   dragState = 0;
 }
 
-bool KQ_FilterView::InStopBand(int x, int xL, int xH) const {
+bool KQ_FilterView::InStopBand(int px, int xL, int xH) const {
   const int t = clickTolerance;
   switch (Fir()->firType) {
-    case KQFIR_LOW_PASS: return x > xH + t;
-    case KQFIR_HIGH_PASS: return x < xL - t;
-    case KQFIR_BAND_PASS: return x > xH + t || x < xL - t;
-    case KQFIR_BAND_STOP: return xL + t < x && x < xH - t;
+    case KQFIR_LOW_PASS: return px > xH + t;
+    case KQFIR_HIGH_PASS: return px < xL - t;
+    case KQFIR_BAND_PASS: return px > xH + t || px < xL - t;
+    case KQFIR_BAND_STOP: return xL + t < px && px < xH - t;
     default: return false;
   }
 }

@@ -1,8 +1,8 @@
 // The filter editor over 16-bit taps.
 #include "KQ_FilterView.h"
 
-KQ_FilterView16::KQ_FilterView16(KQ_Window* parent, int x, int y, int width, int height)
-    : KQ_FilterView(parent, x, y, width, height, 16) {}
+KQ_FilterView16::KQ_FilterView16(KQ_Window* parentWindow, int px, int py, int w, int h)
+    : KQ_FilterView(parentWindow, px, py, w, h, 16) {}
 
 void KQ_FilterView16::GetTaps16(int16_t* out) { design.GetTaps16(out); }
 void KQ_FilterView16::GetTaps32(int32_t* out) { design.GetTaps32(out); }

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <limits>
 
-KQ_FilterView32::KQ_FilterView32(KQ_Window* parent, int x, int y, int width, int height)
-    : KQ_FilterView(parent, x, y, width, height, 32) {}
+KQ_FilterView32::KQ_FilterView32(KQ_Window* parentWindow, int px, int py, int w, int h)
+    : KQ_FilterView(parentWindow, px, py, w, h, 32) {}
 
 void KQ_FilterView32::GetTaps16(int16_t* out) { design.GetTaps16(out); }
 void KQ_FilterView32::GetTaps32(int32_t* out) { design.GetTaps32(out); }

@@ -41,24 +41,24 @@ void SignalDisplay::DropItem() {
   if (state & KQSTATE_CAPTURE) ClearState(KQSTATE_CAPTURE);
 }
 
-void SignalDisplay::OnMouse(int event, unsigned keys, int x, int y) {
+void SignalDisplay::OnMouse(int event, unsigned keys, int px, int py) {
   const bool rightDrags = style & SDS_RIGHTDRAG;
   const bool press = event == KQ_MOUSE_LDOWN || (event == KQ_MOUSE_RDOWN && rightDrags);
   const bool release = event == KQ_MOUSE_LUP || (event == KQ_MOUSE_RUP && rightDrags);
   const bool held = (keys & MK_LBUTTON) || ((keys & MK_RBUTTON) && rightDrags);
   rightButton = (keys & MK_RBUTTON) ? 1 : 0;
   if (event != KQ_MOUSE_MOVE && !press && !release) {
-    KQ_Window::OnMouse(event, keys, x, y);
+    KQ_Window::OnMouse(event, keys, px, py);
     return;
   }
   if (!pointLabel) {
     if (plotKind == PlotTrace) {
-      if (KeepTraceItem(held, x, y) || HitTraceItem(x, y)) return;
+      if (KeepTraceItem(held, px, py) || HitTraceItem(px, py)) return;
     } else {
-      if (KeepSpectrumItem(press, held, x, y) || HitSpectrumItem(x, y)) return;
+      if (KeepSpectrumItem(press, held, px, py) || HitSpectrumItem(px, py)) return;
     }
   }
-  OnFreeArea(held, x, y);
+  OnFreeArea(held, px, py);
 }
 
 // --- positions of the items ---
@@ -78,17 +78,17 @@ int32_t SignalDisplay::MarkerColumn(uint32_t i) const {
                              (maxFrequency - minFrequency));
 }
 
-bool SignalDisplay::NearThreshold(int x, int y) const {
+bool SignalDisplay::NearThreshold(int px, int py) const {
   const RECT& c = client;
-  if (std::abs(y - c.top - TruncToInt((c.bottom - c.top - 1) * (1.0 - thresholdFraction))) > 2) return false;
+  if (std::abs(py - c.top - TruncToInt((c.bottom - c.top - 1) * (1.0 - thresholdFraction))) > 2) return false;
   // The plain waterfall marks the threshold in the strip left of the plot.
-  if (IsPlainWaterfall()) return x >= c.left - 5 && x <= c.left - 1;
-  return x >= c.left && x <= c.right - 1;
+  if (IsPlainWaterfall()) return px >= c.left - 5 && px <= c.left - 1;
+  return px >= c.left && px <= c.right - 1;
 }
 
-bool SignalDisplay::NearColumnCursor(int x, int y) const {
+bool SignalDisplay::NearColumnCursor(int px, int py) const {
   const int32_t a = client.top + rowCursors[0], b = client.top + rowCursors[1];
-  return y >= std::min(a, b) && y <= std::max(a, b) && std::abs(x - client.left - columnCursor) <= 4;
+  return py >= std::min(a, b) && py <= std::max(a, b) && std::abs(px - client.left - columnCursor) <= 4;
 }
 
 bool SignalDisplay::HasPaletteBar() const {
@@ -97,7 +97,7 @@ bool SignalDisplay::HasPaletteBar() const {
 
 // --- trace kind ---
 
-bool SignalDisplay::KeepTraceItem(bool held, int x, int y) {
+bool SignalDisplay::KeepTraceItem(bool held, int px, int py) {
   const RECT& c = client;
   const double range = static_cast<double>(traceTop) - traceBottom;
   if (dragItem >= 0 && dragItem < timeCursorCount) {
@@ -105,7 +105,7 @@ bool SignalDisplay::KeepTraceItem(bool held, int x, int y) {
     if (held) {
       const double span = static_cast<double>(divisions) * timePerDivision;
       const float t = static_cast<float>(
-          std::clamp((x - c.left) * static_cast<double>(timePerDivision) * divisions / (c.right - c.left - 1), 0.0, span));
+          std::clamp((px - c.left) * static_cast<double>(timePerDivision) * divisions / (c.right - c.left - 1), 0.0, span));
       if (t != timeCursors[i]) {
         timeCursors[i] = t;
         RequestUpdate(SDR_RELAYOUT);
@@ -114,19 +114,19 @@ bool SignalDisplay::KeepTraceItem(bool held, int x, int y) {
       SetCursorShape(ColumnSplit());
       return true;
     }
-    if (y >= c.top && y < c.bottom && std::abs(TimeCursorColumn(i) - x) <= 2) {
+    if (py >= c.top && py < c.bottom && std::abs(TimeCursorColumn(i) - px) <= 2) {
       SetCursorShape(ColumnSplit());
       return true;
     }
     return false;
   }
-  const auto levelAt = [&](int py) {
-    return static_cast<float>(std::clamp(traceTop - (py - c.top) * range / (c.bottom - c.top),
+  const auto levelAt = [&](int row) {
+    return static_cast<float>(std::clamp(traceTop - (row - c.top) * range / (c.bottom - c.top),
                                          static_cast<double>(traceBottom), static_cast<double>(traceTop)));
   };
   if (dragItem == kLevelLine && (style & (SDS_TRIGRISE | SDS_TRIGFALL))) {
     if (held) {
-      const float level = levelAt(y);
+      const float level = levelAt(py);
       if (level != triggerLevel) {
         triggerLevel = level;
         RequestUpdate(SDR_REPLOT);
@@ -134,7 +134,7 @@ bool SignalDisplay::KeepTraceItem(bool held, int x, int y) {
       SetCursorShape(RowSplit());
       return true;
     }
-    if (x >= c.left && x <= c.left + 8 && std::abs(y - c.top - LevelRowOffset(triggerLevel)) <= 4) {
+    if (px >= c.left && px <= c.left + 8 && std::abs(py - c.top - LevelRowOffset(triggerLevel)) <= 4) {
       SetCursorShape(RowSplit());
       return true;
     }
@@ -143,7 +143,7 @@ bool SignalDisplay::KeepTraceItem(bool held, int x, int y) {
   const int32_t k = kFirstMark - dragItem;
   if (dragItem <= kFirstMark && k < static_cast<int32_t>(levelMarks.size())) {
     if (held) {
-      const float level = levelAt(y);
+      const float level = levelAt(py);
       if (level != levelMarks[k].level) {
         levelMarks[k].level = level;
         RequestUpdate(SDR_RELAYOUT);
@@ -152,7 +152,7 @@ bool SignalDisplay::KeepTraceItem(bool held, int x, int y) {
       SetCursorShape(RowSplit());
       return true;
     }
-    if (x >= c.left && x < c.right && std::abs(y - c.top - LevelRowOffset(levelMarks[k].level)) <= 3) {
+    if (px >= c.left && px < c.right && std::abs(py - c.top - LevelRowOffset(levelMarks[k].level)) <= 3) {
       SetCursorShape(RowSplit());
       return true;
     }
@@ -160,26 +160,26 @@ bool SignalDisplay::KeepTraceItem(bool held, int x, int y) {
   return false;
 }
 
-bool SignalDisplay::HitTraceItem(int x, int y) {
+bool SignalDisplay::HitTraceItem(int px, int py) {
   DropItem();
   const RECT& c = client;
-  if (y < c.top || y >= c.bottom) return false;
+  if (py < c.top || py >= c.bottom) return false;
   for (int32_t i = 0; i < timeCursorCount; ++i) {
-    if (std::abs(TimeCursorColumn(i) - x) <= 2) {
+    if (std::abs(TimeCursorColumn(i) - px) <= 2) {
       SelectItem(i, ColumnSplit());
       return true;
     }
   }
   if (style & (SDS_TRIGRISE | SDS_TRIGFALL)) {
-    if (x < c.left) return false;
-    if (x <= c.left + 8 && std::abs(y - c.top - LevelRowOffset(triggerLevel)) <= 4) {
+    if (px < c.left) return false;
+    if (px <= c.left + 8 && std::abs(py - c.top - LevelRowOffset(triggerLevel)) <= 4) {
       SelectItem(kLevelLine, RowSplit());
       return true;
     }
   }
-  if (x >= c.left && x < c.right) {
+  if (px >= c.left && px < c.right) {
     for (size_t k = 0; k < levelMarks.size(); ++k) {
-      if (std::abs(y - c.top - LevelRowOffset(levelMarks[k].level)) <= 3) {
+      if (std::abs(py - c.top - LevelRowOffset(levelMarks[k].level)) <= 3) {
         SelectItem(kFirstMark - static_cast<int32_t>(k), RowSplit());
         return true;
       }
@@ -190,12 +190,12 @@ bool SignalDisplay::HitTraceItem(int x, int y) {
 
 // --- spectrum and waterfall kinds ---
 
-bool SignalDisplay::KeepSpectrumItem(bool press, bool held, int x, int y) {
+bool SignalDisplay::KeepSpectrumItem(bool press, bool held, int px, int py) {
   const RECT& c = client;
   if (dragItem == kLevelLine && (style & SDS_THRESHOLD)) {
     if (held) {
       const float f =
-          static_cast<float>(std::clamp(1.0 - static_cast<double>(y - c.top) / (c.bottom - c.top - 1), 0.0, 1.0));
+          static_cast<float>(std::clamp(1.0 - static_cast<double>(py - c.top) / (c.bottom - c.top - 1), 0.0, 1.0));
       if (f != thresholdFraction) {
         thresholdFraction = f;
         RequestUpdate(SDR_REPLOT | SDR_RELAYOUT);
@@ -203,7 +203,7 @@ bool SignalDisplay::KeepSpectrumItem(bool press, bool held, int x, int y) {
       SetCursorShape(RowSplit());
       return true;
     }
-    if (NearThreshold(x, y)) {
+    if (NearThreshold(px, py)) {
       SetCursorShape(RowSplit());
       return true;
     }
@@ -213,7 +213,7 @@ bool SignalDisplay::KeepSpectrumItem(bool press, bool held, int x, int y) {
     const int32_t i = dragItem;
     if (held) {
       const float f = static_cast<float>(std::clamp(
-          minFrequency + (maxFrequency - minFrequency) * (x - c.left) / (c.right - c.left - 1), minFrequency, maxFrequency));
+          minFrequency + (maxFrequency - minFrequency) * (px - c.left) / (c.right - c.left - 1), minFrequency, maxFrequency));
       if (i < static_cast<int32_t>(markers.size()) && f != markers[i].frequency) {
         markers[i].frequency = f;
         RequestUpdate(SDR_RELAYOUT);
@@ -223,16 +223,16 @@ bool SignalDisplay::KeepSpectrumItem(bool press, bool held, int x, int y) {
       return true;
     }
     if (i < static_cast<int32_t>(markers.size()) && markers[i].frequency >= minFrequency &&
-        markers[i].frequency <= maxFrequency && std::abs(MarkerColumn(i) - x) <= 2) {
+        markers[i].frequency <= maxFrequency && std::abs(MarkerColumn(i) - px) <= 2) {
       SetCursorShape(ColumnSplit());
       return true;
     }
     return false;
   }
-  return plotKind == PlotWaterfall && KeepWaterfallItem(press, held, x, y);
+  return plotKind == PlotWaterfall && KeepWaterfallItem(press, held, px, py);
 }
 
-bool SignalDisplay::KeepWaterfallItem(bool press, bool held, int x, int y) {
+bool SignalDisplay::KeepWaterfallItem(bool press, bool held, int px, int py) {
   const RECT& c = client;
   const int32_t segment = kFirstMark - dragItem;
   if (dragItem <= kFirstMark && segment < 20 && HasPaletteBar()) {
@@ -240,7 +240,7 @@ bool SignalDisplay::KeepWaterfallItem(bool press, bool held, int x, int y) {
       EditPaletteKey(segment);
       return true;
     }
-    if (x >= c.left - 14 && x <= c.left - 7 && PaletteSegmentAt(y, c.top, c.bottom) == segment) {
+    if (px >= c.left - 14 && px <= c.left - 7 && PaletteSegmentAt(py, c.top, c.bottom) == segment) {
       SetCursorShape(Hand());
       return true;
     }
@@ -248,12 +248,12 @@ bool SignalDisplay::KeepWaterfallItem(bool press, bool held, int x, int y) {
   const bool plain = IsPlainWaterfall();
   if (dragItem == kColumnCursor && plain && rowCursorCount == 2) {
     if (held) {
-      columnCursor = std::clamp(x - static_cast<int32_t>(c.left), 0, static_cast<int32_t>(c.right - c.left - 1));
+      columnCursor = std::clamp(px - static_cast<int32_t>(c.left), 0, static_cast<int32_t>(c.right - c.left - 1));
       Repaint();
       SetCursorShape(ColumnSplit());
       return true;
     }
-    if (NearColumnCursor(x, y)) {
+    if (NearColumnCursor(px, py)) {
       SetCursorShape(ColumnSplit());
       return true;
     }
@@ -262,7 +262,7 @@ bool SignalDisplay::KeepWaterfallItem(bool press, bool held, int x, int y) {
   const int32_t k = kFirstRowCursor - dragItem;
   if (dragItem <= kFirstRowCursor && k < 2 && plain && rowCursorCount > 0) {
     if (held) {
-      const int32_t row = std::max(0, y - static_cast<int32_t>(c.top));
+      const int32_t row = std::max(0, py - static_cast<int32_t>(c.top));
       if (row != rowCursors[k]) {
         rowCursors[k] = row;
         Repaint();
@@ -270,7 +270,7 @@ bool SignalDisplay::KeepWaterfallItem(bool press, bool held, int x, int y) {
       SetCursorShape(RowSplit());
       return true;
     }
-    if (x >= c.left && x < c.right && std::abs(y - c.top - rowCursors[k]) <= 4) {
+    if (px >= c.left && px < c.right && std::abs(py - c.top - rowCursors[k]) <= 4) {
       SetCursorShape(RowSplit());
       return true;
     }
@@ -289,37 +289,37 @@ void SignalDisplay::EditPaletteKey(int32_t segment) {
   RequestUpdate(SDR_RELAYOUT);
 }
 
-bool SignalDisplay::HitSpectrumItem(int x, int y) {
+bool SignalDisplay::HitSpectrumItem(int px, int py) {
   DropItem();
   const RECT& c = client;
-  if ((style & SDS_THRESHOLD) && NearThreshold(x, y)) {
+  if ((style & SDS_THRESHOLD) && NearThreshold(px, py)) {
     SelectItem(kLevelLine, RowSplit());
     return true;
   }
-  if (y >= c.top && y < c.bottom) {
+  if (py >= c.top && py < c.bottom) {
     for (uint32_t i = 0; i < markers.size(); ++i) {
       const DisplayMarker& m = markers[i];
       if (!(m.flags & DMF_DRAGGABLE) || m.frequency < minFrequency || m.frequency > maxFrequency) continue;
-      if (std::abs(MarkerColumn(i) - x) <= 2) {
+      if (std::abs(MarkerColumn(i) - px) <= 2) {
         SelectItem(static_cast<int32_t>(i), ColumnSplit());
         return true;
       }
     }
   }
-  if (HasPaletteBar() && x >= c.left - 14 && x <= c.left - 7) {
-    const int32_t segment = PaletteSegmentAt(y, c.top, c.bottom);
+  if (HasPaletteBar() && px >= c.left - 14 && px <= c.left - 7) {
+    const int32_t segment = PaletteSegmentAt(py, c.top, c.bottom);
     if (segment >= 0) {
       SelectItem(kFirstMark - segment, Hand());
       return true;
     }
   }
-  if (IsPlainWaterfall() && rowCursorCount == 2 && NearColumnCursor(x, y)) {
+  if (IsPlainWaterfall() && rowCursorCount == 2 && NearColumnCursor(px, py)) {
     SelectItem(kColumnCursor, ColumnSplit());
     return true;
   }
-  if (IsPlainWaterfall() && rowCursorCount > 0 && x >= c.left && x < c.right) {
+  if (IsPlainWaterfall() && rowCursorCount > 0 && px >= c.left && px < c.right) {
     for (int32_t k = 0; k < rowCursorCount; ++k) {
-      if (std::abs(y - (c.top + rowCursors[k])) <= 4) {
+      if (std::abs(py - (c.top + rowCursors[k])) <= 4) {
         SelectItem(kFirstRowCursor - k, RowSplit());
         return true;
       }
@@ -330,12 +330,12 @@ bool SignalDisplay::HitSpectrumItem(int x, int y) {
 
 // --- free area and the floating read-out ---
 
-void SignalDisplay::OnFreeArea(bool held, int x, int y) {
+void SignalDisplay::OnFreeArea(bool held, int px, int py) {
   SetCursorShape(Arrow());
   const RECT& c = client;
-  if (PointReadout && held && dragItem == kNoItem && x >= c.left && x < c.right && y >= c.top && y < c.bottom) {
-    pointLabelX = x;
-    pointLabelY = y;
+  if (PointReadout && held && dragItem == kNoItem && px >= c.left && px < c.right && py >= c.top && py < c.bottom) {
+    pointLabelX = px;
+    pointLabelY = py;
     ShowPointReadout();
   } else {
     if (pointLabel) {

@@ -133,10 +133,10 @@ void SignalDisplay::PaintLevelLabels(uint32_t panes) {
 void SignalDisplay::PaintPaletteBar() {
   const int32_t rows = client.bottom - client.top;
   if (rows >= 2) {
-    for (int32_t y = 0; y < rows; ++y) {
+    for (int32_t py = 0; py < rows; ++py) {
       // The bar shows the palette itself: it is not dimmed.
-      pen.SetColor(KQDynamicPixMap_ColorFromPalette(&canvas, palette[(y * 256) / rows]));
-      DrawLine(client.left, client.top + y, client.left + 10, client.top + y);
+      pen.SetColor(KQDynamicPixMap_ColorFromPalette(&canvas, palette[(py * 256) / rows]));
+      DrawLine(client.left, client.top + py, client.left + 10, client.top + py);
     }
   }
   client.left += 15;
@@ -234,42 +234,42 @@ void SignalDisplay::PaintTrace(const PlotArea& a) {
     for (int32_t k = 0; k <= span.count && hit.start + k <= lastIndex; ++k) {
       const int64_t i = hit.start + k;
       const double v = difference ? sample(i + 1) - sample(i) : sample(i);
-      int32_t y = r0 + TraceRow(static_cast<float>(v), traceTop, traceBottom, H);
-      int32_t x = TruncToInt(k * pps - hit.offset);
-      if (k > 0 && x != px) {
+      int32_t yk = r0 + TraceRow(static_cast<float>(v), traceTop, traceBottom, H);
+      int32_t xk = TruncToInt(k * pps - hit.offset);
+      if (k > 0 && xk != px) {
         if (px < 0) {
-          py = py - ((y - py) / (x - px)) * px;
+          py = py - ((yk - py) / (xk - px)) * px;
           px = 0;
         }
-        if (x > w - 1) {
-          y = py + static_cast<int32_t>(static_cast<int64_t>(y - py) * (w - 1 - px) / (x - px));
-          x = w - 1;
+        if (xk > w - 1) {
+          yk = py + static_cast<int32_t>(static_cast<int64_t>(yk - py) * (w - 1 - px) / (xk - px));
+          xk = w - 1;
         }
       }
       if (drawStyle == 0) {
-        if (k > 0 || hit.offset == 0) KQDynamicPixMap_SetPixel(&canvas, x, y, color);
+        if (k > 0 || hit.offset == 0) KQDynamicPixMap_SetPixel(&canvas, xk, yk, color);
       } else if (drawStyle == 1) {
-        if (k > 0) KQDynamicPixMap_Line(&canvas, px, py, x, y, color);
+        if (k > 0) KQDynamicPixMap_Line(&canvas, px, py, xk, yk, color);
       } else if (k > 0) {
         const int32_t middle = r0 + H / 2;
-        if (x == px) {
-          if (x >= 0) KQDynamicPixMap_LineVertical(&canvas, x, middle, y, color);
+        if (xk == px) {
+          if (xk >= 0) KQDynamicPixMap_LineVertical(&canvas, xk, middle, yk, color);
         } else {
-          for (int32_t c = px; c <= x; ++c)
+          for (int32_t c = px; c <= xk; ++c)
             KQDynamicPixMap_LineVertical(
-                &canvas, c, middle, static_cast<int32_t>(static_cast<int64_t>(c - px) * (y - py) / (x - px)) + py, color);
+                &canvas, c, middle, static_cast<int32_t>(static_cast<int64_t>(c - px) * (yk - py) / (xk - px)) + py, color);
         }
       }
-      px = x, py = y;
+      px = xk, py = yk;
     }
   }
 }
 
 // --- canvas: spectrum and waterfall ---
 
-int32_t SignalDisplay::ShownHeight(int32_t height, int32_t paneHeight) const {
-  if (style & SDS_THRESHOLD) height = std::max(height, TruncToInt(paneHeight * static_cast<double>(thresholdFraction)));
-  return std::min(height, paneHeight);
+int32_t SignalDisplay::ShownHeight(int32_t h, int32_t paneHeight) const {
+  if (style & SDS_THRESHOLD) h = std::max(h, TruncToInt(paneHeight * static_cast<double>(thresholdFraction)));
+  return std::min(h, paneHeight);
 }
 
 uint32_t SignalDisplay::BandPixelAt(int32_t column, uint32_t otherwise) const {
@@ -308,26 +308,26 @@ void SignalDisplay::DrawSpectrum(const PlotArea& a, uint32_t t, const SpectrumBi
   const int32_t* heights = ScratchRow();
   int32_t px = 0, py = 0;
   for (uint32_t k = bins.first; k <= bins.last; ++k) {
-    const int32_t x = BinColumn(k, bins, a.width);
-    const int32_t y = r0 + H - ShownHeight(heights[k], H);
+    const int32_t xk = BinColumn(k, bins, a.width);
+    const int32_t yk = r0 + H - ShownHeight(heights[k], H);
     if (drawStyle == 0) {
-      KQDynamicPixMap_SetPixel(&canvas, x, y, color);
+      KQDynamicPixMap_SetPixel(&canvas, xk, yk, color);
     } else if (k > bins.first && drawStyle == 1) {
       uint32_t lineColor = color;
       // The last band in order wins, whichever of the two ends it holds.
       for (size_t b = bands.size(); b-- > 0;) {
         const DisplayBand& band = bands[b];
-        if ((band.left <= px && px <= band.right) || (band.left <= x && x <= band.right)) {
+        if ((band.left <= px && px <= band.right) || (band.left <= xk && xk <= band.right)) {
           lineColor = band.canvasColor;
           break;
         }
       }
-      KQDynamicPixMap_Line(&canvas, px, py, x, y, lineColor);
+      KQDynamicPixMap_Line(&canvas, px, py, xk, yk, lineColor);
     } else if (k > bins.first) {
-      for (int32_t c = px; c <= x; ++c)
-        KQDynamicPixMap_LineVertical(&canvas, c, CurveRowAt(c, px, py, x, y), floorRow, BandPixelAt(c, color));
+      for (int32_t c = px; c <= xk; ++c)
+        KQDynamicPixMap_LineVertical(&canvas, c, CurveRowAt(c, px, py, xk, yk), floorRow, BandPixelAt(c, color));
     }
-    px = x, py = y;
+    px = xk, py = yk;
   }
 }
 
@@ -361,11 +361,11 @@ void SignalDisplay::DrawWaterfallLine(const PlotArea& a, uint32_t t, const Spect
   const int32_t* heights = ScratchRow();
   int32_t px = 0, py = 0;
   for (uint32_t k = bins.first; k <= bins.last; ++k) {
-    const int32_t y = H - ShownHeight(k < half ? heights[k] : 0, H);
-    const int32_t x = static_cast<int32_t>(static_cast<int64_t>(k - bins.first) * profileWidth / bins.span);
+    const int32_t yk = H - ShownHeight(k < half ? heights[k] : 0, H);
+    const int32_t xk = static_cast<int32_t>(static_cast<int64_t>(k - bins.first) * profileWidth / bins.span);
     if (k > bins.first) {
-      for (int32_t c = px; c <= x; ++c) {
-        const int32_t yc = std::max(0, CurveRowAt(c, px, py, x, y));
+      for (int32_t c = px; c <= xk; ++c) {
+        const int32_t yc = std::max(0, CurveRowAt(c, px, py, xk, yk));
         if (!slanted) {
           KQDynamicPixMap_SetPixel(&canvas, c, r0, palette[PaletteEntryForRow(yc, H)]);
         } else {
@@ -374,7 +374,7 @@ void SignalDisplay::DrawWaterfallLine(const PlotArea& a, uint32_t t, const Spect
         }
       }
     }
-    px = x, py = y;
+    px = xk, py = yk;
   }
 }
 
@@ -411,13 +411,13 @@ void SignalDisplay::DrawWaterfallStack(const PlotArea& a, uint32_t t, const Spec
     int32_t px = 0, py = 0;
     for (uint32_t k = bins.first; k <= bins.last; ++k) {
       const int32_t h = ShownHeight(k < half ? line[k] : 0, H);
-      const int32_t y = std::max(0, static_cast<int32_t>(static_cast<int64_t>(H - h) * S / H) - geometry.rise);
-      const int32_t x = static_cast<int32_t>(static_cast<int64_t>(k - bins.first) * (geometry.end - geometry.offset) /
+      const int32_t yk = std::max(0, static_cast<int32_t>(static_cast<int64_t>(H - h) * S / H) - geometry.rise);
+      const int32_t xk = static_cast<int32_t>(static_cast<int64_t>(k - bins.first) * (geometry.end - geometry.offset) /
                                              bins.span) +
                         geometry.offset;
       if (k > bins.first) {
-        for (int32_t c = std::max(px, 0); c <= std::min(x, w - 1); ++c) {
-          const int32_t yc = std::max(0, CurveRowAt(c, px, py, x, y));
+        for (int32_t c = std::max(px, 0); c <= std::min(xk, w - 1); ++c) {
+          const int32_t yc = std::max(0, CurveRowAt(c, px, py, xk, yk));
           if (stack) {
             // Hides the older lines behind this one.
             if (c != px) KQDynamicPixMap_LineVertical(&canvas, c, r0 + yc + 1, r0 + S, background);
@@ -426,9 +426,9 @@ void SignalDisplay::DrawWaterfallStack(const PlotArea& a, uint32_t t, const Spec
               KQDynamicPixMap_SetPixel(&canvas, c, r0 + row, palette[std::min(255, (row * 256) / S)]);
           }
         }
-        if (stack) KQDynamicPixMap_Line(&canvas, px, r0 + py, x, r0 + y, linePixel);
+        if (stack) KQDynamicPixMap_Line(&canvas, px, r0 + py, xk, r0 + yk, linePixel);
       }
-      px = x, py = y;
+      px = xk, py = yk;
     }
   }
 }
@@ -470,16 +470,16 @@ void SignalDisplay::PaintTraceOverlays(const PlotArea& a) {
       DrawReadout(a, r->text);
     }
     for (int32_t i = 0; i < timeCursorCount; ++i) {
-      const int32_t x = a.left + TruncToInt((a.right - a.left - 1) * timeCursors[i] / span);
-      DrawLine(x, a.top, x, a.bottom);
+      const int32_t px = a.left + TruncToInt((a.right - a.left - 1) * timeCursors[i] / span);
+      DrawLine(px, a.top, px, a.bottom);
       if ((style & SDS_READOUT) && timeCursorCount == 2)
-        TextOut(x + 2, a.top + 2, FormatNumber(Emptied(&secondText), "%d", i + 1)->text);
+        TextOut(px + 2, a.top + 2, FormatNumber(Emptied(&secondText), "%d", i + 1)->text);
     }
   }
   for (const LevelMark& mark : levelMarks) {
     pen.SetColor(Shade(mark.color));
-    const int32_t y = a.top + TruncToInt((traceTop - mark.level) * (a.height - 1) / range);
-    DrawLine(a.left, y, a.right, y);
+    const int32_t py = a.top + TruncToInt((traceTop - mark.level) * (a.height - 1) / range);
+    DrawLine(a.left, py, a.right, py);
   }
 }
 
@@ -498,12 +498,12 @@ void SignalDisplay::PaintMarkers(const PlotArea& a) {
       if (several && (m.flags & DMF_NUMBERED)) FormatNumber(readout, "%d=", static_cast<int>(i + 1));
       FormatFrequency(readout, whole, 0, 0, 0);
     }
-    const int32_t x = a.left + FrequencyColumn(whole, minFrequency, maxFrequency, a.width);
-    DrawLine(x, a.top, x, a.bottom);
-    if (LabelHook && LabelHook(this, 1, static_cast<int32_t>(i), x + 2, a.top + 2)) continue;
+    const int32_t px = a.left + FrequencyColumn(whole, minFrequency, maxFrequency, a.width);
+    DrawLine(px, a.top, px, a.bottom);
+    if (LabelHook && LabelHook(this, 1, static_cast<int32_t>(i), px + 2, a.top + 2)) continue;
     if (several && (m.flags & DMF_NUMBERED)) {
       SetTextColor(color);
-      TextOut(x + 2, a.top + 2, FormatNumber(Emptied(&secondText), "%d", static_cast<int>(i + 1))->text);
+      TextOut(px + 2, a.top + 2, FormatNumber(Emptied(&secondText), "%d", static_cast<int>(i + 1))->text);
     }
   }
   if ((style & SDS_BOTTOMLABELS) && readout->text && readout->text[0]) {
@@ -519,34 +519,34 @@ void SignalDisplay::PaintRowCursors(const PlotArea& a) {
     DrawLine(a.left, a.top + rowCursors[i], a.right, a.top + rowCursors[i]);
   }
   if (rowCursorCount < 2) return;
-  const int32_t x = a.left + columnCursor;
+  const int32_t px = a.left + columnCursor;
   const int32_t upper = a.top + std::min(rowCursors[0], rowCursors[1]);
   const int32_t lower = a.top + std::max(rowCursors[0], rowCursors[1]);
-  DrawLine(x, upper, x, lower);
+  DrawLine(px, upper, px, lower);
   // One row per spectrum of N samples.
   const double seconds = std::abs(rowCursors[1] - rowCursors[0]) * static_cast<double>(fftLength) / sampleRate;
   const char* t = FormatTime(Emptied(&secondText), seconds)->text;
-  const int32_t width = TextWidth(t);
-  const int32_t tx = x + 4 + width >= a.right ? x - width - 4 : x + 4;
+  const int32_t w = TextWidth(t);
+  const int32_t tx = px + 4 + w >= a.right ? px - w - 4 : px + 4;
   TextOut(tx, RowCursorTextTop(upper, lower, TextHeight(t), a.top), t);
 }
 
 void SignalDisplay::PaintThreshold(const PlotArea& a) {
   const int32_t h = a.height;
   if (plotKind == PlotWaterfall && !(style & kWaterfallShape)) {
-    const int32_t y = a.top + std::clamp(TruncToInt((1.0 - thresholdFraction) * (h - 1)), 3, std::max(3, h - 5));
-    const POINT triangle[3] = {{a.left - 5, y}, {a.left - 1, y - 3}, {a.left - 1, y + 3}};
+    const int32_t py = a.top + std::clamp(TruncToInt((1.0 - thresholdFraction) * (h - 1)), 3, std::max(3, h - 5));
+    const POINT triangle[3] = {{a.left - 5, py}, {a.left - 1, py - 3}, {a.left - 1, py + 3}};
     DrawPolygon(triangle, 3);
     return;
   }
-  const int32_t y = a.top + TruncToInt((1.0 - thresholdFraction) * (h - 1));
-  DrawLine(a.left, y, a.right, y);
+  const int32_t py = a.top + TruncToInt((1.0 - thresholdFraction) * (h - 1));
+  DrawLine(a.left, py, a.right, py);
   const char* t = FormatNumber(Emptied(&secondText), "%.lfdB", (1.0 - thresholdFraction) * dbFloor)->text;
-  const int32_t width = TextWidth(t), height = TextHeight(t);
+  const int32_t textWidth = TextWidth(t), textHeight = TextHeight(t);
   std::vector<int32_t> columns;
   for (const DisplayMarker& m : markers) columns.push_back(FrequencyColumn(m.frequency, minFrequency, maxFrequency, a.width));
-  int32_t x = a.left + ThresholdLabelX(columns, width);
-  if (x + width + 2 >= a.right) x = a.left + 2;
-  const int32_t top = y + height + 2 >= a.bottom ? y - height - 1 : y + 2;
-  TextOut(x, top, t);
+  int32_t px = a.left + ThresholdLabelX(columns, textWidth);
+  if (px + textWidth + 2 >= a.right) px = a.left + 2;
+  const int32_t top = py + textHeight + 2 >= a.bottom ? py - textHeight - 1 : py + 2;
+  TextOut(px, top, t);
 }

@@ -74,10 +74,10 @@ void XYScopeView::Paint() {
 
 void XYScopeView::PaintGrid(int left, int top, int W, int H, int n) {
   for (int i = n; i >= 0; --i) {
-    const int y = top + Division(H, i, n);
-    const int x = left + Division(W, i, n);
-    DrawLine(left, y, left + W, y);
-    DrawLine(x, top, x, top + H);
+    const int py = top + Division(H, i, n);
+    const int px = left + Division(W, i, n);
+    DrawLine(left, py, left + W, py);
+    DrawLine(px, top, px, top + H);
   }
 }
 
@@ -87,18 +87,18 @@ void XYScopeView::PaintScale(int left, int top, int W, int H, int n, bool withGr
   // The grid already marks the division lines; alone the scale draws them
   // as long ticks.
   auto major = [&](int i) {
-    const int y = top + Division(H, i, n);
-    const int x = left + Division(W, i, n);
-    DrawLine(cx - 2 * t, y, cx + 2 * t, y);
-    DrawLine(x, cy - 2 * t, x, cy + 2 * t);
+    const int py = top + Division(H, i, n);
+    const int px = left + Division(W, i, n);
+    DrawLine(cx - 2 * t, py, cx + 2 * t, py);
+    DrawLine(px, cy - 2 * t, px, cy + 2 * t);
   };
   if (!withGrid) major(0);
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < s; ++j) {
-      const int y = top + static_cast<int>((static_cast<int64_t>(j) * H / s + static_cast<int64_t>(H) * i) / n);
-      const int x = left + static_cast<int>((static_cast<int64_t>(j) * W / s + static_cast<int64_t>(W) * i) / n);
-      DrawLine(cx - t, y, cx + t, y);
-      DrawLine(x, cy - t, x, cy + t);
+      const int py = top + static_cast<int>((static_cast<int64_t>(j) * H / s + static_cast<int64_t>(H) * i) / n);
+      const int px = left + static_cast<int>((static_cast<int64_t>(j) * W / s + static_cast<int64_t>(W) * i) / n);
+      DrawLine(cx - t, py, cx + t, py);
+      DrawLine(px, cy - t, px, cy + t);
     }
     if (!withGrid) major(i + 1);
   }
@@ -107,10 +107,10 @@ void XYScopeView::PaintScale(int left, int top, int W, int H, int n, bool withGr
 void XYScopeView::PaintTrace(int left, int top, int W, int H) {
   int previousX = 0, previousY = 0;
   for (int32_t k = 0; k < PointCount; ++k) {
-    const int64_t x = std::clamp<int64_t>(Points[2 * k], -ScaleX, ScaleX);
-    const int64_t y = std::clamp<int64_t>(Points[2 * k + 1], -ScaleY, ScaleY);
-    const int px = left + static_cast<int>((x * W / ScaleX + W) / 2);
-    const int py = top + static_cast<int>((H - y * H / ScaleY) / 2);
+    const int64_t sx = std::clamp<int64_t>(Points[2 * k], -ScaleX, ScaleX);
+    const int64_t sy = std::clamp<int64_t>(Points[2 * k + 1], -ScaleY, ScaleY);
+    const int px = left + static_cast<int>((sx * W / ScaleX + W) / 2);
+    const int py = top + static_cast<int>((H - sy * H / ScaleY) / 2);
     if (k > 0) DrawLine(previousX, previousY, px, py);
     previousX = px;
     previousY = py;

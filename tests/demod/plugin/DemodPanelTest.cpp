@@ -173,7 +173,7 @@ TEST_F(Panel, AReceiverPublishesItsModesWhileStarting) {
     DemodPanel* panel = InstanceList[0];
     EXPECT_NE(api_.Log().find(c.dspOpen), std::string::npos) << api_.Log();
     auto first = std::find_if(host_.log.begin(), host_.log.end(),
-                              [](const HostCommand& c) { return c.code == QLX_CMD_SET_CAPABILITIES; });
+                              [](const HostCommand& command) { return command.code == QLX_CMD_SET_CAPABILITIES; });
     ASSERT_NE(first, host_.log.end());
     const HostCommand* published = &*first;
     EXPECT_EQ(published->plugin, 0) << "sent before the panel was built";

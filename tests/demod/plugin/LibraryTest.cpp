@@ -144,8 +144,8 @@ TEST_P(HostWindowDestroyed, ThePanelEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PluginLibrary, HostWindowDestroyed, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) {
-                           return info.param ? "AfterTheCloseNotification" : "WithoutAClose";
+                         [](const testing::TestParamInfo<bool>& paramInfo) {
+                           return paramInfo.param ? "AfterTheCloseNotification" : "WithoutAClose";
                          });
 
 }  // namespace

@@ -137,16 +137,16 @@ TEST_F(ButtonTest, AutoRepeatClicksAtPressAfterTheDelayAndThenAtTheInterval) {
   // schedule (a few ms of rounding aside): no repeat before the first delay,
   // the n-th repeat no sooner than n intervals after it, and no more clicks
   // than the time held allows.
-  const size_t clicks = log.times.size();
+  const size_t clickCount = log.times.size();
   EXPECT_GE(log.times[1] - start, 480u) << "no repeat before the first delay";
-  for (size_t i = 2; i < clicks; ++i)
+  for (size_t i = 2; i < clickCount; ++i)
     EXPECT_GE(log.times[i] - log.times[1], (i - 1) * 100 - 20) << "repeat " << i;
-  EXPECT_LE(clicks, 2 + (held - 480) / 80) << "more clicks than " << held << " ms allow";
+  EXPECT_LE(clickCount, 2 + (held - 480) / 80) << "more clicks than " << held << " ms allow";
   EXPECT_EQ(b->delayTimer, nullptr);
   EXPECT_EQ(b->repeatTimer, nullptr);
   // A pause in which nothing may happen: a timer left running would click.
   Pump(300);
-  EXPECT_EQ(log.times.size(), clicks) << "no clicks after the release";
+  EXPECT_EQ(log.times.size(), clickCount) << "no clicks after the release";
 }
 
 TEST_F(ButtonTest, AutoRepeatWithoutDelayOrWithoutHandlerMakesNoRepeats) {

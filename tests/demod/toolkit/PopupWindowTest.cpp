@@ -220,10 +220,10 @@ TEST(PopupModal, CloseButtonAndSystemCloseEndTheRunWithMinusOne) {
 // A dialog that notes when its destruction is over.
 class LoggedDialog : public DestroyRecord, public KQ_PopupWindow {
  public:
-  LoggedDialog(KQ_Window* owner, std::vector<std::string>* log, const char* label)
+  LoggedDialog(KQ_Window* owner, std::vector<std::string>* logTo, const char* labelText)
       : KQ_PopupWindow(owner, 40, 40, 160, 90, true) {
-    this->log = log;
-    this->label = label;
+    this->log = logTo;
+    this->label = labelText;
   }
 };
 

@@ -36,7 +36,7 @@ constexpr uint64_t kOwnBit = 0x80;  // bits above 6 belong to the derived class
 
 class Derived : public KQ_Window {
  public:
-  explicit Derived(KQ_Window* parent) : KQ_Window(parent, 5, 5, 120, 80, false, 0) {}
+  explicit Derived(KQ_Window* parentWindow) : KQ_Window(parentWindow, 5, 5, 120, 80, false, 0) {}
   ~Derived() override = default;
 
   LRESULT HandleMessage(UINT m, WPARAM w, LPARAM l) override { return KQ_Window::HandleMessage(m, w, l); }

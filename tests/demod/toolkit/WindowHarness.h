@@ -289,8 +289,8 @@ struct DestroyRecord {
 // A window that counts what the toolkit calls on it.
 class ProbeWindow : public DestroyRecord, public KQ_Window {
  public:
-  ProbeWindow(KQ_Window* parent, int x, int y, int w, int h, bool popup, uint64_t style)
-      : KQ_Window(parent, x, y, w, h, popup, style) {}
+  ProbeWindow(KQ_Window* parentWindow, int px, int py, int w, int h, bool popup, uint64_t windowStyle)
+      : KQ_Window(parentWindow, px, py, w, h, popup, windowStyle) {}
   void Paint() override {
     ++paints;
     KQ_Window::Paint();

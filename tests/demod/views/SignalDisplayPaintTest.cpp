@@ -158,9 +158,9 @@ TEST_F(DisplayPaintTest, MarkersOutsideTheRangeAreSkipped) {
   } hook;
   display->LabelHook.Set(
       [](void* c, SignalDisplay*, int kind, int32_t i, int, int) {
-        auto* h = static_cast<Hook*>(c);
-        h->seen.push_back(kind * 10 + i);
-        return h->answer;
+        auto* target = static_cast<Hook*>(c);
+        target->seen.push_back(kind * 10 + i);
+        return target->answer;
       },
       &hook);
   auto p = Picture();

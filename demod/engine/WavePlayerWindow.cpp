@@ -36,8 +36,8 @@ wave::Format SegmentFormat(const KQ_RiffWaveFile* f) {
 
 }  // namespace
 
-WavePlayerWindow::WavePlayerWindow(KQ_Window* parent, int x, int y, int w, const char* caption)
-    : KQ_GroupBox(parent, x, y, w, 60, caption) {
+WavePlayerWindow::WavePlayerWindow(KQ_Window* parentWindow, int px, int py, int w, const char* caption)
+    : KQ_GroupBox(parentWindow, px, py, w, 60, caption) {
   KQResampler32_Construct(&resampler);
   timeLabel = Shown(new KQ_Label(this, w - 144, height - 22, 140, 18, "00:00:00 / 00:00:00", 6));
   timeLabel->font.SetFaceName("Courier New");
@@ -105,14 +105,14 @@ void WavePlayerWindow::SetStyle(uint64_t newStyle) {
 }
 
 void WavePlayerWindow::PlaceRow() {
-  int x = 4;
+  int px = 4;
   const int row = height - 22;
   for (KQ_Button* b : buttons) {
     if (!b) continue;
-    b->MoveResize(x, row, b->width, 18);
-    x += b->width;
+    b->MoveResize(px, row, b->width, 18);
+    px += b->width;
   }
-  if (positionSlider) positionSlider->MoveResize(x + 10, row, std::max(0, width - x - 164), 18);
+  if (positionSlider) positionSlider->MoveResize(px + 10, row, std::max(0, width - px - 164), 18);
   timeLabel->MoveResize(width - 144, row, 140, 18);
 }
 
@@ -334,14 +334,17 @@ uint32_t WavePlayerWindow::ReadConverted(uint8_t* destination, uint32_t bytes) {
   const uint64_t fileBytes = uint64_t{inFrames} * s.bits / 8 * s.channels;
   // Room for the widest stage: the file's frames, or them widened to 16 bits.
   const uint64_t room = std::max<uint64_t>(fileBytes, uint64_t{inFrames} * s.channels * 2);
-  if (conversionBuffer.size() < room) conversionBuffer.resize(room);
+  // A format that asks for more than the process can address is not read:
+  // the size would wrap and the buffer come out smaller than the read.
+  if (room != static_cast<size_t>(room)) return 0;
+  if (conversionBuffer.size() < room) conversionBuffer.resize(static_cast<size_t>(room));
   uint8_t* buffer = conversionBuffer.data();
   const uint32_t got = file->Read(buffer, static_cast<uint32_t>(std::min<uint64_t>(fileBytes, UINT32_MAX)));
   if (got == 0) return 0;
   uint32_t frames = got / inFrameBytes;
   if (resample && frames < inFrames) {
     // What the file could not supply is silence.
-    std::memset(buffer + got, s.bits == 8 ? 128 : 0, fileBytes - got);
+    std::memset(buffer + got, s.bits == 8 ? 128 : 0, static_cast<size_t>(fileBytes - got));
     frames = inFrames;
   }
   uint32_t samples = frames * s.channels;

@@ -114,8 +114,8 @@ void StudyWindow::Paint() {
   KQ_PopupWindow::Paint();
   using namespace diagram;
   const DemodPanel* p = Panel;
-  auto draw = [this](const KQ_Image* image, int x) {
-    DrawImage(image, x, kTop, image->width, image->height, 0, 0, image->width, image->height);
+  auto draw = [this](const KQ_Image* image, int px) {
+    DrawImage(image, px, kTop, image->width, image->height, 0, 0, image->width, image->height);
   };
   const bool isb = p->DemodKind == kDemodKindIsb;
   draw(InputPart(), kInputX);
@@ -136,8 +136,8 @@ void StudyWindow::Paint() {
     for (int32_t n = 0; n < study::kProbeCount; ++n) {
       if (!(mask >> n & 1u)) continue;
       const COLORREF color = n == ProbeA && n == ProbeB ? kMagenta : n == ProbeA ? kRed : n == ProbeB ? kBlue : kGreen;
-      const int x = study::kProbes[n].x + 4, y = study::kProbes[n].y + 26;
-      RECT mark{x, y, x + 5, y + 5};
+      const int px = study::kProbes[n].x + 4, py = study::kProbes[n].y + 26;
+      RECT mark{px, py, px + 5, py + 5};
       FillRect(&mark, color);
     }
   }
