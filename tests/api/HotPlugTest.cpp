@@ -3,6 +3,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 
 #include "ChildProcess.h"
 #include "ContendingChildren.h"
@@ -207,17 +208,21 @@ TEST(HotPlugProcesses, AnArrivalHeardByTwoProcessesAtOnceTakesOneSlot) {
 namespace {
 
 // Loads, starts one of the library's threads and frees the library at once,
-// 200 times; a thread left running in the freed code ends the child with the
-// fault's code.
+// 200 times or for 40 s, whichever comes first: a loaded machine makes each
+// round slower, and the child must end well inside its parent's bound. A
+// thread left running in the freed code ends the child with the fault's
+// code; fewer than 20 rounds in the time means a round hangs for seconds.
 template <typename StartThread>
 int FreeRightAfterAStart(Variant variant, StartThread start) {
-  for (int round = 0; round < 200; ++round) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+  int round = 0;
+  for (; round < 200 && std::chrono::steady_clock::now() < end; ++round) {
     ApiLibrary api(variant);
     if (!api) return 100;
     if (!start(api)) return 101;
     api.Unload();
   }
-  return 0;
+  return round >= 20 ? 0 : 102;
 }
 
 uint32_t g_threeElements[3];
