@@ -66,7 +66,7 @@ void TK7form::K7AudioSS_15Hz(TObject*, DWORD bw, const float* ss, DWORD Count) {
   const SweepRestart restart(*this);
   TuneToPeakTimeout();
   // While listening or scanning the scanner's step takes the block.
-  if (ScanState == 2 || ScanState == 3) return ScannerTick(bw, values.data(), static_cast<int>(values.size()));
+  if (Scanner.TakesBlocks()) return Scanner.ScannerTick(bw, values.data(), static_cast<int>(values.size()));
   mySMeter->SetEnabled(K7->GetAGC() != kAgcOff);
   const DWORD now = TickCount();
   if (now - LastSMeterTick < kSMeterIntervalMs) return;

@@ -75,7 +75,7 @@ bool TK7form::MakeTraces() {
 }
 
 void TK7form::qdSpeedButton30Click(TObject*) {
-  if (ScanState != 0) qdSpeedButton7->OnClick(qdSpeedButton7);
+  Scanner.Stop();
   if (qdSpeedButton32->Down()) {
     qdSpeedButton32->SetDown(false);
     qdSpeedButton30->SetDown(true);
