@@ -492,7 +492,7 @@ void TK7form::K7Disconnect(TObject*) {
   mySMeter->SetEnabled(false);
   const int64_t f = myFrequencyEdit1->Value();
   // Neither a sweep nor a scan goes on without the receiver.
-  qdSpeedButton31->OnClick(qdSpeedButton31);
+  Sweep.Stop();
   Scanner.Stop();
   DiscForm->Timer1->SetEnabled(true);
   const int result = DiscForm->ShowModal();
@@ -514,11 +514,11 @@ void TK7form::FormCloseQuery(TObject*, bool& CanClose) {
     CanClose = false;
     return;
   }
-  if (!Scanner.IsRunning() && SweepState == 0) return;
+  if (!Scanner.IsRunning() && !Sweep.IsRunning()) return;
   // A scan or sweep stops first, so that the settings hold the user's
   // receiver and where the scan stopped; the close comes back once it has.
   CanClose = false;
-  if (SweepState != 0) qdSpeedButton31->OnClick(qdSpeedButton31);
+  Sweep.StopRunning();
   Scanner.Stop();
   PostMessageA(Handle(), WM_CLOSE, 0, 0);
 }

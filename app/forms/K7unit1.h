@@ -13,6 +13,7 @@
 #include "SMeterLevel.h"
 #include "ScanSettings.h"
 #include "Scanner.h"
+#include "ScopeSweep.h"
 #include "TmyK758.h"
 #include "TmyQLXserver.h"
 #include "vcl/List.h"
@@ -53,7 +54,7 @@ struct TVfoRecord {
   int IFShift = 0;
 };
 
-class TK7form : public TForm, private TScannerHost {
+class TK7form : public TForm, private TScannerHost, private TSweepHost {
  public:
   explicit TK7form(TComponent* AOwner);
   ~TK7form() override;
@@ -185,8 +186,7 @@ class TK7form : public TForm, private TScannerHost {
   // The AGC correction the last measurement got (dB).
   double LastCorrection = 0;
   DWORD LastSMeterTick = 0;
-  // The sweep's state and the heartbeat's re-entry guard.
-  int SweepState = 0;
+  // The heartbeat's re-entry guard.
   bool ScanBusy = false;
 
   void BindReceiverControls();
@@ -389,15 +389,8 @@ class TK7form : public TForm, private TScannerHost {
   // ---- end of auto-step table ----
 
   // ---- Spectrum scope: the sweep, its controls and the layouts ----
-  // (ScopeSweep.cpp, ScopeControls.cpp, ScopePeaks.cpp, ScopeFiles.cpp, ScopeLayout.cpp)
-  int64_t SweepPosition = 0;     // the receiver frequency of the current hop
-  int SweepPoints = 0;           // points of the sweep
-  int SweepCount = 0;            // sweeps since the traces were made or cleared
-  int64_t SavedFrequency = -1;   // before the sweep; -1 none
-  int SavedAGC = -1;             // -1 none
-  int SavedIFGain = -1;          // the IF gain field's value; -1 none
-  double SmoothedLast = 0;       // the last smoothed point of the last block; 0 none
-  DWORD LastRepaintTick = 0;     // the plot follows the sweep at most every 300 ms
+  // (ScopeSweep.cpp, its buttons in ScopeControls.cpp, ScopePeaks.cpp, ScopeFiles.cpp, ScopeLayout.cpp)
+  TScopeSweep Sweep{*this};
   void BindScope();
   void qdSpeedButton30Click(TObject* Sender);  // start
   void qdSpeedButton31Click(TObject* Sender);  // stop
@@ -438,8 +431,6 @@ class TK7form : public TForm, private TScannerHost {
   void qdPanel1MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
   void qdKnob1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void qdKnob1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-  // With SweepState 3: "Start sweeping" goes down and a new round starts.
-  void RestartContinuousSweep();
   // The arrow of the other layout stays off while one layout is down,
   // whatever enables their panel.
   void KeepScopeArrows();
@@ -451,14 +442,10 @@ class TK7form : public TForm, private TScannerHost {
   bool BevelDrag = false, EdgeDrag = false, ControlPress = false;
   int DragStartY = 0, DragStartHeight = 0;
  private:
-  void SweepHop(DWORD bw, const std::vector<float>& Values);
-  bool SweepPointFits(int I);
-  void StopRunningSweep();
-  bool MakeTraces();
-  void SaveSweepControls();
-  void RestoreSweepControls();
-  void NotifyResolution(int Hz);
-  void EnableRangeFields(bool Enabled);
+  // What the sweep asks of the window.
+  void StopScan() override;
+  void ApplyIFGain(TObject* From) override;
+  void ShowChosenTraces() override;
   void MarkerTo(int Index);
   int MarkerIndex();
   void WalkPeak(int Dir);

@@ -246,7 +246,7 @@ void TK7form::OVPowerChange(TObject*) {
     // A scan ends in any state; its scan mode is off while it listens or pauses.
     if (K7->GetScanMode() || Scanner.IsRunning()) {
       Scanner.Stop();
-      qdSpeedButton31->OnClick(qdSpeedButton31);
+      Sweep.Stop();
     }
     status = kSlaveReceiverOff;
   }

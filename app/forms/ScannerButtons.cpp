@@ -55,5 +55,5 @@ void TK7form::StepMemoryChannel(int Dir) {
 void TK7form::MemoriesChanged() { UpdateRecallList(); }
 
 void TK7form::StopSweep() {
-  if (qdSpeedButton30->Down()) qdSpeedButton31->OnClick(qdSpeedButton31);
+  if (qdSpeedButton30->Down()) Sweep.Stop();
 }
