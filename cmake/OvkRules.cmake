@@ -20,7 +20,7 @@ endif()
 function(_ovk_common name)
   target_compile_features(${name} PRIVATE cxx_std_20)
   # Frame pointers kept in every function: the crash report walks their chain.
-  target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-cast-function-type -fno-omit-frame-pointer)
+  target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-cast-function-type -Wshadow -fno-omit-frame-pointer)
   target_compile_definitions(${name} PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501 WINVER=0x0501)
   target_include_directories(${name} PRIVATE ${OVK_SOURCE_DIR}/include)
   target_link_options(${name} PRIVATE ${OVK_STATIC_LINK})

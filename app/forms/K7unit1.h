@@ -37,7 +37,6 @@ class TqdSpeedButton;
 class TSplashForm;
 class TAboutForm;
 class TDiscForm;
-struct TMSMStateBlock;
 
 // The splash window while start-up runs (nullptr when there is none).
 extern TSplashForm* SplashForm;
@@ -367,10 +366,6 @@ class TK7form : public TForm, private TScannerHost, private TSweepHost {
   bool MasterMessageReceived(TMessage& Message);
   void MSMTimerTimer(TObject* Sender);
   void K7Recording(TObject* Sender, CONST_DEMODSIGNAL State, RECORDINGPARAMS* Params);
-  // The receiver takes a master's state block; its keep markers leave values alone.
-  void ApplyStateBlock(const TMSMStateBlock& Block);
-  // The receiver's state as a block, the recording part zero.
-  void FillStateBlock(TMSMStateBlock& Block);
  private:
   void BindSlaveLink();
   void LinkToMaster(HWND Master, int Top);
