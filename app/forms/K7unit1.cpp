@@ -492,8 +492,8 @@ void TK7form::K7Disconnect(TObject*) {
   mySMeter->SetEnabled(false);
   const int64_t f = myFrequencyEdit1->Value();
   // Neither a sweep nor a scan goes on without the receiver.
-  qdSpeedButton31->OnClick(qdSpeedButton31);
-  qdSpeedButton7->OnClick(qdSpeedButton7);
+  Sweep.Stop();
+  Scanner.Stop();
   DiscForm->Timer1->SetEnabled(true);
   const int result = DiscForm->ShowModal();
   DiscForm->Timer1->SetEnabled(false);
@@ -514,12 +514,12 @@ void TK7form::FormCloseQuery(TObject*, bool& CanClose) {
     CanClose = false;
     return;
   }
-  if (ScanState == 0 && SweepState == 0) return;
+  if (!Scanner.IsRunning() && !Sweep.IsRunning()) return;
   // A scan or sweep stops first, so that the settings hold the user's
   // receiver and where the scan stopped; the close comes back once it has.
   CanClose = false;
-  if (SweepState != 0) qdSpeedButton31->OnClick(qdSpeedButton31);
-  if (ScanState != 0) qdSpeedButton7->OnClick(qdSpeedButton7);
+  Sweep.StopRunning();
+  Scanner.Stop();
   PostMessageA(Handle(), WM_CLOSE, 0, 0);
 }
 

@@ -12,6 +12,8 @@
 #include "ModeNames.h"
 #include "SMeterLevel.h"
 #include "ScanSettings.h"
+#include "Scanner.h"
+#include "ScopeSweep.h"
 #include "TmyK758.h"
 #include "TmyQLXserver.h"
 #include "vcl/List.h"
@@ -35,7 +37,6 @@ class TqdSpeedButton;
 class TSplashForm;
 class TAboutForm;
 class TDiscForm;
-struct TMSMStateBlock;
 
 // The splash window while start-up runs (nullptr when there is none).
 extern TSplashForm* SplashForm;
@@ -52,7 +53,7 @@ struct TVfoRecord {
   int IFShift = 0;
 };
 
-class TK7form : public TForm {
+class TK7form : public TForm, private TScannerHost, private TSweepHost {
  public:
   explicit TK7form(TComponent* AOwner);
   ~TK7form() override;
@@ -184,10 +185,7 @@ class TK7form : public TForm {
   // The AGC correction the last measurement got (dB).
   double LastCorrection = 0;
   DWORD LastSMeterTick = 0;
-  // The scanner's and the sweep's states and the heartbeat's re-entry guard
-  // (the scanner: 0 off, 1 paused, 2 listening, 3 scanning).
-  int ScanState = 0;
-  int SweepState = 0;
+  // The heartbeat's re-entry guard.
   bool ScanBusy = false;
 
   void BindReceiverControls();
@@ -225,8 +223,8 @@ class TK7form : public TForm {
   void QLXDisable(TObject* Sender);
   // The heartbeat: one audio-spectrum block from the demodulator.
   void K7AudioSS_15Hz(TObject* Sender, DWORD bw, const float* ss, DWORD Count);
-  void UpdateSMeter(DWORD bw, const float* values, int count);
-  double CorrectLevel(double x);
+  void UpdateSMeter(DWORD bw, const float* values, int count) override;
+  double CorrectLevel(double x) override;
   void qdSpeedButton16Click(TObject* Sender);
   void qdSpeedButton79Click(TObject* Sender);
   void qdSpeedButton77Click(TObject* Sender);
@@ -237,7 +235,7 @@ class TK7form : public TForm {
   // Switches AFC off once a tune-to-peak has run its time.
   void TuneToPeakTimeout();
   // A message to the master program, in slave mode only.
-  void PostToMaster(UINT Msg, WPARAM W, LPARAM L);
+  void PostToMaster(UINT Msg, WPARAM W, LPARAM L) override;
   // ---- end of receiver controls and the S-meter -----------------------------
 
   // ---- Tuning, steps, VFOs and the memory keys (Tuning.cpp) ----
@@ -276,15 +274,13 @@ class TK7form : public TForm {
   void ApplicationEvents1Message(MSG& Msg, bool& Handled);
   // The frequency one step up or down from F; during a Search scan in the
   // step's direction it leaves the exclusions.
-  int64_t StepFrequency(int64_t F, bool Up);
+  int64_t StepFrequency(int64_t F, bool Up) override;
   // Tunes to the memory at Index of the memory list (frequency, mode and
   // squelch unless the channel leaves them, IF shift, bandwidth) and shows
   // its number. The Recall dialog selects its row and calls this.
   void RecallMemory(int Index);
   // The active VFO takes the receiver's frequency, mode, bandwidth and IF shift.
   void StoreActiveVfo();
-  // The direction of the scan that ScanState tells of: +1 up, -1 down.
-  int ScanDirection = 0;
  private:
   // Sets the shown memory number without recalling that memory.
   void ShowMemoryNumber(int Number);
@@ -301,8 +297,6 @@ class TK7form : public TForm {
   TScanSettings ScanSettings;
   // Ranges scanning skips the exclusions only while this is set.
   bool ExclusionsEnabled = true;
-  // The scanner's end of listening (tick count): -1 not scanning.
-  int ListenDeadline = -1;
   // The scope panel's height to restore when the scope is shown.
   int ScopeHeight = 200;
   void FormCloseQuery(TObject* Sender, bool& CanClose);
@@ -372,10 +366,6 @@ class TK7form : public TForm {
   bool MasterMessageReceived(TMessage& Message);
   void MSMTimerTimer(TObject* Sender);
   void K7Recording(TObject* Sender, CONST_DEMODSIGNAL State, RECORDINGPARAMS* Params);
-  // The receiver takes a master's state block; its keep markers leave values alone.
-  void ApplyStateBlock(const TMSMStateBlock& Block);
-  // The receiver's state as a block, the recording part zero.
-  void FillStateBlock(TMSMStateBlock& Block);
  private:
   void BindSlaveLink();
   void LinkToMaster(HWND Master, int Top);
@@ -394,15 +384,8 @@ class TK7form : public TForm {
   // ---- end of auto-step table ----
 
   // ---- Spectrum scope: the sweep, its controls and the layouts ----
-  // (ScopeSweep.cpp, ScopeControls.cpp, ScopePeaks.cpp, ScopeFiles.cpp, ScopeLayout.cpp)
-  int64_t SweepPosition = 0;     // the receiver frequency of the current hop
-  int SweepPoints = 0;           // points of the sweep
-  int SweepCount = 0;            // sweeps since the traces were made or cleared
-  int64_t SavedFrequency = -1;   // before the sweep; -1 none
-  int SavedAGC = -1;             // -1 none
-  int SavedIFGain = -1;          // the IF gain field's value; -1 none
-  double SmoothedLast = 0;       // the last smoothed point of the last block; 0 none
-  DWORD LastRepaintTick = 0;     // the plot follows the sweep at most every 300 ms
+  // (ScopeSweep.cpp, its buttons in ScopeControls.cpp, ScopePeaks.cpp, ScopeFiles.cpp, ScopeLayout.cpp)
+  TScopeSweep Sweep{*this};
   void BindScope();
   void qdSpeedButton30Click(TObject* Sender);  // start
   void qdSpeedButton31Click(TObject* Sender);  // stop
@@ -443,8 +426,6 @@ class TK7form : public TForm {
   void qdPanel1MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
   void qdKnob1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void qdKnob1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-  // With SweepState 3: "Start sweeping" goes down and a new round starts.
-  void RestartContinuousSweep();
   // The arrow of the other layout stays off while one layout is down,
   // whatever enables their panel.
   void KeepScopeArrows();
@@ -456,14 +437,10 @@ class TK7form : public TForm {
   bool BevelDrag = false, EdgeDrag = false, ControlPress = false;
   int DragStartY = 0, DragStartHeight = 0;
  private:
-  void SweepHop(DWORD bw, const std::vector<float>& Values);
-  bool SweepPointFits(int I);
-  void StopRunningSweep();
-  bool MakeTraces();
-  void SaveSweepControls();
-  void RestoreSweepControls();
-  void NotifyResolution(int Hz);
-  void EnableRangeFields(bool Enabled);
+  // What the sweep asks of the window.
+  void StopScan() override;
+  void ApplyIFGain(TObject* From) override;
+  void ShowChosenTraces() override;
   void MarkerTo(int Index);
   int MarkerIndex();
   void WalkPeak(int Dir);
@@ -483,21 +460,8 @@ class TK7form : public TForm {
   TListFileNames ListNames();
   // ---- end of scan dialogs ----
 
-  // ---- Scanner (Scanner.cpp) ----
-  // The frequency under test; where the receiver returns on a stop or pause.
-  int64_t ScanFrequency = 0;
-  // Depth of the retests inside one spectrum block.
-  int ScanNesting = 0;
-  // The range scan: index, the range last entered, the frequency within it
-  // and the ranges tried in a row without a frequency (scanner::TRangeWalk).
-  int RangeIndex = 0;
-  const TRangeRecord* RangeCurrent = nullptr;
-  int64_t RangePosition = 0;
-  int RangeSwitches = 0;
-  // While listening: the tick of the last blink, and the blocks counted for
-  // the S-meter's share.
-  DWORD LastBlinkTick = 0;
-  int ListenBlocks = 0;
+  // ---- Scanner (Scanner.cpp; its buttons in ScannerButtons.cpp) ----
+  TScanner Scanner{*this};
   void BindScanner();
   void qdSpeedButton20Click(TObject* Sender);  // scan to the right
   void qdSpeedButton19Click(TObject* Sender);  // scan to the left
@@ -505,26 +469,13 @@ class TK7form : public TForm {
   void qdSpeedButton23Click(TObject* Sender);  // pause scanning
   void qdSpeedButton3Click(TObject* Sender);   // a scan kind: the scan stops
   void QLXResumeScanner(TObject* Sender);
-  // The next frequency of the scan kind that is down; 0 when there is none.
-  int64_t NextScanFrequency(int64_t F);
-  // 0..4 as scanner::DetectSignal, for the receiver's channel and squelch.
-  int DetectSignal(const float* values, int count, DWORD bw, int offset, double& level);
-  // One step per spectrum block while listening or scanning.
-  void ScannerTick(DWORD bw, const float* values, int count);
-  bool EdgeRetune(int64_t By);
-  void SignalFound();
-  void ListenTick();
-  void ResumeScan();
   // Loads MemoryFileName into the memory list, which stays sorted by number.
   void LoadMemoryFile();
  private:
-  void StartScan(int Dir);
-  TqdSpeedButton* ActiveScanButton();
-  // Both direction buttons with their normal glyphs and no countdown.
-  void ShowScanButtonsIdle();
-  void AutoStore();
-  void ReportFoundToMaster();
-  void ShowCountdown(int Seconds);
+  // What the scanner asks of the window.
+  void StepMemoryChannel(int Dir) override;
+  void MemoriesChanged() override;
+  void StopSweep() override;
  public:
   // ---- end of scanner ----
 

@@ -142,3 +142,10 @@ void TK7form::Clear1Click(TObject* Sender) {
   ShowMemoryNumber(0);
   HotkeyInUse.fill(false);
 }
+
+void TK7form::LoadMemoryFile() {
+  MemoryFileKept = LoadMemories(MemoryFileName, Memories, HotkeyInUse) == TDiskRead::Unreadable;
+  // The receiver may already sit on one of the new channels: no retune
+  // would show it.
+  ShowTunedLabel();
+}

@@ -142,7 +142,7 @@ void TK7form::myIntEdit6ValueChange(TObject*) { K7->SetReceiverVolume(myIntEdit6
 void TK7form::qdSpeedButton59Click(TObject*) { K7->SetMute(qdSpeedButton59->Down() ? 1 : 0); }
 
 void TK7form::qdSpeedButton74Click(TObject*) {
-  if (ScanState == 0) {
+  if (!Scanner.IsRunning()) {
     RememberedAFC = qdSpeedButton74->Down();
     K7->SetAFC(RememberedAFC);
   }
@@ -244,9 +244,9 @@ void TK7form::OVPowerChange(TObject*) {
     status = kSlaveIdle;
   } else {
     // A scan ends in any state; its scan mode is off while it listens or pauses.
-    if (K7->GetScanMode() || ScanState != 0) {
-      qdSpeedButton7->OnClick(qdSpeedButton7);
-      qdSpeedButton31->OnClick(qdSpeedButton31);
+    if (K7->GetScanMode() || Scanner.IsRunning()) {
+      Scanner.Stop();
+      Sweep.Stop();
     }
     status = kSlaveReceiverOff;
   }

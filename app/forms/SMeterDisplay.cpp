@@ -33,13 +33,13 @@ class BusyScope {
 // starts its next round.
 class SweepRestart {
  public:
-  explicit SweepRestart(TK7form& Form) : form_(Form) {}
-  ~SweepRestart() { form_.RestartContinuousSweep(); }
+  explicit SweepRestart(TScopeSweep& Sweep) : sweep_(Sweep) {}
+  ~SweepRestart() { sweep_.RestartContinuousSweep(); }
   SweepRestart(const SweepRestart&) = delete;
   SweepRestart& operator=(const SweepRestart&) = delete;
 
  private:
-  TK7form& form_;
+  TScopeSweep& sweep_;
 };
 
 // Prefix + text + suffix, appended (which keeps GCC's overlap warning quiet).
@@ -57,16 +57,16 @@ void TK7form::K7AudioSS_15Hz(TObject*, DWORD bw, const float* ss, DWORD Count) {
   if (ScanBusy || !ss || Count == 0) return;
   BusyScope busy(ScanBusy);
   const std::vector<float> values = smeter::CleanSpectrum(ss, Count);
-  if (SweepState == 1) {
-    SweepHop(bw, values);
+  if (Sweep.TakesBlocks()) {
+    Sweep.SweepHop(bw, values);
     return;
   }
   // Continuous sweeping starts again once whichever branch below has taken
   // the block, however that branch ends.
-  const SweepRestart restart(*this);
+  const SweepRestart restart(Sweep);
   TuneToPeakTimeout();
   // While listening or scanning the scanner's step takes the block.
-  if (ScanState == 2 || ScanState == 3) return ScannerTick(bw, values.data(), static_cast<int>(values.size()));
+  if (Scanner.TakesBlocks()) return Scanner.ScannerTick(bw, values.data(), static_cast<int>(values.size()));
   mySMeter->SetEnabled(K7->GetAGC() != kAgcOff);
   const DWORD now = TickCount();
   if (now - LastSMeterTick < kSMeterIntervalMs) return;

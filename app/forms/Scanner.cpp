@@ -1,28 +1,31 @@
-// The main window's scanner: it steps the receiver through the search steps,
-// the scan ranges or the memory channels, tests each frequency in the audio
-// spectrum the demodulator sends (retuning only when the frequency has left
-// it), stops on a signal, optionally stores it, listens and resumes.
+// The scanner's steps; the state and its operations are declared in
+// Scanner.h.
 //
 // A call that tunes the receiver or walks the memories can stop the scan
 // underneath the step that made it (the memory walk's full circle, the
 // disconnect dialog, a plug-in switching the power off), so every step goes
-// on only while ScanState says the scan still runs.
+// on only while the state says the scan still runs.
+#include "Scanner.h"
+
 #include <algorithm>
 
-#include "K7unit1.h"
 #include "MemoryGroups.h"
+#include "MemoryList.h"
 #include "RangesForm.h"
+#include "ScanSettings.h"
 #include "ScannerRules.h"
 #include "TmyIntEdit.h"
+#include "TmyK758.h"
+#include "TmyQLXserver.h"
 #include "TmySMeter.h"
 #include "TqdSpeedButton.h"
 #include "qlx.h"
+#include "vcl/List.h"
 #include "vcl/Seams.h"
 #include "vcl/SysUtils.h"
 
 namespace {
 
-enum : int { kScanOff = 0, kScanPaused = 1, kScanListening = 2, kScanRunning = 3 };
 // The slave link's status words.
 constexpr WPARAM kStatusIdle = 0, kStatusScanning = 1, kStatusPaused = 3, kStatusFound = 5;
 constexpr UINT WM_MASTER_STATUS = WM_USER + 5;
@@ -40,8 +43,6 @@ constexpr int kListenMeterShare = 11;
 // Auto store keeps to the numbers the Store dialog accepts.
 constexpr int kHighestChannel = 9999;
 
-void Press(TqdSpeedButton* Button) { Button->OnClick(Button); }
-
 // Counts one level of retesting for as long as it lives.
 class NestingScope {
  public:
@@ -54,7 +55,7 @@ class NestingScope {
   int& depth_;
 };
 
-// A tick count that is neither of ListenDeadline's markers (-1, 0).
+// A tick count that is neither of the listen deadline's markers (-1, 0).
 int DeadlineAfter(DWORD Now, int DelayMs) {
   int deadline = static_cast<int>(Now + static_cast<DWORD>(DelayMs));
   while (deadline == -1 || deadline == 0) ++deadline;
@@ -63,25 +64,15 @@ int DeadlineAfter(DWORD Now, int DelayMs) {
 
 }  // namespace
 
-void TK7form::BindScanner() {
-  qdSpeedButton20->OnClick = TNotifyEvent(this, &TK7form::qdSpeedButton20Click);
-  qdSpeedButton19->OnClick = TNotifyEvent(this, &TK7form::qdSpeedButton19Click);
-  qdSpeedButton7->OnClick = TNotifyEvent(this, &TK7form::qdSpeedButton7Click);
-  qdSpeedButton23->OnClick = TNotifyEvent(this, &TK7form::qdSpeedButton23Click);
-  for (TqdSpeedButton* kind : {qdSpeedButton21, qdSpeedButton10, qdSpeedButton3})
-    kind->OnClick = TNotifyEvent(this, &TK7form::qdSpeedButton3Click);
-  QLX->OnResumeScanner = TNotifyEvent(this, &TK7form::QLXResumeScanner);
-}
-
 // ---- buttons -----------------------------------------------------------------------
 
-TqdSpeedButton* TK7form::ActiveScanButton() { return ScanDirection < 0 ? qdSpeedButton19 : qdSpeedButton20; }
+TqdSpeedButton* TScanner::ActiveScanButton() { return direction_ < 0 ? parts_.Left : parts_.Right; }
 
-void TK7form::ShowScanButtonsIdle() {
+void TScanner::ShowScanButtonsIdle() {
   const struct {
     TqdSpeedButton* Button;
     TQDButtonKind Glyph;
-  } buttons[] = {{qdSpeedButton19, qdbkRewind}, {qdSpeedButton20, qdbkFastForward}};
+  } buttons[] = {{parts_.Left, qdbkRewind}, {parts_.Right, qdbkFastForward}};
   for (const auto& b : buttons) {
     b.Button->SetKind(b.Glyph);
     b.Button->SetShowKind(true);
@@ -91,9 +82,9 @@ void TK7form::ShowScanButtonsIdle() {
   }
 }
 
-void TK7form::ShowCountdown(int Seconds) {
+void TScanner::ShowCountdown(int Seconds) {
   TqdSpeedButton* b = ActiveScanButton();
-  if (ScanDirection < 0) {
+  if (direction_ < 0) {
     AnsiString caption(" ");
     caption += IntToStr(Seconds);
     b->SetCaption(caption);
@@ -110,191 +101,199 @@ void TK7form::ShowCountdown(int Seconds) {
   }
 }
 
-void TK7form::qdSpeedButton20Click(TObject*) { StartScan(1); }
-void TK7form::qdSpeedButton19Click(TObject*) { StartScan(-1); }
+// ---- start, stop, pause -------------------------------------------------------------
 
-void TK7form::StartScan(int Dir) {
+void TScanner::Start(int Dir) {
+  TmyK758* k7 = parts_.K7;
   // A start from inside a spectrum block leaves the block's guard set.
-  const bool busy = ScanBusy;
-  if (qdSpeedButton30->Down()) Press(qdSpeedButton31);
-  (Dir > 0 ? qdSpeedButton20 : qdSpeedButton19)->SetDown(true);
-  (Dir > 0 ? qdSpeedButton19 : qdSpeedButton20)->SetDown(false);
+  const bool busy = *parts_.Busy;
+  host_.StopSweep();
+  (Dir > 0 ? parts_.Right : parts_.Left)->SetDown(true);
+  (Dir > 0 ? parts_.Left : parts_.Right)->SetDown(false);
   ShowScanButtonsIdle();
-  qdSpeedButton23->SetDown(false);
-  const bool fromOff = ScanState == kScanOff;
-  ScanDirection = Dir;
-  ListenDeadline = 0;
+  parts_.Pause->SetDown(false);
+  const bool fromOff = state_ == ScanState::Off;
+  direction_ = Dir;
+  listenDeadline_ = 0;
   // The range changes count from this start: an earlier scan's count would
   // try the ranges again or stop too early.
-  if (fromOff) RangeSwitches = 0;
-  if (qdSpeedButton21->Down() && fromOff) {
-    RangeCurrent = nullptr;
+  if (fromOff) rangeSwitches_ = 0;
+  if (parts_.RangesKind->Down() && fromOff) {
+    rangeCurrent_ = nullptr;
     const TList* ranges = RangesForm ? RangesForm->Ranges() : nullptr;
-    RangeIndex = Dir > 0 ? 0 : (ranges ? ranges->Count() - 1 : -1);
+    rangeIndex_ = Dir > 0 ? 0 : (ranges ? ranges->Count() - 1 : -1);
   }
-  ScanState = kScanRunning;
-  ScanBusy = true;
-  K7->SetScanMode(1);
-  QLX->BroadcastNotify(QLX_NOTIFY_AUDIO_SPECTRUM, kScanResolution, 0, nullptr);
+  state_ = ScanState::Scanning;
+  *parts_.Busy = true;
+  k7->SetScanMode(1);
+  parts_.QLX->BroadcastNotify(QLX_NOTIFY_AUDIO_SPECTRUM, kScanResolution, 0, nullptr);
   // A new start during a scan finds the AFC already off: the user's
   // setting is the one remembered when the scan began.
-  if (fromOff) RememberedAFC = K7->GetAFC();
-  K7->SetAFC(false);
+  if (fromOff) *parts_.RememberedAFC = k7->GetAFC();
+  k7->SetAFC(false);
   // A stop inside this start (nothing to scan, a memory walk that went full
   // circle) returns here, not to a frequency of an earlier scan.
-  ScanFrequency = K7->GetFreq();
-  const int64_t n = NextScanFrequency(ScanFrequency);
-  if (ScanState != kScanOff) {
+  scanFrequency_ = k7->GetFreq();
+  const int64_t n = NextScanFrequency(scanFrequency_);
+  if (state_ != ScanState::Off) {
     if (n != 0) {
-      ScanFrequency = n;
-      PostToMaster(WM_MASTER_STATUS, kStatusScanning, 0);
-      K7->SetFreq(n);
+      scanFrequency_ = n;
+      host_.PostToMaster(WM_MASTER_STATUS, kStatusScanning, 0);
+      k7->SetFreq(n);
     } else {
-      Press(qdSpeedButton7);
+      Stop();
     }
   }
-  ScanBusy = busy;
+  *parts_.Busy = busy;
 }
 
-void TK7form::qdSpeedButton7Click(TObject*) {
-  if (ScanState == kScanOff) return;
+void TScanner::Stop() {
+  if (state_ == ScanState::Off) return;
+  TmyK758* k7 = parts_.K7;
   // Off first: a stop that the calls below cause again finds nothing to do.
-  ScanState = kScanOff;
-  ListenDeadline = -1;
-  ScanDirection = 0;
-  K7->SetScanMode(0);
-  K7->SetAFC(RememberedAFC);
-  PostToMaster(WM_MASTER_STATUS, kStatusIdle, 0);
-  K7->StopBlockScan();
-  qdSpeedButton19->SetDown(false);
-  qdSpeedButton20->SetDown(false);
+  state_ = ScanState::Off;
+  listenDeadline_ = -1;
+  direction_ = 0;
+  k7->SetScanMode(0);
+  k7->SetAFC(*parts_.RememberedAFC);
+  host_.PostToMaster(WM_MASTER_STATUS, kStatusIdle, 0);
+  k7->StopBlockScan();
+  parts_.Left->SetDown(false);
+  parts_.Right->SetDown(false);
   ShowScanButtonsIdle();
-  qdSpeedButton23->SetDown(false);
-  K7->SetFreq(ScanFrequency);
+  parts_.Pause->SetDown(false);
+  k7->SetFreq(scanFrequency_);
 }
 
-void TK7form::qdSpeedButton23Click(TObject*) {
-  if (qdSpeedButton23->Down()) {
-    if (ListenDeadline == -1) {
-      qdSpeedButton23->SetDown(false);
-      return;
-    }
-    ListenDeadline = -1;
-    ScanState = kScanPaused;
-    K7->SetScanMode(0);
-    PostToMaster(WM_MASTER_STATUS, kStatusPaused, 0);
-    K7->SetFreq(ScanFrequency);
-    ShowScanButtonsIdle();
+void TScanner::Pause() {
+  if (listenDeadline_ == -1) {
+    parts_.Pause->SetDown(false);
     return;
   }
-  if (ScanDirection == 0) return;
-  ScanState = kScanRunning;
-  PostToMaster(WM_MASTER_STATUS, kStatusScanning, 0);
-  K7->SetScanMode(1);
-  K7->SetAFC(false);
-  QLX->BroadcastNotify(QLX_NOTIFY_AUDIO_SPECTRUM, kScanResolution, 0, nullptr);
+  listenDeadline_ = -1;
+  state_ = ScanState::Paused;
+  parts_.K7->SetScanMode(0);
+  host_.PostToMaster(WM_MASTER_STATUS, kStatusPaused, 0);
+  parts_.K7->SetFreq(scanFrequency_);
+  ShowScanButtonsIdle();
+}
+
+void TScanner::Continue() {
+  if (direction_ == 0) return;
+  TmyK758* k7 = parts_.K7;
+  state_ = ScanState::Scanning;
+  host_.PostToMaster(WM_MASTER_STATUS, kStatusScanning, 0);
+  k7->SetScanMode(1);
+  k7->SetAFC(false);
+  parts_.QLX->BroadcastNotify(QLX_NOTIFY_AUDIO_SPECTRUM, kScanResolution, 0, nullptr);
   // Not tuned now: the next block tests it.
-  const int64_t n = NextScanFrequency(K7->GetFreq());
-  if (ScanState == kScanOff) return;
+  const int64_t n = NextScanFrequency(k7->GetFreq());
+  if (state_ == ScanState::Off) return;
   if (n == 0) {
-    Press(qdSpeedButton7);
+    Stop();
     return;
   }
-  ScanFrequency = n;
-  ListenDeadline = 0;
+  scanFrequency_ = n;
+  listenDeadline_ = 0;
 }
 
-void TK7form::qdSpeedButton3Click(TObject*) { Press(qdSpeedButton7); }
+void TScanner::Restart() {
+  if (parts_.Right->Down()) Start(1);
+  else if (parts_.Left->Down()) Start(-1);
+}
 
-void TK7form::QLXResumeScanner(TObject*) {
-  if (qdSpeedButton20->Down()) Press(qdSpeedButton20);
-  else if (qdSpeedButton19->Down()) Press(qdSpeedButton19);
+void TScanner::Reset() {
+  direction_ = 0;
+  listenDeadline_ = -1;
 }
 
 // ---- the next frequency ------------------------------------------------------------
 
-int64_t TK7form::NextScanFrequency(int64_t F) {
-  const int64_t fmin = K7->K7Facilities().MinFrequency;
-  const int64_t fmax = K7->K7Facilities().MaxFrequency;
-  if (qdSpeedButton10->Down()) {
+int64_t TScanner::NextScanFrequency(int64_t F) {
+  TmyK758* k7 = parts_.K7;
+  const int64_t fmin = k7->K7Facilities().MinFrequency;
+  const int64_t fmax = k7->K7Facilities().MaxFrequency;
+  if (parts_.SearchKind->Down()) {
     // The receiver would clamp a step beyond its range and the scan would
     // sit at the edge: the search ends there instead.
-    const int64_t g = StepFrequency(F, ScanDirection > 0);
+    const int64_t g = host_.StepFrequency(F, direction_ > 0);
     return g < fmin || g > fmax ? 0 : g;
   }
-  if (qdSpeedButton21->Down()) {
-    scanner::TRangeWalk walk{RangeIndex, RangeCurrent, RangePosition, RangeSwitches};
+  if (parts_.RangesKind->Down()) {
+    scanner::TRangeWalk walk{rangeIndex_, rangeCurrent_, rangePosition_, rangeSwitches_};
     const int64_t g = scanner::NextRangeFrequency(
-        walk, RangesForm ? RangesForm->Ranges() : nullptr, ScanDirection, ExclusionsEnabled ? &Exclusions : nullptr,
-        fmin, fmax, [this](const TRangeRecord& R) {
+        walk, RangesForm ? RangesForm->Ranges() : nullptr, direction_,
+        *parts_.ExclusionsEnabled ? parts_.Exclusions : nullptr, fmin, fmax, [k7](const TRangeRecord& R) {
           // "none" keeps the receiver's squelch; a mode it has no number for
           // leaves the mode alone.
-          if (R.Squelch > RANGE_SQUELCH_NONE && R.Squelch != -1) K7->SetSquelch(R.Squelch);
-          if (R.Mode >= 0 && R.Mode < 15) K7->SetReceiverMode(R.Mode);
+          if (R.Squelch > RANGE_SQUELCH_NONE && R.Squelch != -1) k7->SetSquelch(R.Squelch);
+          if (R.Mode >= 0 && R.Mode < 15) k7->SetReceiverMode(R.Mode);
         });
-    RangeIndex = walk.Index;
-    RangeCurrent = walk.Current;
-    RangePosition = walk.Position;
-    RangeSwitches = walk.Switches;
+    rangeIndex_ = walk.Index;
+    rangeCurrent_ = walk.Current;
+    rangePosition_ = walk.Position;
+    rangeSwitches_ = walk.Switches;
     return g;
   }
-  if (qdSpeedButton3->Down()) {
-    if (Memories.Count() == 0) return 0;
-    if (ScanDirection > 0) qdSpeedButton14AutoRepeat(this);
-    else qdSpeedButton13AutoRepeat(this);
-    return K7->GetFreq();
+  if (parts_.MemoriesKind->Down()) {
+    if (parts_.Memories->Count() == 0) return 0;
+    host_.StepMemoryChannel(direction_ > 0 ? 1 : -1);
+    return k7->GetFreq();
   }
   return F;
 }
 
 // ---- the spectrum block ------------------------------------------------------------
 
-int TK7form::DetectSignal(const float* values, int count, DWORD bw, int offset, double& level) {
-  const scanner::TChannel channel{static_cast<int>(K7->GetReceiverMode()),
-                                  K7->GetBandwidth(),
-                                  K7->GetIFshift(),
-                                  ScanDirection,
-                                  K7->RecGain,
-                                  K7->GetSquelch()};
-  return scanner::DetectSignal(values, count, bw, offset, channel, [this](double x) { return CorrectLevel(x); },
-                               level);
+int TScanner::DetectSignal(const float* values, int count, DWORD bw, int offset, double& level) {
+  TmyK758* k7 = parts_.K7;
+  const scanner::TChannel channel{static_cast<int>(k7->GetReceiverMode()),
+                                  k7->GetBandwidth(),
+                                  k7->GetIFshift(),
+                                  direction_,
+                                  k7->RecGain,
+                                  k7->GetSquelch()};
+  return scanner::DetectSignal(values, count, bw, offset, channel,
+                               [this](double x) { return host_.CorrectLevel(x); }, level);
 }
 
 // Moves the spectrum to show a cut channel whole; false at the receiver's
 // edge, where it cannot move: the channel is then judged on its visible part.
-bool TK7form::EdgeRetune(int64_t By) {
-  const TK7Facilities& f = K7->K7Facilities();
-  const int64_t from = K7->GetFreq();
+bool TScanner::EdgeRetune(int64_t By) {
+  TmyK758* k7 = parts_.K7;
+  const TK7Facilities& f = k7->K7Facilities();
+  const int64_t from = k7->GetFreq();
   const int64_t to = std::clamp(from + By, f.MinFrequency, f.MaxFrequency);
   if (to == from) return false;
-  K7->SetFreq(to);
-  return K7->GetFreq() != from;
+  k7->SetFreq(to);
+  return k7->GetFreq() != from;
 }
 
-void TK7form::ScannerTick(DWORD bw, const float* values, int count) {
+void TScanner::ScannerTick(DWORD bw, const float* values, int count) {
+  TmyK758* k7 = parts_.K7;
   // Low 32 bits, subtracted without overflow: right for any two frequencies
   // less than 2 GHz apart.
   const int offset =
-      static_cast<int32_t>(static_cast<uint32_t>(ScanFrequency) - static_cast<uint32_t>(K7->GetFreq()));
+      static_cast<int32_t>(static_cast<uint32_t>(scanFrequency_) - static_cast<uint32_t>(k7->GetFreq()));
   double level = 0;
   const int r = DetectSignal(values, count, bw, offset, level);
-  if (ScanState == kScanListening) {
-    mySMeter->SetEnabled(true);
-    K7->SetSignalDb(level);
-    if (++ListenBlocks % kListenMeterShare == 0) UpdateSMeter(bw, values, count);
+  if (state_ == ScanState::Listening) {
+    parts_.Meter->SetEnabled(true);
+    k7->SetSignalDb(level);
+    if (++listenBlocks_ % kListenMeterShare == 0) host_.UpdateSMeter(bw, values, count);
     ListenTick();
     return;
   }
-  if (ScanState != kScanRunning) return;
-  mySMeter->SetEnabled(false);
-  if (ScanNesting > kMaxNesting) return;
-  NestingScope nesting(ScanNesting);
-  const bool down = ScanDirection < 0;
+  if (state_ != ScanState::Scanning) return;
+  parts_.Meter->SetEnabled(false);
+  if (nesting_ > kMaxNesting) return;
+  NestingScope nesting(nesting_);
+  const bool down = direction_ < 0;
   switch (r) {
     case scanner::kSignal:
-      K7->SetSignalDb(level);
-      K7->SetFreq(ScanFrequency);
-      if (ScanState == kScanRunning) SignalFound();
+      k7->SetSignalDb(level);
+      k7->SetFreq(scanFrequency_);
+      if (state_ == ScanState::Scanning) SignalFound();
       return;
     case scanner::kCutLow:
       if (down && EdgeRetune(-kEdgeRetune)) return;
@@ -303,96 +302,101 @@ void TK7form::ScannerTick(DWORD bw, const float* values, int count) {
       if (!down && EdgeRetune(kEdgeRetune)) return;
       break;
     case scanner::kOutside:
-      K7->SetFreq(ScanFrequency);
+      k7->SetFreq(scanFrequency_);
       return;
     default: break;
   }
   // Nothing here: on to the next frequency, in this same block when it
   // needs no retune (a memory recall always tunes).
-  const int64_t n = NextScanFrequency(ScanFrequency);
-  if (ScanState != kScanRunning) return;
+  const int64_t n = NextScanFrequency(scanFrequency_);
+  if (state_ != ScanState::Scanning) return;
   if (n == 0) {
     // The scan ends where it last tested.
-    Press(qdSpeedButton7);
+    Stop();
     return;
   }
-  ScanFrequency = n;
-  if (!qdSpeedButton3->Down()) ScannerTick(bw, values, count);
+  scanFrequency_ = n;
+  if (!parts_.MemoriesKind->Down()) ScannerTick(bw, values, count);
 }
 
 // ---- found, listening, resuming ----------------------------------------------------
 
-void TK7form::AutoStore() {
-  if (!qdSpeedButton21->Down() || !RangesForm || !RangesForm->qdSpeedButton5->Down()) return;
+void TScanner::AutoStore() {
+  if (!parts_.RangesKind->Down() || !RangesForm || !RangesForm->qdSpeedButton5->Down()) return;
+  TList& memories = *parts_.Memories;
   int number = std::max(RangesForm->myIntEdit1->Value(), 1);
-  while (number <= kHighestChannel && FindMemory(Memories, number) >= 0) ++number;
+  while (number <= kHighestChannel && FindMemory(memories, number) >= 0) ++number;
   if (number > RangesForm->myIntEdit2->Value() || number > kHighestChannel) return;
   auto* r = new TMemoryRecord;
   InitMemoryRecord(*r);
   r->Number = number;
-  r->Frequency = K7->GetFreq();
-  r->Mode = K7->GetReceiverMode();
-  r->Squelch = K7->GetSquelch();
+  r->Frequency = parts_.K7->GetFreq();
+  r->Mode = parts_.K7->GetReceiverMode();
+  r->Squelch = parts_.K7->GetSquelch();
   r->Flags = 0;
   const int group = RangesForm->myIntEdit3->Value();
   r->Groups = group >= 1 && group <= MEMORY_GROUPS ? MemoryGroupBit(group) : 0;
-  Memories.Add(r);
-  SortMemories(Memories);
-  UpdateRecallList();
+  memories.Add(r);
+  SortMemories(memories);
+  host_.MemoriesChanged();
 }
 
-void TK7form::ReportFoundToMaster() {
-  PostToMaster(WM_MASTER_FILTER, static_cast<WPARAM>(K7->GetBandwidth()), K7->GetIFshift());
-  PostToMaster(WM_MASTER_GAIN, static_cast<WPARAM>(K7->GetAGC()), K7->IfGainDB());
-  PostToMaster(WM_MASTER_ATTENUATOR, static_cast<WPARAM>(K7->GetAtten()), 0);
+void TScanner::ReportFoundToMaster() {
+  TmyK758* k7 = parts_.K7;
+  host_.PostToMaster(WM_MASTER_FILTER, static_cast<WPARAM>(k7->GetBandwidth()), k7->GetIFshift());
+  host_.PostToMaster(WM_MASTER_GAIN, static_cast<WPARAM>(k7->GetAGC()), k7->IfGainDB());
+  host_.PostToMaster(WM_MASTER_ATTENUATOR, static_cast<WPARAM>(k7->GetAtten()), 0);
   WPARAM status = kStatusFound;
-  if (qdSpeedButton3->Down()) {
+  if (parts_.MemoriesKind->Down()) {
     // The raw priority bits: a plug-in may have written 6 or 7, which rank
     // no channel.
-    const int index = IndexOfMemory(Memories, myIntEdit1->Value());
+    const TList& memories = *parts_.Memories;
+    const int index = IndexOfMemory(memories, parts_.MemoryNumber->Value());
     if (index >= 0) {
-      const uint32_t flags = static_cast<TMemoryRecord*>(Memories[index])->Flags;
+      const uint32_t flags = static_cast<TMemoryRecord*>(memories[index])->Flags;
       const int p = static_cast<int>((flags & MEMORY_PRIORITY_MASK) >> MEMORY_PRIORITY_SHIFT);
       if (p >= 1 && p <= 5) status |= static_cast<WPARAM>(5 - p) << 16;
     }
   }
-  PostToMaster(WM_MASTER_STATUS, status, static_cast<LPARAM>(static_cast<uint32_t>(K7->GetFreq())));
+  host_.PostToMaster(WM_MASTER_STATUS, status, static_cast<LPARAM>(static_cast<uint32_t>(k7->GetFreq())));
 }
 
-void TK7form::SignalFound() {
+void TScanner::SignalFound() {
+  const TScanSettings& settings = *parts_.Settings;
   AutoStore();
   ReportFoundToMaster();
-  if (ScanSettings.StopOnFound) {
-    Press(qdSpeedButton7);
+  if (settings.StopOnFound) {
+    Stop();
     return;
   }
-  ScanState = kScanListening;
-  ListenBlocks = 0;
-  LastBlinkTick = TickCount();
-  K7->SetScanMode(0);
+  state_ = ScanState::Listening;
+  listenBlocks_ = 0;
+  lastBlinkTick_ = TickCount();
+  parts_.K7->SetScanMode(0);
   // Every rule has the deadline: a squelch that cannot close puts rule 0
   // on the delay too.
-  ListenDeadline = DeadlineAfter(TickCount(), ScanSettings.DelayMs);
-  if (ScanSettings.ResumeRule == 0) {
+  listenDeadline_ = DeadlineAfter(TickCount(), settings.DelayMs);
+  if (settings.ResumeRule == 0) {
     ActiveScanButton()->SetCaption("");
     return;
   }
-  ShowCountdown(ScanSettings.DelayMs / 1000);
+  ShowCountdown(settings.DelayMs / 1000);
 }
 
-void TK7form::ListenTick() {
+void TScanner::ListenTick() {
+  const TScanSettings& settings = *parts_.Settings;
   const DWORD now = TickCount();
   TqdSpeedButton* b = ActiveScanButton();
-  if (now - LastBlinkTick >= kBlinkMs) {
-    LastBlinkTick = now;
+  if (now - lastBlinkTick_ >= kBlinkMs) {
+    lastBlinkTick_ = now;
     b->SetShowKind(!b->ShowKind());
   }
-  const bool squelched = K7->GetSquelched();
-  const int rule = ScanSettings.ResumeRule;
+  const bool squelched = parts_.K7->GetSquelched();
+  const int rule = settings.ResumeRule;
   // With the defeat on or the AGC off the squelch never closes: rules 0 and
   // 3 would wait for ever, so they resume once the delay has passed.
-  const bool squelchWorks = K7->SquelchCanClose();
-  const int remaining = static_cast<int>(static_cast<DWORD>(ListenDeadline) - now);
+  const bool squelchWorks = parts_.K7->SquelchCanClose();
+  const int remaining = static_cast<int>(static_cast<DWORD>(listenDeadline_) - now);
   if (rule == 0) {
     if (squelched || (!squelchWorks && remaining <= 0)) ResumeScan();
     return;
@@ -400,29 +404,20 @@ void TK7form::ListenTick() {
   ShowCountdown(remaining / 1000 + 1);
   if (rule == 3 && !squelched && squelchWorks) {
     // The delay counts only while the squelch is closed.
-    ListenDeadline = DeadlineAfter(now, ScanSettings.DelayMs);
+    listenDeadline_ = DeadlineAfter(now, settings.DelayMs);
     return;
   }
   if (remaining <= 0 || (rule == 2 && squelched)) ResumeScan();
 }
 
-void TK7form::ResumeScan() {
-  Press(ActiveScanButton());
-  if (ScanState == kScanOff) return;
+void TScanner::ResumeScan() {
+  Start(direction_ < 0 ? -1 : 1);
+  if (state_ == ScanState::Off) return;
   // The start has remembered the AFC of the scan's beginning and switched
   // it off; it stays remembered.
-  K7->SetScanMode(1);
-  K7->SetAFC(false);
-  QLX->BroadcastNotify(QLX_NOTIFY_AUDIO_SPECTRUM, kScanResolution, 0, nullptr);
-  PostToMaster(WM_MASTER_STATUS, kStatusScanning, 0);
-  ScanState = kScanRunning;
-}
-
-// ---- the memory list ---------------------------------------------------------------
-
-void TK7form::LoadMemoryFile() {
-  MemoryFileKept = LoadMemories(MemoryFileName, Memories, HotkeyInUse) == TDiskRead::Unreadable;
-  // The receiver may already sit on one of the new channels: no retune
-  // would show it.
-  ShowTunedLabel();
+  parts_.K7->SetScanMode(1);
+  parts_.K7->SetAFC(false);
+  parts_.QLX->BroadcastNotify(QLX_NOTIFY_AUDIO_SPECTRUM, kScanResolution, 0, nullptr);
+  host_.PostToMaster(WM_MASTER_STATUS, kStatusScanning, 0);
+  state_ = ScanState::Scanning;
 }

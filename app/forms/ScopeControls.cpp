@@ -24,6 +24,28 @@ void SetInPlace(TmyFrequencyEdit* Field, int64_t Value) {
 }  // namespace
 
 void TK7form::BindScope() {
+  TSweepParts parts;
+  parts.Window = this;
+  parts.K7 = K7;
+  parts.QLX = QLX;
+  parts.Start = qdSpeedButton30;
+  parts.Pause = qdSpeedButton32;
+  parts.Continuous = qdSpeedButton33;
+  parts.Average = qdSpeedButton47;
+  parts.Graph = myFreqGraph1;
+  parts.RangeStart = myFrequencyEdit3;
+  parts.RangeEnd = myFrequencyEdit4;
+  parts.Field5 = myFrequencyEdit5;
+  parts.Field6 = myFrequencyEdit6;
+  parts.Smoothing = myFrequencyEdit8;
+  parts.IFGain = myIntEdit2;
+  parts.SweepGain = myIntEdit8;
+  parts.Knob = qdKnob1;
+  parts.Resolution = qdAlignEdit2;
+  parts.Meter = mySMeter;
+  parts.RememberedAFC = &RememberedAFC;
+  Sweep.Bind(parts);
+
   auto click = [this](TqdSpeedButton* B, void (TK7form::*Handler)(TObject*)) {
     B->OnClick = TNotifyEvent(this, Handler);
   };
@@ -106,6 +128,28 @@ void TK7form::myUpDown14Direction(TObject*, int) { myUpDown14->Step = scope::Vbw
 
 // ---- traces, marker and zoom -----------------------------------------------------------------
 
+// ---- the sweep's buttons, bound to the sweep ---------------------------------------
+
+void TK7form::qdSpeedButton30Click(TObject*) { Sweep.Start(); }
+void TK7form::qdSpeedButton31Click(TObject*) { Sweep.Stop(); }
+
+void TK7form::qdSpeedButton32Click(TObject*) {
+  if (qdSpeedButton32->Down()) Sweep.Pause();
+  else Sweep.Continue();
+}
+
+void TK7form::K7BlockScan(TObject* Sender, double Level, bool Last) { Sweep.K7BlockScan(Sender, Level, Last); }
+
+void TK7form::StopScan() { Scanner.Stop(); }
+
+void TK7form::ApplyIFGain(TObject* From) { myIntEdit2ValueChange(From); }
+
+void TK7form::ShowChosenTraces() {
+  qdSpeedButton34Click(this);
+  qdSpeedButton35Click(this);
+  qdSpeedButton36Click(this);
+}
+
 void TK7form::qdSpeedButton34Click(TObject*) { myFreqGraph1->SetShowLine(1, qdSpeedButton34->Down()); }
 
 void TK7form::qdSpeedButton35Click(TObject*) { myFreqGraph1->SetShowLine(0, qdSpeedButton35->Down()); }
@@ -125,11 +169,7 @@ void TK7form::qdSpeedButton37Click(TObject*) { myFreqGraph1->SetZoom(myFreqGraph
 
 void TK7form::qdSpeedButton38Click(TObject*) { myFreqGraph1->SetZoom(myFreqGraph1->Zoom() * 2); }
 
-void TK7form::qdSpeedButton40Click(TObject*) {
-  StopRunningSweep();
-  myFreqGraph1->ClearGraph();
-  SweepCount = 0;
-}
+void TK7form::qdSpeedButton40Click(TObject*) { Sweep.TracesCleared(); }
 
 void TK7form::qdSpeedButton69Click(TObject*) {
   if (myFreqGraph1->ShowMarker() && !K7->GetScanMode()) K7->SetFreq(myFreqGraph1->MarkerFreq());

@@ -44,7 +44,7 @@ void TK7form::qdSpeedButton51Click(TObject*) {
   AnsiString name;
   if (!ChooseScopeFile<TOpenDialog>(name)) return;
   // The plot and the range fields are a sweep's while it runs or is paused.
-  StopRunningSweep();
+  Sweep.StopRunning();
   TScopeBlock block{};
   if (!myFreqGraph1->LoadFromFile(name, &block)) {
     Warn("Failed to load the spectrum scope data !", kFileCaption);

@@ -57,7 +57,7 @@ static int ShownScopeHeight(TK7form& W) {
 }
 
 void TK7form::qdSpeedButton24Click(TObject*) {
-  StopRunningSweep();
+  Sweep.StopRunning();
   ScrollTimer->SetEnabled(false);
   qdPanel16->SetEnabled(false);
   if (qdSpeedButton24->Down()) {
@@ -103,7 +103,7 @@ void TK7form::SSTimer1(TObject*) {
 }
 
 void TK7form::qdSpeedButton60Click(TObject*) {
-  StopRunningSweep();
+  Sweep.StopRunning();
   ScrollTimer->SetEnabled(false);
   qdPanel16->SetEnabled(false);
   if (qdSpeedButton60->Down()) {

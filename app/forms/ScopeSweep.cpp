@@ -1,18 +1,22 @@
-// The spectrum scope's sweep: the receiver hops in 10,500 Hz steps, and each
-// audio spectrum the demodulator sends becomes 700 points of 15 Hz in the
-// plot's four traces. While it runs the receiver's AGC, IF gain, AFC and
-// frequency are the sweep's; a stop or pause gives the user's back.
+// The sweep's steps; the state and its operations are declared in
+// ScopeSweep.h.
+#include "ScopeSweep.h"
+
+#include <algorithm>
 #include <cmath>
 
-#include "K7unit1.h"
 #include "ScopeRules.h"
 #include "TmyFreqGraph.h"
 #include "TmyFrequencyEdit.h"
 #include "TmyIntEdit.h"
+#include "TmyK758.h"
+#include "TmyQLXserver.h"
 #include "TmySMeter.h"
 #include "TqdAlignEdit.h"
 #include "TqdKnob.h"
 #include "TqdSpeedButton.h"
+#include "qlx.h"
+#include "vcl/Form.h"
 #include "vcl/Seams.h"
 
 namespace {
@@ -22,6 +26,7 @@ constexpr DWORD kRepaintMs = 300;
 // The traces of a sweep, by line index.
 enum Trace { kMax, kMin, kDiff, kLevel, kTraceCount };
 // What the master program is told.
+constexpr UINT WM_MASTER_STATUS = WM_USER + 5;
 constexpr WPARAM kSlaveIdle = 0, kSlaveSweeping = 2, kSlavePaused = 3;
 constexpr const char* kScopeCaption = "K7 Spectrum Scope";
 
@@ -31,32 +36,33 @@ void Warn(const char* Text, const char* Caption) {
 
 }  // namespace
 
-void TK7form::NotifyResolution(int Hz) { QLX->BroadcastNotify(QLX_NOTIFY_AUDIO_SPECTRUM, Hz, 0, nullptr); }
+void TScopeSweep::NotifyResolution(int Hz) { parts_.QLX->BroadcastNotify(QLX_NOTIFY_AUDIO_SPECTRUM, Hz, 0, nullptr); }
 
-void TK7form::EnableRangeFields(bool Enabled) {
-  for (TmyFrequencyEdit* f : {myFrequencyEdit3, myFrequencyEdit4, myFrequencyEdit5, myFrequencyEdit6})
+void TScopeSweep::EnableRangeFields(bool Enabled) {
+  for (TmyFrequencyEdit* f : {parts_.RangeStart, parts_.RangeEnd, parts_.Field5, parts_.Field6})
     f->SetEnabled(Enabled);
 }
 
 // The receiver's AGC and IF gain become the sweep's: a fixed gain, no AGC.
-void TK7form::SaveSweepControls() {
-  SavedAGC = K7->GetAGC();
-  SavedIFGain = myIntEdit2->Value();
-  myIntEdit2ValueChange(myIntEdit8);
-  K7->SetAGC(kAgcOff);
+void TScopeSweep::SaveSweepControls() {
+  savedAGC_ = parts_.K7->GetAGC();
+  savedIFGain_ = parts_.IFGain->Value();
+  host_.ApplyIFGain(parts_.SweepGain);
+  parts_.K7->SetAGC(kAgcOff);
 }
 
-void TK7form::RestoreSweepControls() {
-  if (SavedAGC == -1) return;
-  myIntEdit2->SetValue(SavedIFGain);
-  myIntEdit2ValueChange(myIntEdit2);
-  K7->SetAGC(SavedAGC);
-  SavedAGC = SavedIFGain = -1;
+void TScopeSweep::RestoreSweepControls() {
+  if (savedAGC_ == -1) return;
+  parts_.IFGain->SetValue(savedIFGain_);
+  host_.ApplyIFGain(parts_.IFGain);
+  parts_.K7->SetAGC(savedAGC_);
+  savedAGC_ = savedIFGain_ = -1;
 }
 
 // Four traces on the plot's range; false (the plot cleared) when their
 // memory cannot be had.
-bool TK7form::MakeTraces() {
+bool TScopeSweep::MakeTraces() {
+  TmyFreqGraph* graph = parts_.Graph;
   const struct {
     const char* Name;
     TColor Color;
@@ -66,154 +72,175 @@ bool TK7form::MakeTraces() {
                            {"Max - Min", clFuchsia, true},
                            {"Level", clYellow, false}};
   for (const auto& t : traces) {
-    if (myFreqGraph1->AddGraphLine(t.Name, "dB", t.Color, t.Alt) >= 0) continue;
+    if (graph->AddGraphLine(t.Name, "dB", t.Color, t.Alt) >= 0) continue;
     // The next start finds none and makes all four again.
-    myFreqGraph1->ClearGraph();
+    graph->ClearGraph();
     return false;
   }
   return true;
 }
 
-void TK7form::qdSpeedButton30Click(TObject*) {
-  if (ScanState != 0) qdSpeedButton7->OnClick(qdSpeedButton7);
-  if (qdSpeedButton32->Down()) {
-    qdSpeedButton32->SetDown(false);
-    qdSpeedButton30->SetDown(true);
-    qdSpeedButton32Click(this);
+
+// ---- start, stop, pause -------------------------------------------------------------
+
+void TScopeSweep::Start() {
+  TmyK758* k7 = parts_.K7;
+  TmyFreqGraph* graph = parts_.Graph;
+  host_.StopScan();
+  if (parts_.Pause->Down()) {
+    parts_.Pause->SetDown(false);
+    parts_.Start->SetDown(true);
+    Continue();
     return;
   }
-  if (!qdSpeedButton30->Down()) {
-    qdSpeedButton30->SetDown(true);
+  if (!parts_.Start->Down()) {
+    parts_.Start->SetDown(true);
     return;
   }
   // A typed value counts once its field loses the focus.
-  for (TmyFrequencyEdit* f : {myFrequencyEdit3, myFrequencyEdit4, myFrequencyEdit5, myFrequencyEdit6})
-    if (f->Focused() && qdKnob1->CanFocus()) qdKnob1->SetFocus();
-  const int64_t start = myFrequencyEdit3->Value();
-  const scope::SweepPlan plan = scope::PlanSweep(start, myFrequencyEdit4->Value());
+  for (TmyFrequencyEdit* f : {parts_.RangeStart, parts_.RangeEnd, parts_.Field5, parts_.Field6})
+    if (f->Focused() && parts_.Knob->CanFocus()) parts_.Knob->SetFocus();
+  const int64_t start = parts_.RangeStart->Value();
+  const scope::SweepPlan plan = scope::PlanSweep(start, parts_.RangeEnd->Value());
   if (plan.Refusal != scope::SweepRefusal::None) {
     Warn(plan.Refusal == scope::SweepRefusal::EmptyRange
              ? "Incorrect range !"
              : "Sweeping so many frequencies is not recommended !\nTry smaller step size.",
          kScopeCaption);
-    qdSpeedButton30->SetDown(false);
+    parts_.Start->SetDown(false);
     return;
   }
   // The plot refuses a range of one step: a two-point sweep is shown over
   // two steps, which also holds its two points.
-  if (!myFreqGraph1->SetRange(start, plan.End, scope::kPointHz))
-    myFreqGraph1->SetRange(start, start + 2 * scope::kPointHz, scope::kPointHz);
+  if (!graph->SetRange(start, plan.End, scope::kPointHz))
+    graph->SetRange(start, start + 2 * scope::kPointHz, scope::kPointHz);
   // Lines from a file with another count are not a sweep's traces.
-  if (myFreqGraph1->GetLinesCount() != kTraceCount) {
-    myFreqGraph1->ClearGraph();
-    SweepCount = 0;
+  if (graph->GetLinesCount() != kTraceCount) {
+    graph->ClearGraph();
+    count_ = 0;
     if (!MakeTraces()) {
       Warn("Not enough memory !", "Spectrum Scope");
-      qdSpeedButton30->SetDown(false);
+      parts_.Start->SetDown(false);
       return;
     }
-    const int64_t steps = (myFreqGraph1->Stop() - myFreqGraph1->Start()) / scope::kPointHz;
-    myFreqGraph1->SetZoom(scope::StartZoom(myFreqGraph1->Zoom(), steps));
+    const int64_t steps = (graph->Stop() - graph->Start()) / scope::kPointHz;
+    graph->SetZoom(scope::StartZoom(graph->Zoom(), steps));
   }
-  for (int t = 0; t < kTraceCount; ++t) myFreqGraph1->SetLinePos(t, 0);
+  for (int t = 0; t < kTraceCount; ++t) graph->SetLinePos(t, 0);
   EnableRangeFields(false);
-  qdSpeedButton34Click(this);
-  qdSpeedButton35Click(this);
-  qdSpeedButton36Click(this);
+  host_.ShowChosenTraces();
 
   SaveSweepControls();
-  myFreqGraph1->SetHoverPick(false);
-  RememberedAFC = K7->GetAFC();
-  K7->SetAFC(false);
-  SavedFrequency = K7->GetFreq();
-  mySMeter->SetEnabled(false);
-  K7->SetScanMode(1);
-  K7->SetFreq(start);
+  graph->SetHoverPick(false);
+  *parts_.RememberedAFC = k7->GetAFC();
+  k7->SetAFC(false);
+  savedFrequency_ = k7->GetFreq();
+  parts_.Meter->SetEnabled(false);
+  k7->SetScanMode(1);
+  k7->SetFreq(start);
 
-  NotifyResolution(scope::ResolutionNoticeHz(qdAlignEdit2->Tag()));
-  SweepPosition = start;
-  SweepState = 1;
-  SweepPoints = static_cast<int>(plan.Points);
-  ++SweepCount;
-  SmoothedLast = 0;
-  PostToMaster(WM_USER + 5, kSlaveSweeping, 0);
+  NotifyResolution(scope::ResolutionNoticeHz(parts_.Resolution->Tag()));
+  position_ = start;
+  state_ = SweepState::Running;
+  points_ = static_cast<int>(plan.Points);
+  ++count_;
+  smoothedLast_ = 0;
+  host_.PostToMaster(WM_MASTER_STATUS, kSlaveSweeping, 0);
 }
 
-void TK7form::qdSpeedButton31Click(TObject* Sender) {
-  const bool running = SweepState != 0;
-  SweepState = 0;
-  qdSpeedButton30->SetDown(false);
-  qdSpeedButton32->SetDown(false);
+void TScopeSweep::Stop() { End(true); }
+
+void TScopeSweep::StopRunning() {
+  if (state_ != SweepState::Off) End(true);
+}
+
+void TScopeSweep::End(bool ByUser) {
+  TmyK758* k7 = parts_.K7;
+  const bool running = state_ != SweepState::Off;
+  state_ = SweepState::Off;
+  parts_.Start->SetDown(false);
+  parts_.Pause->SetDown(false);
   EnableRangeFields(true);
   // Nothing of the receiver is the sweep's when none runs: a stray stop
   // leaves a scan and the user's settings alone.
   if (!running) return;
-  PostToMaster(WM_USER + 5, kSlaveIdle, 0);
+  host_.PostToMaster(WM_MASTER_STATUS, kSlaveIdle, 0);
   NotifyResolution(scope::kPointHz);
   // At the end of a continuous round the receiver stays in scan mode for
   // the next one.
-  if (Sender == qdSpeedButton31 || !qdSpeedButton33->Down()) K7->SetScanMode(0);
-  K7->SetAFC(RememberedAFC);
-  myFreqGraph1->DrawGrid();
-  if (SavedFrequency != -1) {
-    K7->SetFreq(SavedFrequency);
-    SavedFrequency = -1;
+  if (ByUser || !parts_.Continuous->Down()) k7->SetScanMode(0);
+  k7->SetAFC(*parts_.RememberedAFC);
+  parts_.Graph->DrawGrid();
+  if (savedFrequency_ != -1) {
+    k7->SetFreq(savedFrequency_);
+    savedFrequency_ = -1;
   }
-  myFreqGraph1->SetDisplayTo(SweepPosition - scope::kHopHz / 2);
-  myFreqGraph1->SetHoverPick(true);
+  parts_.Graph->SetDisplayTo(position_ - scope::kHopHz / 2);
+  parts_.Graph->SetHoverPick(true);
   RestoreSweepControls();
 }
 
-void TK7form::StopRunningSweep() {
-  if (SweepState != 0) qdSpeedButton31Click(qdSpeedButton31);
+// Between two rounds of a continuous sweep none runs: the next block
+// starts the next round.
+void TScopeSweep::Pause() {
+  if (!CanPause()) {
+    parts_.Pause->SetDown(false);
+    return;
+  }
+  TmyK758* k7 = parts_.K7;
+  k7->SetScanMode(0);
+  parts_.Graph->SetHoverPick(true);
+  parts_.Graph->SetDisplayTo(position_ - scope::kHopHz / 2);
+  state_ = SweepState::Paused;
+  position_ = k7->GetFreq();
+  host_.PostToMaster(WM_MASTER_STATUS, kSlavePaused, 0);
+  RestoreSweepControls();
+  if (savedFrequency_ != -1) {
+    k7->SetFreq(savedFrequency_);
+    savedFrequency_ = -1;
+  }
 }
 
-void TK7form::qdSpeedButton32Click(TObject*) {
-  // Between two rounds of a continuous sweep none runs: the next block
-  // starts the next round.
-  if (SweepState == 0 || SweepState == 3) {
-    qdSpeedButton32->SetDown(false);
+void TScopeSweep::Continue() {
+  if (!CanPause()) {
+    parts_.Pause->SetDown(false);
     return;
   }
-  if (qdSpeedButton32->Down()) {
-    K7->SetScanMode(0);
-    myFreqGraph1->SetHoverPick(true);
-    myFreqGraph1->SetDisplayTo(SweepPosition - scope::kHopHz / 2);
-    SweepState = 2;
-    SweepPosition = K7->GetFreq();
-    PostToMaster(WM_USER + 5, kSlavePaused, 0);
-    RestoreSweepControls();
-    if (SavedFrequency != -1) {
-      K7->SetFreq(SavedFrequency);
-      SavedFrequency = -1;
-    }
-    return;
-  }
-  NotifyResolution(scope::ResolutionNoticeHz(qdAlignEdit2->Tag()));
-  SavedFrequency = K7->GetFreq();
-  SweepState = 1;
-  mySMeter->SetEnabled(false);
-  myFreqGraph1->SetHoverPick(false);
-  PostToMaster(WM_USER + 5, kSlaveSweeping, 0);
+  TmyK758* k7 = parts_.K7;
+  NotifyResolution(scope::ResolutionNoticeHz(parts_.Resolution->Tag()));
+  savedFrequency_ = k7->GetFreq();
+  state_ = SweepState::Running;
+  parts_.Meter->SetEnabled(false);
+  parts_.Graph->SetHoverPick(false);
+  host_.PostToMaster(WM_MASTER_STATUS, kSlaveSweeping, 0);
   SaveSweepControls();
-  K7->SetScanMode(1);
-  K7->SetAFC(false);
-  K7->SetFreq(SweepPosition);
+  k7->SetScanMode(1);
+  k7->SetAFC(false);
+  k7->SetFreq(position_);
 }
 
-void TK7form::RestartContinuousSweep() {
-  if (SweepState != 3) return;
-  qdSpeedButton30->SetDown(true);
-  qdSpeedButton30Click(qdSpeedButton30);
+void TScopeSweep::RestartContinuousSweep() {
+  if (state_ != SweepState::BetweenRounds) return;
+  parts_.Start->SetDown(true);
+  Start();
 }
 
-void TK7form::SweepHop(DWORD bw, const std::vector<float>& Values) {
+void TScopeSweep::TracesCleared() {
+  StopRunning();
+  parts_.Graph->ClearGraph();
+  count_ = 0;
+}
+
+// ---- the spectrum blocks ------------------------------------------------------------
+
+void TScopeSweep::SweepHop(DWORD bw, const std::vector<float>& Values) {
   if (!scope::HopUsable(bw, Values.size())) {
     SoundBeep(MB_OK);
     return;
   }
-  const int64_t start = myFrequencyEdit3->Value();
-  const int i = myFreqGraph1->GetLinePos(kMax);
+  TmyK758* k7 = parts_.K7;
+  const int64_t start = parts_.RangeStart->Value();
+  const int i = parts_.Graph->GetLinePos(kMax);
   // The trace tells which hop this is: the first block lies at the start,
   // and only its upper half is inside the range.
   const int first = i == 0 ? scope::kHopPoints / 2 : 0;
@@ -221,33 +248,34 @@ void TK7form::SweepHop(DWORD bw, const std::vector<float>& Values) {
   // receiver is, which the end cap, the receiver's edge or a refused hop
   // moves away from the centre of the points it continues with.
   const int64_t centre = start + scope::kPointHz * (i - first) + scope::kHopHz / 2;
-  const int64_t tuned = K7->GetFreq();
+  const int64_t tuned = k7->GetFreq();
   const int64_t next = start + scope::kPointHz * (i + scope::kHopPoints - first) + scope::kHopHz / 2;
-  SweepPosition = std::min(next, myFrequencyEdit4->Value());
-  const bool tuning = K7->SetFreqAsync(static_cast<uint64_t>(SweepPosition));
+  position_ = std::min(next, parts_.RangeEnd->Value());
+  const bool tuning = k7->SetFreqAsync(static_cast<uint64_t>(position_));
   // The buttons stay usable while the sweep runs.
   MSG m;
-  while (PeekMessageA(&m, Handle(), WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) DispatchMessageA(&m);
+  while (PeekMessageA(&m, parts_.Window->Handle(), WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) DispatchMessageA(&m);
 
   scope::HopPoints points = scope::Resample(bw, Values.data(), Values.size(), centre - tuned);
-  scope::Smooth(points, static_cast<double>(myFrequencyEdit8->Value()), SmoothedLast);
-  for (int k = first; k < scope::kHopPoints && SweepState == 1; ++k) {
+  scope::Smooth(points, static_cast<double>(parts_.Smoothing->Value()), smoothedLast_);
+  for (int k = first; k < scope::kHopPoints && state_ == SweepState::Running; ++k) {
     const DWORD now = TickCount();
-    const bool repaint = now - LastRepaintTick >= kRepaintMs;
-    if (repaint) LastRepaintTick = now;
-    K7BlockScan(this, points[k], repaint);
+    const bool repaint = now - lastRepaintTick_ >= kRepaintMs;
+    if (repaint) lastRepaintTick_ = now;
+    K7BlockScan(nullptr, points[k], repaint);
   }
   // A refused hop leaves the receiver where it was: the wait would tune to
   // an older hop's frequency.
-  if (SweepState == 1 && tuning) K7->WaitForFreqAsync();
+  if (state_ == SweepState::Running && tuning) k7->WaitForFreqAsync();
 }
 
 // Whether every trace can take point I: inside its samples, and no gap
 // before it. A plot read from a file can hold anything.
-bool TK7form::SweepPointFits(int I) {
-  if (I < 0 || I >= SweepPoints || myFreqGraph1->GetLinesCount() != kTraceCount) return false;
+bool TScopeSweep::SweepPointFits(int I) {
+  TmyFreqGraph* graph = parts_.Graph;
+  if (I < 0 || I >= points_ || graph->GetLinesCount() != kTraceCount) return false;
   for (int t = 0; t < kTraceCount; ++t) {
-    const TmyGraphLine* l = myFreqGraph1->GetLine(t);
+    const TmyGraphLine* l = graph->GetLine(t);
     if (I > l->Capacity || I > l->Length) return false;
   }
   return true;
@@ -255,35 +283,36 @@ bool TK7form::SweepPointFits(int I) {
 
 // A Level of NaN is a point without a measurement: the plot's lowest value
 // on a first round, the values it had on a later one.
-void TK7form::K7BlockScan(TObject*, double Level, bool Last) {
-  const int i = myFreqGraph1->GetLinePos(kMax);
+void TScopeSweep::K7BlockScan(TObject*, double Level, bool Last) {
+  TmyFreqGraph* graph = parts_.Graph;
+  const int i = graph->GetLinePos(kMax);
   if (!SweepPointFits(i)) {
     // Traces that cannot go on would leave a sweep that never ends.
-    if (SweepState == 1) qdSpeedButton31Click(this);
+    if (state_ == SweepState::Running) End(false);
     return;
   }
-  auto sample = [&](int Line) { return myFreqGraph1->GetLine(Line)->Samples[i]; };
-  const bool hasMax = myFreqGraph1->GetLineLen(kMax) > i;
+  auto sample = [&](int Line) { return graph->GetLine(Line)->Samples[i]; };
+  const bool hasMax = graph->GetLineLen(kMax) > i;
   if (std::isnan(Level)) {
     if (!hasMax)
-      for (int t = 0; t < kTraceCount; ++t) myFreqGraph1->ChangeSample(t, i, Level, Last && t == kDiff);
+      for (int t = 0; t < kTraceCount; ++t) graph->ChangeSample(t, i, Level, Last && t == kDiff);
   } else {
     const float v = static_cast<float>(std::floor(Level * 10) / 10);
-    const bool hasLevel = myFreqGraph1->GetLineLen(kLevel) > i;
-    const double e = qdSpeedButton47->Down() && hasLevel ? (sample(kLevel) + v) / 2 : v;
+    const bool hasLevel = graph->GetLineLen(kLevel) > i;
+    const double e = parts_.Average->Down() && hasLevel ? (sample(kLevel) + v) / 2 : v;
     if (hasMax) {
-      myFreqGraph1->ChangeSample(kLevel, i, e, false);
-      myFreqGraph1->ChangeSample(kMax, i, std::max(sample(kMax), v), false);
-      myFreqGraph1->ChangeSample(kMin, i, std::min(sample(kMin), v), false);
+      graph->ChangeSample(kLevel, i, e, false);
+      graph->ChangeSample(kMax, i, std::max(sample(kMax), v), false);
+      graph->ChangeSample(kMin, i, std::min(sample(kMin), v), false);
     } else {
-      myFreqGraph1->ChangeSample(kMax, i, v, false);
-      myFreqGraph1->ChangeSample(kMin, i, v, false);
-      myFreqGraph1->ChangeSample(kLevel, i, e, false);
+      graph->ChangeSample(kMax, i, v, false);
+      graph->ChangeSample(kMin, i, v, false);
+      graph->ChangeSample(kLevel, i, e, false);
     }
-    myFreqGraph1->ChangeSample(kDiff, i, sample(kMax) - sample(kMin), Last);
+    graph->ChangeSample(kDiff, i, sample(kMax) - sample(kMin), Last);
   }
-  for (int t = 0; t < kTraceCount; ++t) myFreqGraph1->SetLinePos(t, i + 1);
-  if (i + 1 != SweepPoints) return;
-  qdSpeedButton31Click(this);
-  if (qdSpeedButton33->Down()) SweepState = 3;
+  for (int t = 0; t < kTraceCount; ++t) graph->SetLinePos(t, i + 1);
+  if (i + 1 != points_) return;
+  End(false);
+  if (parts_.Continuous->Down()) state_ = SweepState::BetweenRounds;
 }

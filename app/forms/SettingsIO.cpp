@@ -109,8 +109,7 @@ void TK7form::ApplyScannerSettings(const TK7Settings& Settings) {
                   Settings.EnableGroups};
   TqdSpeedButton* const kinds[] = {qdSpeedButton10, qdSpeedButton21, qdSpeedButton3};
   PutDown(kinds[Settings.ScanKind], true);
-  ScanDirection = 0;
-  ListenDeadline = -1;
+  Scanner.Reset();
 }
 
 void TK7form::ApplyScopeSettings(const TK7Settings& Settings) {

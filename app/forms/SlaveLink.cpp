@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "K7unit1.h"
+#include "MasterStateBlock.h"
 #include "MemoryForm.h"
 #include "RecallForm.h"
 #include "TmyFrequencyEdit.h"
@@ -147,7 +148,7 @@ void TK7form::ApplyRemoteTuning(WPARAM Kind, int64_t Count) {
 
 void TK7form::AnswerStateQuery(HWND Requester) {
   auto block = std::make_unique<TMSMStateBlock>();
-  FillStateBlock(*block);
+  FillStateBlock(*K7, *block);
   SendCopyData(Requester, Handle(), kMsmStateBlock, sizeof(TMSMStateBlock), block.get());
 }
 
@@ -165,7 +166,7 @@ bool TK7form::MasterBlockReceived(TMessage& Message) {
   Message.Result = 1;
   ReplyMessage(1);
   if (!block) return true;
-  ApplyStateBlock(*block);
+  ApplyStateBlock(*K7, *block);
   if (!record) return true;
   RecordingByMaster = true;
   QLX->NotifyPlugin(DemodulatorName, QLX_NOTIFY_RECORD, block->RecordingRequest != 0 ? 0 : 3,

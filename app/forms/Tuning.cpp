@@ -112,7 +112,7 @@ void TK7form::myUpDown5Direction(TObject* Sender, int Val) {
 int64_t TK7form::StepFrequency(int64_t F, bool Up) {
   const int64_t step = myFrequencyEdit2->Value();
   int64_t g = Up ? F + step : F - step;
-  if (qdSpeedButton10->Down() && ScanState != 0 && ScanDirection == (Up ? 1 : -1))
+  if (qdSpeedButton10->Down() && Scanner.IsRunning() && Scanner.Direction() == (Up ? 1 : -1))
     g = tuning::SkipExclusions(g, Up, Exclusions);
   return g;
 }
@@ -198,16 +198,16 @@ void TK7form::RecallMemory(int Index) {
 void TK7form::StepMemory(int Dir) {
   const int count = Memories.Count();
   if (count == 0) {
-    if (ScanState != 0 && ScanDirection == 1) Press(qdSpeedButton7);
+    if (Scanner.IsRunning() && Scanner.Direction() == 1) Scanner.Stop();
     return;
   }
-  const bool skipping = ScanState != 0 && qdSpeedButton3->Down() && ScanDirection == Dir;
+  const bool skipping = Scanner.IsRunning() && qdSpeedButton3->Down() && Scanner.Direction() == Dir;
   const bool groups = ScanSettings.EnableGroups;
   const unsigned selected = static_cast<unsigned>(ScanSettings.MemGroups);
   const tuning::TMemoryStep step = tuning::StepMemory(count, ShownMemoryIndex(), Dir, skipping, [&](int i) {
     return tuning::MemoryScannable(Memory(Memories, i), groups, selected);
   });
-  if (step.StopScan) Press(qdSpeedButton7);
+  if (step.StopScan) Scanner.Stop();
   if (step.Index >= 0) myIntEdit1->SetValue(Memory(Memories, step.Index).Number);
 }
 

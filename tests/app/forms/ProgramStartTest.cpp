@@ -136,8 +136,8 @@ TEST_F(ProgramStart, AStartWithoutDemodulatorKeepsTheSavedModeFilterAndVolume) {
   ASSERT_NE(wnd, nullptr);
   PostMessageA(wnd, WM_CLOSE, 0, 0);
   EXPECT_EQ(ExitCode(), 0u);
-  auto read = [](const char* Section, const char* Key) {
-    return GetPrivateProfileIntA((std::string(Section) + "**DEMO**").c_str(), Key, -1, "ovk751.ini");
+  auto read = [](const char* Section, const char* Name) {
+    return GetPrivateProfileIntA((std::string(Section) + "**DEMO**").c_str(), Name, -1, "ovk751.ini");
   };
   EXPECT_EQ(read("Receiver-", "Mode"), 1);
   EXPECT_EQ(read("Receiver-", "Volume"), 10);

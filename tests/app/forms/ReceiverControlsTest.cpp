@@ -108,9 +108,6 @@ OVK_CHILD(mode_buttons) {
 OVK_CHILD(power) {
   Window win;
   TK7form& w = win.w();
-  int scanStops = 0, sweepStops = 0;
-  w.qdSpeedButton7->OnClick = TNotifyEvent([&](TObject*) { ++scanStops; });
-  w.qdSpeedButton31->OnClick = TNotifyEvent([&](TObject*) { ++sweepStops; });
   // The plug-in disables the IF gain and S-meter panels.
   EXPECT_EQ(win.demod.Send(QLX_CMD_SET_DISABLED, (1u << 14) | (1u << 10)), 0);
   EXPECT_FALSE(w.qdPanel10->Enabled() || w.qdPanel7->Enabled());
@@ -118,10 +115,12 @@ OVK_CHILD(power) {
   // Off during a scan: the scan and the sweep stop; only power and scope
   // buttons stay usable.
   w.K7->SetScanMode(1);
+  w.Scanner.SetStateForTest(ScanState::Scanning, 1, w.K7->GetFreq());
+  w.Sweep.SetStateForTest(SweepState::Paused);
   Press(w.qdSpeedButton1, false);
   EXPECT_EQ(w.K7->GetPower(), 0);
-  EXPECT_EQ(scanStops, 1);
-  EXPECT_EQ(sweepStops, 1);
+  EXPECT_EQ(w.Scanner.State(), ScanState::Off);
+  EXPECT_EQ(w.Sweep.State(), SweepState::Off);
   EXPECT_TRUE(w.qdPanel1->Enabled() && w.qdPanel15->Enabled() && w.qdSpeedButton1->Enabled());
   EXPECT_FALSE(w.qdPanel3->Enabled() || w.qdPanel9->Enabled() || w.qdKnob1->Enabled() || w.mySMeter->Enabled());
   EXPECT_FALSE(w.qdPanel16->Enabled() || w.qdPanel17->Enabled());
@@ -146,7 +145,7 @@ OVK_CHILD(power) {
   EXPECT_EQ(win.demod.Send(QLX_CMD_SET_POWER, 0), 0);
   EXPECT_FALSE(w.qdSpeedButton1->Down());
   EXPECT_FALSE(w.qdPanel9->Enabled());
-  EXPECT_EQ(scanStops, 1);  // no scan ran this time
+  EXPECT_EQ(w.Scanner.State(), ScanState::Off);  // no scan ran this time
   return 0;
 }
 

@@ -53,18 +53,18 @@ Figures Measure(TK7form& W) {
   const Clock::time_point start = Clock::now();
   double found = -1;
   W.K7->OnAudioSS = TAudioSSEvent([&](TObject* Sender, DWORD Bw, const float* Values, DWORD Count) {
-    const int64_t before = W.ScanFrequency;
-    const int64_t position = W.RangePosition;
-    const int state = W.ScanState;
+    const int64_t before = W.Scanner.ScanFrequency();
+    const int64_t position = W.Scanner.RangePosition();
+    const ScanState state = W.Scanner.State();
     heartbeat(Sender, Bw, Values, Count);
     ++f.Blocks;
     // A range scan may test several frequencies in one block.
-    if (W.qdSpeedButton21->Down() && W.RangeCurrent && W.RangePosition > position)
-      f.Steps += static_cast<int>((W.RangePosition - position) / W.RangeCurrent->Step);
-    else if (W.ScanFrequency != before)
+    if (W.qdSpeedButton21->Down() && W.Scanner.RangeCurrent() && W.Scanner.RangePosition() > position)
+      f.Steps += static_cast<int>((W.Scanner.RangePosition() - position) / W.Scanner.RangeCurrent()->Step);
+    else if (W.Scanner.ScanFrequency() != before)
       ++f.Steps;
-    if (state == 3 && W.ScanState == 2) found = SecondsSince(start);
-    if (state == 2 && W.ScanState == 3 && found >= 0) {
+    if (state == ScanState::Scanning && W.Scanner.State() == ScanState::Listening) found = SecondsSince(start);
+    if (state == ScanState::Listening && W.Scanner.State() == ScanState::Scanning && found >= 0) {
       f.Listened += SecondsSince(start) - found;
       ++f.Listens;
       found = -1;

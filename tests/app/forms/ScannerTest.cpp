@@ -29,7 +29,8 @@ namespace {
 using namespace formtest;
 
 constexpr int kAM = 1;
-constexpr int kOff = 0, kPaused = 1, kListening = 2, kScanning = 3;
+constexpr ScanState kOff = ScanState::Off, kPaused = ScanState::Paused, kListening = ScanState::Listening,
+                    kScanning = ScanState::Scanning;
 
 TRangeRecord* NewRange(int64_t Lower, int64_t Upper, int64_t Step, int Mode = kUSB,
                        int Squelch = RANGE_SQUELCH_NONE, uint32_t Flags = 0) {
@@ -80,7 +81,7 @@ struct Scanner : Window {
   // Blocks while the scan runs, at most Max.
   int Run(int Max = 200) {
     int n = 0;
-    for (; n < Max && w().ScanState == kScanning; ++n) Tick();
+    for (; n < Max && w().Scanner.State() == kScanning; ++n) Tick();
     return n;
   }
   // The frequencies the demodulator was told of, in order, each once.
@@ -131,11 +132,11 @@ OVK_CHILD(search) {
   s.Tune(up ? 7000000 : 7200000);
   s.Air = {{7100000}};
   Press(up ? w.qdSpeedButton20 : w.qdSpeedButton19);
-  EXPECT_EQ(w.ScanState, kScanning);
-  EXPECT_EQ(w.ScanFrequency, up ? 7005000 : 7195000);
+  EXPECT_EQ(w.Scanner.State(), kScanning);
+  EXPECT_EQ(w.Scanner.ScanFrequency(), up ? 7005000 : 7195000);
   s.Run();
-  EXPECT_EQ(w.ScanState, kListening);
-  EXPECT_EQ(w.ScanFrequency, 7100000);
+  EXPECT_EQ(w.Scanner.State(), kListening);
+  EXPECT_EQ(w.Scanner.ScanFrequency(), 7100000);
   EXPECT_EQ(w.K7->GetFreq(), 7100000);
   // Two frequencies a block: the receiver moves by 10 kHz only when the next
   // one has left the spectrum, then onto the signal.
@@ -157,7 +158,7 @@ OVK_CHILD(search_edges) {
   s.Air = {{7006000}, {7008000}};
   Press(w.qdSpeedButton20);
   s.Tick();
-  EXPECT_EQ(w.ScanState, kListening);
+  EXPECT_EQ(w.Scanner.State(), kListening);
   EXPECT_EQ(s.Tuned(), (Freqs{7002000, 7006000}));
   Press(w.qdSpeedButton7);
   EXPECT_EQ(w.K7->GetFreq(), 7006000) << "the stop returns to the found frequency";
@@ -171,7 +172,7 @@ OVK_CHILD(search_edges) {
   s.Tune(9995000);
   s.Air = {{10050000}, {10100000}};
   Press(w.qdSpeedButton20);
-  EXPECT_EQ(w.ScanFrequency, 10100000);
+  EXPECT_EQ(w.Scanner.ScanFrequency(), 10100000);
   s.Run();
   EXPECT_EQ(w.K7->GetFreq(), 10100000);
   Press(w.qdSpeedButton7);
@@ -181,7 +182,7 @@ OVK_CHILD(search_edges) {
   s.Tune(29985000);
   Press(w.qdSpeedButton20);
   EXPECT_LT(s.Run(), 5);
-  EXPECT_EQ(w.ScanState, kOff);
+  EXPECT_EQ(w.Scanner.State(), kOff);
   EXPECT_TRUE(s.BothDirectionsUp());
   EXPECT_EQ(w.K7->GetFreq(), 29995000);
   return 0;
@@ -201,7 +202,7 @@ OVK_CHILD(search_cut_at_edge) {
   s.Tune(up ? f.MaxFrequency - 15000 : f.MinFrequency + 15000);
   Press(up ? w.qdSpeedButton20 : w.qdSpeedButton19);
   EXPECT_LT(s.Run(300), 300);
-  EXPECT_EQ(w.ScanState, kOff);
+  EXPECT_EQ(w.Scanner.State(), kOff);
   EXPECT_TRUE(s.BothDirectionsUp());
   return 0;
 }
@@ -224,7 +225,7 @@ OVK_CHILD(range_ends) {
   s.Tune(6000000);
   for (TqdSpeedButton* b : {w.qdSpeedButton20, w.qdSpeedButton19}) {
     Press(b);
-    EXPECT_EQ(w.ScanState, kOff) << what;
+    EXPECT_EQ(w.Scanner.State(), kOff) << what;
     EXPECT_TRUE(s.BothDirectionsUp());
     EXPECT_EQ(w.K7->GetFreq(), 6000000);
   }
@@ -240,12 +241,12 @@ OVK_CHILD(range_restart) {
   s.Tune(6000000);
   Press(w.qdSpeedButton20);
   s.Tick();
-  EXPECT_EQ(w.ScanState, kScanning);
+  EXPECT_EQ(w.Scanner.State(), kScanning);
   Press(w.qdSpeedButton7);
   w.Exclusions.Add(new TExclusionRecord{6990000, 7060000, 0});
   w.Exclusions.Add(new TExclusionRecord{7990000, 8060000, 0});
   Press(w.qdSpeedButton20);
-  EXPECT_EQ(w.ScanState, kOff);
+  EXPECT_EQ(w.Scanner.State(), kOff);
   // The ranges were tried A, B, A: the last one entered was A.
   EXPECT_EQ(w.K7->GetReceiverMode(), kAM);
   return 0;
@@ -281,12 +282,12 @@ OVK_CHILD(range_exclusions) {
   w.ExclusionsEnabled = true;
   Press(w.qdSpeedButton20);
   s.Run(12);
-  EXPECT_EQ(w.ScanState, kScanning);
+  EXPECT_EQ(w.Scanner.State(), kScanning);
   Press(w.qdSpeedButton7);
   w.ExclusionsEnabled = false;
   Press(w.qdSpeedButton20);
   s.Run(12);
-  EXPECT_EQ(w.ScanState, kListening);
+  EXPECT_EQ(w.Scanner.State(), kListening);
   EXPECT_EQ(w.K7->GetFreq(), 7020000);
   return 0;
 }
@@ -301,17 +302,17 @@ OVK_CHILD(range_entering) {
             NewRange(7000000, 7010000, 10000, kAM, -90), NewRange(8000000, 8010000, 10000, 99)});
   s.Tune(6000000);
   Press(w.qdSpeedButton20);
-  EXPECT_EQ(w.ScanFrequency, 7000000);
+  EXPECT_EQ(w.Scanner.ScanFrequency(), 7000000);
   EXPECT_EQ(w.K7->GetReceiverMode(), kAM);
   EXPECT_EQ(w.K7->GetSquelch(), -90);
   s.Run(2);
-  EXPECT_EQ(w.ScanFrequency, 8000000);
+  EXPECT_EQ(w.Scanner.ScanFrequency(), 8000000);
   EXPECT_EQ(w.K7->GetReceiverMode(), kAM);
   EXPECT_EQ(w.K7->GetSquelch(), -90);
   Press(w.qdSpeedButton7);
   // Down starts at the last range's top.
   Press(w.qdSpeedButton19);
-  EXPECT_EQ(w.ScanFrequency, 8010000);
+  EXPECT_EQ(w.Scanner.ScanFrequency(), 8010000);
   return 0;
 }
 
@@ -324,7 +325,7 @@ OVK_CHILD(memory_empty) {
   s.Tune(7000000);
   for (TqdSpeedButton* b : {w.qdSpeedButton20, w.qdSpeedButton19}) {
     Press(b);
-    EXPECT_EQ(w.ScanState, kOff);
+    EXPECT_EQ(w.Scanner.State(), kOff);
     EXPECT_TRUE(s.BothDirectionsUp());
   }
   EXPECT_EQ(w.K7->GetFreq(), 7000000);
@@ -347,7 +348,7 @@ OVK_CHILD(memory_walk) {
   for (int64_t f : {7200000, 7400000, 7000000}) {
     s.Tick();
     EXPECT_EQ(w.K7->GetFreq(), f);
-    EXPECT_EQ(w.ScanFrequency, f);
+    EXPECT_EQ(w.Scanner.ScanFrequency(), f);
   }
   Press(w.qdSpeedButton7);
   s.Tune(6500000);
@@ -356,14 +357,14 @@ OVK_CHILD(memory_walk) {
   EXPECT_EQ(w.K7->GetFreq(), 7400000);
   s.Air = {{7000000}};
   s.Run(5);
-  EXPECT_EQ(w.ScanState, kListening);
+  EXPECT_EQ(w.Scanner.State(), kListening);
   EXPECT_EQ(w.K7->GetFreq(), 7000000);
   Press(w.qdSpeedButton7);
   // Every channel locked out: the walk stops on the one it started from.
   for (int i = 0; i < w.Memories.Count(); ++i) static_cast<TMemoryRecord*>(w.Memories[i])->Flags = MEMORY_LOCKOUT;
   w.myIntEdit1->SetValue(3);
   Press(w.qdSpeedButton20);
-  EXPECT_EQ(w.ScanState, kOff);
+  EXPECT_EQ(w.Scanner.State(), kOff);
   EXPECT_EQ(w.myIntEdit1->Value(), 3);
   EXPECT_EQ(w.K7->GetFreq(), 7200000);
   return 0;
@@ -406,7 +407,7 @@ struct Listening : Scanner {
     Air = {{Up ? 7010000 : 6990000}};
     Press(Up ? w().qdSpeedButton20 : w().qdSpeedButton19);
     Run(5);
-    EXPECT_EQ(w().ScanState, kListening);
+    EXPECT_EQ(w().Scanner.State(), kListening);
   }
   // Blocks every Step ms for Ms ms.
   void Wait(int Ms, int Step) {
@@ -434,7 +435,7 @@ OVK_CHILD(resume_rules) {
   const int resumeAt[4][2] = {{-1, 250}, {2000, 2000}, {2000, 250}, {-1, 2000}};
   const int at = defeat || agcOff ? 2000 : resumeAt[rule][quiet ? 1 : 0];
   int t = 0;
-  while (t < 7000 && w.ScanState == kListening) {
+  while (t < 7000 && w.Scanner.State() == kListening) {
     ticks.Advance(250);
     t += 250;
     s.Tick();
@@ -443,11 +444,11 @@ OVK_CHILD(resume_rules) {
   w.K7->SetSquelchDefeat(false);
   w.K7->SetAGC(agc);
   if (at < 0) {
-    EXPECT_EQ(w.ScanState, kListening) << "rule " << rule << " keeps listening while the signal stays";
+    EXPECT_EQ(w.Scanner.State(), kListening) << "rule " << rule << " keeps listening while the signal stays";
   } else {
     EXPECT_EQ(t, at) << "rule " << rule;
-    EXPECT_EQ(w.ScanState, kScanning);
-    EXPECT_EQ(w.ScanFrequency, 7015000) << "the next frequency, not the found one";
+    EXPECT_EQ(w.Scanner.State(), kScanning);
+    EXPECT_EQ(w.Scanner.ScanFrequency(), 7015000) << "the next frequency, not the found one";
     EXPECT_EQ(w.qdSpeedButton20->Caption(), "");
     EXPECT_EQ(w.qdSpeedButton20->Kind(), qdbkFastForward);
     EXPECT_TRUE(w.qdSpeedButton20->ShowKind());
@@ -501,7 +502,7 @@ OVK_CHILD(listen_look) {
     s.Tune(7110000);
     s.Tick();
     EXPECT_TRUE(s.w().K7->GetSquelched());
-    EXPECT_EQ(s.w().ScanState, kScanning);
+    EXPECT_EQ(s.w().Scanner.State(), kScanning);
   } else {
     Scanner s;
     TK7form& w = s.w();
@@ -510,7 +511,7 @@ OVK_CHILD(listen_look) {
     s.Air = {{7010000}};
     Press(w.qdSpeedButton20);
     s.Run(5);
-    EXPECT_EQ(w.ScanState, kOff);
+    EXPECT_EQ(w.Scanner.State(), kOff);
     EXPECT_EQ(w.K7->GetFreq(), 7010000);
     EXPECT_TRUE(s.BothDirectionsUp());
   }
@@ -533,7 +534,7 @@ OVK_CHILD(auto_store) {
     s.Tune(From);
     Press(w.qdSpeedButton20);
     s.Run(10);
-    EXPECT_EQ(w.ScanState, kListening);
+    EXPECT_EQ(w.Scanner.State(), kListening);
     Press(w.qdSpeedButton7);
   };
   auto stored = [&](int Number) -> const TMemoryRecord* {
@@ -589,7 +590,7 @@ OVK_CHILD(pause_and_stops) {
   // Pause refused without a scan.
   Press(w.qdSpeedButton23);
   EXPECT_FALSE(w.qdSpeedButton23->Down());
-  EXPECT_EQ(w.ScanState, kOff);
+  EXPECT_EQ(w.Scanner.State(), kOff);
   // The AFC goes off for the scan and comes back at its end.
   Press(w.qdSpeedButton74);
   EXPECT_TRUE(w.K7->GetAFC());
@@ -600,21 +601,21 @@ OVK_CHILD(pause_and_stops) {
   EXPECT_EQ(w.K7->GetScanMode(), 1);
   EXPECT_EQ(s.ScanResolutionNotices(), 1) << "the start asks for the scanning resolution";
   s.Run(5);
-  EXPECT_EQ(w.ScanState, kListening);
+  EXPECT_EQ(w.Scanner.State(), kListening);
   EXPECT_EQ(w.K7->GetScanMode(), 0);
   // Pause while listening: back on the found frequency; released, the next
   // frequency is tested by the next block, without tuning now.
   s.Tune(7030000);
   Press(w.qdSpeedButton23);
-  EXPECT_EQ(w.ScanState, kPaused);
+  EXPECT_EQ(w.Scanner.State(), kPaused);
   EXPECT_EQ(w.K7->GetFreq(), 7010000);
-  EXPECT_EQ(w.ListenDeadline, -1);
+  EXPECT_EQ(w.Scanner.ListenDeadline(), -1);
   s.demod.ClearLog();
   Press(w.qdSpeedButton23, false);
-  EXPECT_EQ(w.ScanState, kScanning);
-  EXPECT_EQ(w.ScanFrequency, 7015000);
+  EXPECT_EQ(w.Scanner.State(), kScanning);
+  EXPECT_EQ(w.Scanner.ScanFrequency(), 7015000);
   EXPECT_EQ(w.K7->GetFreq(), 7010000);
-  EXPECT_EQ(w.ListenDeadline, 0);
+  EXPECT_EQ(w.Scanner.ListenDeadline(), 0);
   EXPECT_EQ(s.ScanResolutionNotices(), 1) << s.demod.Log();
   s.Air = {{7025000}};
   s.Run(5);
@@ -624,7 +625,7 @@ OVK_CHILD(pause_and_stops) {
   s.w().ScanSettings.ResumeRule = 0;
   s.Air.clear();
   s.Tick();
-  EXPECT_EQ(w.ScanState, kScanning);
+  EXPECT_EQ(w.Scanner.State(), kScanning);
   EXPECT_GE(s.ScanResolutionNotices(), 1);
   Press(w.qdSpeedButton7);
   EXPECT_TRUE(w.K7->GetAFC());
@@ -632,7 +633,7 @@ OVK_CHILD(pause_and_stops) {
   // A kind pressed during a scan stops it.
   Press(w.qdSpeedButton20);
   Press(w.qdSpeedButton21);
-  EXPECT_EQ(w.ScanState, kOff);
+  EXPECT_EQ(w.Scanner.State(), kOff);
   Press(w.qdSpeedButton10);
   // Power off while listening and while paused.
   for (bool paused : {false, true}) {
@@ -640,10 +641,10 @@ OVK_CHILD(pause_and_stops) {
     s.Tune(7040000);
     Press(w.qdSpeedButton20);
     s.Run(5);
-    EXPECT_EQ(w.ScanState, kListening);
+    EXPECT_EQ(w.Scanner.State(), kListening);
     if (paused) Press(w.qdSpeedButton23);
     Press(w.qdSpeedButton1, false);
-    EXPECT_EQ(w.ScanState, kOff) << paused;
+    EXPECT_EQ(w.Scanner.State(), kOff) << paused;
     EXPECT_TRUE(s.BothDirectionsUp());
     EXPECT_FALSE(w.qdSpeedButton23->Down());
     Press(w.qdSpeedButton1, true);
@@ -660,13 +661,13 @@ OVK_CHILD(resume_command) {
   Listening s(ticks, 1, 60000, false);
   TK7form& w = s.w();
   s.demod.Send(QLX_CMD_RESUME_SCANNER);
-  EXPECT_EQ(w.ScanState, kScanning);
-  EXPECT_EQ(w.ScanDirection, -1);
-  EXPECT_EQ(w.ScanFrequency, 6985000);
+  EXPECT_EQ(w.Scanner.State(), kScanning);
+  EXPECT_EQ(w.Scanner.Direction(), -1);
+  EXPECT_EQ(w.Scanner.ScanFrequency(), 6985000);
   Press(w.qdSpeedButton7);
   const int64_t f = w.K7->GetFreq();
   s.demod.Send(QLX_CMD_RESUME_SCANNER);
-  EXPECT_EQ(w.ScanState, kOff);
+  EXPECT_EQ(w.Scanner.State(), kOff);
   EXPECT_EQ(w.K7->GetFreq(), f);
   return 0;
 }
@@ -749,10 +750,10 @@ OVK_CHILD(unplugged) {
   Press(w.qdSpeedButton20);
   s.Tick();
   EXPECT_EQ(w.K7->GetFreq(), 7015000);
-  int stateInDialog = -1;
+  ScanState stateInDialog = kScanning;
   vcltest::ModalResponder wait("TDiscForm", [&](TCustomForm& f) {
     auto& d = static_cast<TDiscForm&>(f);
-    stateInDialog = w.ScanState;
+    stateInDialog = w.Scanner.State();
     SimPlug(0);
     d.Timer1->OnTimer(d.Timer1);
     return mrNone;
@@ -761,7 +762,7 @@ OVK_CHILD(unplugged) {
   s.Run(3);
   EXPECT_EQ(wait.Runs(), 1);
   EXPECT_EQ(stateInDialog, kOff);
-  EXPECT_EQ(w.ScanState, kOff);
+  EXPECT_EQ(w.Scanner.State(), kOff);
   EXPECT_TRUE(s.BothDirectionsUp());
   // The retune that found the receiver gone (+10 kHz) is what the field
   // showed; the receiver comes back there.

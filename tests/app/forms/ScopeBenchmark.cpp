@@ -28,7 +28,7 @@ double Now() {
 
 void Pump(double Seconds, TK7form& W, bool UntilStopped) {
   const double end = Now() + Seconds;
-  while (Now() < end && !(UntilStopped && W.SweepState == 0)) {
+  while (Now() < end && !(UntilStopped && W.Sweep.State() == SweepState::Off)) {
     Application->ProcessMessages();
     Sleep(1);
   }
@@ -60,7 +60,7 @@ double RealBlocks(TK7form& W, const Range& R, int Rbw) {
   const double t0 = Now();
   Start(W);
   Pump(8, W, true);
-  const int points = W.SweepState == 0 ? W.SweepPoints : W.myFreqGraph1->GetLinePos(0);
+  const int points = W.Sweep.State() == SweepState::Off ? W.Sweep.Points() : W.myFreqGraph1->GetLinePos(0);
   const double rate = points / (Now() - t0);
   Stop(W);
   return rate;
@@ -75,11 +75,11 @@ double BackToBack(TK7form& W, const Range& R) {
   const int from = W.myFreqGraph1->GetLinePos(0);
   const double t0 = Now();
   int blocks = 0;
-  while (Now() - t0 < 3 && W.SweepState == 1) {
+  while (Now() - t0 < 3 && W.Sweep.State() == SweepState::Running) {
     W.K7AudioSS_15Hz(nullptr, 15000, block.data(), static_cast<DWORD>(block.size()));
     ++blocks;
   }
-  const int to = W.SweepState == 1 ? W.myFreqGraph1->GetLinePos(0) : W.SweepPoints;
+  const int to = W.Sweep.State() == SweepState::Running ? W.myFreqGraph1->GetLinePos(0) : W.Sweep.Points();
   const double rate = (to - from) / (Now() - t0);
   Stop(W);
   return rate;
@@ -128,7 +128,7 @@ int main() {
     SetUp(w, r, 0);
     Start(w);
     std::vector<float> block(1024, 1e-8f);
-    for (int i = 0; i < 20 && w.SweepState == 1; ++i)
+    for (int i = 0; i < 20 && w.Sweep.State() == SweepState::Running; ++i)
       w.K7AudioSS_15Hz(nullptr, 15000, block.data(), static_cast<DWORD>(block.size()));
     std::printf("%-20s one follow repaint:       %9.2f ms\n", r.Name, Repaint(w));
     Stop(w);

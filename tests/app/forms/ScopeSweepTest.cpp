@@ -109,7 +109,7 @@ OVK_CHILD(start_refusals) {
     EXPECT_EQ(win.start.boxes.Last().Caption, r.Caption);
     EXPECT_EQ(win.start.boxes.Last().Flags & (MB_ICONWARNING | MB_TOPMOST), UINT(MB_ICONWARNING | MB_TOPMOST));
     EXPECT_FALSE(w.qdSpeedButton30->Down());
-    EXPECT_EQ(w.SweepState, 0);
+    EXPECT_EQ(w.Sweep.State(), SweepState::Off);
   }
   // The third trace's memory cannot be had: no traces, nothing of the
   // receiver changed; the next start makes all four.
@@ -123,11 +123,11 @@ OVK_CHILD(start_refusals) {
   EXPECT_EQ(win.start.boxes.Last().Caption, "Spectrum Scope");
   EXPECT_EQ(w.myFreqGraph1->GetLinesCount(), 0);
   EXPECT_FALSE(w.qdSpeedButton30->Down());
-  EXPECT_EQ(w.SweepState, 0);
+  EXPECT_EQ(w.Sweep.State(), SweepState::Off);
   EXPECT_EQ(w.K7->GetAGC(), agc);
   EXPECT_EQ(w.K7->GetScanMode(), 0);
   win.Start();
-  EXPECT_EQ(w.SweepState, 1);
+  EXPECT_EQ(w.Sweep.State(), SweepState::Running);
   if (w.myFreqGraph1->GetLinesCount() != 4) return 1;
   const struct {
     const char* Name;
@@ -145,7 +145,7 @@ OVK_CHILD(start_refusals) {
   // A press during the sweep leaves it running.
   Press(w.qdSpeedButton30, false);
   EXPECT_TRUE(w.qdSpeedButton30->Down());
-  EXPECT_EQ(w.SweepState, 1);
+  EXPECT_EQ(w.Sweep.State(), SweepState::Running);
   return 0;
 }
 
@@ -155,25 +155,25 @@ OVK_CHILD(points) {
   // Two points 15 Hz apart: the plot shows two steps.
   win.Range(100000000, 100000020);
   win.Start();
-  EXPECT_EQ(w.SweepPoints, 2);
+  EXPECT_EQ(w.Sweep.Points(), 2);
   EXPECT_EQ(w.myFreqGraph1->Start(), 100000000);
   EXPECT_EQ(w.myFreqGraph1->Stop(), 100000030);
   EXPECT_EQ(w.myFreqGraph1->GetLinesCount(), 4);
   EXPECT_EQ(w.K7->GetFreq(), 100000000);
   win.Carrier(kStrong);
   EXPECT_EQ(win.Len(kLevel), 2);
-  EXPECT_EQ(w.SweepState, 0);
+  EXPECT_EQ(w.Sweep.State(), SweepState::Off);
   // 10,500 Hz: the first block gives its upper 350 points, the second the rest.
   w.K7->SetFreq(7000000);
   win.Range(1000000, 1010500);
   win.Start();
-  EXPECT_EQ(w.SweepPoints, 701);
+  EXPECT_EQ(w.Sweep.Points(), 701);
   win.Carrier(kStrong);
   EXPECT_EQ(win.Len(kMax), 350);
   EXPECT_EQ(w.K7->GetFreq(), 1010500);
   win.Carrier(kStrong);
   EXPECT_EQ(win.Len(kMax), 701);
-  EXPECT_EQ(w.SweepState, 0);
+  EXPECT_EQ(w.Sweep.State(), SweepState::Off);
   EXPECT_EQ(w.K7->GetFreq(), 7000000);
   EXPECT_EQ(w.K7->GetScanMode(), 0);
   // A refused hop leaves the receiver where it was instead of waiting for
@@ -183,7 +183,7 @@ OVK_CHILD(points) {
   SimFailCode(IOCTL_K7_SET_FREQUENCY, 1);
   win.Carrier(kStrong);
   EXPECT_EQ(w.K7->GetFreq(), 1000000);
-  EXPECT_EQ(w.SweepState, 1);
+  EXPECT_EQ(w.Sweep.State(), SweepState::Running);
   win.Carrier(kStrong);
   EXPECT_EQ(w.K7->GetFreq(), 1021000);
   // The refused stretch was not measured: its block came from 1,000,000 Hz,
@@ -226,8 +226,8 @@ OVK_CHILD(carriers_in_place) {
     win.Range(c.Start, c.End);
     win.Start();
     if (c.Refusals) SimFailCode(IOCTL_K7_SET_FREQUENCY, c.Refusals);
-    for (int n = 0; n < 20 && w.SweepState == 1; ++n) win.Air(c.Carriers);
-    EXPECT_EQ(w.SweepState, 0);
+    for (int n = 0; n < 20 && w.Sweep.State() == SweepState::Running; ++n) win.Air(c.Carriers);
+    EXPECT_EQ(w.Sweep.State(), SweepState::Off);
     const int points = win.Len(kLevel);
     EXPECT_EQ(points, win.IndexOf(c.End) + 1);
     if (points != win.IndexOf(c.End) + 1) return 1;
@@ -280,7 +280,7 @@ OVK_CHILD(trace_values) {
   // the minimum and the level (without "Avg") take the weaker carrier.
   const float strong = win.At(kLevel, 750);
   win.Start();
-  EXPECT_EQ(w.SweepCount, 2);
+  EXPECT_EQ(w.Sweep.Count(), 2);
   EXPECT_EQ(w.myFreqGraph1->GetLinePos(kMax), 0);
   win.Carrier(kWeak);
   win.Carrier(kWeak);
@@ -302,29 +302,29 @@ OVK_CHILD(continuous) {
   win.Carrier(kStrong);
   win.Carrier(kStrong);
   // The round ends at the last point; the next block starts the next round.
-  EXPECT_EQ(w.SweepState, 3);
+  EXPECT_EQ(w.Sweep.State(), SweepState::BetweenRounds);
   EXPECT_EQ(w.K7->GetScanMode(), 1);
   EXPECT_EQ(win.Len(kLevel), 701);
   const float strong = win.At(kLevel, 50);
   win.Carrier(kStrong);
-  EXPECT_EQ(w.SweepState, 1);
-  EXPECT_EQ(w.SweepCount, 2);
+  EXPECT_EQ(w.Sweep.State(), SweepState::Running);
+  EXPECT_EQ(w.Sweep.Count(), 2);
   EXPECT_TRUE(w.qdSpeedButton30->Down());
   EXPECT_EQ(w.myFreqGraph1->GetLinePos(kLevel), 0);
   EXPECT_EQ(w.K7->GetFreq(), 1000000);
   win.Carrier(kWeak);
   win.Carrier(kWeak);
-  EXPECT_EQ(w.SweepState, 3);
+  EXPECT_EQ(w.Sweep.State(), SweepState::BetweenRounds);
   EXPECT_EQ(win.At(kMax, 50), strong);
   EXPECT_LT(win.At(kMin, 50), strong - 5);
   // "Avg": the level is the mean of the two rounds.
   EXPECT_NEAR(win.At(kLevel, 50), (win.At(kMax, 50) + win.At(kMin, 50)) / 2, 0.11);
   // The stop button ends it for good.
   Press(w.qdSpeedButton31);
-  EXPECT_EQ(w.SweepState, 0);
+  EXPECT_EQ(w.Sweep.State(), SweepState::Off);
   EXPECT_EQ(w.K7->GetScanMode(), 0);
   win.Carrier(kWeak);
-  EXPECT_EQ(w.SweepState, 0);
+  EXPECT_EQ(w.Sweep.State(), SweepState::Off);
   return 0;
 }
 
@@ -345,7 +345,7 @@ OVK_CHILD(pause_and_resume) {
   EXPECT_EQ(w.K7->GetFreq(), 1010500);
   // Paused: the user's receiver is back, blocks go to the S-meter.
   Press(w.qdSpeedButton32);
-  EXPECT_EQ(w.SweepState, 2);
+  EXPECT_EQ(w.Sweep.State(), SweepState::Paused);
   EXPECT_EQ(w.K7->GetFreq(), 7000000);
   EXPECT_EQ(w.K7->GetAGC(), 2);
   EXPECT_EQ(w.myIntEdit2->Value(), 70);
@@ -354,7 +354,7 @@ OVK_CHILD(pause_and_resume) {
   EXPECT_EQ(win.Len(kLevel), 350);
   // Resumed: back at the sweep's position with its gain.
   Press(w.qdSpeedButton32, false);
-  EXPECT_EQ(w.SweepState, 1);
+  EXPECT_EQ(w.Sweep.State(), SweepState::Running);
   EXPECT_EQ(w.K7->GetFreq(), 1010500);
   EXPECT_EQ(w.K7->GetAGC(), 0);
   EXPECT_EQ(w.myIntEdit2->Value(), 40);
@@ -364,7 +364,7 @@ OVK_CHILD(pause_and_resume) {
   // "Start" while paused resumes too.
   Press(w.qdSpeedButton32);
   Press(w.qdSpeedButton30);
-  EXPECT_EQ(w.SweepState, 1);
+  EXPECT_EQ(w.Sweep.State(), SweepState::Running);
   EXPECT_FALSE(w.qdSpeedButton32->Down());
   EXPECT_TRUE(w.qdSpeedButton30->Down());
   Press(w.qdSpeedButton31);
@@ -397,14 +397,14 @@ OVK_CHILD(stop_restores) {
   EXPECT_EQ(w.K7->GetScanMode(), 1);
   win.Carrier(kStrong);
   Press(w.qdSpeedButton31);
-  EXPECT_EQ(w.SweepState, 0);
+  EXPECT_EQ(w.Sweep.State(), SweepState::Off);
   EXPECT_TRUE(w.K7->GetAFC());
   EXPECT_EQ(w.K7->GetAGC(), 3);
   EXPECT_EQ(w.myIntEdit2->Value(), 90);
   EXPECT_EQ(w.K7->GetFreq(), 7000000);
   EXPECT_EQ(w.K7->GetScanMode(), 0);
-  EXPECT_EQ(w.SavedFrequency, -1);
-  EXPECT_EQ(w.SavedAGC, -1);
+  EXPECT_EQ(w.Sweep.SavedFrequency(), -1);
+  EXPECT_EQ(w.Sweep.SavedAGC(), -1);
   EXPECT_TRUE(w.myFrequencyEdit3->Enabled() && w.myFrequencyEdit6->Enabled());
   EXPECT_TRUE(w.myFreqGraph1->HoverPick());
   EXPECT_FALSE(w.qdSpeedButton30->Down());
@@ -462,7 +462,7 @@ OVK_CHILD(stop_inside_hop) {
   PostMessageA(w.qdPanel18->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
   PostMessageA(w.qdPanel18->Handle(), WM_LBUTTONUP, 0, at);
   win.Carrier(kStrong);
-  EXPECT_EQ(w.SweepState, 0);
+  EXPECT_EQ(w.Sweep.State(), SweepState::Off);
   EXPECT_EQ(win.Len(kLevel), 0);
   EXPECT_EQ(w.K7->GetScanMode(), 0);
   return 0;
@@ -476,7 +476,7 @@ OVK_CHILD(power_and_unplug) {
   win.Start();
   win.Carrier(kStrong);
   Press(w.qdSpeedButton1, false);
-  EXPECT_EQ(w.SweepState, 0);
+  EXPECT_EQ(w.Sweep.State(), SweepState::Off);
   EXPECT_EQ(w.K7->GetScanMode(), 0);
   Press(w.qdSpeedButton1, true);
   // Unplugged during a hop: the sweep has stopped when the dialog shows.
@@ -485,14 +485,14 @@ OVK_CHILD(power_and_unplug) {
   int dialogs = 0;
   vcltest::ModalResponder disc("TDiscForm", [&](TCustomForm&) {
     ++dialogs;
-    EXPECT_EQ(w.SweepState, 0);
+    EXPECT_EQ(w.Sweep.State(), SweepState::Off);
     EXPECT_FALSE(w.qdSpeedButton30->Down());
     return static_cast<int>(mrCancel);
   });
   SimUnplug(0);
   win.Carrier(kStrong);
   EXPECT_EQ(dialogs, 1);
-  EXPECT_EQ(w.SweepState, 0);
+  EXPECT_EQ(w.Sweep.State(), SweepState::Off);
   EXPECT_EQ(w.myFreqGraph1->GetLinePos(kLevel), 0);  // the hop added nothing
   return 0;
 }
@@ -532,7 +532,7 @@ OVK_CHILD(file_during_sweep) {
   win.Range(1000000, 1000165);
   win.Start();
   win.Carrier(kStrong);
-  EXPECT_EQ(w.SweepState, 0);
+  EXPECT_EQ(w.Sweep.State(), SweepState::Off);
   vcltest::FileDialogResponder files;
   files.Choose(file.c_str());
   Press(w.qdSpeedButton52, false);
@@ -547,7 +547,7 @@ OVK_CHILD(file_during_sweep) {
     win.Carrier(kStrong);
   };
   auto expectStoppedWithTheFile = [&](const char* What) {
-    EXPECT_EQ(w.SweepState, 0) << What;
+    EXPECT_EQ(w.Sweep.State(), SweepState::Off) << What;
     EXPECT_FALSE(w.qdSpeedButton30->Down() || w.qdSpeedButton32->Down()) << What;
     EXPECT_EQ(w.K7->GetScanMode(), 0) << What;
     EXPECT_EQ(w.K7->GetAGC(), 2) << What;
@@ -579,7 +579,7 @@ OVK_CHILD(file_during_sweep) {
   sweepOverAll();
   if (!g->LoadFromFile(file, nullptr)) return 1;
   for (int n = 0; n < 5; ++n) win.Carrier(kStrong);
-  EXPECT_EQ(w.SweepState, 0);
+  EXPECT_EQ(w.Sweep.State(), SweepState::Off);
   EXPECT_EQ(g->GetLineLen(kMax), 12);
   EXPECT_EQ(g->GetLinePos(kMax), 12);
   return 0;
@@ -595,12 +595,12 @@ OVK_CHILD(pause_between_rounds) {
   win.Start();
   win.Carrier(kStrong);
   win.Carrier(kStrong);
-  if (w.SweepState != 3) return 1;
+  if (w.Sweep.State() != SweepState::BetweenRounds) return 1;
   Press(w.qdSpeedButton32);
   EXPECT_FALSE(w.qdSpeedButton32->Down());
   win.Carrier(kStrong);
-  EXPECT_EQ(w.SweepState, 1);
-  EXPECT_EQ(w.SweepCount, 2);
+  EXPECT_EQ(w.Sweep.State(), SweepState::Running);
+  EXPECT_EQ(w.Sweep.Count(), 2);
   win.Carrier(kWeak);
   EXPECT_EQ(w.myFreqGraph1->GetLinePos(kLevel), 350);
   return 0;

@@ -214,10 +214,10 @@ OVK_CHILD(marker_and_peaks) {
   EXPECT_EQ(g->Zoom(), 2);
   Press(w.qdSpeedButton37, false);
   EXPECT_EQ(g->Zoom(), 1);
-  w.SweepCount = 3;
+  w.Sweep.SetCountForTest(3);
   Press(w.qdSpeedButton40, false);
   EXPECT_EQ(g->GetLinesCount(), 0);
-  EXPECT_EQ(w.SweepCount, 0);
+  EXPECT_EQ(w.Sweep.Count(), 0);
   return 0;
 }
 
@@ -365,9 +365,9 @@ OVK_CHILD(layouts) {
   w.myFrequencyEdit3->SetValue(1000000);
   w.myFrequencyEdit4->SetValue(1030000);
   Press(w.qdSpeedButton30);
-  EXPECT_EQ(w.SweepState, 1);
+  EXPECT_EQ(w.Sweep.State(), SweepState::Running);
   Press(w.qdSpeedButton24);
-  EXPECT_EQ(w.SweepState, 0);
+  EXPECT_EQ(w.Sweep.State(), SweepState::Off);
   Animate(w);
   Shown(w, 326);
   return 0;

@@ -99,8 +99,8 @@ OVK_CHILD(round_trip) {
     EXPECT_EQ(w.ScanSettings.MemGroups, g.MemGroups);
     EXPECT_TRUE(w.ScanSettings.EnableGroups && w.ScanSettings.StopOnFound);
     EXPECT_TRUE(w.qdSpeedButton3->Down() && !w.qdSpeedButton10->Down() && !w.qdSpeedButton21->Down());
-    EXPECT_EQ(w.ScanDirection, 0);
-    EXPECT_EQ(w.ListenDeadline, -1);
+    EXPECT_EQ(w.Scanner.Direction(), 0);
+    EXPECT_EQ(w.Scanner.ListenDeadline(), -1);
     // Scope.
     EXPECT_TRUE(w.qdSpeedButton60->Down() && !w.qdSpeedButton24->Down());
     EXPECT_EQ(w.ScopeHeight, MIN_SCOPE_HEIGHT);
@@ -256,10 +256,10 @@ OVK_CHILD(close_query) {
     w.qdSpeedButton10->SetDown(true);
     w.qdSpeedButton20->SetDown(true);
     w.qdSpeedButton20->OnClick(w.qdSpeedButton20);
-    EXPECT_EQ(w.ScanState, 3);
+    EXPECT_EQ(w.Scanner.State(), ScanState::Scanning);
     w.K7->SetFreq(7205000);
     w.Close();
-    EXPECT_EQ(w.ScanState, 0) << "stopped first";
+    EXPECT_EQ(w.Scanner.State(), ScanState::Off) << "stopped first";
     EXPECT_EQ(w.K7->GetFreq(), 7200000);
     EXPECT_NE(w.K7->RadioHandle(), 0) << "refused this time";
     RunUntilClosed(&w, false);

@@ -338,21 +338,21 @@ OVK_CHILD(state_blocks) {
     std::function<int()> Read;
     int After;
   } clamps[] = {
-      {"squelch -3e7", [](TMSMStateBlock& b) { b.Squelch = -3e7; }, [&] { return k.GetSquelch(); }, -140},
-      {"squelch -1e300", [](TMSMStateBlock& b) { b.Squelch = -1e300; }, [&] { return k.GetSquelch(); }, -140},
-      {"squelch -5", [](TMSMStateBlock& b) { b.Squelch = -5; }, [&] { return k.GetSquelch(); }, -20},
-      {"AGC 12345", [](TMSMStateBlock& b) { b.AGC = 12345; }, [&] { return k.GetAGC(); }, 3},
-      {"AGC -7", [](TMSMStateBlock& b) { b.AGC = -7; }, [&] { return k.GetAGC(); }, 0},
-      {"IF gain 500", [](TMSMStateBlock& b) { b.IfGainDB = 500; }, [&] { return k.IfGainDB(); }, 120},
-      {"IF gain -9", [](TMSMStateBlock& b) { b.IfGainDB = -9; }, [&] { return k.IfGainDB(); }, 0},
-      {"attenuator 5", [](TMSMStateBlock& b) { b.Atten = 5; }, [&] { return int(k.GetAtten() != 0); }, 1},
-      {"IF shift INT_MAX", [](TMSMStateBlock& b) { b.IFShift = INT32_MAX; }, [&] { return k.GetIFshift(); }, 3000},
-      {"IF shift -99999", [](TMSMStateBlock& b) { b.IFShift = -99999; }, [&] { return k.GetIFshift(); }, -3000},
-      {"bandwidth 99999", [](TMSMStateBlock& b) { b.Bandwidth = 99999; }, [&] { return k.GetBandwidth(); }, 15000},
-      {"bandwidth -1000", [](TMSMStateBlock& b) { b.Bandwidth = -1000; }, [&] { return k.GetBandwidth(); }, 6000},
-      {"bandwidth 0", [](TMSMStateBlock& b) { b.Bandwidth = 0; }, [&] { return k.GetBandwidth(); }, 6000},
-      {"SAGC 99", [](TMSMStateBlock& b) { b.SAGC = 99; }, [&] { return k.GetSAGC(); }, 3},
-      {"SAGC -7", [](TMSMStateBlock& b) { b.SAGC = -7; }, [&] { return k.GetSAGC(); }, 0},
+      {"squelch -3e7", [](TMSMStateBlock& Given) { Given.Squelch = -3e7; }, [&] { return k.GetSquelch(); }, -140},
+      {"squelch -1e300", [](TMSMStateBlock& Given) { Given.Squelch = -1e300; }, [&] { return k.GetSquelch(); }, -140},
+      {"squelch -5", [](TMSMStateBlock& Given) { Given.Squelch = -5; }, [&] { return k.GetSquelch(); }, -20},
+      {"AGC 12345", [](TMSMStateBlock& Given) { Given.AGC = 12345; }, [&] { return k.GetAGC(); }, 3},
+      {"AGC -7", [](TMSMStateBlock& Given) { Given.AGC = -7; }, [&] { return k.GetAGC(); }, 0},
+      {"IF gain 500", [](TMSMStateBlock& Given) { Given.IfGainDB = 500; }, [&] { return k.IfGainDB(); }, 120},
+      {"IF gain -9", [](TMSMStateBlock& Given) { Given.IfGainDB = -9; }, [&] { return k.IfGainDB(); }, 0},
+      {"attenuator 5", [](TMSMStateBlock& Given) { Given.Atten = 5; }, [&] { return int(k.GetAtten() != 0); }, 1},
+      {"IF shift INT_MAX", [](TMSMStateBlock& Given) { Given.IFShift = INT32_MAX; }, [&] { return k.GetIFshift(); }, 3000},
+      {"IF shift -99999", [](TMSMStateBlock& Given) { Given.IFShift = -99999; }, [&] { return k.GetIFshift(); }, -3000},
+      {"bandwidth 99999", [](TMSMStateBlock& Given) { Given.Bandwidth = 99999; }, [&] { return k.GetBandwidth(); }, 15000},
+      {"bandwidth -1000", [](TMSMStateBlock& Given) { Given.Bandwidth = -1000; }, [&] { return k.GetBandwidth(); }, 6000},
+      {"bandwidth 0", [](TMSMStateBlock& Given) { Given.Bandwidth = 0; }, [&] { return k.GetBandwidth(); }, 6000},
+      {"SAGC 99", [](TMSMStateBlock& Given) { Given.SAGC = 99; }, [&] { return k.GetSAGC(); }, 3},
+      {"SAGC -7", [](TMSMStateBlock& Given) { Given.SAGC = -7; }, [&] { return k.GetSAGC(); }, 0},
   };
   for (const auto& c : clamps) {
     baseline();

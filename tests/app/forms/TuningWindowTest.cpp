@@ -157,12 +157,10 @@ OVK_CHILD(knob_and_steps) {
   Press(w.qdSpeedButton28);
   EXPECT_EQ(s.Freq(), 7002500);
   s.Tune(7000000);
-  w.ScanState = 3;
-  w.ScanDirection = 1;
+  w.Scanner.SetStateForTest(ScanState::Scanning, 1);
   Press(w.qdSpeedButton28);
   EXPECT_EQ(s.Freq(), 7004000);
-  w.ScanState = 0;
-  w.ScanDirection = 0;
+  w.Scanner.SetStateForTest(ScanState::Off, 0);
 
   // Auto stepping: step, mode and squelch from the table while "Auto" is down.
   auto* band = new TAutoStepRecord;
@@ -287,8 +285,7 @@ OVK_CHILD(memory_keys) {
   w.Memories.Add(Channel(3, 7100000, 5));
   static_cast<TMemoryRecord*>(w.Memories[2])->Flags = MEMORY_NO_MODE;
   RebuildHotkeys(w.Memories, w.HotkeyInUse);
-  int stops = 0, stores = 0, recalls = 0;
-  w.qdSpeedButton7->OnClick = [&](TObject*) { ++stops; };
+  int stores = 0, recalls = 0;
   w.qdSpeedButton12->OnClick = [&](TObject*) { ++stores; };
   w.qdSpeedButton15->OnClick = [&](TObject*) { ++recalls; };
 
@@ -354,18 +351,18 @@ OVK_CHILD(memory_keys) {
   // A memory scan over locked-out channels: from a channel it stops there,
   // from no channel it stops after one round and leaves the number.
   for (int i = 0; i < w.Memories.Count(); ++i) static_cast<TMemoryRecord*>(w.Memories[i])->Flags |= MEMORY_LOCKOUT;
+  // (A stop returns to where the receiver is.)
   w.qdSpeedButton3->SetDown(true);
-  w.ScanState = 3;
-  w.ScanDirection = -1;
   w.myIntEdit1->SetValue(2);
+  w.Scanner.SetStateForTest(ScanState::Scanning, -1, s.Freq());
   Press(w.qdSpeedButton13);
   EXPECT_EQ(w.myIntEdit1->Value(), 2);
-  EXPECT_EQ(stops, 1);
+  EXPECT_EQ(w.Scanner.State(), ScanState::Off);
   s.Tune(7000010);
+  w.Scanner.SetStateForTest(ScanState::Scanning, -1, s.Freq());
   Press(w.qdSpeedButton13);
   EXPECT_EQ(w.myIntEdit1->Value(), 0);
-  EXPECT_EQ(stops, 2);
-  w.ScanState = 0;
+  EXPECT_EQ(w.Scanner.State(), ScanState::Off);
   return 0;
 }
 
