@@ -222,6 +222,9 @@ class DemodPanel : public KQ_Window {
   KQ_Label *TimeLabel = nullptr, *SizeLabel = nullptr;
   KQ_Slider* PositionSlider = nullptr;
   uint32_t RecordStopSize = 0, RecordSplitSize = 0;
+  // The open recording or playback file (one of the two at most): the
+  // panel's thread alone sets and clears them, under PanelLock; the block
+  // thread reads them and uses the file under PanelLock.
   KQ_RiffWaveFile* WaveFile = nullptr;
   KQ_OwfFile* OwfFile = nullptr;
   KQFIR1616 PlaybackHighPass{};
