@@ -237,6 +237,10 @@ class DemodPanel : public KQ_Window {
   // The next playback ring slot: the panel's thread resets it when a
   // playback opens, the block thread moves it.
   std::atomic<uint32_t> PlaybackRingPos{0};
+  // Blocks were dropped (power off) while the DSP went on reading its
+  // playback ring: the next ring write restarts it. The block side alone
+  // sets and takes it.
+  std::atomic<int32_t> PlaybackRingBehind{0};
   double PlaybackPosition = 0.0;
   uint8_t RecordingBusy = 0, StopRequested = 0;
   TestWindow* ActiveTestWindow = nullptr;

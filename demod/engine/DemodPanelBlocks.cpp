@@ -195,6 +195,9 @@ void DemodPanel::ProcessBlock(void* block) {
   const bool pci = StartMode == kStartPci && block && !DemoReceiver;
   const uint32_t b = ReadMailbox(block);  // step 1
   if (b < 1 || b > 5 || !PowerOn || !Built) {  // step 2
+    // The DSP reads its playback ring on, one slot per block, while the
+    // dropped blocks write nothing: the next ring write starts it over.
+    if (!PowerOn) PlaybackRingBehind.store(1);
     if (pci) WriteDspWord(DspAddrMailbox, 0);
     return;
   }
