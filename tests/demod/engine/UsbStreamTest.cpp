@@ -611,13 +611,25 @@ TEST_F(UsbStream, PlaybackStaysInStepWithTheProgramsRingAcrossAGap) {
   }
 }
 
+// The reopen runs inside the host's message handling (the watchdog's tick):
+// it dispatches nothing that is queued for the host's thread, such as the
+// next tick, which would reopen the card from inside this reopen, or the
+// panel's own close.
 TEST_F(UsbStream, ClosedSoundCardIsReopenedAloneWithoutABox) {
   DemodPanel* panel = SyncedPanel(StartOn(kUsb, kStartUsb));
   ASSERT_NE(panel, nullptr);
+  // Only the ticks below: each one's reopen tries the card for almost a
+  // second, and the timer's own ticks would come on top while blocks run.
+  panel->StreamTimer.Stop();
   panel->UsbAudio->Stop();
   panel->UsbAudio->SetOutputDevice(static_cast<int>(waveOutGetNumDevs()) + 5);  // fails to open
   SimClearLog();
+  constexpr UINT kQueued = WM_APP + 64;
+  ASSERT_TRUE(PostThreadMessageA(GetCurrentThreadId(), kQueued, 0, 0));
   for (int tick = 0; tick < 3; ++tick) DemodPanel::StreamTimerTick(panel, nullptr);
+  MSG message;
+  EXPECT_TRUE(PeekMessageA(&message, nullptr, kQueued, kQueued, PM_REMOVE)) << "a queued message ran inside a tick";
+  EXPECT_FALSE(panel->UsbAudio->OutputRunning());
   EXPECT_EQ(panel->StreamsOpen, 1);
   EXPECT_EQ(SimCalls(IOCTL_K7_DSP_RESET), 0) << "the receiver is not reopened";
   EXPECT_EQ(SimCalls(IOCTL_K7_DSP_OPEN), 0);
