@@ -205,6 +205,50 @@ TEST_F(BlockEngine, ShortMeasurementReadChangesNothing) {
   panel->ApiClient.dsp.dspRead = realDspRead;
 }
 
+// The library's DSP writes, counting those made while the panel's Scanning
+// field, which every block reads, is set.
+decltype(&::dspWrite) realDspWrite = nullptr;
+std::atomic<DemodPanel*> scanWatched{nullptr};
+std::atomic<int> writesWhileScanning{0}, watchedWrites{0};
+
+uint32_t __stdcall ScanWatchingWrite(int handle, uint32_t mask, uint32_t mask2, uint32_t address,
+                                     const uint16_t* words, uint32_t count) {
+  if (DemodPanel* panel = scanWatched.load()) {
+    ++watchedWrites;
+    if (panel->Scanning) ++writesWhileScanning;
+  }
+  return realDspWrite(handle, mask, mask2, address, words, count);
+}
+
+// Leaving a scan starts a running recording again (an ISB recording writes
+// its probe selection as it starts); the blocks, which are dropped while
+// Scanning is set, never see it set during that restart.
+TEST_F(BlockEngine, LeavingAScanRestartsTheRecordingWithoutAScanningBlockSide) {
+  DemodPanel* panel = StartOn(kPci, kStartPci);
+  ASSERT_NE(panel, nullptr);
+  panel->ModeButtons[5]->SetDown(1);  // ISB
+  panel->SetDemodMode(nullptr);
+  ovktest::TempDir files;
+  std::strcpy(panel->Settings.RecordFileName, files.file("isb.wav").c_str());
+  panel->Settings.WriteMode = 0;
+  panel->RecordButton->SetDown(1);
+  panel->StartRecording(panel->RecordButton);
+  ASSERT_NE(panel->WaveFile, nullptr);
+  Notify(panel, QLX_NOTIFY_SCAN_MODE, 1);
+  realDspWrite = panel->ApiClient.dsp.dspWrite;
+  panel->ApiClient.dsp.dspWrite = &ScanWatchingWrite;
+  scanWatched = panel;
+  Notify(panel, QLX_NOTIFY_SCAN_MODE, 0);
+  scanWatched = nullptr;
+  panel->ApiClient.dsp.dspWrite = realDspWrite;
+  EXPECT_GT(watchedWrites.load(), 0);
+  EXPECT_EQ(writesWhileScanning.load(), 0) << "the block side saw Scanning set after the scan";
+  EXPECT_NE(panel->WaveFile, nullptr) << "the recording runs again";
+  EXPECT_TRUE(panel->RecordButton->down);
+  ASSERT_TRUE(PciSteps(3));
+  panel->StopRecording(panel->StopButton);
+}
+
 TEST_F(BlockEngine, FmNoiseReadOutShowsTheProgramsNoiseWord) {
   DemodPanel* panel = StartOn(kPci, kStartPci);
   ASSERT_NE(panel, nullptr);
