@@ -138,9 +138,14 @@ void DemodPanel::FetchProbes(uint32_t b) {
   if (frames == 0) return;
   SortProbes(BlockProbes, frames);
   if (StartMode == kStartPci && SecondaryCarries(2)) {
-    std::lock_guard lock(PanelLock);
-    const std::vector<int16_t>& audio = ProbeBuffers[kProbeAudioBit];
-    QueueSecondaryOutput(audio.data() + audio.size() - kAudioSamples, kAudioSamples, 16000);
+    // A copy, so the card is never waited for under the lock.
+    int16_t audio[kAudioSamples];
+    {
+      std::lock_guard lock(PanelLock);
+      const std::vector<int16_t>& probe = ProbeBuffers[kProbeAudioBit];
+      std::memcpy(audio, probe.data() + probe.size() - kAudioSamples, sizeof audio);
+    }
+    QueueSecondaryOutput(audio, kAudioSamples, 16000);
   }
 }
 

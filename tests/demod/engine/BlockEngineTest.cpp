@@ -402,9 +402,12 @@ TEST_F(BlockEngine, SecondaryOutputCarriesTheDemodulatedToneOrTheIf) {
 
 // A stand-in card: opens are refused (the device is taken) while
 // refuseOpens is set; while keepWrites is set it keeps every buffer it is
-// given and counts them.
-std::atomic<bool> refuseOpens{false}, keepWrites{false};
+// given and counts them. With holdWrite set, the next write waits in the
+// card until writeReleased (writeHeld says it is waiting).
+std::atomic<bool> refuseOpens{false}, keepWrites{false}, holdWrite{false};
 std::atomic<int> keptWrites{0};
+HANDLE writeHeld = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+HANDLE writeReleased = CreateEventA(nullptr, TRUE, FALSE, nullptr);
 
 MMRESULT WINAPI RefusableOpen(LPHWAVEOUT device, UINT id, LPCWAVEFORMATEX format, DWORD_PTR callback,
                               DWORD_PTR instance, DWORD flags) {
@@ -413,6 +416,10 @@ MMRESULT WINAPI RefusableOpen(LPHWAVEOUT device, UINT id, LPCWAVEFORMATEX format
 }
 
 MMRESULT WINAPI KeepingWrite(HWAVEOUT device, LPWAVEHDR header, UINT size) {
+  if (holdWrite.exchange(false)) {
+    SetEvent(writeHeld);
+    WaitForSingleObject(writeReleased, INFINITE);
+  }
   if (!keepWrites) return RealWinmm().waveOutWrite(device, header, size);
   ++keptWrites;
   header->dwFlags = (header->dwFlags | WHDR_INQUEUE) & ~WHDR_DONE;
@@ -430,6 +437,8 @@ class StandInCard {
   ~StandInCard() {
     refuseOpens = false;
     keepWrites = false;
+    holdWrite = false;
+    SetEvent(writeReleased);
     SetWinmm(nullptr);
   }
 
@@ -529,6 +538,35 @@ TEST_F(BlockEngine, SecondaryOutputSurvivesRestartsUnderRunningBlocks) {
   keepWrites = true;
   for (int i = 0; i < 200; ++i) panel->QueueSecondaryOutput(panel->Snapshot, 256, 16000);
   EXPECT_EQ(keptWrites.load(), static_cast<int>(panel->SecondaryAudio->outputBufferCount));
+  ChooseSecondary(panel, 0);
+}
+
+// A block waiting in the card to take its secondary buffer (IF, and the
+// audio that comes from the probe buffers) holds nothing the panel's thread
+// needs: the control word, which needs the panel's lock, goes out meanwhile.
+TEST_F(BlockEngine, SecondaryOutputWaitsForItsCardWithoutThePanelsLock) {
+  StandInCard card;
+  DemodPanel* panel = StartOn(kPci, kStartPci);
+  ASSERT_NE(panel, nullptr);
+  for (const int32_t choice : {1, 2}) {
+    ChooseSecondary(panel, choice);
+    ASSERT_TRUE(panel->SecondaryAudio->OutputRunning()) << choice;
+    ResetEvent(writeHeld);
+    ResetEvent(writeReleased);
+    holdWrite = true;
+    ASSERT_TRUE(SimDemodStep(kPci, kPatienceMs)) << choice;
+    ASSERT_EQ(WaitForSingleObject(writeHeld, kPatienceMs), WAIT_OBJECT_0) << choice;
+    std::atomic<bool> written{false};
+    std::thread panelSide([&] {
+      panel->SetDspControlWord(panel->ControlWord);
+      written = true;
+    });
+    const bool wentOut = ovktest::PumpUntil([&] { return written.load(); }, kPatienceMs);
+    SetEvent(writeReleased);
+    panelSide.join();
+    EXPECT_TRUE(wentOut) << choice << ": the panel's lock was held across the card's write";
+    ASSERT_TRUE(PciSteps(2)) << choice;
+  }
   ChooseSecondary(panel, 0);
 }
 
