@@ -572,6 +572,9 @@ TEST_F(UsbStream, PlaybackStaysInStepWithTheProgramsRingAcrossAGap) {
     ASSERT_EQ(SimDemodPlayed(kUsb, block.data(), 768), 768u) << name;
     const int before = RampBlock(block);
     ASSERT_GE(before, 1) << name << ": the playback reached the program";
+    // No message outstanding: the one the synchronisation asks for after an
+    // unplug must not fall into the handling of an earlier one.
+    ASSERT_TRUE(Handled(panel)) << name;
 
     if (gap == Gap::kUnplug) {
       SimUnplug(kUsb);
