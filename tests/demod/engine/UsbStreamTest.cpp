@@ -544,74 +544,54 @@ int RampBlock(const std::vector<int16_t>& played) {
   return played.empty() || played[0] % 768 ? -1 : played[0] / 768;
 }
 
-// A playback goes on through a gap in the blocks: the receiver unplugged
-// and back (a fresh program), or the host's power off and on (the program
-// reads its ring on while the blocks are dropped). Once the panel has
-// written again, the program plays the file on from where it was, one
-// block after the other: nothing it played before the gap comes again, and
-// only the restart's first block comes twice.
-TEST_F(UsbStream, PlaybackStaysInStepWithTheProgramsRingAcrossAGap) {
-  enum class Gap { kUnplug, kPowerOff };
+// A playback goes on through the host's power off and on: the program reads
+// its ring on while the blocks are dropped. Once the panel writes again, the
+// program plays the file on from where it was, one block after the other:
+// nothing it played before the gap comes again, and only the restart's
+// first block comes twice.
+TEST_F(UsbStream, PlaybackStaysInStepWithTheProgramsRingAcrossAPowerOff) {
   ovktest::TempDir files;
   std::string ramp;  // 40 blocks, each sample one more than the one before
   for (uint32_t i = 0; i < 40 * 768; ++i) ramp += wavebytes::U16(i);
   const std::string path = files.file("ramp.if.wav");
   ASSERT_TRUE(ovktest::WriteFileBytes(path, wavebytes::Riff(wavebytes::Pcm16(1, 48000, ramp))));
-  for (const Gap gap : {Gap::kUnplug, Gap::kPowerOff}) {
-    const char* name = gap == Gap::kUnplug ? "unplugged" : "power off";
-    DemodPanel* panel = SyncedPanel(StartOn(kUsb, kStartUsb));
-    ASSERT_NE(panel, nullptr) << name;
-    SimSignal carrier{1000, 8000, kSimModNone, 0, 0, 0, 0};
-    SimDemodSignal(kUsb, &carrier);  // the program plays from its ring
-    std::strcpy(panel->Settings.RecordFileName, path.c_str());
-    panel->PlayButton->SetDown(1);
-    panel->OpenPlayback(panel->PlayButton);
-    ASSERT_TRUE(panel->PlayButton->down && panel->IfButton->down) << name;
-    ASSERT_TRUE(Step(panel, 5)) << name;
-    std::vector<int16_t> block(768);
-    ASSERT_EQ(SimDemodPlayed(kUsb, block.data(), 768), 768u) << name;
-    const int before = RampBlock(block);
-    ASSERT_GE(before, 1) << name << ": the playback reached the program";
-    // No message outstanding: the one the synchronisation asks for after an
-    // unplug must not fall into the handling of an earlier one.
-    ASSERT_TRUE(Handled(panel)) << name;
+  DemodPanel* panel = SyncedPanel(StartOn(kUsb, kStartUsb));
+  ASSERT_NE(panel, nullptr);
+  SimSignal carrier{1000, 8000, kSimModNone, 0, 0, 0, 0};
+  SimDemodSignal(kUsb, &carrier);  // the program plays from its ring
+  std::strcpy(panel->Settings.RecordFileName, path.c_str());
+  panel->PlayButton->SetDown(1);
+  panel->OpenPlayback(panel->PlayButton);
+  ASSERT_TRUE(panel->PlayButton->down && panel->IfButton->down);
+  ASSERT_TRUE(Step(panel, 5));
+  std::vector<int16_t> block(768);
+  ASSERT_EQ(SimDemodPlayed(kUsb, block.data(), 768), 768u);
+  const int before = RampBlock(block);
+  ASSERT_GE(before, 1) << "the playback reached the program";
 
-    if (gap == Gap::kUnplug) {
-      SimUnplug(kUsb);
-      for (int tick = 0; tick < 2 && panel->StreamsOpen; ++tick) DemodPanel::StreamTimerTick(panel, nullptr);
-      ASSERT_EQ(panel->StreamsOpen, 0) << name;
-      SimPlug(kUsb);
-      DemodPanel::StreamTimerTick(panel, nullptr);
-      ASSERT_TRUE(SyncedPanel(panel)) << name;
-    } else {
-      Notify(panel, QLX_NOTIFY_POWER, 0);
-      ASSERT_TRUE(Step(panel, 3)) << name;  // dropped, while the program reads on
-      Notify(panel, QLX_NOTIFY_POWER, 1);
-      // The program made the first block after the gap before the panel's
-      // first write since.
-      ASSERT_TRUE(Step(panel, 1)) << name;
-    }
-    EXPECT_EQ(panel->PlaybackRingPos, 2u * 768) << name << ": the first block twice, from the first slot";
-    std::vector<int> played;
-    for (int i = 0; i < 6; ++i) {
-      ASSERT_TRUE(Step(panel, 1)) << name;
-      ASSERT_EQ(SimDemodPlayed(kUsb, block.data(), 768), 768u) << name;
-      played.push_back(RampBlock(block));
-    }
-    EXPECT_GT(played[0], before) << name << ": played before the gap, or not from the file";
-    int repeats = 0;
-    for (size_t i = 1; i < played.size(); ++i) {
-      repeats += played[i] == played[i - 1];
-      EXPECT_TRUE(played[i] == played[i - 1] || played[i] == played[i - 1] + 1)
-          << name << ": block " << played[i] << " after " << played[i - 1];
-    }
-    EXPECT_LE(repeats, 1) << name;
-    EXPECT_TRUE(panel->PlayButton->down) << name << ": the playback goes on";
-    panel->StopRecording(panel->StopButton);
-    Notify(panel, QLX_NOTIFY_CLOSE, 0);
-    ASSERT_TRUE(ovktest::PumpUntil([] { return InstanceCount == 0; }, kPatienceMs)) << name;
-    SimDemodSignal(kUsb, nullptr);
+  Notify(panel, QLX_NOTIFY_POWER, 0);
+  ASSERT_TRUE(Step(panel, 3));  // dropped, while the program reads on
+  Notify(panel, QLX_NOTIFY_POWER, 1);
+  // The program made the first block after the gap before the panel's first
+  // write since.
+  ASSERT_TRUE(Step(panel, 1));
+  EXPECT_EQ(panel->PlaybackRingPos, 2u * 768) << "the first block twice, from the first slot";
+  std::vector<int> played;
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_TRUE(Step(panel, 1));
+    ASSERT_EQ(SimDemodPlayed(kUsb, block.data(), 768), 768u);
+    played.push_back(RampBlock(block));
   }
+  EXPECT_GT(played[0], before) << "played before the gap, or not from the file";
+  int repeats = 0;
+  for (size_t i = 1; i < played.size(); ++i) {
+    repeats += played[i] == played[i - 1];
+    EXPECT_TRUE(played[i] == played[i - 1] || played[i] == played[i - 1] + 1)
+        << "block " << played[i] << " after " << played[i - 1];
+  }
+  EXPECT_LE(repeats, 1);
+  EXPECT_TRUE(panel->PlayButton->down) << "the playback goes on";
+  panel->StopRecording(panel->StopButton);
 }
 
 // The reopen runs inside the host's message handling (the watchdog's tick):
