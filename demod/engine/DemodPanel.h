@@ -226,6 +226,9 @@ class DemodPanel : public KQ_Window {
   KQ_Label *TimeLabel = nullptr, *SizeLabel = nullptr;
   KQ_Slider* PositionSlider = nullptr;
   uint32_t RecordStopSize = 0, RecordSplitSize = 0;
+  // The open recording or playback file (one of the two at most): the
+  // panel's thread alone sets and clears them, under PanelLock; the block
+  // thread reads them and uses the file under PanelLock.
   KQ_RiffWaveFile* WaveFile = nullptr;
   KQ_OwfFile* OwfFile = nullptr;
   KQFIR1616 PlaybackHighPass{};
@@ -238,6 +241,10 @@ class DemodPanel : public KQ_Window {
   // The next playback ring slot: the panel's thread resets it when a
   // playback opens, the block thread moves it.
   std::atomic<uint32_t> PlaybackRingPos{0};
+  // Blocks were dropped (power off) while the DSP went on reading its
+  // playback ring: the next ring write restarts it. The block side alone
+  // sets and takes it.
+  std::atomic<int32_t> PlaybackRingBehind{0};
   double PlaybackPosition = 0.0;
   uint8_t RecordingBusy = 0, StopRequested = 0;
   TestWindow* ActiveTestWindow = nullptr;
@@ -308,9 +315,13 @@ class DemodPanel : public KQ_Window {
   // The secondary stream as the block thread reaches it, null while the
   // panel's thread stops, configures or starts it, and the choice it carries
   // (1 IF, 2 audio). Written by the panel's thread under PanelLock; the
-  // block thread reads them, and uses the stream under PanelLock.
+  // block thread reads them, and takes the stream under PanelLock.
   std::atomic<KQ_AudioWave*> SecondaryLive{nullptr};
   std::atomic<int32_t> SecondaryChoice{0};
+  // Set by the block thread, under PanelLock, when it takes the stream, and
+  // cleared once it has queued its buffer (no lock held meanwhile); the
+  // panel's thread waits for it to clear after a withdrawal.
+  std::atomic<int32_t> SecondaryInUse{0};
   void WithdrawSecondaryOutput();
   void HandBackSecondaryOutput(int32_t choice);
   KQResampler32 SecondaryResampler{};
@@ -347,6 +358,7 @@ class DemodPanel : public KQ_Window {
   // secondary output (SecondaryOutput.cpp) ---
   // Hands count 16-bit mono samples at rate Hz to the secondary output.
   void QueueSecondaryOutput(const int16_t* samples, uint32_t count, uint32_t rate);
+  void FillSecondaryOutput(KQ_AudioWave* out, const int16_t* samples, uint32_t count, uint32_t rate);
   // The DSP's probe channels as the receiver's second stream (USB).
   int StartProbeStream();
   void StopProbeStream();
@@ -364,10 +376,11 @@ class DemodPanel : public KQ_Window {
   // One lock for what the block thread and the panel's thread both change
   // in more than one step: the Snapshot's scroll and copy, the probe
   // buffers' scroll and every read of them, the control word's computation
-  // and write, the measurements, and the secondary output's take-fill-queue
-  // against its withdrawal. Never held across a wait on another thread or
-  // on a device (StreamingStop, Streaming2Stop, DspClose, a sound stream's
-  // stop or start, a box).
+  // and write, the measurements, the recording file's hand-over and use,
+  // and the secondary output's take against its withdrawal. Never held
+  // across a wait on another thread or on a device (StreamingStop,
+  // Streaming2Stop, DspClose, a sound stream's stop, start or queued
+  // buffer, a box).
   std::recursive_mutex PanelLock;
   // Set by the block thread when the power-on volume went out: the message
   // handler enables the panel's windows (window work stays on its thread).

@@ -138,9 +138,14 @@ void DemodPanel::FetchProbes(uint32_t b) {
   if (frames == 0) return;
   SortProbes(BlockProbes, frames);
   if (StartMode == kStartPci && SecondaryCarries(2)) {
-    std::lock_guard lock(PanelLock);
-    const std::vector<int16_t>& audio = ProbeBuffers[kProbeAudioBit];
-    QueueSecondaryOutput(audio.data() + audio.size() - kAudioSamples, kAudioSamples, 16000);
+    // A copy, so the card is never waited for under the lock.
+    int16_t audio[kAudioSamples];
+    {
+      std::lock_guard lock(PanelLock);
+      const std::vector<int16_t>& probe = ProbeBuffers[kProbeAudioBit];
+      std::memcpy(audio, probe.data() + probe.size() - kAudioSamples, sizeof audio);
+    }
+    QueueSecondaryOutput(audio, kAudioSamples, 16000);
   }
 }
 
@@ -195,6 +200,9 @@ void DemodPanel::ProcessBlock(void* block) {
   const bool pci = StartMode == kStartPci && block && !DemoReceiver;
   const uint32_t b = ReadMailbox(block);  // step 1
   if (b < 1 || b > 5 || !PowerOn || !Built) {  // step 2
+    // The DSP reads its playback ring on, one slot per block, while the
+    // dropped blocks write nothing: the next ring write starts it over.
+    if (!PowerOn) PlaybackRingBehind.store(1);
     if (pci) WriteDspWord(DspAddrMailbox, 0);
     return;
   }

@@ -369,12 +369,15 @@ void DemodPanel::ScanModeChanged(uint32_t value) {
     IfDisplay->Enable(true);
     WriteDspWord(DspAddrScanSkip, 0);
     FilterUpdatePending = 1;
+    // The recording starts again, with Scanning already 0: the block thread
+    // reads that field, and must not see it rise and fall around the
+    // restart (the blocks meanwhile would be dropped, the recording's first
+    // ones among them). The rest of this handler writes the control word
+    // and enables the controls for the ended scan anyway.
     if (RecordButton->down) {
       StopRecording(nullptr);
-      Scanning = 1;
       RecordButton->SetDown(1);
       StartRecording(nullptr);
-      Scanning = 0;
     }
   } else {
     IfDisplay->SetSamples16(&zero, 1, 1);

@@ -118,6 +118,13 @@ void DemodPanel::ConvertWideIf(int16_t* wide, int16_t* ifBlock) {
 // block goes in twice, so the DSP starts with one in hand, and the control
 // word tells it to restart.
 void DemodPanel::WritePlaybackRing(const int16_t* block, uint32_t count) {
+  // After blocks were dropped the DSP's read position has moved on alone:
+  // a restart, as after any change of its input, puts both at the first
+  // slot again.
+  if (PlaybackRingBehind.exchange(0)) {
+    PlaybackRingPos = 0;
+    FilterUpdatePending = 1;
+  }
   const int writes = FilterUpdatePending ? 2 : 1;
   for (int i = 0; i < writes; ++i) {
     ApiClient.DspWrite(DspAddrPlaybackRing + PlaybackRingPos, reinterpret_cast<const uint16_t*>(block), count);

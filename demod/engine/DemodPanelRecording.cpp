@@ -6,7 +6,9 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <utility>
 
 #include "DemodPanel.h"
 #include "FormatNumber.h"
@@ -153,14 +155,19 @@ KQ_OwfFile* OpenOwfForPlayback(const char* path, FileFormat want, bool isIf) {
   return nullptr;
 }
 
+// The file pointers change only here, on the panel's thread, under
+// PanelLock; the block thread reads them and uses the file under that lock
+// too. A file taken out is therefore no longer used by any block.
 template <class File>
-void Publish(File** field, File* file) {
-  InterlockedExchangePointer(reinterpret_cast<void* volatile*>(field), file);
+void Publish(DemodPanel& p, File*& field, File* file) {
+  std::lock_guard lock(p.PanelLock);
+  field = file;
 }
 
 template <class File>
-File* TakeOut(File** field) {
-  return static_cast<File*>(InterlockedExchangePointer(reinterpret_cast<void* volatile*>(field), nullptr));
+File* TakeOut(DemodPanel& p, File*& field) {
+  std::lock_guard lock(p.PanelLock);
+  return std::exchange(field, nullptr);
 }
 
 void SendRecordingState(DemodPanel& p, CONST_DEMODSIGNAL state) {
@@ -281,8 +288,8 @@ void DemodPanel::StartRecording(KQ_Window* sender) {
         SetDspControlWord(selection);
       }
     }
-    if (wav) Publish(&WaveFile, wav);
-    else Publish(&OwfFile, owf);
+    if (wav) Publish(*this, WaveFile, wav);
+    else Publish(*this, OwfFile, owf);
     UpdateRecordingControls();
     if (sender) SendRecordingState(*this, isIf ? QLX_RECORDING_IF : QLX_RECORDING_AUDIO);
   }
@@ -301,15 +308,10 @@ void DemodPanel::StopRecording(KQ_Window* sender) {
   PauseButton->SetDown(0);
   UpdateRecordingControls();
   ApplyVolume(nullptr);
-  KQ_RiffWaveFile* wav = TakeOut(&WaveFile);
-  KQ_OwfFile* owf = wav ? nullptr : TakeOut(&OwfFile);
-  if (wav || owf) {
-    // A block that read the pointer just before has finished with it once
-    // the lock is free.
-    { std::lock_guard wait(PanelLock); }
-    delete wav;  // commits the sizes
-    delete owf;  // writes the last block
-  }
+  KQ_RiffWaveFile* wav = TakeOut(*this, WaveFile);
+  KQ_OwfFile* owf = wav ? nullptr : TakeOut(*this, OwfFile);
+  delete wav;  // commits the sizes
+  delete owf;  // writes the last block
   FileEnded.store(0);
   if (RecordWriteFailed.exchange(0)) TellRecordingFailed("write error");
   FilterUpdatePending = 1;
@@ -350,8 +352,8 @@ void DemodPanel::OpenPlayback(KQ_Window*) {
   if (!IfButton->down) ReapplyIfFilter(*this);
   PlaybackRingPos = 0;
   FilterUpdatePending = 1;
-  if (wav) Publish(&WaveFile, wav);
-  else Publish(&OwfFile, owf);
+  if (wav) Publish(*this, WaveFile, wav);
+  else Publish(*this, OwfFile, owf);
 }
 
 void DemodPanel::UpdateRecordingControls() {

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "AudioErrorBox.h"
-#include "KQ_MessagePump.h"
 #include "KQ_Thread.h"
 #include "VirtualSoundCard.h"
 #include "WinmmApi.h"
@@ -138,7 +137,10 @@ int KQ_AudioWave::Start(int show) {
     ReleaseThread();
   }
   showErrors = show;
-  ProcessPendingMessages(nullptr);
+  // No queued message is dispatched here: Start runs inside handlers (the
+  // USB watchdog's tick, a click on the setup dialog), and a dispatch would
+  // run the next tick inside this one, start this stream from inside its
+  // own start, or close the panel that owns it under the running handler.
   openError = MMSYSERR_NOERROR;
   stopFlag = 0;
   thread = new KQ_Thread(WorkerEntry, this);

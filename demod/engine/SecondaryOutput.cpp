@@ -1,9 +1,11 @@
 // The secondary sound output: its set-up from the setup dialog's choice
 // (IF at 48,000 Hz, or the demodulated audio) and the blocks the engine
-// hands it. The block thread reaches the stream only through SecondaryLive,
-// under the panel's lock; the panel's thread takes the stream out of its
-// reach under that lock, then stops, configures and starts it with no lock
-// held (a start may wait for the device and show a box), and hands it back.
+// hands it. The block thread takes the stream from SecondaryLive under the
+// panel's lock and marks it in use, then fills and queues its buffer with no
+// lock held (the card may keep it waiting). The panel's thread takes the
+// stream out of reach under that lock, waits with no lock held until the
+// block in progress has let go of it, then stops, configures and starts it
+// (a start may wait for the device and show a box), and hands it back.
 #include "SecondaryOutput.h"
 
 #include <cmath>
@@ -42,9 +44,20 @@ uint32_t SecondaryBufferBytes(uint32_t rate, uint32_t channels, uint32_t bits) {
 }
 
 void DemodPanel::QueueSecondaryOutput(const int16_t* samples, uint32_t count, uint32_t rate) {
-  std::lock_guard lock(PanelLock);
-  KQ_AudioWave* out = SecondaryLive.load();
-  if (!out || !out->OutputRunning()) return;
+  KQ_AudioWave* out;
+  {
+    std::lock_guard lock(PanelLock);
+    out = SecondaryLive.load();
+    if (!out) return;
+    SecondaryInUse.store(1);
+  }
+  FillSecondaryOutput(out, samples, count, rate);
+  SecondaryInUse.store(0);
+}
+
+// Block thread, with the stream marked in use and no lock held.
+void DemodPanel::FillSecondaryOutput(KQ_AudioWave* out, const int16_t* samples, uint32_t count, uint32_t rate) {
+  if (!out->OutputRunning()) return;
   const WAVEFORMATEX& format = out->format.header;
   if (format.nSamplesPerSec != rate) {
     count = KQResampler32_ProcessIn_16_16(&SecondaryResampler, samples, count);
@@ -65,9 +78,14 @@ bool ResamplerTakes(uint32_t from, uint32_t to) { return to != 0 && to <= 16 * f
 }  // namespace
 
 void DemodPanel::WithdrawSecondaryOutput() {
-  std::lock_guard lock(PanelLock);
-  SecondaryLive.store(nullptr);
-  SecondaryChoice.store(0);
+  {
+    std::lock_guard lock(PanelLock);
+    SecondaryLive.store(nullptr);
+    SecondaryChoice.store(0);
+  }
+  // A block that took the stream before is still filling or queueing its
+  // buffer; the lock above orders its mark before this look.
+  while (SecondaryInUse.load()) Sleep(0);
 }
 
 void DemodPanel::HandBackSecondaryOutput(int32_t choice) {

@@ -32,6 +32,7 @@ constexpr uint32_t kDemodKind = demod::kModeWord;
 constexpr uint32_t kVolume = demod::kVolume;
 constexpr uint32_t kNoiseWord = 0x4020;
 constexpr uint32_t kPlaybackRing = 0x46FE;
+constexpr uint16_t kControlRestart = 0x2000;
 constexpr uint16_t kControlUnsynced = 0x1000;
 constexpr uint16_t kControlScanning = 0x400;
 constexpr uint16_t kControlAudioRing = 0x4000;
@@ -52,6 +53,7 @@ struct Demod {
   bool generated = false;     // the samples come from the signal model
   SimSignalModel model;
   uint32_t ringPos = 0;
+  std::vector<int16_t> played;  // the block last taken from the playback ring
   uint32_t blocks = 0;
   HANDLE timer = nullptr;
   volatile LONG period = 0;
@@ -82,6 +84,7 @@ struct Block {
 void ReadRing(int device, Demod& d, int16_t* out, uint32_t count) {
   if (d.ringPos >= 5 * count) d.ringPos = 0;
   SimDspPeek(device, 0, kPlaybackRing + d.ringPos, reinterpret_cast<uint16_t*>(out), count);
+  d.played.assign(out, out + count);
   d.ringPos = (d.ringPos + count) % (5 * count);
 }
 
@@ -224,6 +227,7 @@ void SimDemodWrote(int device, uint32_t address, uint32_t count) {
       d->strayWritten = false;
       d->syncing = true;
       d->markPending = false;
+      d->ringPos = 0;  // a fresh program reads its ring from the first slot
     }
     const uint16_t ready = d->dead ? 0 : 1;
     SimDspPoke(device, 0, kReady, &ready, 1);
@@ -231,7 +235,12 @@ void SimDemodWrote(int device, uint32_t address, uint32_t count) {
   }
   std::lock_guard lock(d->mutex);
   if (covers(kReady)) d->started = true;
-  if (covers(kControl)) d->syncing = (Peek(device, kControl) & kControlUnsynced) != 0;
+  if (covers(kControl)) {
+    const uint16_t control = Peek(device, kControl);
+    d->syncing = (control & kControlUnsynced) != 0;
+    // The restart: the host writes the ring again from its first slot.
+    if (control & kControlRestart) d->ringPos = 0;
+  }
   if (covers(kMailbox) && SimDspProgram(device) == kDspProgramDemodUsb && Peek(device, kMailbox) == 1)
     d->markPending = true;
 }
@@ -262,6 +271,7 @@ void SimDemodResetAll() {
     d.generated = false;
     d.model = SimSignalModel{};
     d.ringPos = 0;
+    d.played.clear();
     d.blocks = 0;
   }
 }
@@ -322,4 +332,13 @@ void SimDemodSignal(int device, const SimSignal* signal) {
   std::lock_guard lock(d->mutex);
   d->generated = signal != nullptr;
   if (signal) d->model.Set(*signal);
+}
+
+uint32_t SimDemodPlayed(int device, int16_t* samples, uint32_t capacity) {
+  Demod* d = DemodAt(device);
+  if (!d) return 0;
+  std::lock_guard lock(d->mutex);
+  const uint32_t count = static_cast<uint32_t>(std::min<size_t>(d->played.size(), capacity));
+  std::copy(d->played.begin(), d->played.begin() + count, samples);
+  return count;
 }

@@ -79,6 +79,11 @@ struct SimSignal {
   int32_t noise;         // amplitude of uniform noise
 };
 K7SIM_API void SimDemodSignal(int device, const SimSignal* signal);
+// The program reads its playback ring one slot per block, from the first
+// slot after its boot and after a control word with the restart flag 0x2000.
+// The samples of the block it took from the ring last (up to capacity);
+// returns their count, 0 before any.
+K7SIM_API uint32_t SimDemodPlayed(int device, int16_t* samples, uint32_t capacity);
 // A dead USB demodulator never reports ready (word 0x4021 stays 0).
 K7SIM_API void SimDemodDead(int device, BOOL dead);
 // The library has finished its start (written word 0x4021) since the boot.

@@ -205,6 +205,50 @@ TEST_F(BlockEngine, ShortMeasurementReadChangesNothing) {
   panel->ApiClient.dsp.dspRead = realDspRead;
 }
 
+// The library's DSP writes, counting those made while the panel's Scanning
+// field, which every block reads, is set.
+decltype(&::dspWrite) realDspWrite = nullptr;
+std::atomic<DemodPanel*> scanWatched{nullptr};
+std::atomic<int> writesWhileScanning{0}, watchedWrites{0};
+
+uint32_t __stdcall ScanWatchingWrite(int handle, uint32_t mask, uint32_t mask2, uint32_t address,
+                                     const uint16_t* words, uint32_t count) {
+  if (DemodPanel* panel = scanWatched.load()) {
+    ++watchedWrites;
+    if (panel->Scanning) ++writesWhileScanning;
+  }
+  return realDspWrite(handle, mask, mask2, address, words, count);
+}
+
+// Leaving a scan starts a running recording again (an ISB recording writes
+// its probe selection as it starts); the blocks, which are dropped while
+// Scanning is set, never see it set during that restart.
+TEST_F(BlockEngine, LeavingAScanRestartsTheRecordingWithoutAScanningBlockSide) {
+  DemodPanel* panel = StartOn(kPci, kStartPci);
+  ASSERT_NE(panel, nullptr);
+  panel->ModeButtons[5]->SetDown(1);  // ISB
+  panel->SetDemodMode(nullptr);
+  ovktest::TempDir files;
+  std::strcpy(panel->Settings.RecordFileName, files.file("isb.wav").c_str());
+  panel->Settings.WriteMode = 0;
+  panel->RecordButton->SetDown(1);
+  panel->StartRecording(panel->RecordButton);
+  ASSERT_NE(panel->WaveFile, nullptr);
+  Notify(panel, QLX_NOTIFY_SCAN_MODE, 1);
+  realDspWrite = panel->ApiClient.dsp.dspWrite;
+  panel->ApiClient.dsp.dspWrite = &ScanWatchingWrite;
+  scanWatched = panel;
+  Notify(panel, QLX_NOTIFY_SCAN_MODE, 0);
+  scanWatched = nullptr;
+  panel->ApiClient.dsp.dspWrite = realDspWrite;
+  EXPECT_GT(watchedWrites.load(), 0);
+  EXPECT_EQ(writesWhileScanning.load(), 0) << "the block side saw Scanning set after the scan";
+  EXPECT_NE(panel->WaveFile, nullptr) << "the recording runs again";
+  EXPECT_TRUE(panel->RecordButton->down);
+  ASSERT_TRUE(PciSteps(3));
+  panel->StopRecording(panel->StopButton);
+}
+
 TEST_F(BlockEngine, FmNoiseReadOutShowsTheProgramsNoiseWord) {
   DemodPanel* panel = StartOn(kPci, kStartPci);
   ASSERT_NE(panel, nullptr);
@@ -358,9 +402,12 @@ TEST_F(BlockEngine, SecondaryOutputCarriesTheDemodulatedToneOrTheIf) {
 
 // A stand-in card: opens are refused (the device is taken) while
 // refuseOpens is set; while keepWrites is set it keeps every buffer it is
-// given and counts them.
-std::atomic<bool> refuseOpens{false}, keepWrites{false};
+// given and counts them. With holdWrite set, the next write waits in the
+// card until writeReleased (writeHeld says it is waiting).
+std::atomic<bool> refuseOpens{false}, keepWrites{false}, holdWrite{false};
 std::atomic<int> keptWrites{0};
+HANDLE writeHeld = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+HANDLE writeReleased = CreateEventA(nullptr, TRUE, FALSE, nullptr);
 
 MMRESULT WINAPI RefusableOpen(LPHWAVEOUT device, UINT id, LPCWAVEFORMATEX format, DWORD_PTR callback,
                               DWORD_PTR instance, DWORD flags) {
@@ -369,6 +416,10 @@ MMRESULT WINAPI RefusableOpen(LPHWAVEOUT device, UINT id, LPCWAVEFORMATEX format
 }
 
 MMRESULT WINAPI KeepingWrite(HWAVEOUT device, LPWAVEHDR header, UINT size) {
+  if (holdWrite.exchange(false)) {
+    SetEvent(writeHeld);
+    WaitForSingleObject(writeReleased, INFINITE);
+  }
   if (!keepWrites) return RealWinmm().waveOutWrite(device, header, size);
   ++keptWrites;
   header->dwFlags = (header->dwFlags | WHDR_INQUEUE) & ~WHDR_DONE;
@@ -386,6 +437,8 @@ class StandInCard {
   ~StandInCard() {
     refuseOpens = false;
     keepWrites = false;
+    holdWrite = false;
+    SetEvent(writeReleased);
     SetWinmm(nullptr);
   }
 
@@ -485,6 +538,35 @@ TEST_F(BlockEngine, SecondaryOutputSurvivesRestartsUnderRunningBlocks) {
   keepWrites = true;
   for (int i = 0; i < 200; ++i) panel->QueueSecondaryOutput(panel->Snapshot, 256, 16000);
   EXPECT_EQ(keptWrites.load(), static_cast<int>(panel->SecondaryAudio->outputBufferCount));
+  ChooseSecondary(panel, 0);
+}
+
+// A block waiting in the card to take its secondary buffer (IF, and the
+// audio that comes from the probe buffers) holds nothing the panel's thread
+// needs: the control word, which needs the panel's lock, goes out meanwhile.
+TEST_F(BlockEngine, SecondaryOutputWaitsForItsCardWithoutThePanelsLock) {
+  StandInCard card;
+  DemodPanel* panel = StartOn(kPci, kStartPci);
+  ASSERT_NE(panel, nullptr);
+  for (const int32_t choice : {1, 2}) {
+    ChooseSecondary(panel, choice);
+    ASSERT_TRUE(panel->SecondaryAudio->OutputRunning()) << choice;
+    ResetEvent(writeHeld);
+    ResetEvent(writeReleased);
+    holdWrite = true;
+    ASSERT_TRUE(SimDemodStep(kPci, kPatienceMs)) << choice;
+    ASSERT_EQ(WaitForSingleObject(writeHeld, kPatienceMs), WAIT_OBJECT_0) << choice;
+    std::atomic<bool> written{false};
+    std::thread panelSide([&] {
+      panel->SetDspControlWord(panel->ControlWord);
+      written = true;
+    });
+    const bool wentOut = ovktest::PumpUntil([&] { return written.load(); }, kPatienceMs);
+    SetEvent(writeReleased);
+    panelSide.join();
+    EXPECT_TRUE(wentOut) << choice << ": the panel's lock was held across the card's write";
+    ASSERT_TRUE(PciSteps(2)) << choice;
+  }
   ChooseSecondary(panel, 0);
 }
 

@@ -11,6 +11,7 @@
 #include "AudioTestSupport.h"
 #include "TempDir.h"
 #include "KQ_AudioWave.h"
+#include "WaveBytes.h"
 #include "WinmmApi.h"
 #include "SimPanelFixture.h"
 #include "k7dspmap.h"
@@ -535,13 +536,83 @@ TEST_F(UsbStream, PlaybackGoesOnInTheFreshProgramsRingAfterAnUnplug) {
   EXPECT_EQ(ring[1], ring[0] + 1) << "a recorded block";
 }
 
+// The block of the ramp file a block the program played from its ring
+// holds; -1 for anything else.
+int RampBlock(const std::vector<int16_t>& played) {
+  for (size_t i = 1; i < played.size(); ++i)
+    if (played[i] != played[0] + static_cast<int>(i)) return -1;
+  return played.empty() || played[0] % 768 ? -1 : played[0] / 768;
+}
+
+// A playback goes on through the host's power off and on: the program reads
+// its ring on while the blocks are dropped. Once the panel writes again, the
+// program plays the file on from where it was, one block after the other:
+// nothing it played before the gap comes again, and only the restart's
+// first block comes twice.
+TEST_F(UsbStream, PlaybackStaysInStepWithTheProgramsRingAcrossAPowerOff) {
+  ovktest::TempDir files;
+  std::string ramp;  // 40 blocks, each sample one more than the one before
+  for (uint32_t i = 0; i < 40 * 768; ++i) ramp += wavebytes::U16(i);
+  const std::string path = files.file("ramp.if.wav");
+  ASSERT_TRUE(ovktest::WriteFileBytes(path, wavebytes::Riff(wavebytes::Pcm16(1, 48000, ramp))));
+  DemodPanel* panel = SyncedPanel(StartOn(kUsb, kStartUsb));
+  ASSERT_NE(panel, nullptr);
+  SimSignal carrier{1000, 8000, kSimModNone, 0, 0, 0, 0};
+  SimDemodSignal(kUsb, &carrier);  // the program plays from its ring
+  std::strcpy(panel->Settings.RecordFileName, path.c_str());
+  panel->PlayButton->SetDown(1);
+  panel->OpenPlayback(panel->PlayButton);
+  ASSERT_TRUE(panel->PlayButton->down && panel->IfButton->down);
+  ASSERT_TRUE(Step(panel, 5));
+  std::vector<int16_t> block(768);
+  ASSERT_EQ(SimDemodPlayed(kUsb, block.data(), 768), 768u);
+  const int before = RampBlock(block);
+  ASSERT_GE(before, 1) << "the playback reached the program";
+
+  Notify(panel, QLX_NOTIFY_POWER, 0);
+  ASSERT_TRUE(Step(panel, 3));  // dropped, while the program reads on
+  Notify(panel, QLX_NOTIFY_POWER, 1);
+  // The program made the first block after the gap before the panel's first
+  // write since.
+  ASSERT_TRUE(Step(panel, 1));
+  EXPECT_EQ(panel->PlaybackRingPos, 2u * 768) << "the first block twice, from the first slot";
+  std::vector<int> played;
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_TRUE(Step(panel, 1));
+    ASSERT_EQ(SimDemodPlayed(kUsb, block.data(), 768), 768u);
+    played.push_back(RampBlock(block));
+  }
+  EXPECT_GT(played[0], before) << "played before the gap, or not from the file";
+  int repeats = 0;
+  for (size_t i = 1; i < played.size(); ++i) {
+    repeats += played[i] == played[i - 1];
+    EXPECT_TRUE(played[i] == played[i - 1] || played[i] == played[i - 1] + 1)
+        << "block " << played[i] << " after " << played[i - 1];
+  }
+  EXPECT_LE(repeats, 1);
+  EXPECT_TRUE(panel->PlayButton->down) << "the playback goes on";
+  panel->StopRecording(panel->StopButton);
+}
+
+// The reopen runs inside the host's message handling (the watchdog's tick):
+// it dispatches nothing that is queued for the host's thread, such as the
+// next tick, which would reopen the card from inside this reopen, or the
+// panel's own close.
 TEST_F(UsbStream, ClosedSoundCardIsReopenedAloneWithoutABox) {
   DemodPanel* panel = SyncedPanel(StartOn(kUsb, kStartUsb));
   ASSERT_NE(panel, nullptr);
+  // Only the ticks below: each one's reopen tries the card for almost a
+  // second, and the timer's own ticks would come on top while blocks run.
+  panel->StreamTimer.Stop();
   panel->UsbAudio->Stop();
   panel->UsbAudio->SetOutputDevice(static_cast<int>(waveOutGetNumDevs()) + 5);  // fails to open
   SimClearLog();
+  constexpr UINT kQueued = WM_APP + 64;
+  ASSERT_TRUE(PostThreadMessageA(GetCurrentThreadId(), kQueued, 0, 0));
   for (int tick = 0; tick < 3; ++tick) DemodPanel::StreamTimerTick(panel, nullptr);
+  MSG message;
+  EXPECT_TRUE(PeekMessageA(&message, nullptr, kQueued, kQueued, PM_REMOVE)) << "a queued message ran inside a tick";
+  EXPECT_FALSE(panel->UsbAudio->OutputRunning());
   EXPECT_EQ(panel->StreamsOpen, 1);
   EXPECT_EQ(SimCalls(IOCTL_K7_DSP_RESET), 0) << "the receiver is not reopened";
   EXPECT_EQ(SimCalls(IOCTL_K7_DSP_OPEN), 0);
