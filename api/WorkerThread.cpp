@@ -126,8 +126,10 @@ DWORD WINAPI WorkerEntry(void* parameter) {
 
 HANDLE StartWorker(LPTHREAD_START_ROUTINE proc, void* param, int priority, DWORD* id) {
   PurgeEnded();
+  // clang-format off
   auto* w = new Worker{proc, param, 0, nullptr, nullptr, CreateEventA(nullptr, TRUE, FALSE, nullptr),
                        CreateEventA(nullptr, TRUE, FALSE, nullptr), CreateEventA(nullptr, TRUE, FALSE, nullptr), 0};
+  // clang-format on
   if (!w->started || !w->stop || !w->leaving) {
     Free(w);
     return nullptr;

@@ -105,6 +105,7 @@ class AdvancedMode : public DspTest {
 };
 
 const std::vector<uint32_t> kDefaultsWritten = {
+    // clang-format off
     0x400F, 0x4013, 0x4016,  // SetMode(AM) and its volume
     413,                     // audio filter
     0x4016,                  // audio gain
@@ -116,6 +117,7 @@ const std::vector<uint32_t> kDefaultsWritten = {
     0x400B, 0x400D, 0x400A, 0x4016,  // soft AGC
     0x4016,                  // volume 15
     0x4018, 0x4021};         // running, FFT length
+    // clang-format on
 
 TEST_F(AdvancedMode, PciStartBootsThenWritesTheDefaultsInOrder) {
   const int h = Open(kPci);
@@ -582,6 +584,7 @@ TEST(ApiExports, ExactlyTheNinetyFiveUndecoratedNames) {
                              "CodecRead", "CodecStart", "CodecStop", "SetFMW"})
     EXPECT_EQ(GetProcAddress(api.module(), absent), nullptr) << absent;
   for (const char* present :
+       // clang-format off
        {"SetAdvancedMode", "GetAdvancedMode", "SetupStreams", "SetMode", "GetMode", "SetIFBandwidth", "GetIFBandwidth",
         "SetIFShift", "GetIFShift", "SetPassbandOffset", "GetPassbandOffset", "SetAudioBandwidth", "GetAudioBandwidth",
         "SetAudioGain", "GetAudioGain", "SetVolume", "GetVolume", "SetSoftAGC", "GetSoftAGC", "SetNotchFilter",
@@ -589,6 +592,7 @@ TEST(ApiExports, ExactlyTheNinetyFiveUndecoratedNames) {
         "SetISBAudioChannel", "GetISBAudioChannel", "SetCWTone", "GetCWTone", "GetTuneError",
         "GetFrequencyDeviation", "GetAMDepth", "dspOpen", "dspClose", "dspReset", "dspWrite", "dspRead", "dspBoot",
         "VectorOpen", "VectorClose", "VectorSetFrequency", "VectorSetPower"})
+       // clang-format on
     EXPECT_NE(GetProcAddress(api.module(), present), nullptr) << present;
 }
 

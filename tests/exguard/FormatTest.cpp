@@ -66,6 +66,7 @@ TEST(ExguardFormat, ExceptionCodesHaveTheirNames) {
     DWORD code;
     const char* name;
   } cases[] = {
+      // clang-format off
       {0x80000002, "EXCEPTION_DATATYPE_MISALIGNMENT"}, {0x80000003, "EXCEPTION_BREAKPOINT"},
       {0x80000004, "EXCEPTION_SINGLE_STEP"},           {0xC0000005, "EXCEPTION_ACCESS_VIOLATION"},
       {0xC0000006, "EXCEPTION_IN_PAGE_ERROR"},         {0xC000001D, "EXCEPTION_ILLEGAL_INSTRUCTION"},
@@ -76,6 +77,7 @@ TEST(ExguardFormat, ExceptionCodesHaveTheirNames) {
       {0xC0000092, "EXCEPTION_FLT_STACK_CHECK"},       {0xC0000093, "EXCEPTION_FLT_UNDERFLOW"},
       {0xC0000094, "EXCEPTION_INT_DIVIDE_BY_ZERO"},    {0xC0000095, "EXCEPTION_INT_OVERFLOW"},
       {0xC0000096, "EXCEPTION_PRIV_INSTRUCTION"},      {0xC00000FD, "EXCEPTION_STACK_OVERFLOW"},
+      // clang-format on
   };
   for (const auto& c : cases) EXPECT_STREQ(ExceptionName(c.code), c.name);
   EXPECT_EQ(ExceptionName(0xE0001234), nullptr);

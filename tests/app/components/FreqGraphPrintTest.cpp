@@ -88,6 +88,7 @@ TEST(FreqGraphPrintTest, StripsStepByTheViewAndBreakPages) {
     int pageHeight;
     std::vector<TStrip> expect;
   } cases[] = {
+      // clang-format off
       {"one view is one strip", 0, 1000, 1000, 10, 500, {{0, 0, 0}}},
       {"the last view is kept inside the range", 0, 1000, 250, 10, 10000,
        {{0, 0, 0}, {260, 0, 120}, {520, 0, 240}, {750, 0, 360}}},
@@ -95,6 +96,7 @@ TEST(FreqGraphPrintTest, StripsStepByTheViewAndBreakPages) {
       {"a strip that does not fit starts a page", 0, 1000, 250, 10, 250,
        {{0, 0, 0}, {260, 0, 120}, {520, 1, 0}, {750, 1, 120}}},
       {"a page lower than a strip holds one each", 0, 600, 250, 10, 50, {{0, 0, 0}, {260, 1, 0}, {350, 2, 0}}},
+      // clang-format on
   };
   for (const Case& c : cases) {
     const std::vector<TStrip> got = PrintStrips(c.start, c.stop, c.length, c.step, c.pageHeight, 100, 10);

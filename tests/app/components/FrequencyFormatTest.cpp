@@ -159,6 +159,7 @@ TEST(FrequencyFormatTest, KeyFilter) {
     TFrequencyUnit unit;
   };
   const Case cases[] = {
+      // clang-format off
       {'5', "1", false, '5', fuUndef},     {'\b', "1", false, '\b', fuUndef},
       {',', "1", false, '.', fuUndef},     {'.', "1", false, '.', fuUndef},
       {'.', "1.2", false, 0, fuUndef},     {',', "1.2", false, 0, fuUndef},
@@ -173,6 +174,7 @@ TEST(FrequencyFormatTest, KeyFilter) {
       // Read-only: no unit letters, no separator translation.
       {'k', "1", true, 0, fuUndef},        {',', "1", true, 0, fuUndef},
       {'7', "1", true, '7', fuUndef},
+      // clang-format on
   };
   for (const Case& c : cases) {
     TFrequencyUnit unit = fuGHz;
@@ -188,10 +190,12 @@ TEST(FrequencyFormatTest, Freq2str) {
     const char* text;
   };
   const Case cases[] = {
+      // clang-format off
       {0, "0 Hz"},          {1499, "1499 Hz"},           {-1499, "-1499 Hz"},
       {1500, "1.5 kHz"},    {1499999, "1499.999 kHz"},   {1500000, "1.5 MHz"},
       {14200000, "14.2 MHz"}, {1499999999, "1499.999999 MHz"}, {2000000000, "2 GHz"},
       {-1500000000, "-1.5 GHz"},
+      // clang-format on
   };
   for (const Case& c : cases) EXPECT_EQ(Freq2str(c.hz), c.text) << c.hz;
 }

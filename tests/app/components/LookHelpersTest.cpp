@@ -139,6 +139,7 @@ TEST_F(EditBaseTest, ShadedBorderIsDarkerInwardOnTheLeftAndTopAndLighterOnTheRig
     COLORREF expected;
   };
   const Probe probes[] = {
+      // clang-format off
       {0, h / 2, shade(-2, 1)},      {1, h / 2, shade(-2, 2)},      // left, outermost first
       {w / 2, 0, shade(-2, 1)},      {w / 2, 1, shade(-2, 2)},      // top
       {w - 1, h / 2, shade(2, 1)},   {w - 2, h / 2, shade(2, 2)},   // right
@@ -149,6 +150,7 @@ TEST_F(EditBaseTest, ShadedBorderIsDarkerInwardOnTheLeftAndTopAndLighterOnTheRig
       {0, h - 1, shade(2, 1)},       {1, h - 2, shade(2, 2)},
       {0, 0, shade(-2, 1)},          {1, 1, shade(-2, 2)},
       {w - 1, h - 1, shade(2, 1)},   {w - 2, h - 2, shade(2, 2)},
+      // clang-format on
   };
   for (const Probe& p : probes) EXPECT_EQ(s.at(p.x, p.y), p.expected) << p.x << "," << p.y;
   EXPECT_LT(GetRValue(shade(-2, 2)), GetRValue(shade(-2, 1)));

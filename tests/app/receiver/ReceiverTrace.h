@@ -27,6 +27,7 @@ class Trace {
   // Records every event of the component and its notification closure.
   void Attach(TmyReceiver& rx) {
     const std::pair<TNotifyEvent*, const char*> events[] = {
+        // clang-format off
         {&rx.OnFrequencyChanged, "OnFrequencyChanged"}, {&rx.OnModeChanged, "OnModeChanged"},
         {&rx.OnAGCChanged, "OnAGCChanged"},             {&rx.OnAttenChanged, "OnAttenChanged"},
         {&rx.OnIFGainChanged, "OnIFGainChanged"},       {&rx.OnPowerChanged, "OnPowerChanged"},
@@ -37,6 +38,7 @@ class Trace {
         {&rx.OnDefeatChanged, "OnDefeatChanged"},       {&rx.OnPreAmpChanged, "OnPreAmpChanged"},
         {&rx.OnBandwidthChanged, "OnBandwidthChanged"}, {&rx.OnIFShiftChanged, "OnIFShiftChanged"},
         {&rx.OnDisconnect, "OnDisconnect"},
+        // clang-format on
     };
     for (const auto& [event, name] : events) {
       std::string n = name;

@@ -94,6 +94,7 @@ struct SetterCase {
 TEST_F(DisplayTest, SettersClampAndRequestTheirRedraw) {
   const auto noPrep = [](SignalDisplay&) {};
   const std::vector<SetterCase> cases = {
+      // clang-format off
       {"fft 3000", PlotSpectrum, noPrep, [](SignalDisplay& d) { return double(d.SetFftSize(3000)); },
        [](SignalDisplay& d) { return double(d.fftLength); }, 3000, 4096, Repaint},
       {"fft 0", PlotSpectrum, noPrep, [](SignalDisplay& d) { return double(d.SetFftSize(0)); },
@@ -194,6 +195,7 @@ TEST_F(DisplayTest, SettersClampAndRequestTheirRedraw) {
       {"band colour in waterfall", PlotWaterfall, [](SignalDisplay& d) { d.SetBandCount(1); },
        [](SignalDisplay& d) { d.SetBandColor(0, 0xFF); return NAN; },
        [](SignalDisplay& d) { return double(d.bands[0].color); }, NAN, double(0xFF), None},
+      // clang-format on
   };
   for (const SetterCase& c : cases) {
     SCOPED_TRACE(c.name);

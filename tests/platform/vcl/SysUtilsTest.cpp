@@ -47,11 +47,13 @@ TEST_F(SysUtilsTest, IntegersInAndOut) {
     bool ok;
     int value;
   } cases[] = {
+      // clang-format off
       {"12", true, 12},         {" -7 ", true, -7},       {"+3", true, 3},
       {"$FF", true, 255},       {"0x10", true, 16},       {"$FFFFFFFF", true, -1},
       {"2147483647", true, INT_MAX}, {"-2147483648", true, INT_MIN}, {"2147483648", false, 0},
       {"", false, 0},           {"12a", false, 0},        {"-", false, 0},
       {"1 2", false, 0},
+      // clang-format on
   };
   for (const auto& c : cases) {
     v = 0;
