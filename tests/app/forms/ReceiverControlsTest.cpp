@@ -108,6 +108,9 @@ OVK_CHILD(mode_buttons) {
 OVK_CHILD(power) {
   Window win;
   TK7form& w = win.w();
+  int scanStops = 0, sweepStops = 0;
+  w.Scanner.OnStop = [&] { ++scanStops; };
+  w.Sweep.OnStop = [&] { ++sweepStops; };
   // The plug-in disables the IF gain and S-meter panels.
   EXPECT_EQ(win.demod.Send(QLX_CMD_SET_DISABLED, (1u << 14) | (1u << 10)), 0);
   EXPECT_FALSE(w.qdPanel10->Enabled() || w.qdPanel7->Enabled());
@@ -121,6 +124,8 @@ OVK_CHILD(power) {
   EXPECT_EQ(w.K7->GetPower(), 0);
   EXPECT_EQ(w.Scanner.State(), ScanState::Off);
   EXPECT_EQ(w.Sweep.State(), SweepState::Off);
+  EXPECT_EQ(scanStops, 1);
+  EXPECT_EQ(sweepStops, 1);
   EXPECT_TRUE(w.qdPanel1->Enabled() && w.qdPanel15->Enabled() && w.qdSpeedButton1->Enabled());
   EXPECT_FALSE(w.qdPanel3->Enabled() || w.qdPanel9->Enabled() || w.qdKnob1->Enabled() || w.mySMeter->Enabled());
   EXPECT_FALSE(w.qdPanel16->Enabled() || w.qdPanel17->Enabled());
@@ -145,7 +150,10 @@ OVK_CHILD(power) {
   EXPECT_EQ(win.demod.Send(QLX_CMD_SET_POWER, 0), 0);
   EXPECT_FALSE(w.qdSpeedButton1->Down());
   EXPECT_FALSE(w.qdPanel9->Enabled());
-  EXPECT_EQ(w.Scanner.State(), ScanState::Off);  // no scan ran this time
+  EXPECT_EQ(w.Scanner.State(), ScanState::Off);
+  // No scan or sweep ran this time: nothing was asked to stop.
+  EXPECT_EQ(scanStops, 1);
+  EXPECT_EQ(sweepStops, 1);
   return 0;
 }
 

@@ -278,13 +278,16 @@ OVK_CHILD(unplugged) {
   int fail = r.EventSet && !w.OpenFailed ? 0 : kNoEvent;
   w.myFrequencyEdit1->SetValue(7100000);
   w.myFrequencyEdit1ValueChange(nullptr);
-  // A sweep and a scan stop before the dialog shows.
+  // A sweep and a scan stop before the dialog shows, the sweep first.
+  std::string stops;
+  w.Sweep.OnStop = [&] { stops += "sweep "; };
+  w.Scanner.OnStop = [&] { stops += "scan "; };
   w.Sweep.SetStateForTest(SweepState::Paused);
   w.Scanner.SetStateForTest(ScanState::Scanning, 1, 7100000);
   bool waiting = false;
   vcltest::ModalResponder wait("TDiscForm", [&](TCustomForm& f) {
     auto& d = static_cast<TDiscForm&>(f);
-    waiting = w.Sweep.State() == SweepState::Off && w.Scanner.State() == ScanState::Off && d.Caption() == "Radio disconnected" && d.Label1->Caption() == "K7 radio no longer connected" &&
+    waiting = stops == "sweep scan " && w.Sweep.State() == SweepState::Off && w.Scanner.State() == ScanState::Off && d.Caption() == "Radio disconnected" && d.Label1->Caption() == "K7 radio no longer connected" &&
               d.Label2->Caption() == "Waiting for reconnect" && d.qdSpeedButton1->Caption() == "Close application" &&
               d.Timer1->Enabled() && d.Timer1->Interval() == 100 && !w.mySMeter->Enabled();
     // Meanwhile the field shows something else; the receiver comes back to
