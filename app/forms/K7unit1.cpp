@@ -47,7 +47,7 @@ TMenuItem* Item(TComponent* Owner, TMenuItem* Parent, const AnsiString& Name, co
 
 }  // namespace
 
-TK7form::TK7form(TComponent* AOwner) : TForm(AOwner) {
+TK7form::TK7form(TComponent* AOwner) : TK7formParts(AOwner, *this, *this) {
   SetName("K7form");
   SetPosition(poScreenCenter);
   K7 = new TmyK758(this);

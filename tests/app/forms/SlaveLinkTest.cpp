@@ -60,7 +60,7 @@ struct Slave {
   ~Slave() {
     if (IsWindow(w().Handle()) && w().K7->RadioHandle() != 0) RunUntilClosed(&w(), true);
   }
-  TK7form& w() { return start.w(); }
+  TK7formParts& w() { return start.w(); }
   HWND h() { return w().Handle(); }
   // Links the master and lets the slave's answers arrive.
   void Link(FakeMaster& By, int Top) {
@@ -101,7 +101,7 @@ int Told(const hosttest::FakePlug& Plug, const std::string& Part) {
 // the master; the link places it and tells the master what it tunes.
 OVK_CHILD(announce_and_link) {
   Slave s;
-  TK7form& w = s.w();
+  TK7formParts& w = s.w();
   EXPECT_TRUE(w.SlaveMode);
   EXPECT_EQ(w.BorderStyle(), bsNone);
   EXPECT_EQ(w.Left(), 30000);
@@ -169,7 +169,7 @@ OVK_CHILD(announce_and_link) {
 // and nothing unmutes it then. The master can disable it and close it.
 OVK_CHILD(activate_and_close) {
   Slave s;
-  TK7form& w = s.w();
+  TK7formParts& w = s.w();
   s.Link(s.master, 100);
   s.demod.ClearLog();
   s.master.Send(s.h(), WM_MSM_ACTIVATE, 1);
@@ -232,7 +232,7 @@ OVK_CHILD(activate_and_close) {
 // The state block: what it keeps and what it sets, and the answer to a query.
 OVK_CHILD(state_blocks) {
   Slave s;
-  TK7form& w = s.w();
+  TK7formParts& w = s.w();
   s.Link(s.master, 100);
   TmyK758& k = *w.K7;
   k.SetReceiverMode(kAM);
@@ -445,7 +445,7 @@ OVK_CHILD(state_blocks) {
 // recording; the plug-in answers each command with a stop report.
 OVK_CHILD(recording) {
   Slave s;
-  TK7form& w = s.w();
+  TK7formParts& w = s.w();
   s.Link(s.master, 100);
   s.demod.Send(QLX_CMD_RECORDING, static_cast<uint32_t>(QLX_RECORDING_AUDIO));
   s.Pump();
@@ -481,7 +481,7 @@ OVK_CHILD(recording) {
 // Remote tuning: queued commands of one kind act once; another kind waits.
 OVK_CHILD(remote_tuning) {
   Slave s;
-  TK7form& w = s.w();
+  TK7formParts& w = s.w();
   s.Link(s.master, 100);
   TmyK758& k = *w.K7;
   k.SetReceiverMode(kAM);
@@ -543,7 +543,7 @@ OVK_CHILD(remote_tuning) {
 // after the link: the slave leaves slave mode and closes.
 OVK_CHILD(master_timer) {
   Slave s;
-  TK7form& w = s.w();
+  TK7formParts& w = s.w();
   MSG m;
   if (arg == "unlinked") {
     for (int i = 0; i < 59; ++i) vcltest::FireTimer(*w.MSMTimer);
@@ -599,7 +599,7 @@ OVK_CHILD(block_then_close) {
 // blocks are not answered or taken.
 OVK_CHILD(ordinary_instance) {
   Slave s;
-  TK7form& w = s.w();
+  TK7formParts& w = s.w();
   OR_END(!w.SlaveMode);
   w.Show();
   w.K7->SetMute(0);
@@ -625,7 +625,7 @@ OVK_CHILD(ordinary_instance) {
 // HWND_BROADCAST would reach every program.
 OVK_CHILD(broadcast_handles) {
   Slave s;
-  TK7form& w = s.w();
+  TK7formParts& w = s.w();
   FakeMaster bystander;
   PostMessageA(s.h(), WM_MSM_LINK, reinterpret_cast<WPARAM>(HWND_BROADCAST), 100);
   s.master.Send(s.h(), WM_MSM_QUERY, reinterpret_cast<WPARAM>(HWND_BROADCAST));
@@ -644,7 +644,7 @@ OVK_CHILD(broadcast_handles) {
 // once with its sum, in the order of its first message.
 OVK_CHILD(tuning_flood) {
   Slave s;
-  TK7form& w = s.w();
+  TK7formParts& w = s.w();
   s.Link(s.master, 100);
   TmyK758& k = *w.K7;
   k.SetReceiverMode(kAM);
