@@ -10,7 +10,7 @@
 #include "ModeNames.h"
 
 // The window's handlers and helpers over its parts.
-class TK7form : public TK7formParts, private TScannerHost, private TSweepHost {
+class TK7form : public TK7formParts, private TSlaveLinkHost, private TScannerHost, private TSweepHost {
  public:
   explicit TK7form(TComponent* AOwner);
   ~TK7form() override;
@@ -198,22 +198,17 @@ class TK7form : public TK7formParts, private TScannerHost, private TSweepHost {
  public:
   // ---- end of memory channels ----
 
-  // ---- Slave link to a master program (SlaveLink.cpp, MasterStateBlock.cpp) ----
-  // The "/msm" start: announce this window and wait for a master.
-  void SlaveStart();
-  // The master's messages (any mode); true when the message is taken.
-  bool MasterMessageReceived(TMessage& Message);
+  // ---- Slave link to a master program (the link in SlaveLink.cpp and
+  // MasterStateBlock.cpp; its timer, the recording event and what it asks of
+  // the window in SlaveWindow.cpp) ----
   void MSMTimerTimer(TObject* Sender);
   void K7Recording(TObject* Sender, CONST_DEMODSIGNAL State, RECORDINGPARAMS* Params);
  private:
   void BindSlaveLink();
-  void LinkToMaster(HWND Master, int Top);
-  void ActivateSlave(bool Active);
-  void RemoteTuning(WPARAM Kind, int64_t Count);
-  void ApplyRemoteTuning(WPARAM Kind, int64_t Count);
-  void PostLevelsToMaster();
-  bool MasterBlockReceived(TMessage& Message);
-  void AnswerStateQuery(HWND Requester);
+  // What the slave link asks of the window.
+  void FoldForSlave() override;
+  void ShowLinkedScope() override;
+  void ReportTuning() override;
  public:
   // ---- end of the slave link ----
 

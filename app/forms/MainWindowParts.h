@@ -15,6 +15,7 @@
 #include "ScanSettings.h"
 #include "Scanner.h"
 #include "ScopeSweep.h"
+#include "SlaveLink.h"
 #include "TmyK758.h"
 #include "TmyQLXserver.h"
 #include "vcl/Form.h"
@@ -54,10 +55,11 @@ struct TVfoRecord {
 
 class TK7formParts : public TForm {
  public:
-  // The scanner and the sweep keep their hosts (the window itself, whose
-  // host parts may not be constructed yet): they only store them here.
-  TK7formParts(TComponent* AOwner, TScannerHost& ScanHost, TSweepHost& SweepHost)
-      : TForm(AOwner), Sweep{SweepHost}, Scanner{ScanHost} {}
+  // The slave link, the scanner and the sweep keep their hosts (the window
+  // itself, whose host parts may not be constructed yet): they only store
+  // them here.
+  TK7formParts(TComponent* AOwner, TSlaveLinkHost& SlaveHost, TScannerHost& ScanHost, TSweepHost& SweepHost)
+      : TForm(AOwner), Slave{SlaveHost}, Sweep{SweepHost}, Scanner{ScanHost} {}
 
   // What the dialogs, the plug-ins and the slave link ask of the window
   // besides its controls.
@@ -85,9 +87,6 @@ class TK7formParts : public TForm {
   bool ReportMissingDemodulator = true;
   bool DebugOverlay = false;
   bool RawLevelOverlay = false;
-  bool SlaveMode = false;
-  HWND MasterWindow = nullptr;
-  UINT MasterMessage = 0;
   AnsiString AliasText;
   AnsiString MemoryFileName;
   // The settings' calibration file name, mode and volume as read (the name
@@ -189,11 +188,8 @@ class TK7formParts : public TForm {
   // procedure lives in it); closed and freed when the window goes.
   std::unique_ptr<THelpLibrary> HelpLibrary;
 
-  // The slave link.
-  // Ticks of MSMTimer without a master, counted for the whole process.
-  static inline int MasterWaitTicks = 0;
-  // Set while the master's recording command is being passed to the demodulator.
-  bool RecordingByMaster = false;
+  // The link to a master program ("/msm").
+  TSlaveLink Slave;
 
   // The spectrum scope's sweep.
   TScopeSweep Sweep;

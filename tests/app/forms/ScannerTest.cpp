@@ -699,8 +699,7 @@ OVK_CHILD(master) {
   Scanner s;
   TK7formParts& w = s.w();
   Master master;
-  w.SlaveMode = true;
-  w.MasterWindow = master.Window;
+  w.Slave.SetLinkForTest(master.Window);
   using P = Master::Posted;
   const UINT status = WM_USER + 5;
   s.Tune(7000000);
@@ -737,7 +736,7 @@ OVK_CHILD(master) {
   master.Take();
   Press(w.qdSpeedButton20);
   EXPECT_EQ(master.Take(), (std::vector<P>{{status, 0, 0}}));
-  w.SlaveMode = false;
+  w.Slave.SetLinkForTest(nullptr);
   return 0;
 }
 
