@@ -102,3 +102,7 @@ class TDiscForm : public TForm {
 
   TmyK7* receiver_;
 };
+
+// The program's About and disconnect dialogs (nullptr until made).
+extern TAboutForm* AboutForm;
+extern TDiscForm* DiscForm;

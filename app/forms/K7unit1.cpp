@@ -47,7 +47,7 @@ TMenuItem* Item(TComponent* Owner, TMenuItem* Parent, const AnsiString& Name, co
 
 }  // namespace
 
-TK7form::TK7form(TComponent* AOwner) : TForm(AOwner) {
+TK7form::TK7form(TComponent* AOwner) : TK7formParts(AOwner, *this, *this, *this) {
   SetName("K7form");
   SetPosition(poScreenCenter);
   K7 = new TmyK758(this);
@@ -75,7 +75,6 @@ TK7form::TK7form(TComponent* AOwner) : TForm(AOwner) {
 
   // Start-up members start clear.
   myLabel18->SetCaption("Sweep\ninterval");
-  SlaveMode = false;
   MemoryRecallEnabled = true;
   sizeCursor_ = LoadCursor(nullptr, IDC_SIZENS);
   arrowCursor_ = LoadCursor(nullptr, IDC_ARROW);
@@ -255,14 +254,13 @@ void TK7form::FormCreate(TObject*) {
     Box("The Calibration file is missing.\nThe S-meter will not be accurate.", MB_ICONWARNING | MB_TOPMOST);
   SetFieldLimits();
   myFrequencyEdit1->SetValue(K7->GetFreq());
-  MasterMessage = 0;
 
   // 13., 14. Options and network plug-ins.
   ArgumentPasses();
   if (StartDemodulatorPending) PostMessageA(Handle(), WM_START_DEMODULATOR, 0, 0);
 
   // 15. Running.
-  if (SlaveMode) K7->SetMute(1);
+  if (Slave.IsSlave()) K7->SetMute(1);
   OVPowerChange(this);
   K7->UpdateNow();
   qdSpeedButton9Click(this);
@@ -327,7 +325,7 @@ void TK7form::ArgumentPasses() {
       DemodulatorName.clear();
     }
     if (d.compare(0, 5, "/dem=") == 0) DemodulatorName = typed.substr(5);
-    if (d == "/msm") SlaveStart();
+    if (d == "/msm") Slave.Start();
     if (d.compare(0, 7, "/client") == 0) {
       if (!NetClientPluginName.empty()) {
         StartDemodulator(NetClientPluginName);
@@ -436,7 +434,7 @@ void TK7form::WndProc(TMessage& Message) {
     StartPendingDemodulator();
     return;
   }
-  if (MasterMessageReceived(Message)) return;
+  if (Slave.MessageReceived(Message)) return;
   TForm::WndProc(Message);
 }
 
@@ -542,7 +540,7 @@ void TK7form::FormClose(TObject*, TCloseAction&) {
   if (RecallForm) RecallForm->Close();
   K7->Close();
   QLX->UnloadPlugins();
-  if (SlaveMode && MasterWindow) PostMessageA(MasterWindow, WM_USER + 3, 0, 0);
+  Slave.Post(WM_USER + 3, 0, 0);
 }
 
 void TK7form::FormDestroy(TObject*) { FreeLists(); }

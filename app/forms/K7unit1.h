@@ -5,146 +5,17 @@
 #include <vector>
 
 #include "ApplicationTitle.h"
-#include "Help.h"
 #include "K7Settings.h"
-#include "ListFileNames.h"
-#include "MemoryList.h"
+#include "MainWindowParts.h"
 #include "ModeNames.h"
-#include "SMeterLevel.h"
-#include "ScanSettings.h"
-#include "Scanner.h"
-#include "ScopeSweep.h"
-#include "TmyK758.h"
-#include "TmyQLXserver.h"
-#include "vcl/List.h"
-#include "vcl/Form.h"
-#include "vcl/Menu.h"
-#include "vcl/Timer.h"
 
-class TApplicationEvents;
-class TmyFreqGraph;
-class TmyFrequencyEdit;
-class TmyIntEdit;
-class TmyLabel;
-class TmySMeter;
-class TmySmallTuningPad;
-class TmyUpDown;
-class TqdAlignEdit;
-class TqdDateTimePanel;
-class TqdKnob;
-class TqdPanel;
-class TqdSpeedButton;
-class TSplashForm;
-class TAboutForm;
-class TDiscForm;
-
-// The splash window while start-up runs (nullptr when there is none).
-extern TSplashForm* SplashForm;
-
-// The name other processes wait on until start-up is over.
-constexpr const char* kStartEventName = "K751_START_EVENT";
-// Posted to the main window: start the demodulator plug-in.
-constexpr UINT WM_START_DEMODULATOR = WM_USER + 100;
-
-struct TVfoRecord {
-  int64_t Frequency = 0;
-  int Mode = 0;
-  int Bandwidth = 0;
-  int IFShift = 0;
-};
-
-class TK7form : public TForm, private TScannerHost, private TSweepHost {
+// The window's handlers and helpers over its parts.
+class TK7form : public TK7formParts, private TSlaveLinkHost, private TScannerHost, private TSweepHost {
  public:
   explicit TK7form(TComponent* AOwner);
   ~TK7form() override;
 
   void WndProc(TMessage& Message) override;
-
-  // Start-up members.
-  AnsiString ReceiverSerialArg;
-  int ReceiverIndexArg = -2;
-  bool OpenFailed = false;
-  bool StartDemodulatorPending = false;
-  AnsiString DemodulatorName;
-  AnsiString NetClientPluginName;
-  AnsiString NetServerPluginName;
-  bool ReportMissingDemodulator = true;
-  bool DebugOverlay = false;
-  bool RawLevelOverlay = false;
-  bool SlaveMode = false;
-  HWND MasterWindow = nullptr;
-  UINT MasterMessage = 0;
-  AnsiString AliasText;
-  AnsiString MemoryFileName;
-  // The settings' calibration file name, mode and volume as read (the name
-  // as the user last chose it): kept when the receiver has dropped or
-  // never been given them.
-  AnsiString CalFileSetting;
-  int ReadMode = 0, ReadVolume = 0;
-  bool MemoryRecallEnabled = true;
-  TVfoRecord Vfo[4];
-  TVfoRecord* ActiveVFO = &Vfo[0];
-  bool ListsCreated = false;
-  // The record lists; each owns its records.
-  TList Bands, AutoSteps, Exclusions, Memories;
-  THotkeyInUse HotkeyInUse{};
-  // A list file that exists but could not be read is never written over:
-  // its channels or rows would be lost. The memory file's flag clears when
-  // the user names another file or it is read.
-  bool MemoryFileKept = false, AutoStepsFileKept = false, ExclusionsFileKept = false;
-  // The start event was set by this start (once per start).
-  bool StartEventSet = false;
-
-  // Components, by their names.
-  TmyK758* K7;
-  TmyQLXserver* QLX;  // the plug-in host, bound to K7
-  TMainMenu* MainMenu1;
-  TMenuItem *File1, *Memoryfile1, *Calibrationfile1, *Exit1, *Debug1, *Options1, *Scanning1, *Autostepping1,
-      *Stayontop1, *Printsetup1, *Plugins1, *Trunking1, *Demodulators1, *DSP1, *DF1, *Decoders1, *Modetools1,
-      *Help1, *Help2, *About1;
-  TApplicationEvents* ApplicationEvents1;
-  // Control panel and its parts.
-  TqdPanel *qdPanel1, *qdPanel3, *qdPanel4, *qdPanel5, *qdPanel6, *qdPanel7, *qdPanel9, *qdPanel10, *qdPanel11,
-      *qdPanel12, *qdPanel13, *qdPanel14, *qdPanel15, *qdPanel17, *qdPanel19;
-  // Spectrum scope: the scope panel, its compact strip, toolbar and plot panel.
-  TqdPanel *qdPanel16, *qdPanel21, *qdPanel18, *qdPanel2;
-  TmyFrequencyEdit *myFrequencyEdit1, *myFrequencyEdit2, *myFrequencyEdit3, *myFrequencyEdit4, *myFrequencyEdit5,
-      *myFrequencyEdit6, *myFrequencyEdit7, *myFrequencyEdit8;
-  TmyIntEdit *myIntEdit1, *myIntEdit2, *myIntEdit3, *myIntEdit4, *myIntEdit5, *myIntEdit6, *myIntEdit7, *myIntEdit8;
-  TmyUpDown *myUpDown1, *myUpDown2, *myUpDown4, *myUpDown5, *myUpDown6, *myUpDown7, *myUpDown8, *myUpDown9,
-      *myUpDown10, *myUpDown11, *myUpDown12, *myUpDown13, *myUpDown14, *myUpDown15, *myUpDown16, *myUpDown18,
-      *myUpDown20;
-  TqdAlignEdit *qdAlignEdit1, *qdAlignEdit2;
-  TmyLabel *myLabel16, *myLabel18, *myLabel23, *myLabel24;
-  TqdKnob* qdKnob1;
-  TmySmallTuningPad* mySmallTuningPad1;
-  TmySMeter* mySMeter;
-  TqdDateTimePanel* qdDateTimePanel2;
-  TmyFreqGraph* myFreqGraph1;
-  TqdSpeedButton *VFObutton1, *VFObutton2, *VFObutton3, *VFObutton4;
-  // Receiver controls.
-  TqdSpeedButton *qdSpeedButton1, *qdSpeedButton2, *qdSpeedButton43, *qdSpeedButton4, *qdSpeedButton5,
-      *qdSpeedButton6, *qdSpeedButton22, *qdSpeedButton8, *qdSpeedButton73, *qdSpeedButton74;
-  // Tuning, steps and memories.
-  TqdSpeedButton *qdSpeedButton9, *qdSpeedButton26, *qdSpeedButton27, *qdSpeedButton28, *qdSpeedButton29,
-      *qdSpeedButton11, *qdSpeedButton12, *qdSpeedButton13, *qdSpeedButton14, *qdSpeedButton15, *qdSpeedButton25,
-      *qdSpeedButton41, *qdSpeedButton42, *qdSpeedButton45, *qdSpeedButton46;
-  // S-meter.
-  TqdSpeedButton *qdSpeedButton16, *qdSpeedButton17, *qdSpeedButton18, *qdSpeedButton39, *qdSpeedButton77,
-      *qdSpeedButton78, *qdSpeedButton79;
-  // Scanner.
-  TqdSpeedButton *qdSpeedButton3, *qdSpeedButton7, *qdSpeedButton10, *qdSpeedButton19, *qdSpeedButton20,
-      *qdSpeedButton21, *qdSpeedButton23;
-  // Spectrum scope and its layouts.
-  TqdSpeedButton *qdSpeedButton24, *qdSpeedButton30, *qdSpeedButton31, *qdSpeedButton32, *qdSpeedButton33,
-      *qdSpeedButton34, *qdSpeedButton35, *qdSpeedButton36, *qdSpeedButton37, *qdSpeedButton38, *qdSpeedButton40,
-      *qdSpeedButton44, *qdSpeedButton47, *qdSpeedButton48, *qdSpeedButton49, *qdSpeedButton50, *qdSpeedButton51,
-      *qdSpeedButton52, *qdSpeedButton53, *qdSpeedButton54, *qdSpeedButton55, *qdSpeedButton56, *qdSpeedButton57,
-      *qdSpeedButton60, *qdSpeedButton69;
-  // Compact strip.
-  TqdSpeedButton *qdSpeedButton58, *qdSpeedButton59;
-  TqdSpeedButton* ModeButtons[8];  // qdSpeedButton61..68
-  TTimer *ConTimer, *ScrollTimer, *SquelchTimer, *MSMTimer;
 
   // Handlers.
   void FormCreate(TObject* Sender);
@@ -158,12 +29,7 @@ class TK7form : public TForm, private TScannerHost, private TSweepHost {
   // The service dialog, from the Debug menu command (or F5 while enabled).
   void Debug1Click(TObject* Sender);
 
-  // Starts the named demodulator plug-in and docks its window into the
-  // "Demodulator" panel; false (with a message) when it cannot be docked.
-  bool StartDemodulator(const AnsiString& Name);
-  // The docked demodulator's window and module (none when nothing is docked).
-  HWND DockedWindow = nullptr;
-  HINSTANCE DockedInstance = nullptr;
+  bool StartDemodulator(const AnsiString& Name) override;
 
   // Plug-ins: loading them into their menus, and the menus' answers.
   void BuildPluginMenus();
@@ -176,18 +42,6 @@ class TK7form : public TForm, private TScannerHost, private TSweepHost {
   void QLXStartDemodulator(TObject* Sender, AnsiString Name);
 
   // ---- Receiver controls and the S-meter ------------------------------------
-  // The AFC state to restore when a scan or sweep ends.
-  bool RememberedAFC = false;
-  // When tune-to-peak switches AFC off again (tick count; 0 = none).
-  DWORD TuneToPeakDeadline = 0;
-  // The S-meter's measurements; Reset() restarts the averaging.
-  smeter::History SMeterHistory;
-  // The AGC correction the last measurement got (dB).
-  double LastCorrection = 0;
-  DWORD LastSMeterTick = 0;
-  // The heartbeat's re-entry guard.
-  bool ScanBusy = false;
-
   void BindReceiverControls();
   void OnModePressed(TObject* Sender);
   void qdSpeedButton2Click(TObject* Sender);
@@ -272,8 +126,6 @@ class TK7form : public TForm, private TScannerHost, private TSweepHost {
   void PlaceDigitButtons();
   void Stayontop1Click(TObject* Sender);
   void ApplicationEvents1Message(MSG& Msg, bool& Handled);
-  // The frequency one step up or down from F; during a Search scan in the
-  // step's direction it leaves the exclusions.
   int64_t StepFrequency(int64_t F, bool Up) override;
   // Tunes to the memory at Index of the memory list (frequency, mode and
   // squelch unless the channel leaves them, IF shift, bandwidth) and shows
@@ -293,12 +145,6 @@ class TK7form : public TForm, private TScannerHost, private TSweepHost {
   // ---- end of tuning ----
 
   // ---- Settings file and shutdown (SettingsIO.cpp, K7unit1.cpp) ----
-  // What the scan settings dialog edits and the scanner reads.
-  TScanSettings ScanSettings;
-  // Ranges scanning skips the exclusions only while this is set.
-  bool ExclusionsEnabled = true;
-  // The scope panel's height to restore when the scope is shown.
-  int ScopeHeight = 200;
   void FormCloseQuery(TObject* Sender, bool& CanClose);
   void FormDestroy(TObject* Sender);
   // Reads "ovk751.ini" into the controls and the receiver, in the file's
@@ -326,10 +172,7 @@ class TK7form : public TForm, private TScannerHost, private TSweepHost {
   void QLXCapabilities(TObject* Sender);
   void Help2Click(TObject* Sender);
   void Calibrationfile1Click(TObject* Sender);
-  // The help library stays loaded once it has shown a window (its window
-  // procedure lives in it); closed and freed when the window goes.
-  std::unique_ptr<THelpLibrary> HelpLibrary;
-  void CloseHelp();
+  void CloseHelp() override;
  private:
   void BindPluginEvents();
  public:
@@ -355,26 +198,17 @@ class TK7form : public TForm, private TScannerHost, private TSweepHost {
  public:
   // ---- end of memory channels ----
 
-  // ---- Slave link to a master program (SlaveLink.cpp, MasterStateBlock.cpp) ----
-  // Ticks of MSMTimer without a master, counted for the whole process.
-  static inline int MasterWaitTicks = 0;
-  // Set while the master's recording command is being passed to the demodulator.
-  bool RecordingByMaster = false;
-  // The "/msm" start: announce this window and wait for a master.
-  void SlaveStart();
-  // The master's messages (any mode); true when the message is taken.
-  bool MasterMessageReceived(TMessage& Message);
+  // ---- Slave link to a master program (the link in SlaveLink.cpp and
+  // MasterStateBlock.cpp; its timer, the recording event and what it asks of
+  // the window in SlaveWindow.cpp) ----
   void MSMTimerTimer(TObject* Sender);
   void K7Recording(TObject* Sender, CONST_DEMODSIGNAL State, RECORDINGPARAMS* Params);
  private:
   void BindSlaveLink();
-  void LinkToMaster(HWND Master, int Top);
-  void ActivateSlave(bool Active);
-  void RemoteTuning(WPARAM Kind, int64_t Count);
-  void ApplyRemoteTuning(WPARAM Kind, int64_t Count);
-  void PostLevelsToMaster();
-  bool MasterBlockReceived(TMessage& Message);
-  void AnswerStateQuery(HWND Requester);
+  // What the slave link asks of the window.
+  void FoldForSlave() override;
+  void ShowLinkedScope() override;
+  void ReportTuning() override;
  public:
   // ---- end of the slave link ----
 
@@ -385,7 +219,6 @@ class TK7form : public TForm, private TScannerHost, private TSweepHost {
 
   // ---- Spectrum scope: the sweep, its controls and the layouts ----
   // (ScopeSweep.cpp, its buttons in ScopeControls.cpp, ScopePeaks.cpp, ScopeFiles.cpp, ScopeLayout.cpp)
-  TScopeSweep Sweep{*this};
   void BindScope();
   void qdSpeedButton30Click(TObject* Sender);  // start
   void qdSpeedButton31Click(TObject* Sender);  // stop
@@ -429,13 +262,9 @@ class TK7form : public TForm, private TScannerHost, private TSweepHost {
   // The arrow of the other layout stays off while one layout is down,
   // whatever enables their panel.
   void KeepScopeArrows();
-  // The layout of the settings' Visible key, without animation.
-  void ApplyScopeLayout(int Visible);
+  void ApplyScopeLayout(int Visible) override;
   // The window's bottom-edge drag, from the application's message hook.
   void ScopeEdgeMessage(MSG& Msg, bool& Handled);
-  // A drag of the plot's bottom bevel or of the window's bottom edge.
-  bool BevelDrag = false, EdgeDrag = false, ControlPress = false;
-  int DragStartY = 0, DragStartHeight = 0;
  private:
   // What the sweep asks of the window.
   void StopScan() override;
@@ -456,12 +285,10 @@ class TK7form : public TForm, private TScannerHost, private TSweepHost {
   // Options > Scanning: the scan settings dialog on ScanSettings, with the
   // exclusion list and the exclusions switch.
   void Scanning1Click(TObject* Sender);
-  // Where this receiver's list files are.
-  TListFileNames ListNames();
+  TListFileNames ListNames() override;
   // ---- end of scan dialogs ----
 
   // ---- Scanner (Scanner.cpp; its buttons in ScannerButtons.cpp) ----
-  TScanner Scanner{*this};
   void BindScanner();
   void qdSpeedButton20Click(TObject* Sender);  // scan to the right
   void qdSpeedButton19Click(TObject* Sender);  // scan to the left
@@ -508,5 +335,3 @@ class TK7form : public TForm, private TScannerHost, private TSweepHost {
 };
 
 extern TK7form* K7form;
-extern TAboutForm* AboutForm;
-extern TDiscForm* DiscForm;

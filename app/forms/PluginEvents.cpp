@@ -75,12 +75,12 @@ void TK7form::BindPluginEvents() {
 
 void TK7form::QLXVisible(TObject*) {
   // A slave's window belongs to its master program.
-  if (SlaveMode) return;
+  if (Slave.IsSlave()) return;
   SetVisible(QLX->Visible());
 }
 
 void TK7form::QLXMinimize(TObject*) {
-  if (SlaveMode) return;
+  if (Slave.IsSlave()) return;
   if (QLX->Minimized()) Application->Minimize();
   else Application->Restore();
 }

@@ -65,7 +65,7 @@ void TK7form::BindReceiverControls() {
 }
 
 void TK7form::PostToMaster(UINT Msg, WPARAM W, LPARAM L) {
-  if (SlaveMode && MasterWindow) PostMessageA(MasterWindow, Msg, W, L);
+  Slave.Post(Msg, W, L);
 }
 
 // ---------------------------------------------------------------------------
@@ -215,7 +215,7 @@ void TK7form::OVSquelchChange(TObject*) {
   const int squelch = K7->GetSquelch();
   if (!SquelchTimer->Enabled()) mySMeter->SetSquelch(squelch);
   myIntEdit3->SetValue(squelch);
-  PostLevelsToMaster();
+  Slave.PostLevels();
 }
 
 void TK7form::OVIFGainChange(TObject*) {
@@ -256,7 +256,7 @@ void TK7form::OVPowerChange(TObject*) {
 void TK7form::K7MuteChanged(TObject*) {
   qdSpeedButton59->SetDown(K7->GetMute() != 0);
   // An inactive slave stays silent whoever unmutes it.
-  if (SlaveMode && !QLX->Visible()) K7->SetMute(1);
+  if (Slave.IsSlave() && !QLX->Visible()) K7->SetMute(1);
 }
 
 void TK7form::K7VolumeChanged(TObject*) { myIntEdit6->SetValue(K7->GetReceiverVolume()); }

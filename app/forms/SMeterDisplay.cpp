@@ -98,7 +98,7 @@ void TK7form::UpdateSMeter(DWORD bw, const float* values, int count) {
   } catch (...) {
     // A failed measurement leaves the meter as it was.
   }
-  PostLevelsToMaster();
+  Slave.PostLevels();
 }
 
 double TK7form::CorrectLevel(double x) {

@@ -148,6 +148,7 @@ void TScanner::Start(int Dir) {
 }
 
 void TScanner::Stop() {
+  OnStop();
   if (state_ == ScanState::Off) return;
   TmyK758* k7 = parts_.K7;
   // Off first: a stop that the calls below cause again finds nothing to do.

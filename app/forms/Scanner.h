@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "vcl/Closure.h"
+
 class TList;
 class TmyIntEdit;
 class TmyK758;
@@ -93,6 +95,10 @@ class TScanner {
   void Start(int Dir);
   // The receiver goes back to the frequency last tested; nothing when off.
   void Stop();
+  // Fired as every Stop() begins, whether or not a scan runs: who asks the
+  // scanner to stop, how often and in which order beside the sweep, can be
+  // watched from outside.
+  TClosure<void()> OnStop;
   // The pause button went down: the receiver goes back to the frequency
   // under test and waits.
   void Pause();

@@ -148,10 +148,13 @@ void TScopeSweep::Start() {
   host_.PostToMaster(WM_MASTER_STATUS, kSlaveSweeping, 0);
 }
 
-void TScopeSweep::Stop() { End(true); }
+void TScopeSweep::Stop() {
+  OnStop();
+  End(true);
+}
 
 void TScopeSweep::StopRunning() {
-  if (state_ != SweepState::Off) End(true);
+  if (state_ != SweepState::Off) Stop();
 }
 
 void TScopeSweep::End(bool ByUser) {

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "vcl/Closure.h"
+
 class TForm;
 class TmyFreqGraph;
 class TmyFrequencyEdit;
@@ -91,6 +93,10 @@ class TScopeSweep {
   void Stop();
   // As Stop, only while a sweep runs or waits.
   void StopRunning();
+  // Fired as every Stop() begins (and every StopRunning() that stops),
+  // whether or not a sweep runs: who asks the sweep to stop, how often and in
+  // which order beside the scanner, can be watched from outside.
+  TClosure<void()> OnStop;
   // The pause button went down: the receiver is the user's until Continue.
   void Pause();
   void Continue();

@@ -210,7 +210,7 @@ void TK7form::SaveSettings() {
   // random pause, but give up in the end so that the close completes.
   for (int attempt = 1;; ++attempt) {
     try {
-      WriteSettings(SETTINGS_FILE, K7->GetSerialNum(), s, SlaveMode);
+      WriteSettings(SETTINGS_FILE, K7->GetSerialNum(), s, Slave.IsSlave());
       return;
     } catch (const EIniFileException&) {
       if (attempt == kSaveAttempts) return;

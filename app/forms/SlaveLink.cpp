@@ -1,6 +1,7 @@
 // The main window as the slave of an outside master program ("/msm"): the
-// announcement, the link, and the master's commands. What the slave reports
-// to the master goes out through PostToMaster from the parts that change.
+// announcement, the link, and the master's commands.
+#include "SlaveLink.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -8,23 +9,21 @@
 #include <memory>
 #include <vector>
 
-#include "K7unit1.h"
 #include "MasterStateBlock.h"
 #include "MemoryForm.h"
 #include "RecallForm.h"
-#include "TmyFrequencyEdit.h"
-#include "TmyLabel.h"
+#include "TmyK758.h"
+#include "TmyQLXserver.h"
 #include "TqdKnob.h"
-#include "TqdPanel.h"
-#include "TqdSpeedButton.h"
 #include "TuningRules.h"
 #include "msm_link.h"
-#include "qlx.h"
+#include "vcl/Form.h"
 #include "vcl/Screen.h"
+#include "vcl/Timer.h"
 
 namespace {
 
-// A slave that no master links in this many ticks of MSMTimer closes itself.
+// A slave that no master links in this many ticks of the timer closes itself.
 constexpr int kMasterWaitLimit = 60;
 constexpr int kMaxVolume = 31;
 
@@ -38,76 +37,59 @@ int64_t TuneCount(LPARAM L) { return static_cast<int32_t>(static_cast<uint32_t>(
 
 }  // namespace
 
-void TK7form::BindSlaveLink() {
-  MSMTimer->OnTimer = TNotifyEvent(this, &TK7form::MSMTimerTimer);
-  K7->OnRecording = TRecordingEvent(this, &TK7form::K7Recording);
+HWND TSlaveLink::Handle() const { return parts_.Window->Handle(); }
+
+void TSlaveLink::Start() {
+  slave_ = true;
+  announcement_ = RegisterWindowMessageA(kMasterMessageName);
+  host_.FoldForSlave();
+  PostMessageA(HWND_BROADCAST, announcement_, reinterpret_cast<WPARAM>(Handle()), 0);
+  parts_.Timer->SetEnabled(true);
+  parts_.QLX->SetVisible(false);
+  parts_.Window->Hide();
 }
 
-void TK7form::SlaveStart() {
-  SlaveMode = true;
-  MasterMessage = RegisterWindowMessageA(kMasterMessageName);
-  // The layout's fixed width and height were taken with the frame: they go
-  // while the frame does, and are taken again from the borderless window.
-  Constraints().MinWidth = Constraints().MaxWidth = 0;
-  Constraints().MinHeight = Constraints().MaxHeight = 0;
-  SetBorderStyle(bsNone);
-  SetClientHeight(qdPanel1->Height());
-  FixWidth();
-  SetHiddenHeight();
-  // Off the screen until the master places the window.
-  SetPosition(poDesigned);
-  SetBounds(30000, 30000, Width(), Height());
-  PostMessageA(HWND_BROADCAST, MasterMessage, reinterpret_cast<WPARAM>(Handle()), 0);
-  MSMTimer->SetEnabled(true);
-  // The master decides which receiver is in front.
-  if (Stayontop1->Checked()) Stayontop1Click(this);
-  Stayontop1->SetVisible(false);
-  Exit1->SetCaption("Close this receiver");
-  QLX->SetVisible(false);
-  Hide();
-  // The scope stays folded: the compact arrow takes the whole strip.
-  const int right = qdSpeedButton60->Left() + qdSpeedButton60->Width();
-  qdSpeedButton24->SetVisible(false);
-  qdSpeedButton60->SetBounds(qdSpeedButton24->Left(), qdSpeedButton60->Top(), right - qdSpeedButton24->Left(),
-                             qdSpeedButton60->Height());
+void TSlaveLink::Post(UINT Msg, WPARAM W, LPARAM L) const {
+  if (IsLinked()) PostMessageA(master_, Msg, W, L);
 }
 
-void TK7form::LinkToMaster(HWND Master, int Top) {
-  MasterWindow = Master;
-  qdSpeedButton24->SetDown(false);
-  qdSpeedButton24->SetKind(qdbkDownArrow);
-  qdSpeedButton44->SetVisible(true);
-  SlaveMode = true;
-  Hide();
-  K7->SetMute(1);
-  const AnsiString serial = K7->GetSerialNum();
-  SendCopyData(MasterWindow, Handle(), kMsmSerial, static_cast<DWORD>(serial.size() + 1), serial.c_str());
-  // The new master gets the label and the frequency as after a retune.
-  myLabel16->SetCaption("");
-  OVFreqChange(this);
-  myFrequencyEdit1ValueChange(this);
-  SetBounds((Screen->Width() - Width()) / 2, Top, Width(), Height());
-  if (K7->GetPower() == 0) PostToMaster(WM_MSM_STATUS, kMsmReceiverOff, 0);
+void TSlaveLink::Send(ULONG_PTR Type, DWORD Size, const void* Data) const {
+  if (IsLinked()) SendCopyData(master_, Handle(), Type, Size, Data);
+}
+
+void TSlaveLink::Link(HWND Master, int Top) {
+  master_ = Master;
+  host_.ShowLinkedScope();
+  slave_ = true;
+  TForm* window = parts_.Window;
+  window->Hide();
+  parts_.K7->SetMute(1);
+  const AnsiString serial = parts_.K7->GetSerialNum();
+  Send(kMsmSerial, static_cast<DWORD>(serial.size() + 1), serial.c_str());
+  host_.ReportTuning();
+  window->SetBounds((Screen->Width() - window->Width()) / 2, Top, window->Width(), window->Height());
+  if (parts_.K7->GetPower() == 0) Post(WM_MSM_STATUS, kMsmReceiverOff, 0);
   if (MemoryForm) MemoryForm->ShowPriority();
   if (RecallForm) RecallForm->ShowPriority();
 }
 
-void TK7form::ActivateSlave(bool Active) {
+void TSlaveLink::Activate(bool Active) {
   if (!Active) {
     // Muted first: while the host is invisible every unmute is undone.
-    K7->SetMute(1);
-    QLX->SetVisible(false);
+    parts_.K7->SetMute(1);
+    parts_.QLX->SetVisible(false);
     return;
   }
-  Show();
+  parts_.Window->Show();
   SetForegroundWindow(Handle());
   SetActiveWindow(Handle());
-  if (qdKnob1->Enabled() && qdKnob1->CanFocus()) qdKnob1->SetFocus();
-  QLX->SetVisible(true);
-  K7->SetMute(0);
+  TqdKnob* knob = parts_.Knob;
+  if (knob->Enabled() && knob->CanFocus()) knob->SetFocus();
+  parts_.QLX->SetVisible(true);
+  parts_.K7->SetMute(0);
 }
 
-void TK7form::RemoteTuning(WPARAM Kind, int64_t Count) {
+void TSlaveLink::RemoteTuning(WPARAM Kind, int64_t Count) {
   // Every remote tuning waiting in the queue is taken now: the counts add
   // up per kind (a knob count and a step count are different units), and
   // each kind acts once, in the order of its first message. A flood of
@@ -127,32 +109,33 @@ void TK7form::RemoteTuning(WPARAM Kind, int64_t Count) {
   for (const Pending& p : kinds) ApplyRemoteTuning(p.Kind, p.Count);
 }
 
-void TK7form::ApplyRemoteTuning(WPARAM Kind, int64_t Count) {
+void TSlaveLink::ApplyRemoteTuning(WPARAM Kind, int64_t Count) {
+  TmyK758* k7 = parts_.K7;
   if (Kind == kMsmTuneVolume) {
-    const int64_t volume = std::clamp<int64_t>(K7->GetReceiverVolume() + Count, 0, kMaxVolume);
-    K7->SetReceiverVolume(static_cast<int>(volume));
+    const int64_t volume = std::clamp<int64_t>(k7->GetReceiverVolume() + Count, 0, kMaxVolume);
+    k7->SetReceiverVolume(static_cast<int>(volume));
     return;
   }
   if (Kind != kMsmTuneKnob && Kind != kMsmTuneStep) return;
   const bool up = Count > 0;
-  const int64_t fmin = K7->K7Facilities().MinFrequency, fmax = K7->K7Facilities().MaxFrequency;
-  const int mode = static_cast<int>(K7->GetReceiverMode());
-  int64_t f = K7->GetFreq();
+  const int64_t fmin = k7->K7Facilities().MinFrequency, fmax = k7->K7Facilities().MaxFrequency;
+  const int mode = static_cast<int>(k7->GetReceiverMode());
+  int64_t f = k7->GetFreq();
   // The receiver stops at its range anyway: a huge count ends there.
   for (int64_t n = Count < 0 ? -Count : Count; n > 0 && f >= fmin && f <= fmax; --n)
-    f = Kind == kMsmTuneKnob ? tuning::KnobStep(mode, f, up, 0) : StepFrequency(f, up);
-  if (Kind == kMsmTuneKnob) K7->SetFreq(f);
-  if (Count != 0) qdKnob1->Step(up, 0, false);
-  if (Kind == kMsmTuneStep) K7->SetFreq(f);
+    f = Kind == kMsmTuneKnob ? tuning::KnobStep(mode, f, up, 0) : host_.StepFrequency(f, up);
+  if (Kind == kMsmTuneKnob) k7->SetFreq(f);
+  if (Count != 0) parts_.Knob->Step(up, 0, false);
+  if (Kind == kMsmTuneStep) k7->SetFreq(f);
 }
 
-void TK7form::AnswerStateQuery(HWND Requester) {
+void TSlaveLink::AnswerStateQuery(HWND Requester) {
   auto block = std::make_unique<TMSMStateBlock>();
-  FillStateBlock(*K7, *block);
+  FillStateBlock(*parts_.K7, *block);
   SendCopyData(Requester, Handle(), kMsmStateBlock, sizeof(TMSMStateBlock), block.get());
 }
 
-bool TK7form::MasterBlockReceived(TMessage& Message) {
+bool TSlaveLink::BlockReceived(TMessage& Message) {
   const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(Message.LParam);
   if (!data || (data->dwData != kMsmRecordBlock && data->dwData != kMsmStateBlock)) return false;
   // A short or missing block is answered and ignored. The sender may free
@@ -166,43 +149,44 @@ bool TK7form::MasterBlockReceived(TMessage& Message) {
   Message.Result = 1;
   ReplyMessage(1);
   if (!block) return true;
-  ApplyStateBlock(*K7, *block);
+  ApplyStateBlock(*parts_.K7, *block);
   if (!record) return true;
-  RecordingByMaster = true;
-  QLX->NotifyPlugin(DemodulatorName, QLX_NOTIFY_RECORD, block->RecordingRequest != 0 ? 0 : 3,
-                    sizeof(RECORDINGPARAMS), &block->Recording);
-  RecordingByMaster = false;
+  recordingByMaster_ = true;
+  parts_.QLX->NotifyPlugin(*parts_.Demodulator, QLX_NOTIFY_RECORD, block->RecordingRequest != 0 ? 0 : 3,
+                           sizeof(RECORDINGPARAMS), &block->Recording);
+  recordingByMaster_ = false;
   return true;
 }
 
-bool TK7form::MasterMessageReceived(TMessage& Message) {
+bool TSlaveLink::MessageReceived(TMessage& Message) {
   // The class library's size check never sees the moves of this window.
   if (Message.Msg == WM_WINDOWPOSCHANGING) return true;
   // Only a slave has a master: an ordinary instance takes these messages
   // as any window does, and no other program can hide it.
-  if (!SlaveMode) return false;
+  if (!slave_) return false;
   switch (Message.Msg) {
     case WM_MSM_LINK:
       // A master is a window: HWND_BROADCAST would send the serial to all.
       if (IsWindow(reinterpret_cast<HWND>(Message.WParam)))
-        LinkToMaster(reinterpret_cast<HWND>(Message.WParam), static_cast<int>(Message.LParam));
+        Link(reinterpret_cast<HWND>(Message.WParam), static_cast<int>(Message.LParam));
       return true;
     case WM_MSM_ACTIVATE:
-      ActivateSlave(Message.WParam != 0);
+      Activate(Message.WParam != 0);
       return true;
     case WM_MSM_NOTHING:
       return true;
     case WM_MSM_CLOSE:
-      MSMTimer->SetEnabled(false);
+      parts_.Timer->SetEnabled(false);
       PostMessageA(Handle(), WM_CLOSE, 0, 0);
       return true;
     case WM_MSM_STOP_RECORDING:
       Message.Result = 1;
       ReplyMessage(1);
-      QLX->NotifyPlugin(DemodulatorName, QLX_NOTIFY_RECORD, static_cast<uint32_t>(QLX_RECORDING_OFF), 0, nullptr);
+      parts_.QLX->NotifyPlugin(*parts_.Demodulator, QLX_NOTIFY_RECORD, static_cast<uint32_t>(QLX_RECORDING_OFF), 0,
+                               nullptr);
       return true;
     case WM_MSM_ENABLE:
-      SetEnabled(Message.WParam == 0);
+      parts_.Window->SetEnabled(Message.WParam == 0);
       return true;
     case WM_MSM_TUNE:
       RemoteTuning(Message.WParam, TuneCount(Message.LParam));
@@ -211,38 +195,38 @@ bool TK7form::MasterMessageReceived(TMessage& Message) {
       if (IsWindow(reinterpret_cast<HWND>(Message.WParam))) AnswerStateQuery(reinterpret_cast<HWND>(Message.WParam));
       return true;
     case WM_COPYDATA:
-      return MasterBlockReceived(Message);
+      return BlockReceived(Message);
     default:
       return false;
   }
 }
 
-void TK7form::MSMTimerTimer(TObject*) {
-  if (!MasterWindow) {
-    if (++MasterWaitTicks < kMasterWaitLimit) return;
+void TSlaveLink::TimerTick() {
+  if (!master_) {
+    if (++waitTicks_ < kMasterWaitLimit) return;
     PostMessageA(Handle(), WM_CLOSE, 0, 0);
-    MSMTimer->SetEnabled(false);
+    parts_.Timer->SetEnabled(false);
     return;
   }
-  if (IsWindow(MasterWindow)) return;
+  if (IsWindow(master_)) return;
   // Nobody is left to tell of the close.
-  MasterWindow = nullptr;
-  SlaveMode = false;
-  Close();
+  master_ = nullptr;
+  slave_ = false;
+  parts_.Window->Close();
 }
 
 // The level and the squelch in hundredths of a dB, each within a signed
 // 32-bit word whatever the receiver holds.
-void TK7form::PostLevelsToMaster() {
+void TSlaveLink::PostLevels() const {
   auto hundredths = [](double Db) {
     const double v = std::clamp(Db * 100, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX));
     return static_cast<int32_t>(std::isnan(v) ? 0 : v);
   };
-  PostToMaster(WM_MSM_LEVEL, static_cast<WPARAM>(hundredths(K7->GetSS())),
-               static_cast<LPARAM>(hundredths(K7->GetSquelch())));
+  Post(WM_MSM_LEVEL, static_cast<WPARAM>(hundredths(parts_.K7->GetSS())),
+       static_cast<LPARAM>(hundredths(parts_.K7->GetSquelch())));
 }
 
-void TK7form::K7Recording(TObject*, CONST_DEMODSIGNAL State, RECORDINGPARAMS*) {
-  if (State != QLX_RECORDING_OFF) PostToMaster(WM_MSM_STATUS, kMsmRecording, 0);
-  else if (!RecordingByMaster) PostToMaster(WM_MSM_STATUS, kMsmIdle, 0);
+void TSlaveLink::RecordingChanged(CONST_DEMODSIGNAL State) const {
+  if (State != QLX_RECORDING_OFF) Post(WM_MSM_STATUS, kMsmRecording, 0);
+  else if (!recordingByMaster_) Post(WM_MSM_STATUS, kMsmIdle, 0);
 }

@@ -72,11 +72,7 @@ void TK7form::ShowTunedLabel() {
   if (myIntEdit1->Value() != label.Number) ShowMemoryNumber(label.Number);
   if (myLabel16->Caption() != label.Text) {
     myLabel16->SetCaption(label.Text);
-    if (SlaveMode && MasterWindow) {
-      COPYDATASTRUCT data{kMasterLabelText, static_cast<DWORD>(label.Text.size() + 1),
-                          const_cast<char*>(label.Text.c_str())};
-      SendMessageA(MasterWindow, WM_COPYDATA, reinterpret_cast<WPARAM>(Handle()), reinterpret_cast<LPARAM>(&data));
-    }
+    Slave.Send(kMasterLabelText, static_cast<DWORD>(label.Text.size() + 1), label.Text.c_str());
   }
 }
 

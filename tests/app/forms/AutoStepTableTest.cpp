@@ -6,10 +6,12 @@
 #include <functional>
 #include <vector>
 
+#include "ApplicationTitle.h"
 #include "AutoStepList.h"
 #include "AutostepForm.h"
 #include "ChildProcess.h"
 #include "FrequencyFormat.h"
+#include "ModeNames.h"
 #include "NewStepForm.h"
 #include "StartedWindow.h"
 #include "TK7Facilities.h"
@@ -51,7 +53,7 @@ TAutoStepRecord* Band(int64_t Lower, int64_t Upper) {
 
 OVK_CHILD(autostep_table) {
   formtest::Started s(kSerial);
-  TK7form& w = s.w();
+  TK7formParts& w = s.w();
   Application->CreateForm(AutostepForm);
   Application->CreateForm(NewStepForm);
   const TK7Facilities& fac = w.K7->K7Facilities();

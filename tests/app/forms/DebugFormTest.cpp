@@ -122,7 +122,7 @@ struct Service {
     DebugForm->AfterConstruction();
   }
   ~Service() { RunUntilClosed(r.Form, true); }
-  TK7form& w() { return *r.Form; }
+  TK7formParts& w() { return *r.Form; }
   TDebugForm& d() { return *DebugForm; }
   vcltest::MessageBoxResponder boxes;
   formtest::StartResult r;
@@ -334,7 +334,7 @@ OVK_CHILD(measurement) {
   e.refClock[0] = 16384000;
   Service s(e, true);
   TDebugForm& d = s.d();
-  TK7form& w = s.w();
+  TK7formParts& w = s.w();
   EXPECT_EQ(w.DockedInstance, demod.Module());
   d.ShowEEPROM();
   EXPECT_EQ(d.myFrequencyEdit2->Value(), 16384000);
@@ -443,7 +443,7 @@ OVK_CHILD(measurement) {
 OVK_CHILD(store_reference) {
   Service s(Image());
   TDebugForm& d = s.d();
-  TK7form& w = s.w();
+  TK7formParts& w = s.w();
   d.ShowEEPROM();
   w.K7->SetIF2Frequency(12345);
   w.myFrequencyEdit1->SetValue(7050000);
@@ -490,7 +490,7 @@ OVK_CHILD(window) {
   uint8_t regs[64] = {};
   Service s(Image(), false, regs);
   TDebugForm& d = s.d();
-  TK7form& w = s.w();
+  TK7formParts& w = s.w();
   EXPECT_EQ(d.Caption(), "Debug");
   EXPECT_FALSE(d.Visible());
   EXPECT_FALSE(d.AFCtimer->Enabled());

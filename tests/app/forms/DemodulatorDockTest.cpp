@@ -31,7 +31,7 @@ HWND PluginWindow(const hosttest::FakePlug& Plug) {
 }
 
 // The window sits in the "Demodulator" panel, inside its bevel, as a child.
-bool DockedIn(TK7form& W, HWND H) {
+bool DockedIn(TK7formParts& W, HWND H) {
   if (!H || !IsWindow(H) || W.DockedWindow != H || GetParent(H) != W.qdPanel4->Handle()) return false;
   const LONG_PTR style = GetWindowLongPtrA(H, GWL_STYLE);
   if ((style & WS_POPUP) || !(style & WS_CHILD) || !IsWindowVisible(H)) return false;
@@ -52,7 +52,7 @@ bool Checked(TMenuItem* Menu, const AnsiString& Caption) {
 OVK_CHILD(dock) {
   const hosttest::FakePlug demod = Plug("demod.qlx");
   Started start;
-  TK7form& w = start.w();
+  TK7formParts& w = start.w();
   vcltest::MessageBoxResponder& boxes = start.boxes;
   int fail = start.StartFailure();
   // What starting the demodulator may change comes back from the VFO.
@@ -118,7 +118,7 @@ TEST_F(DemodulatorDock, AWindowOf470IsDockedAndNarrowerOrNoWindowIsRefused) {
 OVK_CHILD(switch_demod) {
   const hosttest::FakePlug demod = Plug("demod.qlx"), narrow = Plug("narrow.qlx"), wide = Plug("wide.qlx");
   Started start;
-  TK7form& w = start.w();
+  TK7formParts& w = start.w();
   vcltest::MessageBoxResponder& boxes = start.boxes;
   int fail = start.StartFailure();
   RunPendingStart(w);
@@ -168,7 +168,7 @@ TEST_F(DemodulatorDock, SwitchingFallsBackToTheOldDemodulator) {
 OVK_CHILD(net_args) {
   const hosttest::FakePlug client = Plug("client.qlx"), server = Plug("server.qlx"), demod = Plug("demod.qlx");
   Started start;
-  TK7form& w = start.w();
+  TK7formParts& w = start.w();
   int fail = start.StartFailure();
   if (!DockedIn(w, PluginWindow(client)) || w.DemodulatorName != "Client" || w.StartDemodulatorPending)
     fail |= kNotDocked;

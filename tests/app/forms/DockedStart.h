@@ -35,14 +35,14 @@ struct Started {
     boxes.Answer(IDOK);
     r = CreateMainWindow();
   }
-  TK7form& w() { return *r.Form; }
+  TK7formParts& w() { return *r.Form; }
   int StartFailure() const { return r.EventSet && !r.Form->OpenFailed ? 0 : kStartFailed; }
   vcltest::MessageBoxResponder boxes;
   StartResult r;
 };
 
 // Runs the demodulator start that start-up posted.
-inline void RunPendingStart(TK7form& W) {
+inline void RunPendingStart(TK7formParts& W) {
   ovktest::PumpUntil([&] {
     MSG m;
     return !PeekMessageA(&m, W.Handle(), WM_START_DEMODULATOR, WM_START_DEMODULATOR, PM_NOREMOVE);

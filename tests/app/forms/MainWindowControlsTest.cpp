@@ -2,7 +2,8 @@
 // the captions, hints, groups, tags and first states of the form.
 #include <gtest/gtest.h>
 
-#include "K7unit1.h"
+#include "MainWindowParts.h"
+#include "StartupChild.h"
 #include "TmyIntEdit.h"
 #include "TmyLabel.h"
 #include "TmyUpDown.h"
@@ -12,7 +13,8 @@
 namespace {
 
 TEST(MainWindowControls, EveryNamedControlIsThere) {
-  TK7form form(nullptr);
+  auto window = formtest::NewMainWindow(nullptr);
+  TK7formParts& form = *window;
   std::vector<std::string> names = {
       "qdPanel1", "qdPanel2", "qdPanel4", "qdPanel5", "qdPanel6", "qdPanel7", "qdPanel9", "qdPanel10",
       "qdPanel14", "qdPanel15", "qdPanel16", "qdPanel17", "qdPanel18", "qdPanel21", "qdKnob1",
@@ -33,7 +35,8 @@ TEST(MainWindowControls, EveryNamedControlIsThere) {
 }
 
 TEST(MainWindowControls, CaptionsHintsGroupsTagsAndFirstStates) {
-  TK7form form(nullptr);
+  auto window = formtest::NewMainWindow(nullptr);
+  TK7formParts& form = *window;
   const struct {
     const char* Name;
     const char* Caption;

@@ -56,7 +56,7 @@ bool ClickInto(TWinControl* Field) {
 
 OVK_CHILD(esc_keeps_panels) {
   ShownWindow s;
-  TK7form& w = s.w();
+  TK7formParts& w = s.w();
   if (!s.inFront) return 1;
   w.ApplyScopeLayout(1);
   struct Case {
@@ -106,7 +106,7 @@ FocusedLine LineOf(TmyFrequencyEdit* Field) {
 
 OVK_CHILD(main_field_width) {
   ShownWindow s;
-  TK7form& w = s.w();
+  TK7formParts& w = s.w();
   if (!s.inFront) return 1;
   TmyFrequencyEdit* field = w.myFrequencyEdit1;
   struct Case {
@@ -148,7 +148,7 @@ TEST(MainWindowKeys, TheMainFieldShowsAndTakesTheWholeNumberOnOneLine) {
 
 OVK_CHILD(knob_takes_keys_back) {
   ShownWindow s;
-  TK7form& w = s.w();
+  TK7formParts& w = s.w();
   if (!s.inFront) return 1;
   TqdKnob* knob = w.qdKnob1;
   s.Tune(7100000);
@@ -199,7 +199,7 @@ TMemoryRecord* Channel(int Number, int64_t F) {
 
 OVK_CHILD(dialog_owners) {
   ShownWindow s;
-  TK7form& w = s.w();
+  TK7formParts& w = s.w();
   Application->CreateForm(RecallForm);
   Application->CreateForm(MemoryForm);
   Application->CreateForm(ScanSetForm);

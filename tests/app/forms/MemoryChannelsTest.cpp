@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "ApplicationTitle.h"
 #include "ChildProcess.h"
 #include "FakePlugins.h"
 #include "FrequencyFormat.h"
@@ -43,7 +44,7 @@ void Toggle(TqdSpeedButton* B, bool Down) {
   B->SetDown(Down);
   Click(B);
 }
-void Menu(TK7form& W, const char* Name) { W.Find<TMenuItem>(Name)->Click(); }
+void Menu(TK7formParts& W, const char* Name) { W.Find<TMenuItem>(Name)->Click(); }
 
 const TMemoryRecord& At(const TList& List, int Index) { return *static_cast<TMemoryRecord*>(List[Index]); }
 
@@ -86,7 +87,7 @@ OVK_CHILD(store_dialog) {
   GetEnvironmentVariableA("QLX_PLUGIN_PATH", path, MAX_PATH);
   const hosttest::FakePlug plugin(std::string(path) + "\\other.qlx");
   MemoryWindow s;
-  TK7form& w = s.w();
+  TK7formParts& w = s.w();
   StoreDialog store;
   w.K7->SetReceiverMode(5);
   w.K7->SetSquelch(-100);
@@ -216,7 +217,7 @@ TEST(MemoryChannels, StoreDialogNumbersReplacesAndMovesHotkeys) {
 
 OVK_CHILD(recall_dialog) {
   MemoryWindow s;
-  TK7form& w = s.w();
+  TK7formParts& w = s.w();
   w.Memories.Add(Channel(1, 7000000, MEMORY_LOCKOUT));
   static_cast<TMemoryRecord*>(w.Memories[0])->Groups = 0x8000;
   w.Memories.Add(Channel(2, 7050000, MEMORY_NO_MODE | MEMORY_NO_SQUELCH, 5));
@@ -257,7 +258,7 @@ OVK_CHILD(recall_dialog) {
   w.myIntEdit1->SetValue(3);
   EXPECT_EQ(r.qdListBox1->ItemIndex(), 2);
   WORD key = VK_F5;
-  w.FormKeyDown(&w, key, 0);
+  w.OnKeyDown(&w, key, 0);
   EXPECT_EQ(r.qdListBox1->ItemIndex(), 1);
   EXPECT_EQ(s.Freq(), 7050000);
 
@@ -296,7 +297,7 @@ TEST(MemoryChannels, RecallDialogRecallsShowsAndDeletes) {
 
 OVK_CHILD(memory_file_menu) {
   MemoryWindow s;
-  TK7form& w = s.w();
+  TK7formParts& w = s.w();
   const std::string a = w.MemoryFileName, b = s.dir.file("b.k7m"), c = s.dir.file("c.k7m");
   w.Memories.Add(Channel(1, 7000000));
   Menu(w, "Save1");
@@ -401,7 +402,7 @@ OVK_CHILD(unreadable_files_kept) {
   const std::string other = dir.file("other.k7m");
   {
     formtest::Started s(kSerial);
-    TK7form& w = s.w();
+    TK7formParts& w = s.w();
     for (HANDLE h : held) CloseHandle(h);  // the other program lets go
     Application->CreateForm(MemoryForm);
     EXPECT_EQ(w.Memories.Count(), 0);
@@ -436,7 +437,7 @@ TEST(MemoryChannels, AFileThatCouldNotBeReadIsNeverWrittenOver) {
 // dialog still knows its channel (the list was re-sorted under it).
 OVK_CHILD(plugin_write_under_store_dialog) {
   MemoryWindow s;
-  TK7form& w = s.w();
+  TK7formParts& w = s.w();
   w.Memories.Add(Channel(5, 7005000));
   w.Memories.Add(Channel(8, 7008000, 0, 7));
   RebuildHotkeys(w.Memories, w.HotkeyInUse);
@@ -448,7 +449,7 @@ OVK_CHILD(plugin_write_under_store_dialog) {
     e.Size = QLX_MEMORY_ENTRY_SIZE;
     e.Frequency = PackFrequency(7001000);
     int result = -1;
-    w.QLXMemoryEvent(nullptr, QLX_CMD_MEMORY_WRITE, 1, &e, result);
+    w.QLX->OnMemoryEvent(nullptr, QLX_CMD_MEMORY_WRITE, 1, &e, result);
     EXPECT_EQ(result, 0);
     f.qdAlignEdit1->SetText("EDITED");
     Click(f.qdSpeedButton19);
@@ -492,7 +493,7 @@ TEST(MemoryChannels, MemoryFileMenu) {
 // shows go, and stops the master check with the other timers.
 OVK_CHILD(close_with_recall) {
   MemoryWindow s;
-  TK7form& w = s.w();
+  TK7formParts& w = s.w();
   w.Memories.Add(Channel(1, 7000000));
   Click(w.qdSpeedButton15);
   EXPECT_TRUE(RecallForm->Visible());
@@ -527,7 +528,7 @@ OVK_CHILD(channel_shown_after_load) {
   WritePrivateProfileStringA(("Receiver-" + serial).c_str(), "Freq", "7050000", SETTINGS_FILE);
   WritePrivateProfileStringA(("Application-" + serial).c_str(), "MemoryFile", first.c_str(), SETTINGS_FILE);
   formtest::Started s(kSerial);
-  TK7form& w = s.w();
+  TK7formParts& w = s.w();
   EXPECT_EQ(w.K7->GetFreq(), 7050000);
   EXPECT_EQ(w.myIntEdit1->Value(), 3);
   vcltest::FileDialogResponder files;

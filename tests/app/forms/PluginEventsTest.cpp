@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ApplicationTitle.h"
 #include "ChildProcess.h"
 #include "FakePlugins.h"
 #include "Help.h"
@@ -67,7 +68,7 @@ MEMORYENTRY Entry(int64_t F, const char* Callsign, const char* Comment) {
 OVK_CHILD(memory_commands) {
   const hosttest::FakePlug tool = Tool();
   formtest::Started start(kSerial);
-  TK7form& w = start.w();
+  TK7formParts& w = start.w();
   ovktest::TempDir dir;
   w.MemoryFileName = dir.file("channels.k7m");
   // Out of order: every command sorts first.
@@ -142,7 +143,7 @@ OVK_CHILD(memory_commands) {
 OVK_CHILD(memory_file) {
   const hosttest::FakePlug tool = Tool();
   formtest::Started start(kSerial);
-  TK7form& w = start.w();
+  TK7formParts& w = start.w();
   ovktest::TempDir dir;
   w.MemoryFileName = dir.file("first.k7m");
   AddChannel(w.Memories, 1, 7000000);
@@ -205,7 +206,7 @@ std::vector<uint8_t> CapsBlock(std::vector<int> Modes, uint32_t Features, uint32
 OVK_CHILD(capabilities) {
   const hosttest::FakePlug tool = Tool();
   formtest::Started start(kSerial);
-  TK7form& w = start.w();
+  TK7formParts& w = start.w();
   // The caption is rebuilt from the alias of the moment.
   w.AliasText = "Roof";
   w.SetCaption("stale");
@@ -261,7 +262,7 @@ OVK_CHILD(capabilities) {
 OVK_CHILD(visible_and_minimized) {
   const hosttest::FakePlug tool = Tool();
   formtest::Started start(kSerial);
-  TK7form& w = start.w();
+  TK7formParts& w = start.w();
   EXPECT_EQ(tool.Send(QLX_CMD_SET_VISIBLE, 0), 0);
   EXPECT_FALSE(w.Visible());
   EXPECT_EQ(tool.Send(QLX_CMD_SET_VISIBLE, 1), 0);
@@ -282,7 +283,7 @@ OVK_CHILD(visible_and_minimized) {
 
 OVK_CHILD(help_twice) {
   formtest::Started start(kSerial);
-  TK7form& w = start.w();
+  TK7formParts& w = start.w();
   // No help file beside the program: the message each time.
   for (int i = 0; i < 2; ++i) {
     start.boxes.Answer(IDOK);
@@ -334,10 +335,10 @@ Events operator+(Events A, const Events& B) {
 
 OVK_CHILD(help_kept_until_shutdown) {
   HelpStandIn help;
-  TK7form* form = nullptr;
+  TK7formParts* form = nullptr;
   {
     formtest::Started start(kSerial);
-    TK7form& w = start.w();
+    TK7formParts& w = start.w();
     form = &w;
     const size_t boxes = start.boxes.Count();
     // A shown window keeps the library: the second Help loads nothing more.
@@ -358,7 +359,7 @@ OVK_CHILD(help_kept_until_shutdown) {
 OVK_CHILD(help_display_fails) {
   HelpStandIn help;
   formtest::Started start(kSerial);
-  TK7form& w = start.w();
+  TK7formParts& w = start.w();
   const char* missing = "The Help file is missing.\nThere will be no help facilities available";
   // Nothing shown: the message, and the library goes at once.
   help.shows = false;
@@ -384,7 +385,7 @@ OVK_CHILD(help_display_fails) {
 
 OVK_CHILD(calibration_file) {
   formtest::Started start(kSerial);
-  TK7form& w = start.w();
+  TK7formParts& w = start.w();
   ovktest::TempDir dir;
   const std::string good = dir.file("good.cal");
   ovktest::WriteFileBytes(good, "[OV-K751]\n0 40000000 2.0\n");

@@ -6,7 +6,8 @@
 #include <cstring>
 
 #include "Dialogs.h"
-#include "K7unit1.h"
+#include "MainWindowParts.h"
+#include "StartupChild.h"
 #include "TqdListBox.h"
 #include "TqdSpeedButton.h"
 #include "vcl/Application.h"
@@ -48,7 +49,8 @@ TEST(ReceiverChoice, SerialCountAndAnswerDecide) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "serial '" << c.Serial << "', " << c.Count << " receivers");
-    TK7form form(nullptr);
+    auto window = formtest::NewMainWindow(nullptr);
+    TK7formParts& form = *window;
     form.ReceiverSerialArg = c.Serial;
     vcltest::ModalResponder choose("TOpenForm", [&](TCustomForm& f) {
       auto& open = static_cast<TOpenForm&>(f);
@@ -60,7 +62,7 @@ TEST(ReceiverChoice, SerialCountAndAnswerDecide) {
     vcltest::MessageBoxResponder boxes;
     if (c.Box) boxes.Answer(c.Box);
     int chosen = c.Count > 0 ? 0 : -1;  // as the component presets it
-    form.K7ChooseReceiver(nullptr, const_cast<RADIO_INFO*>(c.Records), c.Count, chosen);
+    form.K7->OnChooseReceiver(nullptr, const_cast<RADIO_INFO*>(c.Records), c.Count, chosen);
     EXPECT_EQ(chosen, c.Chosen);
     EXPECT_EQ(form.OpenFailed, c.Failed);
     EXPECT_EQ(choose.Runs(), c.Serial[0] == 0 && c.Count > 1 ? 1 : 0) << "the choice dialog";

@@ -29,7 +29,7 @@ using formtest::Window;
 
 OVK_CHILD(agc_and_gain) {
   Window win;
-  TK7form& w = win.w();
+  TK7formParts& w = win.w();
   // "Off": the IF gain is the user's, the S-meter and squelch are not.
   Press(w.qdSpeedButton22);
   EXPECT_EQ(w.K7->GetAGC(), 0);
@@ -82,7 +82,7 @@ OVK_CHILD(agc_and_gain) {
 
 OVK_CHILD(mode_buttons) {
   Window win;
-  TK7form& w = win.w();
+  TK7formParts& w = win.w();
   // The demodulator's modes on the buttons, as its capabilities put them.
   const int modes[8] = {1, 8, 4, 5, 13, 14, 0, 2};
   for (int i = 0; i < 8; ++i) {
@@ -107,7 +107,10 @@ OVK_CHILD(mode_buttons) {
 
 OVK_CHILD(power) {
   Window win;
-  TK7form& w = win.w();
+  TK7formParts& w = win.w();
+  int scanStops = 0, sweepStops = 0;
+  w.Scanner.OnStop = [&] { ++scanStops; };
+  w.Sweep.OnStop = [&] { ++sweepStops; };
   // The plug-in disables the IF gain and S-meter panels.
   EXPECT_EQ(win.demod.Send(QLX_CMD_SET_DISABLED, (1u << 14) | (1u << 10)), 0);
   EXPECT_FALSE(w.qdPanel10->Enabled() || w.qdPanel7->Enabled());
@@ -121,6 +124,8 @@ OVK_CHILD(power) {
   EXPECT_EQ(w.K7->GetPower(), 0);
   EXPECT_EQ(w.Scanner.State(), ScanState::Off);
   EXPECT_EQ(w.Sweep.State(), SweepState::Off);
+  EXPECT_EQ(scanStops, 1);
+  EXPECT_EQ(sweepStops, 1);
   EXPECT_TRUE(w.qdPanel1->Enabled() && w.qdPanel15->Enabled() && w.qdSpeedButton1->Enabled());
   EXPECT_FALSE(w.qdPanel3->Enabled() || w.qdPanel9->Enabled() || w.qdKnob1->Enabled() || w.mySMeter->Enabled());
   EXPECT_FALSE(w.qdPanel16->Enabled() || w.qdPanel17->Enabled());
@@ -145,14 +150,17 @@ OVK_CHILD(power) {
   EXPECT_EQ(win.demod.Send(QLX_CMD_SET_POWER, 0), 0);
   EXPECT_FALSE(w.qdSpeedButton1->Down());
   EXPECT_FALSE(w.qdPanel9->Enabled());
-  EXPECT_EQ(w.Scanner.State(), ScanState::Off);  // no scan ran this time
+  EXPECT_EQ(w.Scanner.State(), ScanState::Off);
+  // No scan or sweep ran this time: nothing was asked to stop.
+  EXPECT_EQ(scanStops, 1);
+  EXPECT_EQ(sweepStops, 1);
   return 0;
 }
 
 OVK_CHILD(smeter) {
   vcltest::FakeTicks ticks(100000);
   Window win;
-  TK7form& w = win.w();
+  TK7formParts& w = win.w();
   const double initial = w.K7->GetSS();
   // A carrier in the passband moves the needle to the receiver's level.
   win.Block(1e-1f);
@@ -203,7 +211,7 @@ OVK_CHILD(smeter) {
   EXPECT_FALSE(w.myLabel23->Visible() || w.myLabel24->Visible());
   AnsiString text;
   TFont font;
-  w.mySMeterDebugString(w.mySMeter, 6, text, &font);
+  w.mySMeter->OnDebugString(w.mySMeter, 6, text, &font);
   EXPECT_EQ(text, "AGC off");
   EXPECT_EQ(font.Color(), clRed);
   // The service overlays of "/d" and "/r".
@@ -216,7 +224,7 @@ OVK_CHILD(smeter) {
   for (const auto& o : overlay) {
     text.clear();
     font.SetColor(clBlue);
-    w.mySMeterDebugString(w.mySMeter, o.Index, text, &font);
+    w.mySMeter->OnDebugString(w.mySMeter, o.Index, text, &font);
     EXPECT_EQ(text.rfind(o.Prefix, 0), 0u) << o.Index << " " << text;
     EXPECT_EQ(text.empty(), *o.Prefix == 0) << o.Index;
     EXPECT_EQ(font.Color(), o.Color) << o.Index;
@@ -227,7 +235,7 @@ OVK_CHILD(smeter) {
 OVK_CHILD(averaging) {
   vcltest::FakeTicks ticks(100000);
   Window win;
-  TK7form& w = win.w();
+  TK7formParts& w = win.w();
   Press(w.qdSpeedButton77);
   EXPECT_TRUE(w.myIntEdit7->Enabled() && w.myUpDown20->Enabled());
   w.myIntEdit7->SetValue(1);
@@ -256,7 +264,7 @@ OVK_CHILD(averaging) {
 OVK_CHILD(tune_to_peak) {
   vcltest::FakeTicks ticks(100000);
   Window win;
-  TK7form& w = win.w();
+  TK7formParts& w = win.w();
   // "TTP": AFC for 5 s, then off.
   Press(w.qdSpeedButton73, false);
   EXPECT_TRUE(w.K7->GetAFC());
@@ -288,7 +296,7 @@ OVK_CHILD(tune_to_peak) {
 
 OVK_CHILD(squelch) {
   Window win;
-  TK7form& w = win.w();
+  TK7formParts& w = win.w();
   w.myIntEdit3->SetValue(-90);
   EXPECT_EQ(w.K7->GetSquelch(), -90);
   EXPECT_DOUBLE_EQ(w.mySMeter->Squelch(), -90);
@@ -324,7 +332,7 @@ OVK_CHILD(smeter_settings) {
   }
   {
     Window win;
-    TK7form& w = win.w();
+    TK7formParts& w = win.w();
     EXPECT_TRUE(w.qdSpeedButton18->Down() && w.mySMeter->ShowUV() && !w.mySMeter->ShowDBM());
     EXPECT_TRUE(w.qdSpeedButton79->Down() && w.mySMeter->ShowSecNeedle());
     EXPECT_TRUE(w.qdSpeedButton77->Down() && w.myIntEdit7->Enabled());

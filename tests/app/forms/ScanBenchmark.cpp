@@ -19,6 +19,7 @@
 #include "TempDir.h"
 #include "TmyIntEdit.h"
 #include "TqdSpeedButton.h"
+#include "vcl/Application.h"
 #include "vcltest/SeamFakes.h"
 
 namespace {
@@ -47,7 +48,7 @@ struct Figures {
 };
 
 // Runs a scan to the right for kSeconds and counts what the heartbeat did.
-Figures Measure(TK7form& W) {
+Figures Measure(TK7formParts& W) {
   Figures f;
   const TAudioSSEvent heartbeat = W.K7->OnAudioSS;
   const Clock::time_point start = Clock::now();
@@ -100,7 +101,7 @@ int main() {
     std::printf("the main window did not start on the demo receiver\n");
     return 1;
   }
-  TK7form& w = *r.Form;
+  TK7formParts& w = *r.Form;
   ovktest::PumpUntil([&] { return w.DockedWindow != nullptr; }, 10000);
   if (!w.DockedWindow) {
     std::printf("the demodulator was not docked\n");
@@ -150,7 +151,7 @@ int main() {
   // The benchmark's channels and range are not kept.
   RangesForm->Ranges()->Remove(range);
   delete range;
-  w.Clear1Click(&w);
+  w.Find<TMenuItem>("Clear1")->OnClick(&w);
   formtest::RunUntilClosed(&w, true);
   return 0;
 }

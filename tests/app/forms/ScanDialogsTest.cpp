@@ -54,7 +54,7 @@ std::vector<int64_t> Froms(const TList& List) {
 
 OVK_CHILD(scan_settings) {
   formtest::Started s(kSerial);
-  TK7form& w = s.w();
+  TK7formParts& w = s.w();
   Application->CreateForm(ScanSetForm);
   Application->CreateForm(ExclusionsForm);
   Application->CreateForm(ExclusionForm);
@@ -210,7 +210,7 @@ OVK_CHILD(ranges) {
   int64_t lowest = 0;
   {
     formtest::Started s(kSerial);
-    TK7form& w = s.w();
+    TK7formParts& w = s.w();
     const TK7Facilities& receiver = w.K7->K7Facilities();
     lowest = receiver.MinFrequency;
     // A file from before: "none" as -1 there, as -131 now.

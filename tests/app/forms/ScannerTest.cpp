@@ -21,6 +21,7 @@
 #include "TmyIntEdit.h"
 #include "TqdSpeedButton.h"
 #include "k7sim.h"
+#include "vcl/Application.h"
 #include "vcltest/DialogFakes.h"
 #include "vcltest/SeamFakes.h"
 
@@ -73,7 +74,7 @@ struct Scanner : Window {
   }
   // One block from the demodulator as tuned now.
   void Tick() {
-    TK7form& f = w();
+    TK7formParts& f = w();
     std::vector<float> v = SpectrumAt(
         {f.K7->GetFreq(), static_cast<int>(f.K7->GetReceiverMode()), f.K7->GetBandwidth(), f.K7->GetIFshift()}, Air);
     Send(v, 15000);
@@ -127,7 +128,7 @@ using Freqs = std::vector<int64_t>;
 
 OVK_CHILD(search) {
   Scanner s;
-  TK7form& w = s.w();
+  TK7formParts& w = s.w();
   const bool up = arg == "up";
   s.Tune(up ? 7000000 : 7200000);
   s.Air = {{7100000}};
@@ -149,7 +150,7 @@ OVK_CHILD(search) {
 
 OVK_CHILD(search_edges) {
   Scanner s;
-  TK7form& w = s.w();
+  TK7formParts& w = s.w();
   // Two carriers in one spectrum: the first above the start is found in the
   // same block, with no retune before it.
   w.K7->SetBandwidth(1000);
@@ -193,7 +194,7 @@ OVK_CHILD(search_edges) {
 // channel is judged on its visible part and the search goes on to its end.
 OVK_CHILD(search_cut_at_edge) {
   Scanner s;
-  TK7form& w = s.w();
+  TK7formParts& w = s.w();
   const bool up = arg == "up";
   w.K7->SetReceiverMode(kAM);
   w.K7->SetBandwidth(15000);
@@ -211,7 +212,7 @@ OVK_CHILD(search_cut_at_edge) {
 
 OVK_CHILD(range_ends) {
   Scanner s;
-  TK7form& w = s.w();
+  TK7formParts& w = s.w();
   const std::string what = arg;
   if (what == "off") {
     s.Ranges({NewRange(7000000, 7100000, 10000, kUSB, -100, RANGE_OFF),
@@ -236,7 +237,7 @@ OVK_CHILD(range_ends) {
 // start does: the earlier scan's count of range changes is gone.
 OVK_CHILD(range_restart) {
   Scanner s;
-  TK7form& w = s.w();
+  TK7formParts& w = s.w();
   s.Ranges({NewRange(7000000, 7050000, 10000, kAM), NewRange(8000000, 8050000, 10000, kLSB)});
   s.Tune(6000000);
   Press(w.qdSpeedButton20);
@@ -254,7 +255,7 @@ OVK_CHILD(range_restart) {
 
 OVK_CHILD(range_exclusions) {
   Scanner s;
-  TK7form& w = s.w();
+  TK7formParts& w = s.w();
   // Up skips lower <= p < upper, down lower < p <= upper; the exclusions
   // count only while their switch is on.
   s.Ranges({NewRange(7000000, 7050000, 10000)});
@@ -294,7 +295,7 @@ OVK_CHILD(range_exclusions) {
 
 OVK_CHILD(range_entering) {
   Scanner s;
-  TK7form& w = s.w();
+  TK7formParts& w = s.w();
   // Passed over: a step of 0, a range beyond the receiver; the range's
   // mode and squelch reach the receiver; "none" keeps the squelch and a mode
   // the receiver has no number for keeps the mode.
@@ -320,7 +321,7 @@ OVK_CHILD(range_entering) {
 
 OVK_CHILD(memory_empty) {
   Scanner s;
-  TK7form& w = s.w();
+  TK7formParts& w = s.w();
   Press(w.qdSpeedButton3);
   s.Tune(7000000);
   for (TqdSpeedButton* b : {w.qdSpeedButton20, w.qdSpeedButton19}) {
@@ -334,7 +335,7 @@ OVK_CHILD(memory_empty) {
 
 OVK_CHILD(memory_walk) {
   Scanner s;
-  TK7form& w = s.w();
+  TK7formParts& w = s.w();
   // 2 is locked out, 4 outside the selected group 2.
   const uint32_t g2 = MemoryGroupBit(2);
   s.Memories({Channel(1, 7000000, 0, g2), Channel(2, 7100000, MEMORY_LOCKOUT, g2), Channel(3, 7200000, 0, g2),
@@ -379,7 +380,7 @@ OVK_CHILD(memory_renumbered) {
   }
   ovktest::WriteFileBytes(rxtest::ExeDir() + "\\K7memory.k7m", bytes);
   Scanner s;
-  TK7form& w = s.w();
+  TK7formParts& w = s.w();
   std::vector<int> numbers;
   for (int i = 0; i < w.Memories.Count(); ++i) numbers.push_back(static_cast<TMemoryRecord*>(w.Memories[i])->Number);
   EXPECT_EQ(numbers, (std::vector<int>{1, 3, 5}));
@@ -425,7 +426,7 @@ OVK_CHILD(resume_rules) {
   // A squelch that can never close: the defeat on, or the AGC off.
   const bool defeat = arg.find('d') != std::string::npos, agcOff = arg.find('a') != std::string::npos;
   Listening s(ticks, rule, 2000);
-  TK7form& w = s.w();
+  TK7formParts& w = s.w();
   if (quiet) s.Air.clear();
   const int agc = w.K7->GetAGC();
   if (defeat) w.K7->SetSquelchDefeat(true);
@@ -461,7 +462,7 @@ OVK_CHILD(listen_look) {
   if (arg == "right") {
     // Seconds, a space, the short arrow on the right.
     Listening s(ticks, 1, 3000);
-    TK7form& w = s.w();
+    TK7formParts& w = s.w();
     TqdSpeedButton* b = w.qdSpeedButton20;
     EXPECT_EQ(b->Caption(), "3 ");
     EXPECT_EQ(b->Kind(), qdbkShortRightArrow);
@@ -505,7 +506,7 @@ OVK_CHILD(listen_look) {
     EXPECT_EQ(s.w().Scanner.State(), kScanning);
   } else {
     Scanner s;
-    TK7form& w = s.w();
+    TK7formParts& w = s.w();
     w.ScanSettings.StopOnFound = true;
     s.Tune(7000000);
     s.Air = {{7010000}};
@@ -522,7 +523,7 @@ OVK_CHILD(listen_look) {
 
 OVK_CHILD(auto_store) {
   Scanner s;
-  TK7form& w = s.w();
+  TK7formParts& w = s.w();
   s.Ranges({NewRange(7000000, 7050000, 10000, kUSB, -100)});
   RangesForm->qdSpeedButton5->SetDown(true);
   RangesForm->myIntEdit1->SetValue(5);
@@ -586,7 +587,7 @@ OVK_CHILD(auto_store) {
 
 OVK_CHILD(pause_and_stops) {
   Scanner s;
-  TK7form& w = s.w();
+  TK7formParts& w = s.w();
   // Pause refused without a scan.
   Press(w.qdSpeedButton23);
   EXPECT_FALSE(w.qdSpeedButton23->Down());
@@ -659,7 +660,7 @@ OVK_CHILD(pause_and_stops) {
 OVK_CHILD(resume_command) {
   vcltest::FakeTicks ticks(100000);
   Listening s(ticks, 1, 60000, false);
-  TK7form& w = s.w();
+  TK7formParts& w = s.w();
   s.demod.Send(QLX_CMD_RESUME_SCANNER);
   EXPECT_EQ(w.Scanner.State(), kScanning);
   EXPECT_EQ(w.Scanner.Direction(), -1);
@@ -696,10 +697,9 @@ struct Master {
 
 OVK_CHILD(master) {
   Scanner s;
-  TK7form& w = s.w();
+  TK7formParts& w = s.w();
   Master master;
-  w.SlaveMode = true;
-  w.MasterWindow = master.Window;
+  w.Slave.SetLinkForTest(master.Window);
   using P = Master::Posted;
   const UINT status = WM_USER + 5;
   s.Tune(7000000);
@@ -736,7 +736,7 @@ OVK_CHILD(master) {
   master.Take();
   Press(w.qdSpeedButton20);
   EXPECT_EQ(master.Take(), (std::vector<P>{{status, 0, 0}}));
-  w.SlaveMode = false;
+  w.Slave.SetLinkForTest(nullptr);
   return 0;
 }
 
@@ -744,7 +744,7 @@ OVK_CHILD(master) {
 
 OVK_CHILD(unplugged) {
   Scanner s;
-  TK7form& w = s.w();
+  TK7formParts& w = s.w();
   DiscForm = new TDiscForm(Application, w.K7);
   s.Tune(7000000);
   Press(w.qdSpeedButton20);

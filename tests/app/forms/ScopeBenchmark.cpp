@@ -9,9 +9,12 @@
 #include <cstdio>
 #include <vector>
 
-#include "K7unit1.h"
+#include "K7Settings.h"
+#include "MainWindowParts.h"
+#include "StartupChild.h"
 #include "TmyFreqGraph.h"
 #include "TmyFrequencyEdit.h"
+#include "TmyUpDown.h"
 #include "TqdAlignEdit.h"
 #include "TqdSpeedButton.h"
 #include "vcl/Application.h"
@@ -26,7 +29,7 @@ double Now() {
   return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
 }
 
-void Pump(double Seconds, TK7form& W, bool UntilStopped) {
+void Pump(double Seconds, TK7formParts& W, bool UntilStopped) {
   const double end = Now() + Seconds;
   while (Now() < end && !(UntilStopped && W.Sweep.State() == SweepState::Off)) {
     Application->ProcessMessages();
@@ -39,23 +42,23 @@ struct Range {
   int64_t Start, End;
 };
 
-void SetUp(TK7form& W, const Range& R, int Rbw) {
+void SetUp(TK7formParts& W, const Range& R, int Rbw) {
   W.qdAlignEdit2->SetTag(0);
-  W.myUpDown15Direction(W.qdAlignEdit2, Rbw);
+  W.myUpDown15->OnDirection(W.qdAlignEdit2, Rbw);
   W.myFrequencyEdit3->SetValue(R.Start);
   W.myFrequencyEdit4->SetValue(R.End);
   W.myFrequencyEdit3->SetValue(R.Start);
 }
 
-void Start(TK7form& W) {
+void Start(TK7formParts& W) {
   W.qdSpeedButton30->SetDown(true);
-  W.qdSpeedButton30Click(W.qdSpeedButton30);
+  W.qdSpeedButton30->OnClick(W.qdSpeedButton30);
 }
 
-void Stop(TK7form& W) { W.qdSpeedButton31Click(W.qdSpeedButton31); }
+void Stop(TK7formParts& W) { W.qdSpeedButton31->OnClick(W.qdSpeedButton31); }
 
 // Points per second while the demodulator's blocks drive the sweep.
-double RealBlocks(TK7form& W, const Range& R, int Rbw) {
+double RealBlocks(TK7formParts& W, const Range& R, int Rbw) {
   SetUp(W, R, Rbw);
   const double t0 = Now();
   Start(W);
@@ -67,7 +70,7 @@ double RealBlocks(TK7form& W, const Range& R, int Rbw) {
 }
 
 // Points per second with blocks of 1024 bins over 15000 Hz fed at once.
-double BackToBack(TK7form& W, const Range& R) {
+double BackToBack(TK7formParts& W, const Range& R) {
   SetUp(W, R, 0);
   Start(W);
   std::vector<float> block(1024);
@@ -76,7 +79,7 @@ double BackToBack(TK7form& W, const Range& R) {
   const double t0 = Now();
   int blocks = 0;
   while (Now() - t0 < 3 && W.Sweep.State() == SweepState::Running) {
-    W.K7AudioSS_15Hz(nullptr, 15000, block.data(), static_cast<DWORD>(block.size()));
+    W.K7->OnAudioSS(nullptr, 15000, block.data(), static_cast<DWORD>(block.size()));
     ++blocks;
   }
   const int to = W.Sweep.State() == SweepState::Running ? W.myFreqGraph1->GetLinePos(0) : W.Sweep.Points();
@@ -86,7 +89,7 @@ double BackToBack(TK7form& W, const Range& R) {
 }
 
 // Milliseconds of one follow repaint: the plot scrolls to the point and redraws.
-double Repaint(TK7form& W) {
+double Repaint(TK7formParts& W) {
   TmyFreqGraph* g = W.myFreqGraph1;
   const int n = g->GetLineLen(2);
   if (n < 2) return -1;
@@ -106,12 +109,12 @@ int main() {
   Application->SetShowMainForm(false);
   Application->Initialize();
   Application->SetTitle("Orvantis K751");
-  Application->CreateForm(K7form);
-  if (!K7form || K7form->OpenFailed) {
+  TK7formParts* form = formtest::CreateMainWindow().Form;
+  if (!form || form->OpenFailed) {
     std::printf("the main window did not start (run with /#demo)\n");
     return 1;
   }
-  TK7form& w = *K7form;
+  TK7formParts& w = *form;
   w.Show();
   w.ApplyScopeLayout(1);
   Pump(8, w, false);  // the demodulator docks and starts sending
@@ -129,7 +132,7 @@ int main() {
     Start(w);
     std::vector<float> block(1024, 1e-8f);
     for (int i = 0; i < 20 && w.Sweep.State() == SweepState::Running; ++i)
-      w.K7AudioSS_15Hz(nullptr, 15000, block.data(), static_cast<DWORD>(block.size()));
+      w.K7->OnAudioSS(nullptr, 15000, block.data(), static_cast<DWORD>(block.size()));
     std::printf("%-20s one follow repaint:       %9.2f ms\n", r.Name, Repaint(w));
     Stop(w);
   }

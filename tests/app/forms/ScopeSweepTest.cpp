@@ -22,6 +22,7 @@
 #include "TqdPanel.h"
 #include "k7eeprom.h"
 #include "k7ioctl.h"
+#include "vcl/Application.h"
 #include "vcltest/DialogFakes.h"
 
 namespace {
@@ -44,10 +45,11 @@ struct Scope : formtest::Window {
   }
   // Start and end as a settings file may hold them, past the fields' rules.
   void RawRange(int64_t Start, int64_t End) {
-    for (TmyFrequencyEdit* f : {w().myFrequencyEdit3, w().myFrequencyEdit4}) f->OnValueChange = TNotifyEvent();
+    TmyFrequencyEdit* const fields[] = {w().myFrequencyEdit3, w().myFrequencyEdit4};
+    const TNotifyEvent bound[] = {fields[0]->OnValueChange, fields[1]->OnValueChange};
+    for (TmyFrequencyEdit* f : fields) f->OnValueChange = TNotifyEvent();
     Range(Start, End);
-    for (TmyFrequencyEdit* f : {w().myFrequencyEdit3, w().myFrequencyEdit4})
-      f->OnValueChange = TNotifyEvent(&w(), &TK7form::myFrequencyEdit3ValueChange);
+    for (int i = 0; i < 2; ++i) fields[i]->OnValueChange = bound[i];
   }
   void Start() { Press(w().qdSpeedButton30); }
   void Carrier(float Level) { Block(Level, kCarrierBin, kFloor); }
@@ -87,7 +89,7 @@ void WideRange() {
 
 OVK_CHILD(start_refusals) {
   Scope win;
-  TK7form& w = win.w();
+  TK7formParts& w = win.w();
   const int agc = w.K7->GetAGC();
   // More points than allowed need a range wider than the receiver's.
   w.myFrequencyEdit4->SetMax(8000000000LL);
@@ -151,7 +153,7 @@ OVK_CHILD(start_refusals) {
 
 OVK_CHILD(points) {
   Scope win(WideRange);
-  TK7form& w = win.w();
+  TK7formParts& w = win.w();
   // Two points 15 Hz apart: the plot shows two steps.
   win.Range(100000000, 100000020);
   win.Start();
@@ -202,7 +204,7 @@ OVK_CHILD(points) {
 // last hop at the range's end; a refused hop leaves a stretch unmeasured.
 OVK_CHILD(carriers_in_place) {
   Scope win;
-  TK7form& w = win.w();
+  TK7formParts& w = win.w();
   w.qdSpeedButton47->SetDown(false);
   w.myFrequencyEdit8->SetValue(10000);  // VBW: next to no smoothing
   const struct {
@@ -254,7 +256,7 @@ OVK_CHILD(carriers_in_place) {
 
 OVK_CHILD(trace_values) {
   Scope win;
-  TK7form& w = win.w();
+  TK7formParts& w = win.w();
   w.qdSpeedButton47->SetDown(false);
   win.Range(1000000, 1030000);
   win.Start();
@@ -293,7 +295,7 @@ OVK_CHILD(trace_values) {
 
 OVK_CHILD(continuous) {
   Scope win;
-  TK7form& w = win.w();
+  TK7formParts& w = win.w();
   w.qdSpeedButton33->SetDown(true);
   w.qdSpeedButton47->SetDown(true);
   w.K7->SetFreq(7000000);
@@ -330,11 +332,11 @@ OVK_CHILD(continuous) {
 
 OVK_CHILD(pause_and_resume) {
   Scope win;
-  TK7form& w = win.w();
+  TK7formParts& w = win.w();
   w.K7->SetAGC(2);
   w.myIntEdit2->SetValue(70);
   w.K7->SetFreq(7000000);
-  w.myUpDown15Direction(w.myUpDown15, 1);  // 31.25 Hz
+  w.myUpDown15->OnDirection(w.myUpDown15, 1);  // 31.25 Hz
   win.demod.ClearLog();
   win.Range(1000000, 1030000);
   win.Start();
@@ -382,12 +384,12 @@ OVK_CHILD(pause_and_resume) {
 
 OVK_CHILD(stop_restores) {
   Scope win;
-  TK7form& w = win.w();
+  TK7formParts& w = win.w();
   Press(w.qdSpeedButton74);  // AFC
   w.K7->SetAGC(3);
   w.myIntEdit2->SetValue(90);
   w.K7->SetFreq(7000000);
-  w.myUpDown15Direction(w.myUpDown15, 3);  // 125 Hz
+  w.myUpDown15->OnDirection(w.myUpDown15, 3);  // 125 Hz
   win.demod.ClearLog();
   win.Range(1000000, 1030000);
   win.Start();
@@ -420,7 +422,7 @@ OVK_CHILD(stop_restores) {
 OVK_CHILD(beeps_and_repaints) {
   vcltest::FakeTicks ticks(100000);
   Scope win;
-  TK7form& w = win.w();
+  TK7formParts& w = win.w();
   win.Range(1000000, 1100000);
   win.Start();
   vcltest::BeepRecorder beeps;
@@ -452,7 +454,7 @@ OVK_CHILD(beeps_and_repaints) {
 // inside the hop that finds them.
 OVK_CHILD(stop_inside_hop) {
   Scope win;
-  TK7form& w = win.w();
+  TK7formParts& w = win.w();
   w.ApplyScopeLayout(1);
   EXPECT_TRUE(w.qdPanel16->Enabled());
   win.Range(1000000, 1030000);
@@ -470,7 +472,7 @@ OVK_CHILD(stop_inside_hop) {
 
 OVK_CHILD(power_and_unplug) {
   Scope win;
-  TK7form& w = win.w();
+  TK7formParts& w = win.w();
   w.K7->SetFreq(7000000);
   win.Range(1000000, 1030000);
   win.Start();
@@ -501,7 +503,7 @@ OVK_CHILD(power_and_unplug) {
 OVK_CHILD(close_during_sweep) {
   {
     Scope win;
-    TK7form& w = win.w();
+    TK7formParts& w = win.w();
     Press(w.qdSpeedButton74);
     w.K7->SetAGC(2);
     w.myIntEdit2->SetValue(70);
@@ -524,7 +526,7 @@ OVK_CHILD(close_during_sweep) {
 // behind a running sweep's back is never read or written past its samples.
 OVK_CHILD(file_during_sweep) {
   Scope win;
-  TK7form& w = win.w();
+  TK7formParts& w = win.w();
   TmyFreqGraph* g = w.myFreqGraph1;
   ovktest::TempDir dir;
   const std::string file = dir.path() + "\\small.kss";
@@ -589,7 +591,7 @@ OVK_CHILD(file_during_sweep) {
 // starts the next round.
 OVK_CHILD(pause_between_rounds) {
   Scope win;
-  TK7form& w = win.w();
+  TK7formParts& w = win.w();
   w.qdSpeedButton33->SetDown(true);
   win.Range(1000000, 1010500);
   win.Start();

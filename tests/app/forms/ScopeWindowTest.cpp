@@ -33,14 +33,14 @@ struct Range {
   int64_t Start, End, Centre, Span;
 };
 
-Range Fields(TK7form& W) {
+Range Fields(TK7formParts& W) {
   return {W.myFrequencyEdit3->Value(), W.myFrequencyEdit4->Value(), W.myFrequencyEdit5->Value(),
           W.myFrequencyEdit6->Value()};
 }
 
 OVK_CHILD(fields_and_spinners) {
   Window win;
-  TK7form& w = win.w();
+  TK7formParts& w = win.w();
   // Each change at the receiver's ends, and the derived pair.
   const struct {
     TmyFrequencyEdit* Field;
@@ -93,7 +93,7 @@ OVK_CHILD(fields_and_spinners) {
 }
 
 // A level trace of twelve points 15 Hz apart, as a sweep leaves it.
-void LevelTrace(TK7form& W) {
+void LevelTrace(TK7formParts& W) {
   const float levels[] = {-90, -50, -90, -70, -70, -70, -90, -40, -90, -60, -90, -95};
   TmyFreqGraph* g = W.myFreqGraph1;
   g->SetRange(1000000, 1000000 + 11 * 15, 15);
@@ -109,7 +109,7 @@ int64_t Point(int I) { return 1000000 + 15 * I; }
 // not that times the points of three pixels.
 OVK_CHILD(peaks_on_a_large_plot) {
   Window win;
-  TK7form& w = win.w();
+  TK7formParts& w = win.w();
   TmyFreqGraph* g = w.myFreqGraph1;
   constexpr int64_t kSteps = 2000000;
   g->ClearGraph();
@@ -145,7 +145,7 @@ OVK_CHILD(peaks_on_a_large_plot) {
 
 OVK_CHILD(marker_and_peaks) {
   Window win;
-  TK7form& w = win.w();
+  TK7formParts& w = win.w();
   TmyFreqGraph* g = w.myFreqGraph1;
   // Without a level trace: the box.
   g->ClearGraph();
@@ -197,16 +197,16 @@ OVK_CHILD(marker_and_peaks) {
   EXPECT_EQ(w.K7->GetFreq(), Point(5));
   // The pointer: the left button tunes, the right one moves the marker.
   Press(w.qdSpeedButton48, false);
-  w.myFreqGraph1HoverPick(g, Point(2), ssLeft);
+  w.myFreqGraph1->OnHoverPick(g, Point(2), ssLeft);
   EXPECT_EQ(w.K7->GetFreq(), Point(2));
-  w.myFreqGraph1HoverPick(g, Point(3), ssRight);
+  w.myFreqGraph1->OnHoverPick(g, Point(3), ssRight);
   EXPECT_EQ(g->MarkerFreq(), Point(3));
   EXPECT_TRUE(g->ShowMarker() && w.qdSpeedButton48->Down());
-  w.myFreqGraph1HoverPick(g, Point(4), TShiftState());
+  w.myFreqGraph1->OnHoverPick(g, Point(4), TShiftState());
   EXPECT_EQ(w.K7->GetFreq(), Point(2));
   EXPECT_EQ(g->MarkerFreq(), Point(3));
   g->ClearGraph();
-  w.myFreqGraph1HoverPick(g, Point(4), ssLeft);
+  w.myFreqGraph1->OnHoverPick(g, Point(4), ssLeft);
   EXPECT_EQ(w.K7->GetFreq(), Point(2));
   // Zoom in and out; "Clear graph" ends a sweep and the traces.
   LevelTrace(w);
@@ -223,7 +223,7 @@ OVK_CHILD(marker_and_peaks) {
 
 OVK_CHILD(files_and_printing) {
   Window win;
-  TK7form& w = win.w();
+  TK7formParts& w = win.w();
   TmyFreqGraph* g = w.myFreqGraph1;
   ovktest::TempDir dir;
   const std::string file = dir.path() + "\\scope.kss";
@@ -288,7 +288,7 @@ OVK_CHILD(files_and_printing) {
 }
 
 // Runs the layout animation to its end.
-int Animate(TK7form& W) {
+int Animate(TK7formParts& W) {
   int ticks = 0;
   while (W.ScrollTimer->Enabled() && ticks < 1000) {
     vcltest::FireTimer(*W.ScrollTimer);
@@ -297,7 +297,7 @@ int Animate(TK7form& W) {
   return ticks;
 }
 
-void Hidden(TK7form& W) {
+void Hidden(TK7formParts& W) {
   EXPECT_EQ(W.ClientHeight(), kPanelHeight);
   EXPECT_EQ(W.Constraints().MinHeight, W.Height());
   EXPECT_EQ(W.Constraints().MaxHeight, W.Height());
@@ -306,7 +306,7 @@ void Hidden(TK7form& W) {
   EXPECT_EQ(W.qdSpeedButton60->Kind(), qdbkUpArrow);
 }
 
-void Shown(TK7form& W, int ScopeHeight) {
+void Shown(TK7formParts& W, int ScopeHeight) {
   EXPECT_EQ(W.ClientHeight(), kPanelHeight + ScopeHeight);
   const int frame = W.Height() - W.ClientHeight();
   EXPECT_EQ(W.Constraints().MinHeight, frame + kPanelHeight + W.qdPanel18->Height() + 220);
@@ -318,7 +318,7 @@ void Shown(TK7form& W, int ScopeHeight) {
   EXPECT_EQ(W.qdPanel21->Height(), 0);
 }
 
-void Compact(TK7form& W) {
+void Compact(TK7formParts& W) {
   EXPECT_EQ(W.ClientHeight(), kPanelHeight);
   EXPECT_EQ(W.qdPanel16->Top(), 0);
   EXPECT_EQ(W.qdPanel16->Height(), kPanelHeight);
@@ -330,7 +330,7 @@ void Compact(TK7form& W) {
 
 OVK_CHILD(layouts) {
   Window win;
-  TK7form& w = win.w();
+  TK7formParts& w = win.w();
   Hidden(w);
   const int width = w.Width();
   // The scope's 200 px are raised to the shown layout's minimum.
@@ -380,7 +380,7 @@ void Post(HWND H, UINT Msg, WPARAM W, int X, int Y) {
 
 OVK_CHILD(drags) {
   Window win;
-  TK7form& w = win.w();
+  TK7formParts& w = win.w();
   RECT r;
   // Hidden: the bottom edge does not drag.
   GetWindowRect(w.Handle(), &r);
@@ -432,7 +432,7 @@ OVK_CHILD(start_layouts) {
   }
   {
     Window win;
-    TK7form& w = win.w();
+    TK7formParts& w = win.w();
     EXPECT_FALSE(w.ScrollTimer->Enabled());
     if (visible == 1) Shown(w, 300);
     else if (visible == 2) Compact(w);

@@ -65,7 +65,7 @@ OVK_CHILD(round_trip) {
   TK7Settings expect = ReadBack();
   {
     Start start;
-    TK7form& w = start.w();
+    TK7formParts& w = start.w();
     // Receiver.
     EXPECT_EQ(w.K7->GetFreq(), g.Frequency);
     EXPECT_EQ(w.K7->GetAGC(), g.AGC);
@@ -129,7 +129,7 @@ OVK_CHILD(round_trip) {
                             w.K7->GetIFshift()};
     EXPECT_EQ(left.Frequency, g.Frequency);
     w.VFObutton2->SetDown(true);
-    w.VFObutton1Click(w.VFObutton2);
+    w.VFObutton2->OnClick(w.VFObutton2);
     EXPECT_EQ(w.K7->GetFreq(), g.Vfo[1].Frequency);
     w.ScanSettings.ResumeRule = 3;
     w.qdSpeedButton21->SetDown(true);  // Range
@@ -191,7 +191,7 @@ OVK_CHILD(off_screen) {
   WriteKey("Application-", "Left", "5000");
   WriteKey("Application-", "Top", "-3000");
   Start start;
-  TK7form& w = start.w();
+  TK7formParts& w = start.w();
   RECT work{};
   SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
   EXPECT_EQ(w.Top(), work.top);
@@ -204,7 +204,7 @@ OVK_CHILD(off_screen) {
 OVK_CHILD(minimised_close) {
   {
     Start start;
-    TK7form& w = start.w();
+    TK7formParts& w = start.w();
     w.SetBounds(140, 90, w.Width(), w.Height());
     ShowWindow(w.Handle(), arg == "max" ? SW_MAXIMIZE : SW_MINIMIZE);
     EXPECT_TRUE(arg == "max" ? IsZoomed(w.Handle()) : IsIconic(w.Handle()));
@@ -221,7 +221,7 @@ OVK_CHILD(minimised_close) {
 OVK_CHILD(fresh_vfo) {
   {
     Started start;
-    TK7form& w = start.w();
+    TK7formParts& w = start.w();
     const int64_t f = w.K7->GetFreq();
     // What a demodulator tells the receiver when it starts.
     w.K7->SetReceiverMode(1);
@@ -247,7 +247,7 @@ OVK_CHILD(close_query) {
   const bool scan = arg == "scan";
   const hosttest::FakePlug demod = formtest::Plug("demod.qlx");
   Started start;
-  TK7form& w = start.w();
+  TK7formParts& w = start.w();
   formtest::RunPendingStart(w);
   if (scan) {
     // A search scan tests 7.2 MHz; the receiver was moved 5 kHz above it.
@@ -286,7 +286,7 @@ OVK_CHILD(save_refused) {
   DWORD begun = 0;
   {
     Start start;
-    TK7form& w = start.w();
+    TK7formParts& w = start.w();
     w.myFrequencyEdit1->SetValue(7300000);
     begun = GetTickCount();
   }

@@ -55,18 +55,26 @@ struct Slave {
     Application->CreateForm(RecallForm);
     Application->CreateForm(MemoryForm);
     // A slave's announcement reaches the master.
-    ovktest::PumpUntil([&] { return !w().SlaveMode || !master.Announced().empty(); });
+    ovktest::PumpUntil([&] { return !w().Slave.IsSlave() || !master.Announced().empty(); });
   }
   ~Slave() {
     if (IsWindow(w().Handle()) && w().K7->RadioHandle() != 0) RunUntilClosed(&w(), true);
   }
-  TK7form& w() { return start.w(); }
+  TK7formParts& w() { return start.w(); }
   HWND h() { return w().Handle(); }
   // Links the master and lets the slave's answers arrive.
   void Link(FakeMaster& By, int Top) {
     const size_t serials = By.Of(WM_COPYDATA, kMsmSerial).size();
     By.Link(h(), Top);
     ovktest::PumpUntil([&] { return By.Of(WM_COPYDATA, kMsmSerial).size() > serials; });
+  }
+  // Linked, with the receiver in AM at 7 MHz: the remote tunings' start.
+  TmyK758& LinkedInAM() {
+    Link(master, 100);
+    TmyK758& k = *w().K7;
+    k.SetReceiverMode(kAM);
+    k.SetFreq(7000000);
+    return k;
   }
   void Pump() { ovktest::PumpFor(100); }
   int Statuses(WPARAM Status) {
@@ -101,8 +109,8 @@ int Told(const hosttest::FakePlug& Plug, const std::string& Part) {
 // the master; the link places it and tells the master what it tunes.
 OVK_CHILD(announce_and_link) {
   Slave s;
-  TK7form& w = s.w();
-  EXPECT_TRUE(w.SlaveMode);
+  TK7formParts& w = s.w();
+  EXPECT_TRUE(w.Slave.IsSlave());
   EXPECT_EQ(w.BorderStyle(), bsNone);
   EXPECT_EQ(w.Left(), 30000);
   EXPECT_EQ(w.Top(), 30000);
@@ -115,7 +123,7 @@ OVK_CHILD(announce_and_link) {
   EXPECT_EQ(w.qdSpeedButton60->Width(), w.qdPanel17->Width() - 12);
   EXPECT_TRUE(w.MSMTimer->Enabled());
   EXPECT_TRUE(w.K7->GetMute());
-  EXPECT_NE(w.MasterMessage, 0u);
+  EXPECT_NE(w.Slave.Announcement(), 0u);
   OR_END(s.master.Announced().size() == 1u);
   EXPECT_EQ(s.master.Announced()[0], s.h());
 
@@ -125,7 +133,7 @@ OVK_CHILD(announce_and_link) {
   s.master.Clear();
   w.Show();
   s.Link(s.master, 100);
-  EXPECT_EQ(w.MasterWindow, s.master.Handle());
+  EXPECT_EQ(w.Slave.Master(), s.master.Handle());
   EXPECT_FALSE(w.Visible());
   EXPECT_TRUE(w.K7->GetMute());
   EXPECT_TRUE(w.qdSpeedButton44->Visible());
@@ -153,7 +161,7 @@ OVK_CHILD(announce_and_link) {
   w.K7->SetPower(0);
   s.Pump();
   s.Link(other, 40);
-  EXPECT_EQ(w.MasterWindow, other.Handle());
+  EXPECT_EQ(w.Slave.Master(), other.Handle());
   EXPECT_EQ(w.Top(), 40);
   OR_END(!other.Log().empty());
   EXPECT_EQ(other.Log().front().Type, kMsmSerial);
@@ -169,7 +177,7 @@ OVK_CHILD(announce_and_link) {
 // and nothing unmutes it then. The master can disable it and close it.
 OVK_CHILD(activate_and_close) {
   Slave s;
-  TK7form& w = s.w();
+  TK7formParts& w = s.w();
   s.Link(s.master, 100);
   s.demod.ClearLog();
   s.master.Send(s.h(), WM_MSM_ACTIVATE, 1);
@@ -232,7 +240,7 @@ OVK_CHILD(activate_and_close) {
 // The state block: what it keeps and what it sets, and the answer to a query.
 OVK_CHILD(state_blocks) {
   Slave s;
-  TK7form& w = s.w();
+  TK7formParts& w = s.w();
   s.Link(s.master, 100);
   TmyK758& k = *w.K7;
   k.SetReceiverMode(kAM);
@@ -445,7 +453,7 @@ OVK_CHILD(state_blocks) {
 // recording; the plug-in answers each command with a stop report.
 OVK_CHILD(recording) {
   Slave s;
-  TK7form& w = s.w();
+  TK7formParts& w = s.w();
   s.Link(s.master, 100);
   s.demod.Send(QLX_CMD_RECORDING, static_cast<uint32_t>(QLX_RECORDING_AUDIO));
   s.Pump();
@@ -462,7 +470,7 @@ OVK_CHILD(recording) {
     s.Pump();
     const std::string value = request ? " 0 " : " 3 ";
     EXPECT_EQ(Told(s.demod, " e08" + value + "1040 'C:\\rec\\one.wav' 2 "), 1) << s.demod.Log();
-    EXPECT_FALSE(w.RecordingByMaster);
+    EXPECT_FALSE(w.Slave.RecordingByMaster());
     EXPECT_EQ(s.Statuses(kMsmIdle), 0) << "the stop report came during the command";
     // Recording again for the next round.
     s.demod.Send(QLX_CMD_RECORDING, static_cast<uint32_t>(QLX_RECORDING_IF));
@@ -481,11 +489,8 @@ OVK_CHILD(recording) {
 // Remote tuning: queued commands of one kind act once; another kind waits.
 OVK_CHILD(remote_tuning) {
   Slave s;
-  TK7form& w = s.w();
-  s.Link(s.master, 100);
-  TmyK758& k = *w.K7;
-  k.SetReceiverMode(kAM);
-  k.SetFreq(7000000);
+  TK7formParts& w = s.w();
+  TmyK758& k = s.LinkedInAM();
   s.Pump();
   auto knobStep = [&](int64_t f, bool up) { return tuning::KnobStep(kAM, f, up, 0); };
   const int64_t three = knobStep(knobStep(knobStep(7000000, true), true), true);
@@ -543,7 +548,7 @@ OVK_CHILD(remote_tuning) {
 // after the link: the slave leaves slave mode and closes.
 OVK_CHILD(master_timer) {
   Slave s;
-  TK7form& w = s.w();
+  TK7formParts& w = s.w();
   MSG m;
   if (arg == "unlinked") {
     for (int i = 0; i < 59; ++i) vcltest::FireTimer(*w.MSMTimer);
@@ -566,7 +571,7 @@ OVK_CHILD(master_timer) {
   const TCloseEvent close = w.OnClose;
   w.OnClose = TCloseEvent([&](TObject* Sender, TCloseAction& Action) {
     ++closes;
-    EXPECT_TRUE(!w.SlaveMode && w.MasterWindow == nullptr) << "a post would go to the vanished window";
+    EXPECT_TRUE(!w.Slave.IsSlave() && w.Slave.Master() == nullptr) << "a post would go to the vanished window";
     close(Sender, Action);
   });
   vcltest::FireTimer(*w.MSMTimer);
@@ -599,8 +604,8 @@ OVK_CHILD(block_then_close) {
 // blocks are not answered or taken.
 OVK_CHILD(ordinary_instance) {
   Slave s;
-  TK7form& w = s.w();
-  OR_END(!w.SlaveMode);
+  TK7formParts& w = s.w();
+  OR_END(!w.Slave.IsSlave());
   w.Show();
   w.K7->SetMute(0);
   const int64_t f = w.K7->GetFreq();
@@ -612,8 +617,8 @@ OVK_CHILD(ordinary_instance) {
   // A pause that checks that nothing comes: the link's answers would have
   // arrived within it.
   ovktest::PumpFor(200);
-  EXPECT_FALSE(w.SlaveMode);
-  EXPECT_EQ(w.MasterWindow, nullptr);
+  EXPECT_FALSE(w.Slave.IsSlave());
+  EXPECT_EQ(w.Slave.Master(), nullptr);
   EXPECT_TRUE(w.Visible());
   EXPECT_FALSE(w.K7->GetMute());
   EXPECT_EQ(w.K7->GetFreq(), f);
@@ -625,18 +630,18 @@ OVK_CHILD(ordinary_instance) {
 // HWND_BROADCAST would reach every program.
 OVK_CHILD(broadcast_handles) {
   Slave s;
-  TK7form& w = s.w();
+  TK7formParts& w = s.w();
   FakeMaster bystander;
   PostMessageA(s.h(), WM_MSM_LINK, reinterpret_cast<WPARAM>(HWND_BROADCAST), 100);
   s.master.Send(s.h(), WM_MSM_QUERY, reinterpret_cast<WPARAM>(HWND_BROADCAST));
   // A pause that checks that nothing comes to the bystander.
   ovktest::PumpFor(200);
-  EXPECT_EQ(w.MasterWindow, nullptr);
+  EXPECT_EQ(w.Slave.Master(), nullptr);
   EXPECT_TRUE(bystander.Of(WM_COPYDATA, kMsmSerial).empty());
   EXPECT_TRUE(bystander.Of(WM_COPYDATA, kMsmStateBlock).empty());
   // The real master still links.
   s.Link(s.master, 100);
-  EXPECT_EQ(w.MasterWindow, s.master.Handle());
+  EXPECT_EQ(w.Slave.Master(), s.master.Handle());
   return 0;
 }
 
@@ -644,11 +649,8 @@ OVK_CHILD(broadcast_handles) {
 // once with its sum, in the order of its first message.
 OVK_CHILD(tuning_flood) {
   Slave s;
-  TK7form& w = s.w();
-  s.Link(s.master, 100);
-  TmyK758& k = *w.K7;
-  k.SetReceiverMode(kAM);
-  k.SetFreq(7000000);
+  TK7formParts& w = s.w();
+  TmyK758& k = s.LinkedInAM();
   k.SetReceiverVolume(5);
   s.Pump();
   s.master.Clear();

@@ -43,7 +43,7 @@ struct Window {
     w().K7->SetIFshift(0);
   }
   ~Window() { RunUntilClosed(&w(), true); }
-  TK7form& w() { return start.w(); }
+  TK7formParts& w() { return start.w(); }
   // One audio spectrum from the demodulator: a noise floor with a carrier.
   void Block(float Carrier, int Bin = 450, float Noise = 1e-7f) {
     std::vector<float> v(kBins, Noise);

@@ -23,7 +23,7 @@ struct Started {
       DispatchMessageA(&m);
   }
   ~Started() { RunUntilClosed(r.Form, true); }
-  TK7form& w() { return *r.Form; }
+  TK7formParts& w() { return *r.Form; }
   void Tune(int64_t F) { w().myFrequencyEdit1->SetValue(F); }
   int64_t Freq() { return w().K7->GetFreq(); }
   vcltest::MessageBoxResponder boxes;

@@ -2,32 +2,30 @@
 // Start-up of the main window inside a test's child process: the start event
 // is watched from before the window is made, and the message loop runs until
 // the window closes (a failed start closes it by itself).
+//
+// The tests see the window through its parts; only StartupChild.cpp knows
+// the whole window, so that an edit of its handlers rebuilds one test object.
 #include <windows.h>
 
-#include "K7unit1.h"
-#include "vcl/Application.h"
+#include <memory>
+
+#include "MainWindowParts.h"
 
 namespace formtest {
 
 struct StartResult {
-  TK7form* Form = nullptr;
+  TK7formParts* Form = nullptr;
   bool EventSet = false;
 };
 
-inline StartResult CreateMainWindow() {
-  HANDLE event = CreateEventA(nullptr, FALSE, FALSE, kStartEventName);
-  Application->SetShowMainForm(false);
-  StartResult r;
-  Application->CreateForm(r.Form);
-  r.EventSet = WaitForSingleObject(event, 0) == WAIT_OBJECT_0;
-  CloseHandle(event);
-  return r;
-}
+// The application's main window, as the program makes it.
+StartResult CreateMainWindow();
 
 // Runs the loop; a window that stays open is closed first.
-inline void RunUntilClosed(TK7form* Form, bool CloseIt) {
-  if (CloseIt) PostMessageA(Form->Handle(), WM_CLOSE, 0, 0);
-  Application->Run();
-}
+void RunUntilClosed(TK7formParts* Form, bool CloseIt);
+
+// A main window of its own, outside the application's forms: its controls
+// and handlers without the start-up that the application's CreateForm runs.
+std::unique_ptr<TK7formParts> NewMainWindow(TComponent* Owner);
 
 }  // namespace formtest

@@ -102,7 +102,7 @@ OVK_CHILD(no_receiver) {
   if (ok && r.Form->myFreqGraph1->Max() != 0) fail |= kWrongText;
   // The menu bar as the options left it: the service items and the empty
   // plug-in menus hidden.
-  TK7form& w = *r.Form;
+  TK7formParts& w = *r.Form;
   if (w.Debug1->Visible() || w.Calibrationfile1->Visible() || w.Plugins1->Visible() || !w.Help1->Visible() ||
       w.Exit1->Caption() != "E&xit" || w.MainMenu1->Items()->Count() != 11)
     fail |= kWrongText;
@@ -132,7 +132,7 @@ OVK_CHILD(lists_read) {
   vcltest::MessageBoxResponder boxes;
   boxes.Answer(IDOK);  // no calibration file in this folder
   auto r = CreateMainWindow();
-  TK7form& w = *r.Form;
+  TK7formParts& w = *r.Form;
   int fail = r.EventSet ? 0 : kNoEvent;
   if (w.OpenFailed) fail |= kWrongOpen;
   const auto* air = w.Bands.Count() == 2 ? static_cast<TBandRecord*>(w.Bands[1]) : nullptr;
@@ -171,10 +171,10 @@ OVK_CHILD(close_saves) {
   vcltest::MessageBoxResponder boxes;
   boxes.Answer(IDOK);  // no calibration file in this folder
   auto r = CreateMainWindow();
-  TK7form& w = *r.Form;
+  TK7formParts& w = *r.Form;
   if (w.K7->GetPower() != 0 || w.K7->GetAtten() == 0 || w.myIntEdit2->Value() != 45) return kWrongText;
   w.myFrequencyEdit1->SetValue(7100000);
-  w.myFrequencyEdit1ValueChange(nullptr);
+  w.myFrequencyEdit1->OnValueChange(nullptr);
   // The active VFO takes all of the receiver's tuning at the close, also what
   // changed after the demodulator's start gave the VFO back to the receiver.
   boxes.Answer(IDOK);  // no demodulator plug-in
@@ -238,7 +238,7 @@ OVK_CHILD(plugins_loaded) {
   vcltest::MessageBoxResponder boxes;
   boxes.Answer(IDOK);  // no calibration file in this folder
   auto r = CreateMainWindow();
-  TK7form& w = *r.Form;
+  TK7formParts& w = *r.Form;
   int fail = r.EventSet ? 0 : kNoEvent;
   if (w.OpenFailed || w.QLX->Receiver() != w.K7) fail |= kWrongOpen;
   TMenuItem* item = w.Trunking1->Count() == 1 ? w.Trunking1->Items(0) : nullptr;
@@ -273,18 +273,21 @@ OVK_CHILD(unplugged) {
   vcltest::MessageBoxResponder boxes;
   boxes.Answer(IDOK);  // no calibration file in this folder
   auto r = CreateMainWindow();
-  TK7form& w = *r.Form;
+  TK7formParts& w = *r.Form;
   DiscForm = new TDiscForm(Application, w.K7);
   int fail = r.EventSet && !w.OpenFailed ? 0 : kNoEvent;
   w.myFrequencyEdit1->SetValue(7100000);
-  w.myFrequencyEdit1ValueChange(nullptr);
-  // A sweep and a scan stop before the dialog shows.
+  w.myFrequencyEdit1->OnValueChange(nullptr);
+  // A sweep and a scan stop before the dialog shows, the sweep first.
+  std::string stops;
+  w.Sweep.OnStop = [&] { stops += "sweep "; };
+  w.Scanner.OnStop = [&] { stops += "scan "; };
   w.Sweep.SetStateForTest(SweepState::Paused);
   w.Scanner.SetStateForTest(ScanState::Scanning, 1, 7100000);
   bool waiting = false;
   vcltest::ModalResponder wait("TDiscForm", [&](TCustomForm& f) {
     auto& d = static_cast<TDiscForm&>(f);
-    waiting = w.Sweep.State() == SweepState::Off && w.Scanner.State() == ScanState::Off && d.Caption() == "Radio disconnected" && d.Label1->Caption() == "K7 radio no longer connected" &&
+    waiting = stops == "sweep scan " && w.Sweep.State() == SweepState::Off && w.Scanner.State() == ScanState::Off && d.Caption() == "Radio disconnected" && d.Label1->Caption() == "K7 radio no longer connected" &&
               d.Label2->Caption() == "Waiting for reconnect" && d.qdSpeedButton1->Caption() == "Close application" &&
               d.Timer1->Enabled() && d.Timer1->Interval() == 100 && !w.mySMeter->Enabled();
     // Meanwhile the field shows something else; the receiver comes back to
@@ -301,7 +304,7 @@ OVK_CHILD(unplugged) {
     return mrNone;
   });
   SimUnplug(0);
-  w.ConTimerTimer(nullptr);
+  w.ConTimer->OnTimer(nullptr);
   if (wait.Runs() != 1 || !waiting || DiscForm->Timer1->Enabled()) fail |= kWrongDialog;
   if (back && (!w.mySMeter->Enabled() || w.myFrequencyEdit1->Value() != 7100000 || w.K7->GetFreq() != 7100000))
     fail |= kWrongText;

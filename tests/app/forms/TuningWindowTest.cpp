@@ -44,7 +44,7 @@ struct Started : formtest::Started {
 // right, are the digits and the point, then the unit. Each digit button's
 // middle must fall within its digit's columns (a button whose digit the
 // value lacks is left of the text).
-void ExpectButtonsUnderTheirDigits(TK7form& W) {
+void ExpectButtonsUnderTheirDigits(TK7formParts& W) {
   TmyFrequencyEdit* field = W.myFrequencyEdit1;
   if (field->Focused()) ::SetFocus(W.Handle());
   const std::string text = field->PaintText();
@@ -92,7 +92,7 @@ void Press(TqdSpeedButton* B) { B->OnAutoRepeat(B); }
 void Click(TqdSpeedButton* B) { B->OnClick(B); }
 
 // Sends a key to the knob through the message loop, with Shift held or not.
-void Key(TK7form& W, WORD Vk, bool Shift) {
+void Key(TK7formParts& W, WORD Vk, bool Shift) {
   BYTE keys[256] = {};
   if (Shift) keys[VK_SHIFT] = 0x80;
   SetKeyboardState(keys);
@@ -104,7 +104,7 @@ void Key(TK7form& W, WORD Vk, bool Shift) {
 
 OVK_CHILD(knob_and_steps) {
   Started s;
-  TK7form& w = *s.r.Form;
+  TK7formParts& w = *s.r.Form;
   w.K7->SetReceiverMode(5);  // USB
   s.Tune(7000000);
   // One detent: 10 Hz in USB, 1 Hz with Alt, 500 Hz while dragging; 500 Hz in AM.
@@ -225,7 +225,7 @@ TEST(TuningWindow, KnobStepsAndAutoStepping) {
 
 OVK_CHILD(vfo_switch) {
   Started s;
-  TK7form& w = *s.r.Form;
+  TK7formParts& w = *s.r.Form;
   auto tuneAll = [&](int64_t f, int mode, int bw, int shift) {
     w.K7->SetReceiverMode(mode);
     w.K7->SetBandwidth(bw);
@@ -279,7 +279,7 @@ TMemoryRecord* Channel(int Number, int64_t F, int Hotkey, const char* Callsign =
 
 OVK_CHILD(memory_keys) {
   Started s;
-  TK7form& w = *s.r.Form;
+  TK7formParts& w = *s.r.Form;
   w.Memories.Add(Channel(1, 7000000, 0, " ONE "));
   w.Memories.Add(Channel(2, 7050000, 5));
   w.Memories.Add(Channel(3, 7100000, 5));
