@@ -38,18 +38,20 @@ class BlockEngineHost {
   // panel's thread, which stops the recording or playback at once.
   virtual void StopEndedFile() = 0;
 
-  // --- what the panel's thread publishes, the block thread reads ---
+  // --- what the panel's thread writes and the block thread reads ---
   // The host's notifications.
   std::atomic<int32_t> PowerOn{0}, Scanning{0}, Squelched{0};
-  // Set once while the panel is made.
+  // Set while the panel is made, before its receiver opens: no block runs
+  // yet.
   int32_t StartMode = 0;
   int32_t DemoReceiver = 0;
-  // The panel is built: blocks before that are dropped.
-  int32_t Built = 0;
+  // The panel is built (set after its receiver opened): blocks before that
+  // are dropped.
+  std::atomic<int32_t> Built{0};
   // The demodulator kind of the current mode.
-  int32_t DemodKind = 0;
+  std::atomic<int32_t> DemodKind{0};
   // The receiver's DSP and streams are open.
-  int32_t StreamsOpen = 0;
+  std::atomic<int32_t> StreamsOpen{0};
 
  protected:
   ~BlockEngineHost() = default;

@@ -143,6 +143,8 @@ DemodPanel::~DemodPanel() {
   for (KQString* text : {&PluginFolder, &TextBuffer, &FreqTextFine, &FreqText, &ConfigPath}) KQString_Destruct(text, 0);
 }
 
+bool DemodPanel::Started() const { return Built.load() != 0; }
+
 void DemodPanel::HostSerial(char (&out)[sizeof(RADIODEVCAPS::Serial) + 1]) const { SerialText(HostRecord, out); }
 
 void DemodPanel::RefreshControls() {

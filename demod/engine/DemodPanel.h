@@ -66,6 +66,8 @@ class DemodPanel : public KQ_Window, public BlockEngineHost {
 
   // --- lifecycle ---
   void RefreshControls();
+  // The panel was built: its receiver opened and its window shows.
+  bool Started() const;
 
   // --- host link ---
   int32_t SendToHost(int32_t code, uint32_t value, int32_t size, void* data) override;
