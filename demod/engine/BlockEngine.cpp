@@ -74,6 +74,24 @@ void BlockEngine::SetDspControlWord(uint32_t selection) {
   FilterUpdatePending = 0;
 }
 
+void BlockEngine::PublishVolume(const VolumeInputs& inputs) {
+  std::lock_guard<std::mutex> hold(VolumeLock);
+  Volume = inputs;
+}
+
+void BlockEngine::WriteVolumeWord() {
+  VolumeInputs v;
+  {
+    std::lock_guard<std::mutex> hold(VolumeLock);
+    v = Volume;
+  }
+  const uint32_t t = Host.Transport();
+  const bool playing = (t & transport::kPlay) != 0;
+  const bool silenced = !Host.PowerOn || (!playing && (Host.Squelched || Host.Scanning));
+  const bool halve = playing && !(t & transport::kIf) && v.amMode;
+  WriteDspWord(DspAddrVolume, dspwords::VolumeWord(v.level, silenced, v.sagcGain, v.audioGain, halve));
+}
+
 bool BlockEngine::HandsMonoAudio() const {
   return !Host.DemoReceiver && (Host.StartMode == kStartUsb || Host.StartMode == kStartSerial);
 }

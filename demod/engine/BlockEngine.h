@@ -64,6 +64,19 @@ class BlockEngine {
   void WriteDspLong(uint32_t address, int32_t value);
   // Both threads write the control word: one computes and writes at a time.
   void SetDspControlWord(uint32_t selection);
+  // What the volume word is made of besides power, squelch, scan and the
+  // transport: the panel's thread publishes it from its controls and
+  // settings whenever it writes the word and before it asks for the
+  // power-on write, which the block thread makes.
+  struct VolumeInputs {
+    int32_t level = 0;      // the volume knob
+    int32_t audioGain = 0;  // the mode's audio gain
+    bool sagcGain = false;  // the software AGC sets the gain
+    bool amMode = false;    // AM or AMS: audio playback is halved
+  };
+  void PublishVolume(const VolumeInputs& inputs);
+  // The volume word from the published inputs (either thread).
+  void WriteVolumeWord();
 
   // --- coefficient banks (BlockEngineBanks.cpp) ---
   // The designed filter's first half (sign-extended) for the block thread.
@@ -248,6 +261,10 @@ class BlockEngine {
   int16_t ScratchAudio[256] = {};
   uint8_t StatusRecord[531] = {};
   float GeneratorPhase = 0.0f;
+
+  // The published volume inputs, under VolumeLock.
+  std::mutex VolumeLock;
+  VolumeInputs Volume;
 
   // The banks: the designer's taps wait under TapsLock; the rest is the
   // block thread's but for the pending flags the panel's thread raises.

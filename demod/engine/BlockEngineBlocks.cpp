@@ -44,7 +44,7 @@ uint32_t BlockEngine::ReadMailbox(void* block) {
 // thread, which may be waiting for this one in StopStreaming.
 void BlockEngine::ApplyPowerOnVolume() {
   if (!PowerOnPending || Api.IsBusy() != 0 || Api.GetLock(0) != 3) return;
-  Host.WriteVolumeWord();
+  WriteVolumeWord();
   PowerOnPending = 0;
   EnablePending.store(1);
 }

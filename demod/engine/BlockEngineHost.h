@@ -3,8 +3,7 @@
 // panel's thread publishes for the blocks (the host's power, scan and
 // squelch, the receiver's kind, the open streams) and the few things a
 // block asks of the window (the transport state, a message to the window,
-// the host's callback, the volume word that its controls make). The engine
-// never reaches the panel's controls.
+// the host's callback). The engine never reaches the panel's controls.
 #include <windows.h>
 
 #include <atomic>
@@ -32,8 +31,6 @@ class BlockEngineHost {
   // The structure or the signal-parameters window is open.
   virtual bool StudyWindowOpen() const = 0;
   virtual bool TestWindowOpen() const = 0;
-  // The volume word from the panel's controls (at power-on).
-  virtual void WriteVolumeWord() = 0;
   // The demo receiver's block found the end of a file: it runs on the
   // panel's thread, which stops the recording or playback at once.
   virtual void StopEndedFile() = 0;

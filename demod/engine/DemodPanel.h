@@ -245,10 +245,6 @@ class DemodPanel : public KQ_Window, public BlockEngineHost {
   int32_t ProgramBooting = 0;
   DWORD BootStartTick = 0;
 
-  // The volume word from the controls (ApplyVolume's write; the engine's
-  // at power-on).
-  void WriteVolumeWord() override;
-
   // --- tool windows (DemodPanelToolWindows.cpp) ---
   // Closes the open tool windows first thing when the panel goes.
   void CloseToolWindows();
@@ -291,6 +287,8 @@ class DemodPanel : public KQ_Window, public BlockEngineHost {
   // is dragged; the edit's drag step follows the value.
   double SnapEdit(KQ_NumEdit* edit, double value, bool widthEdit);
   bool SideBand() const;
+  // The volume's inputs from the controls and settings to the engine.
+  void PublishVolume();
   void WriteAgcMaxGain(uint16_t word);
   void WriteAgcTime(uint32_t address, int32_t* cache, int32_t value);
   void WriteIfShiftWords(int32_t point, bool force);

@@ -166,20 +166,20 @@ void DemodPanel::ApplyIfFilter(int32_t bandwidth, int32_t notifyBandwidth, int32
 }
 
 void DemodPanel::ApplyVolume(KQ_Window* sender) {
-  WriteVolumeWord();
+  PublishVolume();
+  Engine.WriteVolumeWord();
   if (sender) SendToHost(QLX_CMD_SET_VOLUME, static_cast<uint32_t>(Settings.VolumeLevel), 0, nullptr);
   Enable(PowerOn != 0);
 }
 
-void DemodPanel::WriteVolumeWord() {
+void DemodPanel::PublishVolume() {
   Settings.VolumeLevel = Trunc(VolumeEdit->value);
-  const bool silenced = !PowerOn || (!PlayButton->down && (Squelched || Scanning));
-  const bool sagcGain = Settings.SagcSpeed != 0 && Settings.ModeId != kModeFm;
-  const bool halve =
-      PlayButton->down && !IfButton->down && (Settings.ModeId == kModeAm || Settings.ModeId == kModeAms);
-  WriteDspWord(DspAddrVolume,
-               dspwords::VolumeWord(Settings.VolumeLevel, silenced, sagcGain,
-                                    Trunc(Settings.ModeSettings[Settings.ModeId].AudioGain), halve));
+  BlockEngine::VolumeInputs v;
+  v.level = Settings.VolumeLevel;
+  v.audioGain = Trunc(Settings.ModeSettings[Settings.ModeId].AudioGain);
+  v.sagcGain = Settings.SagcSpeed != 0 && Settings.ModeId != kModeFm;
+  v.amMode = Settings.ModeId == kModeAm || Settings.ModeId == kModeAms;
+  Engine.PublishVolume(v);
 }
 
 void DemodPanel::OnVolumeEdit(KQ_Window* sender, double) { ApplyVolume(sender); }

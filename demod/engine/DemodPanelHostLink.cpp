@@ -207,10 +207,12 @@ void DemodPanel::PowerChanged(uint32_t value) {
     // Without running streams no block comes to re-apply the volume once
     // the receiver is ready (the demo receiver never has them): apply it
     // now, or the panel would stay disabled and silent.
-    if (DemoReceiver || !StreamsOpen)
+    if (DemoReceiver || !StreamsOpen) {
       ApplyVolume(nullptr);
-    else
+    } else {
+      PublishVolume();
       Engine.PowerOnPending = 1;
+    }
     return;
   }
   ApplyVolume(nullptr);
