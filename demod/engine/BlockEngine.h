@@ -56,6 +56,10 @@ class BlockEngine {
   void StopProbeStream();
   // USB and serial receivers hand over mono audio, also in ISB.
   bool HandsMonoAudio() const;
+  // A WM_USER when none is outstanding: the scan's keep-alive, the
+  // refresh after the synchronisation, and a refresh the handler found
+  // asked for while it ran.
+  void PostKeepAlive();
 
   // --- DSP words ---
   // One DSP word through the client (skipped while no DSP is open).
@@ -248,8 +252,6 @@ class BlockEngine {
   void AnnounceBlock(WPARAM value);
   void ScanHandshake();
   bool SyncBlockFound();
-  // The scan's keep-alive WM_USER, when none is outstanding.
-  void PostKeepAlive();
   bool TransportHas(uint32_t bit) { return (Host.Transport() & bit) != 0; }
 
   BlockEngineHost& Host;

@@ -127,7 +127,7 @@ void BlockEngine::ProcessStreamBlock() {
       // the panel's thread, and before the first block was in the ring that
       // write would take back the playback's restart.
       RefreshPending = 1;
-      PostKeepAlive();  // an outstanding message refreshes as well
+      PostKeepAlive();  // else the message under way refreshes, or posts again at its end
     } else if (!Host.Scanning || ScanBlockValid) ProcessBlock(this);
     StreamFill = 0;
     // A short spectrum while scanning: the next block needs only its fresh

@@ -42,10 +42,8 @@ LRESULT DemodPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   }
   if (message != WM_USER) return KQ_Window::HandleMessage(message, wParam, lParam);
   if (destroying) return 0;
-  if (Engine.RefreshPending) {
-    RefreshControls();
-    Engine.RefreshPending = 0;
-  }
+  // Taken before the refresh: one asked for meanwhile stays for the end.
+  if (Engine.RefreshPending.exchange(0)) RefreshControls();
   // The power-on volume went out on the block thread; the windows follow here.
   if (Engine.EnablePending.exchange(0)) Enable(PowerOn != 0);
   Engine.PostState.store(2);
@@ -78,6 +76,11 @@ LRESULT DemodPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     Engine.SpectrumFill = 0;
   }
   Engine.PostState.store(0);
+  // A refresh asked for after the look above found the state busy and
+  // posted nothing, and no further block may come to post: it is posted
+  // now. Its asker raises the flag before it tries the state, and this
+  // looks at the flag after the state is free, so one of the two posts.
+  if (Engine.RefreshPending.load()) Engine.PostKeepAlive();
   return 0;
 }
 

@@ -146,6 +146,32 @@ TEST_F(UsbStream, MisalignedStreamSynchronisesThenEveryBlockIsProcessed) {
   }
 }
 
+// The synchronisation asks for a refresh; when the handler of a message is
+// under way (past its look at the refresh), the refresh's own post is
+// refused, as one message at a time is outstanding. No further block need
+// come: the refresh still does.
+TEST_F(UsbStream, RefreshAskedForWhileAMessageIsHandledIsNotLost) {
+  DemodPanel* panel = StartOn(kUsb, kStartUsb);
+  ASSERT_NE(panel, nullptr);
+  ASSERT_EQ(panel->Engine.Synced, 0);
+  // The stream synchronises while the handler sends the audio spectrum.
+  bool stepped = false;
+  host_.commandHook = [&](int32_t code) {
+    if (code != QLX_CMD_AUDIO_SPECTRUM || stepped) return;
+    stepped = true;
+    for (int i = 0; i < 8 && !panel->Engine.Synced; ++i)
+      if (!Step(panel)) return;
+  };
+  panel->Engine.SpectrumFill = panel->Engine.SpectrumLength.load();
+  panel->Engine.PostState.store(1);  // the message the handler takes
+  panel->HandleMessage(WM_USER, 0, 0);
+  host_.commandHook = nullptr;
+  ASSERT_TRUE(stepped);
+  ASSERT_EQ(panel->Engine.Synced, 1);
+  EXPECT_TRUE(ovktest::PumpUntil([&] { return panel->Engine.RefreshPending == 0; }, kPatienceMs))
+      << "the refresh waits for a block that does not come";
+}
+
 TEST_F(UsbStream, DataThatNeverSyncsIsNeverProcessed) {
   DemodPanel* panel = StartOn(kUsb, kStartUsb);
   ASSERT_NE(panel, nullptr);
