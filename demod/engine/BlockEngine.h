@@ -44,8 +44,8 @@ class BlockEngine {
   BlockEngine& operator=(const BlockEngine&) = delete;
 
   // --- the blocks ---
-  // One block: block is null for the demo receiver's, the client's block
-  // for the others.
+  // One block: block is null for the demo receiver's blocks, and any other
+  // pointer (the callback's context) for a receiver's.
   void ProcessBlock(void* block);
   // The USB and serial receivers' byte stream, read until it runs dry.
   void ProcessStreamBlock();
@@ -129,8 +129,9 @@ class BlockEngine {
   std::recursive_mutex Lock;
 
   // --- the DSP's control word and its input ---
-  // Written under Lock by whichever thread writes the word.
-  uint32_t ControlWord = 12;
+  // Written under Lock by whichever thread writes the word; read by both
+  // (the selection a new word starts from).
+  std::atomic<uint32_t> ControlWord{12};
   // The DSP's input changed: the next ring write goes in twice and the
   // control word restarts the filters. Set by the panel's thread, taken by
   // whichever writes the control word.
@@ -172,7 +173,10 @@ class BlockEngine {
   // Stream thread only, but for the panel's thread's reset while the
   // stream is stopped (a fresh program).
   uint8_t StreamBlock[2048] = {};
-  int32_t StreamFill = 0, Synced = 0;
+  int32_t StreamFill = 0;
+  // Set by the stream thread at the synchronisation, cleared by the panel's
+  // thread for a fresh program; the control word reads it on either.
+  std::atomic<int32_t> Synced{0};
   // A USB scan's retune: the panel's thread stores RetuneTime, then raises
   // ScanAwaitingMarker (so the stream thread never sees a new wait with an
   // old time); the stream thread ends the wait and marks the fresh block,
