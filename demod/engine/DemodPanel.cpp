@@ -24,18 +24,8 @@ void SerialText(const RADIODEVCAPS* record, char (&out)[sizeof(RADIODEVCAPS::Ser
   if (record) std::memcpy(out, record->Serial, sizeof record->Serial);
 }
 
-void DspCallback(void* panel, RadioDspClient*) { static_cast<DemodPanel*>(panel)->ProcessBlock(panel); }
-void StreamCallback(void* panel, RadioDspClient*) { static_cast<DemodPanel*>(panel)->ProcessStreamBlock(); }
-
-void DesignFir(KQFIR1616* fir, uint32_t bufferSize, float rate, int32_t type, float low, float high, uint32_t taps) {
-  KQFIR1616_Construct(fir);
-  KQFIR_BufferSize(fir, bufferSize);
-  KQFIR_SamplingRate(fir, rate);
-  if (low > 0) KQFIR_CutOffLow(fir, low);
-  if (high > 0) KQFIR_CutOffHigh(fir, high);
-  KQFIR_TapsNum(fir, taps);
-  if (type) KQFIR_FIRType(fir, type);
-}
+void DspCallback(void* engine, RadioDspClient*) { static_cast<BlockEngine*>(engine)->ProcessBlock(engine); }
+void StreamCallback(void* engine, RadioDspClient*) { static_cast<BlockEngine*>(engine)->ProcessStreamBlock(); }
 
 }  // namespace
 
@@ -44,31 +34,19 @@ DemodPanel::DemodPanel(int32_t hostHandle, RADIODEVCAPS* record, QLXCALLBACK cal
     : KQ_Window(nullptr, 100, 100, 476, 276, false, 0) {
   // Members and signal-processing objects (steps 2 to 10).
   for (KQString* text : {&ConfigPath, &FreqText, &FreqTextFine, &TextBuffer, &PluginFolder}) KQString_Construct(text);
-  FreqErrorCountdown = 125;
-  DesignFir(&AudioFir, 1, 16000.0f, KQFIR_NONE, 0, 0, 255);
   char serial[sizeof(RADIODEVCAPS::Serial) + 1];
   SerialText(record, serial);
   DemoReceiver = std::strcmp(serial, kDemoSerial) == 0;
   StreamTimer.callback.Set(&DemodPanel::StreamTimerTick, this);
-  DesignFir(&PlaybackLowPass, 768, 192000.0f, KQFIR_LOW_PASS, 0, 24000.0f, 255);
-  KQPitchShift1616_Construct(&PlaybackPitchShift);
-  KQPitchShift1616_BufferSize(&PlaybackPitchShift, 1024);
-  KQPitchShift1616_SamplingRate(&PlaybackPitchShift, 64000.0f);
-  KQPitchShift1616_Shift(&PlaybackPitchShift, -4000.0f);
-  KQPitchShift1616_TapsNum(&PlaybackPitchShift, 511);
-  DesignFir(&PlaybackHighPass, 1024, 64000.0f, KQFIR_HIGH_PASS, 4000.0f, 0, 63);
   font.SetFaceName("Arial");
   KQFFT2Float_Construct(&SpectrumFft);
   KQFFT_WindowType(&SpectrumFft, KQFFT_WINDOW_HANN);
   KQFFT2Float_BufferSize(&SpectrumFft, 3072);
-  SpectrumLength = SpectrumFft.length;
+  Engine.SpectrumLength = SpectrumFft.length;
   RemoveStyle(KQWS_QUITONDESTROY);
   AddStyle(KQWS_RESIZEBUFFER);
-  DesignFir(&IfFir, 1, 48000.0f, KQFIR_LOW_PASS, 0, 0, 383);
   KQNotchFilter2_Construct(&IfNotch);
   IfNotch.samplingRate = 48000.0f;
-  KQResampler32_Construct(&SecondaryResampler);
-  for (int bit = 0; bit < 8; ++bit) ProbeBuffers[bit].assign(bit == 5 ? 10920 : 512, 0);
 
   // Host link (step 11): from here on every query can reach the host.
   HostLinkOpen = 1;
@@ -92,11 +70,11 @@ DemodPanel::DemodPanel(int32_t hostHandle, RADIODEVCAPS* record, QLXCALLBACK cal
 
   // Sound streams and the setup dialog (steps 17 to 19).
   if (StartMode == kStartUsb) {
-    UsbAudio = new KQ_AudioWave(1, 16, 16000, KQ_AudioWave::kOutput);
-    UsbAudio->SetOutputBufferSize(512);
-    UsbAudio->SetOutputBufferCount(32);
+    Engine.UsbAudio = new KQ_AudioWave(1, 16, 16000, KQ_AudioWave::kOutput);
+    Engine.UsbAudio->SetOutputBufferSize(512);
+    Engine.UsbAudio->SetOutputBufferCount(32);
   }
-  SecondaryAudio = new KQ_AudioWave(1, 16, 16000, KQ_AudioWave::kOutput);
+  Engine.SecondaryAudio = new KQ_AudioWave(1, 16, 16000, KQ_AudioWave::kOutput);
   SetupWindow = new SetupDialog(this);
   LoadFilterControls();
 
@@ -108,8 +86,8 @@ DemodPanel::DemodPanel(int32_t hostHandle, RADIODEVCAPS* record, QLXCALLBACK cal
   Scanning = SendToHost(QLX_CMD_GET_SETTING, QLX_GET_SCAN_MODE, 0, nullptr);
   AfcOn = SendToHost(QLX_CMD_GET_SETTING, QLX_GET_AFC, 0, nullptr);
 
-  ApiClient.dspCallback.Set(&DspCallback, this);  // step 21
-  ApiClient.streamCallback.Set(&StreamCallback, this);
+  ApiClient.dspCallback.Set(&DspCallback, &Engine);  // step 21
+  ApiClient.streamCallback.Set(&StreamCallback, &Engine);
 
   // The receiver (step 22): the demo receiver has nothing to open.
   if (!DemoReceiver && StartStreaming() < 0) return;
@@ -123,7 +101,7 @@ DemodPanel::DemodPanel(int32_t hostHandle, RADIODEVCAPS* record, QLXCALLBACK cal
     // The host learns of the panel only once the start returns, and drops
     // what the refresh told it (mode, filter, SAGC): the first block's
     // message refreshes again, so that the receiver takes them.
-    RefreshPending = 1;
+    Engine.RefreshPending = 1;
     StreamTimer.SetInterval(10);
     StreamTimer.Start();
   } else if (StartMode == kStartUsb) {
@@ -148,28 +126,24 @@ DemodPanel::~DemodPanel() {
     SetupWindow = nullptr;
   }
   // A panel that never started still made its streams; they go either way.
-  delete UsbAudio;
-  UsbAudio = nullptr;
-  delete SecondaryAudio;
-  SecondaryAudio = nullptr;
+  delete Engine.UsbAudio;
+  Engine.UsbAudio = nullptr;
+  delete Engine.SecondaryAudio;
+  Engine.SecondaryAudio = nullptr;
   if (Built) {
     Settings.LoopPlayback = LoopButton->down;
     SaveSettings(Settings, ConfigPath.text, SerialKey);
   }
   FreeHostRecord(HostRecord);
   HostRecord = nullptr;
-  KQFIR_Destruct(&AudioFir, 0);
-  KQFIR_Destruct(&PlaybackLowPass, 0);
-  KQFIR_Destruct(&PlaybackHighPass, 0);
-  KQPitchShift1616_Destruct(&PlaybackPitchShift, 0);
   KQFFT_Destruct(&SpectrumFft, 0);
   KQNotchFilter2_Destruct(&IfNotch, 0);
-  KQFIR_Destruct(&IfFir, 0);
-  KQResampler32_Destruct(&SecondaryResampler, 0);
   if (HostLinkOpen) SendToHost(QLX_CMD_CLOSED, 0, sizeof PluginName, PluginName);
   RemoveInstance(this);
   for (KQString* text : {&PluginFolder, &TextBuffer, &FreqTextFine, &FreqText, &ConfigPath}) KQString_Destruct(text, 0);
 }
+
+bool DemodPanel::Started() const { return Built.load() != 0; }
 
 void DemodPanel::HostSerial(char (&out)[sizeof(RADIODEVCAPS::Serial) + 1]) const { SerialText(HostRecord, out); }
 
@@ -183,10 +157,10 @@ void DemodPanel::RefreshControls() {
   OnNotchEdit(nullptr, 0.0);
   OnBlankerButton(nullptr);
   ZoomIfDisplay(nullptr);
-  SetDspControlWord(ControlWord);
-  FilterUpdatePending = 0;
+  Engine.SetDspControlWord(Engine.ControlWord);
+  Engine.FilterUpdatePending = 0;
   ApplyVolume(VolumeEdit);
-  WriteDspWord(DspAddrBlockSize, static_cast<int32_t>(SpectrumLength));
+  WriteDspWord(DspAddrBlockSize, static_cast<int32_t>(Engine.SpectrumLength));
 }
 
 int DemodPanel::SetFocused(int flag) {

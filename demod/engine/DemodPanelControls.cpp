@@ -57,7 +57,7 @@ void DemodPanel::ApplyModeRow(int32_t row, bool tellHost) {
   Settings.ModeId = mode.modeId;
   ModeButtons[row]->SetDown(1);
   HostMode = mode.alternateHostMode;
-  if (OwfFile && RecordButton->down) OwfFile->AddMarker(2, static_cast<uint32_t>(HostMode));
+  if (Engine.OwfFile && RecordButton->down) Engine.OwfFile->AddMarker(2, static_cast<uint32_t>(HostMode));
   DemodKind = mode.demodKind;
   WriteDspWord(DspAddrDemodKind, DemodKind);
   if (Settings.ModeId == kModeCw) SetToneWords(Settings.CwToneFrequency, -1);
@@ -72,7 +72,7 @@ void DemodPanel::ApplyModeRow(int32_t row, bool tellHost) {
   AudioFilterButton->SetDown(filter.FilterOn != 0);
   filter.FilterOn = AudioFilterButton->down;
   SetupWindow->filterOnButton->SetDown(filter.FilterOn);
-  DesignAudioFir(AudioFir.cutOffHigh);
+  DesignAudioFir(Engine.AudioFir.cutOffHigh);
   SendDemodData();
 
   IfBandwidthEdit->SetMaximum(SideBand() ? 7500 : 15000);
@@ -115,10 +115,10 @@ void DemodPanel::ApplyIfFilter(int32_t bandwidth, int32_t notifyBandwidth, int32
   for (int i = 0; i < 15; ++i) PresetButtons[i]->SetDown(m.IfPresets[i] == bw);
   if (notifyBandwidth) SendToHost(QLX_CMD_SET_BANDWIDTH, static_cast<uint32_t>(bw), 0, nullptr);
   const int32_t half = bw / 2;
-  if (notifyBandwidth || half != Trunc(IfFir.cutOffHigh)) {
-    KQFIR_CutOffHigh(&IfFir, static_cast<float>(half));
+  if (notifyBandwidth || half != Trunc(Engine.IfFir.cutOffHigh)) {
+    KQFIR_CutOffHigh(&Engine.IfFir, static_cast<float>(half));
     Settings.ModeSettings[Settings.ModeId].IfBandwidth = half;
-    HandIfTaps();
+    Engine.HandIfTaps();
   }
   Settings.IfShift = IfShiftEdit->SetValue(shift);
   if (notifyShift) SendToHost(QLX_CMD_SET_IF_SHIFT, static_cast<uint32_t>(Trunc(Settings.IfShift)), 0, nullptr);
@@ -166,20 +166,20 @@ void DemodPanel::ApplyIfFilter(int32_t bandwidth, int32_t notifyBandwidth, int32
 }
 
 void DemodPanel::ApplyVolume(KQ_Window* sender) {
-  WriteVolumeWord();
+  PublishVolume();
+  Engine.WriteVolumeWord();
   if (sender) SendToHost(QLX_CMD_SET_VOLUME, static_cast<uint32_t>(Settings.VolumeLevel), 0, nullptr);
   Enable(PowerOn != 0);
 }
 
-void DemodPanel::WriteVolumeWord() {
+void DemodPanel::PublishVolume() {
   Settings.VolumeLevel = Trunc(VolumeEdit->value);
-  const bool silenced = !PowerOn || (!PlayButton->down && (Squelched || Scanning));
-  const bool sagcGain = Settings.SagcSpeed != 0 && Settings.ModeId != kModeFm;
-  const bool halve =
-      PlayButton->down && !IfButton->down && (Settings.ModeId == kModeAm || Settings.ModeId == kModeAms);
-  WriteDspWord(DspAddrVolume,
-               dspwords::VolumeWord(Settings.VolumeLevel, silenced, sagcGain,
-                                    Trunc(Settings.ModeSettings[Settings.ModeId].AudioGain), halve));
+  BlockEngine::VolumeInputs v;
+  v.level = Settings.VolumeLevel;
+  v.audioGain = Trunc(Settings.ModeSettings[Settings.ModeId].AudioGain);
+  v.sagcGain = Settings.SagcSpeed != 0 && Settings.ModeId != kModeFm;
+  v.amMode = Settings.ModeId == kModeAm || Settings.ModeId == kModeAms;
+  Engine.PublishVolume(v);
 }
 
 void DemodPanel::OnVolumeEdit(KQ_Window* sender, double) { ApplyVolume(sender); }
@@ -225,7 +225,7 @@ void DemodPanel::OnMuteButton(KQ_Window* sender) {
 void DemodPanel::OnAudioFilterButton(KQ_Window* sender) {
   Settings.AudioFilterSettings[Settings.ModeId].FilterOn = AudioFilterButton->down;
   SetupWindow->filterOnButton->SetDown(AudioFilterButton->down);
-  DesignAudioFir(AudioFir.cutOffHigh);
+  DesignAudioFir(Engine.AudioFir.cutOffHigh);
   if (sender) SendDemodData();
 }
 

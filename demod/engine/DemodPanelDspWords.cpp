@@ -6,32 +6,11 @@
 #include "DemodPanel.h"
 #include "DspWords.h"
 
-void DemodPanel::WriteDspWord(uint32_t address, int32_t value) {
-  const uint16_t word = static_cast<uint16_t>(value);
-  ApiClient.DspWrite(address, &word, 1);
-}
+// The engine writes the words the blocks share with the panel; these go
+// the same way.
+void DemodPanel::WriteDspWord(uint32_t address, int32_t value) { Engine.WriteDspWord(address, value); }
 
-void DemodPanel::WriteDspLong(uint32_t address, int32_t value) {
-  const uint32_t v = static_cast<uint32_t>(value);
-  const uint16_t words[2] = {static_cast<uint16_t>(v & 0xFFFF), static_cast<uint16_t>(v >> 16)};
-  ApiClient.DspWrite(address, words, 2);
-}
-
-// Both threads write the control word: one computes and writes at a time.
-void DemodPanel::SetDspControlWord(uint32_t selection) {
-  std::lock_guard lock(PanelLock);
-  dspwords::ControlInputs in{};
-  const uint32_t t = Transport();
-  in.generator = Generator.Read().on;
-  in.playing = (t & transport::kPlay) != 0;
-  in.ifPlayback = (t & transport::kIf) != 0;
-  in.filterUpdate = FilterUpdatePending != 0;
-  in.unsynced = StartMode == kStartPci || !Synced;
-  in.scanning = Scanning != 0;
-  ControlWord = dspwords::ControlWord(selection, in);
-  WriteDspWord(DspAddrControl, static_cast<int32_t>(ControlWord));
-  FilterUpdatePending = 0;
-}
+void DemodPanel::WriteDspLong(uint32_t address, int32_t value) { Engine.WriteDspLong(address, value); }
 
 void DemodPanel::WriteAgcMaxGain(uint16_t word) {
   if (word == AgcMaxGainWord) return;

@@ -133,7 +133,7 @@ int32_t DemodPanel::HandleHostNotify(int32_t hostHandle, int32_t code, uint32_t 
       break;
     }
     case QLX_NOTIFY_SIGNAL:
-      if (OwfFile && RecordButton->down) OwfFile->AddMarker(kOwfSignalMarkers, value);
+      if (Engine.OwfFile && RecordButton->down) Engine.OwfFile->AddMarker(kOwfSignalMarkers, value);
       break;
     case QLX_NOTIFY_SQUELCH:
       SquelchChanged(value, size, data);
@@ -207,21 +207,23 @@ void DemodPanel::PowerChanged(uint32_t value) {
     // Without running streams no block comes to re-apply the volume once
     // the receiver is ready (the demo receiver never has them): apply it
     // now, or the panel would stay disabled and silent.
-    if (DemoReceiver || !StreamsOpen)
+    if (DemoReceiver || !StreamsOpen) {
       ApplyVolume(nullptr);
-    else
-      PowerOnPending = 1;
+    } else {
+      PublishVolume();
+      Engine.PowerOnPending = 1;
+    }
     return;
   }
   ApplyVolume(nullptr);
   const DWORD start = GetTickCount();
-  while (PostState.load() != 0 && GetTickCount() - start < kPowerOffWaitMs) {
+  while (Engine.PostState.load() != 0 && GetTickCount() - start < kPowerOffWaitMs) {
     ProcessPendingMessages(nullptr);
     // The pump may have dispatched the panel's own close message (the host
     // asked it to close just before): then the panel is gone and nothing of
     // it may be touched any more.
     if (!IsInstance(this)) return;
-    if (PostState.load() != 0) Sleep(1);
+    if (Engine.PostState.load() != 0) Sleep(1);
   }
   const int16_t zero = 0;
   IfDisplay->SetSamples16(&zero, 1, 1);
@@ -249,22 +251,23 @@ void DemodPanel::FrequencyChanged(uint32_t value) {
   TunedFrequency = static_cast<uint64_t>(UnpackFrequency(value));
   if (Scanning) {
     if (StartMode == kStartPci) {
-      if (SpectrumLength < kIfBlockSamples)
-        WriteDspWord(DspAddrScanSkip, static_cast<int32_t>(kIfBlockSamples - SpectrumLength));
-      FilterUpdatePending = 1;
-      SetDspControlWord(ControlWord);
-      FilterUpdatePending = 0;
+      if (Engine.SpectrumLength < kIfBlockSamples)
+        WriteDspWord(DspAddrScanSkip, static_cast<int32_t>(kIfBlockSamples - Engine.SpectrumLength));
+      Engine.FilterUpdatePending = 1;
+      Engine.SetDspControlWord(Engine.ControlWord);
+      Engine.FilterUpdatePending = 0;
     } else {
       // The time first: the stream thread reads it once it sees the flag.
-      RetuneTime = KQCPUInfo_GetTimer();
-      ScanBlockValid = 0;
-      ScanAwaitingMarker = 1;
+      Engine.RetuneTime = KQCPUInfo_GetTimer();
+      Engine.ScanBlockValid = 0;
+      Engine.ScanAwaitingMarker = 1;
       WriteDspWord(DspAddrMailbox, 1);
     }
-    DisplayFill = 0;
+    Engine.DisplayFill = 0;
   }
-  SpectrumFill = 0;
-  if (OwfFile && RecordButton->down) OwfFile->AddMarker(kOwfFrequencyMarkers, static_cast<uint32_t>(TunedFrequency));
+  Engine.SpectrumFill = 0;
+  if (Engine.OwfFile && RecordButton->down)
+    Engine.OwfFile->AddMarker(kOwfFrequencyMarkers, static_cast<uint32_t>(TunedFrequency));
 }
 
 void DemodPanel::SquelchChanged(uint32_t value, int32_t size, void* data) {
@@ -282,8 +285,8 @@ void DemodPanel::SquelchChanged(uint32_t value, int32_t size, void* data) {
 void DemodPanel::SpectrumRequested(uint32_t value, int32_t size, void* data) {
   if (data || size != 0 || value == 0) return;  // a relayed spectrum, not a request
   KQFFT2Float_BufferSize(&SpectrumFft, SpectrumLengthFor(value));
-  SpectrumLength = SpectrumFft.length;
-  WriteDspWord(DspAddrBlockSize, static_cast<int32_t>(SpectrumLength));
+  Engine.SpectrumLength = SpectrumFft.length;
+  WriteDspWord(DspAddrBlockSize, static_cast<int32_t>(Engine.SpectrumLength));
 }
 
 void DemodPanel::DemodDataChanged(uint32_t value, int32_t size, void* data) {
@@ -309,7 +312,7 @@ void DemodPanel::DemodDataChanged(uint32_t value, int32_t size, void* data) {
   }
   Settings.AudioFilterSettings[Settings.ModeId].FilterOn = AudioFilterButton->down;
   SetupWindow->filterOnButton->SetDown(AudioFilterButton->down);
-  DesignAudioFir(AudioFir.cutOffHigh);
+  DesignAudioFir(Engine.AudioFir.cutOffHigh);
 }
 
 void DemodPanel::RecordRequested(uint32_t value, int32_t size, void* data) {
@@ -368,7 +371,7 @@ void DemodPanel::ScanModeChanged(uint32_t value) {
   if (!Scanning) {
     IfDisplay->Enable(true);
     WriteDspWord(DspAddrScanSkip, 0);
-    FilterUpdatePending = 1;
+    Engine.FilterUpdatePending = 1;
     // The recording starts again, with Scanning already 0: the block thread
     // reads that field, and must not see it rise and fall around the
     // restart (the blocks meanwhile would be dropped, the recording's first
@@ -383,14 +386,14 @@ void DemodPanel::ScanModeChanged(uint32_t value) {
     IfDisplay->SetSamples16(&zero, 1, 1);
     IfDisplay->Enable(false);
     if (PlayButton->down) StopRecording(nullptr);
-    RetuneTime = KQCPUInfo_GetTimer();
-    ScanBlockValid = 0;
-    ScanAwaitingMarker = 1;
+    Engine.RetuneTime = KQCPUInfo_GetTimer();
+    Engine.ScanBlockValid = 0;
+    Engine.ScanAwaitingMarker = 1;
   }
-  DisplayFill = 0;
-  SpectrumFill = 0;
-  SetDspControlWord(ControlWord);
-  FilterUpdatePending = 0;
+  Engine.DisplayFill = 0;
+  Engine.SpectrumFill = 0;
+  Engine.SetDspControlWord(Engine.ControlWord);
+  Engine.FilterUpdatePending = 0;
   ApplyVolume(nullptr);
   TakeNotchButton();
   OnNotchEdit(nullptr, 0.0);

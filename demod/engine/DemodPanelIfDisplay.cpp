@@ -24,7 +24,7 @@ void DemodPanel::ZoomIfDisplay(KQ_Window* sender) {
   // A grid line every sixteenth of the span.
   d->SetGridDivisions(16);
   d->SetFftSize(z.fftLength);
-  DisplayBlock = d->fftLength;
+  Engine.DisplayBlock = d->fftLength;
   ApplyIfFilter(Trunc(IfBandwidthEdit->value), 0, Trunc(IfShiftEdit->value), 0);
 }
 

@@ -42,22 +42,20 @@ LRESULT DemodPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   }
   if (message != WM_USER) return KQ_Window::HandleMessage(message, wParam, lParam);
   if (destroying) return 0;
-  if (RefreshPending) {
-    RefreshControls();
-    RefreshPending = 0;
-  }
+  // Taken before the refresh: one asked for meanwhile stays for the end.
+  if (Engine.RefreshPending.exchange(0)) RefreshControls();
   // The power-on volume went out on the block thread; the windows follow here.
-  if (EnablePending.exchange(0)) Enable(PowerOn != 0);
-  PostState.store(2);
+  if (Engine.EnablePending.exchange(0)) Enable(PowerOn != 0);
+  Engine.PostState.store(2);
   int16_t copy[kSnapshotSamples];
   float error = 0;
   {
-    std::lock_guard lock(PanelLock);
-    std::memcpy(copy, Snapshot, sizeof copy);
-    if (!Scanning && AfcOn && FrequencyError != 0) {
-      error = FrequencyError;
-      FrequencyError = 0;
-      FreqErrorCountdown = 125;
+    std::lock_guard lock(Engine.Lock);
+    std::memcpy(copy, Engine.Snapshot, sizeof copy);
+    if (!Scanning && AfcOn && Engine.FrequencyError != 0) {
+      error = Engine.FrequencyError;
+      Engine.FrequencyError = 0;
+      Engine.FreqErrorCountdown = 125;
     }
   }
   if (error != 0) {
@@ -70,20 +68,26 @@ LRESULT DemodPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     ApiClient.DspRead(DspAddrNoiseLevel, &noise, 1);
     NoiseEdit->SetValue(static_cast<int16_t>(noise) / 81);
   }
-  PostState.store(3);
+  Engine.PostState.store(3);
   FeedDisplays(copy);
-  if (SpectrumFill >= SpectrumLength) {
-    PostState.store(4);
+  if (Engine.SpectrumFill >= Engine.SpectrumLength) {
+    Engine.PostState.store(4);
     SendAudioSpectrum(copy);
-    SpectrumFill = 0;
+    Engine.SpectrumFill = 0;
   }
-  PostState.store(0);
+  Engine.PostState.store(0);
+  // A refresh asked for after the look above found the state busy and
+  // posted nothing, and no further block may come to post: it is posted
+  // now. Its asker raises the flag before it tries the state, and this
+  // looks at the flag after the state is free, so one of the two posts.
+  if (Engine.RefreshPending.load()) Engine.PostKeepAlive();
   return 0;
 }
 
 void DemodPanel::FeedDisplays(const int16_t* copy) {
-  if (Scanning || (PauseButton->down && !RecordButton->down) || DisplayFill < DisplayBlock) return;
-  const uint32_t n = DisplayBlock < kSnapshotSamples ? DisplayBlock : kSnapshotSamples;
+  const uint32_t block = Engine.DisplayBlock;
+  if (Scanning || (PauseButton->down && !RecordButton->down) || Engine.DisplayFill < block) return;
+  const uint32_t n = block < kSnapshotSamples ? block : kSnapshotSamples;
   const int16_t* newest = copy + kSnapshotSamples - n;
   if (IsVisibleInTree() && !IfDisplay->needsRedraw.load() && !(IfDisplay->state & KQSTATE_PAINTING)) {
     if (!NotchButton->down) {
@@ -96,13 +100,14 @@ void DemodPanel::FeedDisplays(const int16_t* copy) {
     }
   }
   FeedToolWindows(copy, n);
-  DisplayFill = 0;
+  Engine.DisplayFill = 0;
 }
 
 // Power per bin of the IF from 4,500 to 19,500 Hz (the 12 kHz IF centre
 // plus and minus 7.5 kHz), scaled to full-scale samples.
 void DemodPanel::SendAudioSpectrum(const int16_t* copy) {
-  const uint32_t n = SpectrumLength <= kSnapshotSamples ? SpectrumLength : kSnapshotSamples;
+  const uint32_t length = Engine.SpectrumLength;
+  const uint32_t n = length <= kSnapshotSamples ? length : kSnapshotSamples;
   KQFFT2Float_Process_16(&SpectrumFft, copy + kSnapshotSamples - n, n);
   const uint32_t lo = n * 4500 / 48000, hi = n * 19500 / 48000;
   const float scale = 4.0f / (static_cast<float>(n) * 65535.0f);
@@ -110,3 +115,11 @@ void DemodPanel::SendAudioSpectrum(const int16_t* copy) {
   for (uint32_t k = lo; k < hi; ++k) levels[k - lo] = SpectrumFft.power[k] * scale * scale;
   SendToHost(QLX_CMD_AUDIO_SPECTRUM, 15000, static_cast<int32_t>((hi - lo) * sizeof(float)), levels);
 }
+
+bool DemodPanel::PostBlockMessage(WPARAM value) { return handle && PostMessageA(handle, WM_USER, value, 0); }
+
+void DemodPanel::RunBlockMessage(WPARAM value) { HandleMessage(WM_USER, value, 0); }
+
+bool DemodPanel::IfDisplayBehind() { return IfDisplay->needsRedraw.load(); }
+
+void DemodPanel::StopEndedFile() { StopRecording(nullptr); }

@@ -27,8 +27,8 @@ uint64_t OwfBlockBytes(const KQ_OwfFile& f) {
 }
 
 FileStand StandOf(const DemodPanel& p) {
-  if (const KQ_RiffWaveFile* w = p.WaveFile) return {w->DataPosition, w->DataSize, w->FileSize};
-  const KQ_OwfFile& o = *p.OwfFile;
+  if (const KQ_RiffWaveFile* w = p.Engine.WaveFile) return {w->DataPosition, w->DataSize, w->FileSize};
+  const KQ_OwfFile& o = *p.Engine.OwfFile;
   if (p.RecordButton->down) {
     const uint64_t appended = o.Header.TotalFrames * o.Header.Format.nBlockAlign + o.CurrentBlock.SampleBytes;
     return {appended, appended, o.FileSize};
@@ -43,9 +43,9 @@ FileStand StandOf(const DemodPanel& p) {
 void FollowSlider(DemodPanel& p) {
   const double value = p.PositionSlider->value;
   if (value == p.PlaybackPosition) return;
-  if (KQ_RiffWaveFile* w = p.WaveFile) {
+  if (KQ_RiffWaveFile* w = p.Engine.WaveFile) {
     w->SeekBy(static_cast<int64_t>(std::trunc(value - p.PlaybackPosition)));
-  } else if (KQ_OwfFile* o = p.OwfFile) {
+  } else if (KQ_OwfFile* o = p.Engine.OwfFile) {
     const uint64_t perBlock = OwfBlockBytes(*o);
     if (perBlock) o->SeekBlock(static_cast<uint32_t>(std::trunc(value / static_cast<double>(perBlock))));
   }
@@ -54,19 +54,19 @@ void FollowSlider(DemodPanel& p) {
 }  // namespace
 
 void DemodPanel::UpdateRecordingReadouts(WPARAM bytesPerSecond) {
-  if (FileEnded.load()) {
+  if (Engine.FileEnded.load()) {
     StopRecording(nullptr);
     return;
   }
-  if ((!WaveFile && !OwfFile) || bytesPerSecond == 0) return;
+  if ((!Engine.WaveFile && !Engine.OwfFile) || bytesPerSecond == 0) return;
   FileStand at;
   {
-    std::lock_guard lock(PanelLock);
+    std::lock_guard lock(Engine.Lock);
     FollowSlider(*this);
     at = StandOf(*this);
   }
   if (RecordButton->down) {
-    KQ_RiffWaveFile* wav = WaveFile;
+    KQ_RiffWaveFile* wav = Engine.WaveFile;
     // A looping .wav wraps when its write position reaches the limit: the
     // file keeps that size after the first wrap.
     const bool wraps = LoopButton->down && wav;
@@ -76,7 +76,7 @@ void DemodPanel::UpdateRecordingReadouts(WPARAM bytesPerSecond) {
         StopRecording(StopButton);
         return;
       }
-      std::lock_guard lock(PanelLock);
+      std::lock_guard lock(Engine.Lock);
       wav->SeekBy(-static_cast<int64_t>(at.position));
       at.position = wav->DataPosition;
     } else if (RecordSplitSize && Settings.WriteMode != 0 && at.size / 1024 >= RecordSplitSize) {

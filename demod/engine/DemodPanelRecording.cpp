@@ -65,7 +65,7 @@ bool NameAccepted(DemodPanel& p) {
 
 FileFormat FormatFor(const DemodPanel& p, bool isIf) {
   if (isIf) return {kIfRate, 1};
-  const bool stereo = p.DemodKind == kDemodKindIsb && !p.HandsMonoAudio();
+  const bool stereo = p.DemodKind == kDemodKindIsb && !p.Engine.HandsMonoAudio();
   return {kAudioRate, stereo ? 2u : 1u};
 }
 
@@ -156,17 +156,17 @@ KQ_OwfFile* OpenOwfForPlayback(const char* path, FileFormat want, bool isIf) {
 }
 
 // The file pointers change only here, on the panel's thread, under
-// PanelLock; the block thread reads them and uses the file under that lock
+// the engine's Lock; the block thread reads them and uses the file under that lock
 // too. A file taken out is therefore no longer used by any block.
 template <class File>
 void Publish(DemodPanel& p, File*& field, File* file) {
-  std::lock_guard lock(p.PanelLock);
+  std::lock_guard lock(p.Engine.Lock);
   field = file;
 }
 
 template <class File>
 File* TakeOut(DemodPanel& p, File*& field) {
-  std::lock_guard lock(p.PanelLock);
+  std::lock_guard lock(p.Engine.Lock);
   return std::exchange(field, nullptr);
 }
 
@@ -183,14 +183,13 @@ void ReapplyIfFilter(DemodPanel& p) {
 }
 
 uint32_t BytesPerSecond(const DemodPanel& p) {
-  if (const KQ_RiffWaveFile* w = p.WaveFile) return w->SampleRate * w->Channels * w->BitsPerSample / 8;
-  if (const KQ_OwfFile* o = p.OwfFile) return o->Header.SampleRate * o->Header.Channels * o->Header.BitsPerSample / 8;
+  if (const KQ_RiffWaveFile* w = p.Engine.WaveFile) return w->SampleRate * w->Channels * w->BitsPerSample / 8;
+  if (const KQ_OwfFile* o = p.Engine.OwfFile)
+    return o->Header.SampleRate * o->Header.Channels * o->Header.BitsPerSample / 8;
   return 0;
 }
 
 }  // namespace
-
-bool DemodPanel::HandsMonoAudio() const { return !DemoReceiver && (StartMode == kStartUsb || StartMode == kStartSerial); }
 
 void DemodPanel::MakeRecordingName(const char* nameTemplate, KQString* out) {
   KQString_Set_String(out, "");
@@ -282,14 +281,14 @@ void DemodPanel::StartRecording(KQ_Window* sender) {
       // 0x40 for the second ISB channel).
       uint32_t selection = 0;
       if (DemodKind == kDemodKindIsb) selection = 0x50;
-      else if (!(ControlWord & 0x10)) selection = (ControlWord & (~ControlWord + 1)) + 0x10;
+      else if (!(Engine.ControlWord & 0x10)) selection = (Engine.ControlWord & (~Engine.ControlWord + 1)) + 0x10;
       if (selection) {
-        FilterUpdatePending = 0;
-        SetDspControlWord(selection);
+        Engine.FilterUpdatePending = 0;
+        Engine.SetDspControlWord(selection);
       }
     }
-    if (wav) Publish(*this, WaveFile, wav);
-    else Publish(*this, OwfFile, owf);
+    if (wav) Publish(*this, Engine.WaveFile, wav);
+    else Publish(*this, Engine.OwfFile, owf);
     UpdateRecordingControls();
     if (sender) SendRecordingState(*this, isIf ? QLX_RECORDING_IF : QLX_RECORDING_AUDIO);
   }
@@ -308,19 +307,19 @@ void DemodPanel::StopRecording(KQ_Window* sender) {
   PauseButton->SetDown(0);
   UpdateRecordingControls();
   ApplyVolume(nullptr);
-  KQ_RiffWaveFile* wav = TakeOut(*this, WaveFile);
-  KQ_OwfFile* owf = wav ? nullptr : TakeOut(*this, OwfFile);
+  KQ_RiffWaveFile* wav = TakeOut(*this, Engine.WaveFile);
+  KQ_OwfFile* owf = wav ? nullptr : TakeOut(*this, Engine.OwfFile);
   delete wav;  // commits the sizes
   delete owf;  // writes the last block
-  FileEnded.store(0);
-  if (RecordWriteFailed.exchange(0)) TellRecordingFailed("write error");
-  FilterUpdatePending = 1;
-  SetDspControlWord(ControlWord);
-  FilterUpdatePending = 0;
+  Engine.FileEnded.store(0);
+  if (Engine.RecordWriteFailed.exchange(0)) TellRecordingFailed("write error");
+  Engine.FilterUpdatePending = 1;
+  Engine.SetDspControlWord(Engine.ControlWord);
+  Engine.FilterUpdatePending = 0;
   if (!IfButton->down) ReapplyIfFilter(*this);
   if (sender) SendRecordingState(*this, QLX_RECORDING_OFF);
-  if (PostState.load() == 0) RecordSplitSize = 0;
-  if (ProbeStreamWanted()) StartProbeStream();
+  if (Engine.PostState.load() == 0) RecordSplitSize = 0;
+  if (ProbeStreamWanted()) Engine.StartProbeStream();
 }
 
 void DemodPanel::TellRecordingFailed(const char* why) { SizeLabel->SetText(why); }
@@ -348,12 +347,12 @@ void DemodPanel::OpenPlayback(KQ_Window*) {
   PlaybackPosition = 0;
   PositionSlider->SetValue(0);
   ApplyVolume(nullptr);
-  if (ProbeStreamWanted()) StopProbeStream();
+  if (ProbeStreamWanted()) Engine.StopProbeStream();
   if (!IfButton->down) ReapplyIfFilter(*this);
-  PlaybackRingPos = 0;
-  FilterUpdatePending = 1;
-  if (wav) Publish(*this, WaveFile, wav);
-  else Publish(*this, OwfFile, owf);
+  Engine.PlaybackRingPos = 0;
+  Engine.FilterUpdatePending = 1;
+  if (wav) Publish(*this, Engine.WaveFile, wav);
+  else Publish(*this, Engine.OwfFile, owf);
 }
 
 void DemodPanel::UpdateRecordingControls() {
@@ -366,7 +365,7 @@ void DemodPanel::UpdateRecordingControls() {
   PlayButton->Enable(!active && !scanning);
   RecordButton->Enable(!active && !scanning);
   IfButton->Enable(!active && Settings.ModeId != kModeIdWithoutIf);
-  PositionSlider->Enable(PlayButton->down || (RecordButton->down && !OwfFile));
+  PositionSlider->Enable(PlayButton->down || (RecordButton->down && !Engine.OwfFile));
   const bool audioPlayback = PlayButton->down && !IfButton->down;
   for (KQ_Button* b : ModeButtons) b->Enable(!audioPlayback);
   // Its diagram shows where the signal comes from.

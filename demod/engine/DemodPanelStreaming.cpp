@@ -1,13 +1,15 @@
 // Opening and closing the receiver, and the blocks of samples.
 //
 // The receiver's open, the DSP program's boot and the start of its stream,
-// the close, and the demo receiver's blocks of noise. The blocks themselves:
-// DemodPanelBlocks.cpp; the USB byte stream: DemodPanelUsbStream.cpp.
+// the close, and the panel's timer: the demo receiver's blocks and the USB
+// receivers' watchdog. The blocks themselves are the engine's
+// (BlockEngineBlocks.cpp, BlockEngineUsbStream.cpp).
 #include <cstdlib>
 #include <cstring>
 
 #include "DemodPanel.h"
 #include "DspImages.h"
+#include "InstanceList.h"
 #include "KQ_AudioWave.h"
 #include "SetupDialog.h"
 #include "SignalDisplay.h"
@@ -60,7 +62,7 @@ int32_t DemodPanel::StartStreaming() {
   AgcAttackWord = AgcDecayWord = -1;
   AgcMaxGainWord = 0xFFFFFFFF;
   // A sound card that does not open now is retried by the watchdog.
-  if (UsbAudio) UsbAudio->Start(0);
+  if (Engine.UsbAudio) Engine.UsbAudio->Start(0);
   BootStartTick = GetTickCount();
   ProgramBooting = retry ? kBootQuiet : kBootAnnounced;
   if (StartMode == kStartUsb) {
@@ -92,13 +94,13 @@ int32_t DemodPanel::BootedProgramStreams() {
   }
   const bool quiet = ProgramBooting == kBootQuiet;
   ProgramBooting = kBootNone;
-  StreamFill = 0;
-  Synced = 0;
-  SetDspControlWord(ControlWord);
+  Engine.StreamFill = 0;
+  Engine.Synced = 0;
+  Engine.SetDspControlWord(Engine.ControlWord);
   // A fresh program's playback ring starts at its first slot: a playback
   // that goes on starts it again there, with its first block twice.
-  PlaybackRingPos = 0;
-  FilterUpdatePending = 1;
+  Engine.PlaybackRingPos = 0;
+  Engine.FilterUpdatePending = 1;
   // A refused stream start leaves nothing half open: the watchdog tries
   // the whole start again.
   if (!ApiClient.StreamingStart()) {
@@ -126,25 +128,51 @@ void DemodPanel::StopStreaming() {
   }
   ApiClient.DspClose();
   ApiClient.Close();
-  if (UsbAudio) UsbAudio->Stop();
-  if (SecondaryAudio) {
-    WithdrawSecondaryOutput();
-    SecondaryAudio->Stop();  // no lock held: the stop waits for the worker
+  if (Engine.UsbAudio) Engine.UsbAudio->Stop();
+  if (Engine.SecondaryAudio) {
+    Engine.WithdrawSecondaryOutput();
+    Engine.SecondaryAudio->Stop();  // no lock held: the stop waits for the worker
   }
   if (announced) PublishCapabilities(false);
 }
 
-// The demo receiver's IF: noise of -16 .. 16, or silence while the control
-// word selects playback or the test generator.
-void DemodPanel::DemoBlock(int16_t* ifBlock) {
-  if (ControlWord & 0xC000) {
-    std::memset(ifBlock, 0, kIfBlockSamples * sizeof *ifBlock);
-    return;
-  }
-  DemoNoise(ifBlock, kIfBlockSamples);
+// A monotonic clock in microseconds, for the demo receiver's block pace.
+static uint64_t DemoClockNow() {
+  LARGE_INTEGER count, frequency;
+  QueryPerformanceCounter(&count);
+  QueryPerformanceFrequency(&frequency);
+  const uint64_t f = static_cast<uint64_t>(frequency.QuadPart), c = static_cast<uint64_t>(count.QuadPart);
+  return c / f * 1000000 + c % f * 1000000 / f;
 }
 
-void DemodPanel::DemoNoise(int16_t* samples, uint32_t count) {
-  for (uint32_t i = 0; i < count; ++i)
-    samples[i] = static_cast<int16_t>(static_cast<double>(std::rand()) * 32 / 32767 - 16);
+// The panel timer: the demo receiver's blocks, as many as block times have
+// passed (the timer fires at the system's granularity, not every block);
+// on USB receivers a watchdog that stops a receiver that went away, starts one that came back, and
+// reopens only the sound card when that alone is closed (a missing or busy
+// sound device never restarts a streaming receiver and never shows a box).
+void DemodPanel::StreamTimerTick(void* context, KQ_Timer*) {
+  auto* panel = static_cast<DemodPanel*>(context);
+  if (panel->DemoReceiver) {
+    const uint32_t due = panel->DemoPacer.Due(DemoClockNow());
+    // A block's handler may end the panel (the host pumps inside it).
+    for (uint32_t n = 0; n < due && (n == 0 || IsInstance(panel)); ++n) panel->Engine.ProcessBlock(nullptr);
+  } else if (panel->StartMode == kStartUsb)
+    panel->UsbWatchdog();
+}
+
+bool DemodPanel::UsbWatchdog() {
+  if (!StreamsOpen) return StartStreaming() == 1;
+  if (!ApiClient.IsDeviceConnected()) {
+    StopStreaming();
+    return false;
+  }
+  if (ProgramBooting == 1 || ProgramBooting == 3) return BootedProgramStreams() == 1;  // booting
+  if (Engine.UsbAudio && !Engine.UsbAudio->OutputRunning()) return Engine.UsbAudio->Start(0) != 0;
+  return true;
+}
+
+// PCI receivers read their probes from DSP memory; the demo receiver makes
+// its own.
+bool DemodPanel::ProbeStreamWanted() const {
+  return ActiveStudyWindow && StreamsOpen && StartMode != kStartPci && !DemoReceiver;
 }

@@ -1,7 +1,6 @@
 // The panel's side of its tool windows: opening and closing the structure
 // and signal-parameter windows, keeping their captions and read-outs in step
-// with the controls, feeding them from the message handler, and the test
-// generator's share of the blocks.
+// with the controls, and feeding them from the message handler.
 #include <cstdlib>
 #include <cstring>
 
@@ -30,7 +29,7 @@ void DemodPanel::ToggleStudyWindow(KQ_Window*) {
   }
   if (Settings.ModeId == 9) return;
   CloseAndWait(ActiveTestWindow);
-  if (!PlayButton->down) StartProbeStream();
+  if (!PlayButton->down) Engine.StartProbeStream();
   ActiveStudyWindow = new StudyWindow(this);
   ActiveStudyWindow->Show(SW_SHOW);
 }
@@ -60,7 +59,7 @@ void DemodPanel::CloseToolWindows() {
   if (ActiveTestWindow) ActiveTestWindow->Panel = nullptr;
   ActiveStudyWindow = nullptr;
   ActiveTestWindow = nullptr;
-  Generator.Write(GeneratorSettings{});
+  Engine.Generator.Write(GeneratorSettings{});
 }
 
 void DemodPanel::ToolWindowsAfterControl(bool modeChanged) {
@@ -78,28 +77,4 @@ void DemodPanel::FeedToolWindows(const int16_t* copy, uint32_t count) {
   const uint32_t n = count < 2048 ? 2048 : count;
   if (ActiveStudyWindow) ActiveStudyWindow->FeedSamples(copy + kSnapshotSamples - n);
   if (ActiveTestWindow) ActiveTestWindow->MeasureTestSignal();
-}
-
-// The generator takes over the IF input through the playback ring: the
-// control word carries 0x8000 (and 0x2000 once) while it runs, and loses
-// 0x8000 again when it stops and nothing is played back.
-void DemodPanel::GeneratorControlWord(const GeneratorSettings& g) {
-  if (g.on && !(ControlWord & 0x8000)) {
-    FilterUpdatePending = 1;
-    SetDspControlWord(ControlWord);
-    PlaybackRingPos = 0;
-  } else if (!TransportHas(transport::kPlay) && (ControlWord & 0x8000)) {
-    SetDspControlWord(ControlWord);
-  }
-}
-
-bool DemodPanel::GeneratorBlock(const GeneratorSettings& g, int16_t* ifBlock) {
-  if (!g.on) return false;
-  FillGeneratorBlock(ifBlock, kIfBlockSamples, g, GeneratorPhase);
-  if (StreamsOpen) {
-    ApiClient.DspWrite(DspAddrPlaybackRing + PlaybackRingPos, reinterpret_cast<const uint16_t*>(ifBlock),
-                       kIfBlockSamples);
-    PlaybackRingPos = (PlaybackRingPos + kIfBlockSamples) % (5 * kIfBlockSamples);
-  }
-  return true;
 }

@@ -1,23 +1,17 @@
-// The secondary sound output: its set-up from the setup dialog's choice
-// (IF at 48,000 Hz, or the demodulated audio) and the blocks the engine
-// hands it. The block thread takes the stream from SecondaryLive under the
-// panel's lock and marks it in use, then fills and queues its buffer with no
+// The secondary sound output: the blocks the engine hands it, and its
+// withdrawal and hand-back around the set-up from the setup dialog's choice
+// (SetupDialogSecondary.cpp). The block thread takes the stream from
+// SecondaryLive under the engine's lock and marks it in use, then fills and queues its buffer with no
 // lock held (the card may keep it waiting). The panel's thread takes the
 // stream out of reach under that lock, waits with no lock held until the
 // block in progress has let go of it, then stops, configures and starts it
 // (a start may wait for the device and show a box), and hands it back.
 #include "SecondaryOutput.h"
 
-#include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <mutex>
 
-#include "DemodPanel.h"
+#include "BlockEngine.h"
 #include "KQ_AudioWave.h"
-#include "KQ_CheckBox.h"
-#include "KQ_DeviceComboBoxes.h"
-#include "SetupDialog.h"
 
 uint32_t ConvertForStream(const int16_t* samples, uint32_t count, uint32_t channels, uint32_t bits, void* out,
                           uint32_t capacity) {
@@ -43,10 +37,10 @@ uint32_t SecondaryBufferBytes(uint32_t rate, uint32_t channels, uint32_t bits) {
   return static_cast<uint32_t>(1.1 * blockBytes) / 4 * 4;
 }
 
-void DemodPanel::QueueSecondaryOutput(const int16_t* samples, uint32_t count, uint32_t rate) {
+void BlockEngine::QueueSecondaryOutput(const int16_t* samples, uint32_t count, uint32_t rate) {
   KQ_AudioWave* out;
   {
-    std::lock_guard lock(PanelLock);
+    std::lock_guard lock(Lock);
     out = SecondaryLive.load();
     if (!out) return;
     SecondaryInUse.store(1);
@@ -56,7 +50,7 @@ void DemodPanel::QueueSecondaryOutput(const int16_t* samples, uint32_t count, ui
 }
 
 // Block thread, with the stream marked in use and no lock held.
-void DemodPanel::FillSecondaryOutput(KQ_AudioWave* out, const int16_t* samples, uint32_t count, uint32_t rate) {
+void BlockEngine::FillSecondaryOutput(KQ_AudioWave* out, const int16_t* samples, uint32_t count, uint32_t rate) {
   if (!out->OutputRunning()) return;
   const WAVEFORMATEX& format = out->format.header;
   if (format.nSamplesPerSec != rate) {
@@ -70,16 +64,9 @@ void DemodPanel::FillSecondaryOutput(KQ_AudioWave* out, const int16_t* samples, 
   out->QueueOutputBytes(buffer, bytes);
 }
 
-namespace {
-
-// The resampler's rate ratios: within 16:1 either way.
-bool ResamplerTakes(uint32_t from, uint32_t to) { return to != 0 && to <= 16 * from && from <= 16 * to; }
-
-}  // namespace
-
-void DemodPanel::WithdrawSecondaryOutput() {
+void BlockEngine::WithdrawSecondaryOutput() {
   {
-    std::lock_guard lock(PanelLock);
+    std::lock_guard lock(Lock);
     SecondaryLive.store(nullptr);
     SecondaryChoice.store(0);
   }
@@ -88,68 +75,8 @@ void DemodPanel::WithdrawSecondaryOutput() {
   while (SecondaryInUse.load()) Sleep(0);
 }
 
-void DemodPanel::HandBackSecondaryOutput(int32_t choice) {
-  std::lock_guard lock(PanelLock);
+void BlockEngine::HandBackSecondaryOutput(int32_t choice) {
+  std::lock_guard lock(Lock);
   SecondaryChoice.store(choice);
   SecondaryLive.store(SecondaryAudio);
-}
-
-void SetupDialog::ApplySecondaryOutput(KQ_Window* sender) {
-  SettingsRecord& s = panel->Settings;
-  KQ_AudioWave* wave = panel->SecondaryAudio;
-  // A device chosen from the list restarted a running stream before this
-  // call, and a refusal was shown then: it is not shown a second time.
-  const bool told = sender == waveOutCombo && !wave->OutputRunning() && wave->showErrors;
-  panel->WithdrawSecondaryOutput();
-  wave->Stop();
-  const char* device = waveOutCombo->name.text ? waveOutCombo->name.text : "";
-  std::snprintf(s.WaveOutDeviceName, sizeof s.WaveOutDeviceName, "%s", device);  // longer names are cut
-  if (waveOutCombo->selected >= 0) wave->SetOutputDevice(waveOutCombo->selected);
-  const bool virtualCard = wave->QueryVirtualCardFormat(2) != 0;
-  const WAVEFORMATEX& format = wave->format.header;
-  KQ_CheckBox* box = nullptr;
-  if (secondaryIfBox->checked) {
-    s.SecondaryOutput = 1;
-    box = secondaryIfBox;
-    if (virtualCard) {
-      if (!ResamplerTakes(48000, format.nSamplesPerSec)) {
-        box->SetChecked(0);  // a rate the resampler cannot reach: no stream
-        return;
-      }
-      KQResampler32_Setup(&panel->SecondaryResampler, 48000.0f, static_cast<float>(format.nSamplesPerSec), 0.0025f,
-                          127);
-      KQResampler32_BufferSize(&panel->SecondaryResampler, 768);
-    } else {
-      wave->SetBits(16);
-      wave->SetChannels(2);
-      wave->SetSampleRate(48000);
-    }
-  } else if (secondaryAudioBox->checked) {
-    s.SecondaryOutput = 2;
-    box = secondaryAudioBox;
-    if (!virtualCard) {
-      wave->SetBits(16);
-      wave->SetChannels(1);
-      wave->SetSampleRate(11025);
-    } else if (!ResamplerTakes(16000, format.nSamplesPerSec)) {
-      box->SetChecked(0);
-      return;
-    }
-    KQResampler32_Setup(&panel->SecondaryResampler, 16000.0f, static_cast<float>(format.nSamplesPerSec), 0.0025f,
-                        127);
-    KQResampler32_BufferSize(&panel->SecondaryResampler, 256);
-    // The audio comes from probe 0x10 of the DSP's buffer on PCI receivers.
-    const uint32_t probes = panel->ControlWord & 0xFF;
-    if (panel->StartMode == kStartPci && !(probes & 0x10) && probes)
-      panel->SetDspControlWord((probes & (0u - probes)) | 0x10);
-  } else {
-    s.SecondaryOutput = 0;
-    return;
-  }
-  wave->SetOutputBufferSize(SecondaryBufferBytes(format.nSamplesPerSec, format.nChannels, format.wBitsPerSample));
-  if (!wave->Start(sender != nullptr && !told)) {
-    box->SetChecked(0);  // SecondaryOutput keeps the choice
-    return;
-  }
-  panel->HandBackSecondaryOutput(s.SecondaryOutput);
 }

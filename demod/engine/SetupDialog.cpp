@@ -178,7 +178,7 @@ void SetupDialog::BuildSecondaryGroup() {
   // The combo box starts as a list of both kinds; this one names output
   // devices only, so that a choice selects the stream's output device.
   waveOutCombo->SetStyle((waveOutCombo->style & ~KQWS_WAVEINPUT) | KQWS_WAVEOUTPUT);
-  if (panel->SecondaryAudio) waveOutCombo->SetAudioWave(panel->SecondaryAudio);
+  if (panel->Engine.SecondaryAudio) waveOutCombo->SetAudioWave(panel->Engine.SecondaryAudio);
   waveOutCombo->SetText(s.WaveOutDeviceName);
   waveOutCombo->OnItemSelected.Set(&Selected<&SetupDialog::ApplySecondaryOutput>, this);
   Shown(waveOutCombo);
@@ -323,7 +323,7 @@ void SetupDialog::ApplyAudioFilter(KQ_Window* sender) {
     entry.CutOffHigh = static_cast<float>(cutOffHighEdit->value);
     entry.DeEmphasis = static_cast<float>(deemphasisEdit->value);
   }
-  if (sender == filterOnButton || filterOnButton->down) panel->DesignAudioFir(panel->AudioFir.cutOffHigh);
+  if (sender == filterOnButton || filterOnButton->down) panel->DesignAudioFir(panel->Engine.AudioFir.cutOffHigh);
 }
 
 void SetupDialog::OnCutOffEdited(KQ_Window* sender) { ApplyAudioFilter(sender); }

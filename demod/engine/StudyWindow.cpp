@@ -22,7 +22,7 @@ constexpr int kProbeBufferSamples = 512;
 
 // The probe buffer of a selection bit, or null.
 const std::vector<int16_t>* ProbeBuffer(const DemodPanel* panel, int32_t bit) {
-  return bit >= 0 && bit < 8 ? &panel->ProbeBuffers[bit] : nullptr;
+  return bit >= 0 && bit < 8 ? &panel->Engine.ProbeBuffers[bit] : nullptr;
 }
 
 // A read-out edit: no keyboard focus, no unit space, any number of digits.
@@ -61,7 +61,7 @@ StudyWindow::~StudyWindow() {
   // one; only while the panel still names it is the panel there to call.
   if (Panel && Panel->ActiveStudyWindow == this) {
     Panel->ActiveStudyWindow = nullptr;
-    Panel->StopProbeStream();
+    Panel->Engine.StopProbeStream();
   }
   KQString_Destruct(&LabelText, 0);
   KQString_Destruct(&FrequencyText, 0);
@@ -144,7 +144,7 @@ void StudyWindow::Paint() {
   const uint32_t selection = study::SelectionWord(ProbeA, ProbeB);
   if (selection != ProbeSelection) {
     ProbeSelection = selection;
-    Panel->SetDspControlWord(selection);
+    Panel->Engine.SetDspControlWord(selection);
   }
   RECT left{4, 362, 22, 380}, right{614, 362, 632, 380};
   FillRect(&left, kRed);
@@ -209,7 +209,7 @@ uint32_t StudyWindow::CopyProbe(int32_t probe, const int16_t* ifSamples, int16_t
 
 void StudyWindow::FeedSamples(const int16_t* ifSamples) {
   {
-    std::lock_guard hold(Panel->PanelLock);
+    std::lock_guard hold(Panel->Engine.Lock);
     const uint32_t countA = CopyProbe(ProbeA, ifSamples, SamplesA);
     const uint32_t countB = CopyProbe(ProbeB, ifSamples, SamplesB);
     if (!LeftDisplay->needsRedraw.load()) LeftDisplay->SetSamples16(SamplesA, countA, 1);

@@ -107,7 +107,7 @@ TestWindow::TestWindow(DemodPanel* panel) : KQ_PopupWindow(panel, 10, 10, 600, 2
   frame->Show(SW_SHOW);
 
   Shown(new KQ_Label(this, 449, 26, 80, 18, "Freq error", kAlignLeft));
-  FrequencyErrorEdit = Readout(this, 26, -100000, 100000, Panel->FrequencyError, "Hz");
+  FrequencyErrorEdit = Readout(this, 26, -100000, 100000, Panel->Engine.FrequencyError, "Hz");
   AmDepthLabel = Shown(new KQ_Label(this, 449, 48, 80, 18, "AM depth", kAlignLeft));
   AmDepthEdit = Edit(this, 531, 48, 65, 18, 0, 100, 0, "%", KQWS_NOUNITSPACE | KQWS_READONLY);
   FmDeviationLabel = Shown(new KQ_Label(this, 449, 70, 80, 18, "FM deviation", kAlignLeft));
@@ -137,7 +137,7 @@ TestWindow::TestWindow(DemodPanel* panel) : KQ_PopupWindow(panel, 10, 10, 600, 2
     e->OnValueChanged.Set(&TestWindow::OnGeneratorValue, this);
 
   UpdateForMode();
-  Panel->SetDspControlWord(0x20);
+  Panel->Engine.SetDspControlWord(0x20);
   OnStayOnTop(this, StayOnTopButton);
   ZoomSpan(this, nullptr);
   if (handle) SetFocus(handle);
@@ -151,7 +151,7 @@ TestWindow::~TestWindow() {
   }
   if (Fft) KQFFT_Destruct(Fft, 1);
   Fft = nullptr;
-  if (Panel && Panel->ActiveTestWindow == nullptr) Panel->StopProbeStream();
+  if (Panel && Panel->ActiveTestWindow == nullptr) Panel->Engine.StopProbeStream();
   KQString_Destruct(&LabelText, 0);
   KQString_Destruct(&FrequencyText, 0);
 }
@@ -161,15 +161,15 @@ void TestWindow::PublishGenerator() {
   s.on = GeneratorOn != 0;
   s.frequency = GeneratorFrequencyEdit ? GeneratorFrequencyEdit->value : 0.0;
   s.level = GeneratorLevelEdit ? GeneratorLevelEdit->value : -6.0;
-  if (Panel) Panel->Generator.Write(s);
+  if (Panel) Panel->Engine.Generator.Write(s);
 }
 
 void TestWindow::MeasureTestSignal() {
   const double tone = ToneFrequencyEdit->value;
   double thd = 0;
   {
-    std::lock_guard hold(Panel->PanelLock);
-    const std::vector<int16_t>& b = Panel->ProbeBuffers[kAudioBit];
+    std::lock_guard hold(Panel->Engine.Lock);
+    const std::vector<int16_t>& b = Panel->Engine.ProbeBuffers[kAudioBit];
     const uint32_t size = static_cast<uint32_t>(b.size());
     const uint32_t n = std::min(Display->fftLength, size);
     const int16_t* newest = b.data() + (size - n);
@@ -177,9 +177,9 @@ void TestWindow::MeasureTestSignal() {
     if (Fft && size >= kSinadLength) KQFFT2Float_Process_16(Fft, b.data() + size - kSinadLength, kSinadLength);
     if (ThdButton->down) thd = testsignal::Thd(newest, n, tone, Display->sampleRate);
   }
-  if (AmDepthEdit->enabled) AmDepthEdit->SetValue(Panel->AmDepth);
-  if (FmDeviationEdit->enabled) FmDeviationEdit->SetValue(Panel->FmDeviation);
-  FrequencyErrorEdit->SetValue(-Panel->FrequencyError);
+  if (AmDepthEdit->enabled) AmDepthEdit->SetValue(Panel->Engine.AmDepth);
+  if (FmDeviationEdit->enabled) FmDeviationEdit->SetValue(Panel->Engine.FmDeviation);
+  FrequencyErrorEdit->SetValue(-Panel->Engine.FrequencyError);
   const bool show = RefreshCounter == 0;
   auto update = [show](KQ_NumEdit* edit, double fresh) {
     const double v = testsignal::Smooth(edit->value, fresh);

@@ -59,7 +59,7 @@ QLX_EXPORT int32_t __stdcall qlxPluginStart(int32_t hostHandle, RADIODEVCAPS* re
     return QLX_START_FAILED;
   }
   auto* panel = new DemodPanel(hostHandle, record, callback, notifyMask, startMode, DspFlagOf(record));
-  if (!panel->Built || !AppendInstance(panel)) {
+  if (!panel->Started() || !AppendInstance(panel)) {
     delete panel;
     return QLX_START_FAILED;
   }

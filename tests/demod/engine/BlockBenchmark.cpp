@@ -49,7 +49,7 @@ struct BlockClock {
 void TimedBlock(void* context, RadioDspClient*) {
   auto* clock = static_cast<BlockClock*>(context);
   const double start = Now();
-  clock->panel->ProcessBlock(clock->panel);
+  clock->panel->Engine.ProcessBlock(clock->panel);
   clock->spent = clock->spent + (Now() - start);
   InterlockedIncrement(&clock->calls);
 }
@@ -57,7 +57,7 @@ void TimedBlock(void* context, RadioDspClient*) {
 void TimedStream(void* context, RadioDspClient*) {
   auto* clock = static_cast<BlockClock*>(context);
   const double start = Now();
-  clock->panel->ProcessStreamBlock();
+  clock->panel->Engine.ProcessStreamBlock();
   clock->spent = clock->spent + (Now() - start);
   InterlockedIncrement(&clock->calls);
 }
@@ -117,32 +117,34 @@ void HandlerStages(DemodPanel* panel) {
   auto message = [&](bool display, bool spectrum) {
     return Time(
         [&] {
-          panel->DisplayFill = display ? panel->DisplayBlock : 0;
-          panel->SpectrumFill = spectrum ? panel->SpectrumLength : 0;
-          panel->PostState.store(1);
+          panel->Engine.DisplayFill = display ? panel->Engine.DisplayBlock.load() : 0;
+          panel->Engine.SpectrumFill = spectrum ? panel->Engine.SpectrumLength.load() : 0;
+          panel->Engine.PostState.store(1);
           panel->HandleMessage(WM_USER, 0, 0);
         },
         100);
   };
   const double idle = message(false, false), display = message(true, false), spectrum = message(false, true);
-  std::printf("  handler stages: message with nothing due %.1f us, IF display due %.1f us, spectrum due %.1f us "
-              "(its %u-point transform alone %.1f us)\n",
-              idle, display, spectrum, panel->SpectrumLength,
-              Time([&] { KQFFT2Float_Process_16(&panel->SpectrumFft, panel->Snapshot, panel->SpectrumLength); }, 100));
+  std::printf(
+      "  handler stages: message with nothing due %.1f us, IF display due %.1f us, spectrum due %.1f us "
+      "(its %u-point transform alone %.1f us)\n",
+      idle, display, spectrum, panel->Engine.SpectrumLength.load(),
+      Time([&] { KQFFT2Float_Process_16(&panel->SpectrumFft, panel->Engine.Snapshot, panel->Engine.SpectrumLength); },
+           100));
 }
 
 // The whole PCI block on this thread, without the interrupt thread's
 // wake-up and without posting (a message stands out meanwhile).
 double DirectBlock(DemodPanel* panel) {
-  panel->PostState.store(1);
+  panel->Engine.PostState.store(1);
   const double direct = Time(
       [&] {
         const uint16_t b = 1;
         SimDspPoke(0, 0, DspAddrMailbox, &b, 1);
-        panel->ProcessBlock(panel);
+        panel->Engine.ProcessBlock(panel);
       },
       500);
-  panel->PostState.store(0);
+  panel->Engine.PostState.store(0);
   return direct;
 }
 
@@ -176,8 +178,8 @@ void RunPci(DemodPanel* panel, int n) {
                   200),
               Time(
                   [&] {
-                    std::lock_guard lock(panel->PanelLock);
-                    std::memmove(panel->Snapshot, panel->Snapshot + 768, (4096 - 768) * 2);
+                    std::lock_guard lock(panel->Engine.Lock);
+                    std::memmove(panel->Engine.Snapshot, panel->Engine.Snapshot + 768, (4096 - 768) * 2);
                   },
                   2000));
   std::printf("  one block called on this thread, without its message: %.1f us\n", DirectBlock(panel));
@@ -187,14 +189,14 @@ void RunPci(DemodPanel* panel, int n) {
 // The block side of recording and playback alone, and the whole block on
 // this thread around it (without its message), for each kind of file.
 void RecordingShare(DemodPanel* panel, const char* name) {
-  const double alone = Time([&] { panel->RecordPlayBlock(panel->BlockIf, nullptr); }, 500);
+  const double alone = Time([&] { panel->Engine.RecordPlayBlock(panel->Engine.BlockIf, nullptr); }, 500);
   const double block = DirectBlock(panel);
   std::printf("  %s: recording/playback %.1f us per block (%.2f %% of one core), whole block %.1f us\n", name, alone,
               alone / 160.0, block);
   if (!panel->PlayButton->down) return;
   // The ring write goes through the simulated device's host port, word by
   // word: a figure of the simulation more than of the panel.
-  const double ring = Time([&] { panel->WritePlaybackRing(panel->BlockIf, 768); }, 500);
+  const double ring = Time([&] { panel->Engine.WritePlaybackRing(panel->Engine.BlockIf, 768); }, 500);
   std::printf("    of which the ring write of 768 words %.1f us\n", ring);
 }
 
@@ -224,7 +226,7 @@ void RunRecording(DemodPanel* panel) {
     int16_t wide[3072];
     std::memcpy(wide, tone.data(), 2048);
     std::printf("    its conversion alone (high-pass, pitch shift, low-pass by 4): %.1f us per block\n",
-                Time([&] { panel->ConvertWideIf(wide, panel->BlockIf); }, 500));
+                Time([&] { panel->Engine.ConvertWideIf(wide, panel->Engine.BlockIf); }, 500));
   }
   panel->StopRecording(nullptr);
   panel->LoopButton->SetDown(0);
@@ -269,7 +271,7 @@ void RunDemo(DemodPanel* panel, int n) {
   MessageClock messages;
   const double start = Now();
   for (int i = 0; i < n; ++i) {
-    panel->ProcessBlock(nullptr);
+    panel->Engine.ProcessBlock(nullptr);
     messages.Pump(panel->handle);
   }
   std::printf("demo receiver: %.1f us per block with all its messages and painting (handler %.1f us per block)\n",

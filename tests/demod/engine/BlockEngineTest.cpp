@@ -26,8 +26,8 @@ using BlockEngine = SimPanelTest;
 
 // The newest IF block the panel kept.
 std::vector<int16_t> NewestBlock(DemodPanel* panel) {
-  std::lock_guard lock(panel->PanelLock);
-  return {panel->Snapshot + kSnapshotSamples - kIfBlockSamples, panel->Snapshot + kSnapshotSamples};
+  std::lock_guard lock(panel->Engine.Lock);
+  return {panel->Engine.Snapshot + kSnapshotSamples - kIfBlockSamples, panel->Engine.Snapshot + kSnapshotSamples};
 }
 
 std::vector<int16_t> Filled(int16_t value, size_t n) { return std::vector<int16_t>(n, value); }
@@ -39,8 +39,8 @@ TEST_F(BlockEngine, PciStartBootsTheProgramWritesTheWordsAndAcknowledgesEveryBlo
   EXPECT_EQ(SimDspProgram(kPci), kDspProgramDemodPci);
   // RefreshControls' words reached the program.
   EXPECT_EQ(Peek(kPci, DspAddrDemodKind), panel->DemodKind);
-  EXPECT_EQ(Peek(kPci, DspAddrControl), panel->ControlWord);
-  EXPECT_TRUE(panel->ControlWord & 0x1000) << "PCI receivers never synchronise";
+  EXPECT_EQ(Peek(kPci, DspAddrControl), panel->Engine.ControlWord);
+  EXPECT_TRUE(panel->Engine.ControlWord & 0x1000) << "PCI receivers never synchronise";
   EXPECT_EQ(Peek(kPci, DspAddrBlockSize), 3072);
   EXPECT_NE(Peek(kPci, DspAddrVolume), 0);
 
@@ -51,7 +51,8 @@ TEST_F(BlockEngine, PciStartBootsTheProgramWritesTheWordsAndAcknowledgesEveryBlo
   // The refresh's filter designs went to the second banks with the first block.
   EXPECT_EQ(Peek(kPci, DspAddrIfFirBank), DspAddrIfCoefficients[1]);
   EXPECT_EQ(Peek(kPci, DspAddrAudioFirBank), DspAddrAudioCoefficients[1]);
-  EXPECT_TRUE(ovktest::PumpUntil([&] { return panel->PostState.load() == 0; }, kPatienceMs)) << "the message was handled";
+  EXPECT_TRUE(ovktest::PumpUntil([&] { return panel->Engine.PostState.load() == 0; }, kPatienceMs))
+      << "the message was handled";
   EXPECT_GT(host_.Count(QLX_CMD_AUDIO_SPECTRUM), 5u);
 }
 
@@ -86,17 +87,17 @@ TEST_F(BlockEngine, PowerOffDropsBlocksAndPowerOnWaitsForLockAndNotBusy) {
 
   SimRegs(kPci)->busy = 1;
   Notify(panel, QLX_NOTIFY_POWER, 1);
-  EXPECT_EQ(panel->PowerOnPending, 1);
+  EXPECT_EQ(panel->Engine.PowerOnPending, 1);
   ASSERT_TRUE(PciSteps(5));
   // The windows are enabled by the blocks' message: once none is
   // outstanding, whatever the blocks asked for has been done.
-  ASSERT_TRUE(ovktest::PumpUntil([&] { return panel->PostState.load() == 0; }, kPatienceMs));
+  ASSERT_TRUE(ovktest::PumpUntil([&] { return panel->Engine.PostState.load() == 0; }, kPatienceMs));
   EXPECT_FALSE(IsWindowEnabled(panel->handle)) << "not before the receiver is idle";
-  EXPECT_EQ(panel->PowerOnPending, 1);
+  EXPECT_EQ(panel->Engine.PowerOnPending, 1);
 
   SimRegs(kPci)->busy = 0;
   ASSERT_TRUE(PciSteps(5));
-  EXPECT_EQ(panel->PowerOnPending, 0);
+  EXPECT_EQ(panel->Engine.PowerOnPending, 0);
   EXPECT_TRUE(ovktest::PumpUntil([&] { return IsWindowEnabled(panel->handle) != FALSE; }, kPatienceMs));
   EXPECT_NE(Peek(kPci, DspAddrVolume), 0);
 }
@@ -133,16 +134,16 @@ TEST_F(BlockEngine, MeasurementsDecodeAndTheAfcHoldsTheEstimate) {
     ovktest::PumpFor(0);
   }
   EXPECT_EQ(host_.Count(QLX_CMD_POST_FREQUENCY), 0u);
-  EXPECT_FLOAT_EQ(panel->AmDepth, 50.0f);
+  EXPECT_FLOAT_EQ(panel->Engine.AmDepth, 50.0f);
   ASSERT_TRUE(PciSteps(1));
   ASSERT_TRUE(ovktest::PumpUntil([&] { return host_.Count(QLX_CMD_POST_FREQUENCY) == 1; }, kPatienceMs));
   EXPECT_EQ(host_.Last(QLX_CMD_POST_FREQUENCY)->value, 6999987u);
   // The block that took the estimate: 976 - 12.5 beats 12.5 + 488.
-  EXPECT_EQ(panel->FmDeviation, 963);
+  EXPECT_EQ(panel->Engine.FmDeviation, 963);
   // The AFC cleared the estimate: the next block holds 0, and 976 - 0
   // beats 0 + 488.
   ASSERT_TRUE(PciSteps(1));
-  EXPECT_EQ(panel->FmDeviation, 976);
+  EXPECT_EQ(panel->Engine.FmDeviation, 976);
   // Held again for 125 blocks: no second correction meanwhile.
   for (int i = 0; i < 119; ++i) {
     ASSERT_TRUE(PciSteps(1));
@@ -176,15 +177,15 @@ TEST_F(BlockEngine, ShortMeasurementReadChangesNothing) {
   realDspRead = panel->ApiClient.dsp.dspRead;
   panel->ApiClient.dsp.dspRead = &ShortMeasurementRead;
   {
-    std::lock_guard lock(panel->PanelLock);
-    panel->FreqErrorCountdown = 0;
+    std::lock_guard lock(panel->Engine.Lock);
+    panel->Engine.FreqErrorCountdown = 0;
   }
   const uint16_t first[6] = {1000, 3000, 0x8000, 0x000C, static_cast<uint16_t>(-2000), 4000};
   SimDemodScript(kPci, nullptr, nullptr, first);
   ASSERT_TRUE(PciSteps(2));
-  ASSERT_FLOAT_EQ(panel->AmDepth, 50.0f);
-  ASSERT_FLOAT_EQ(panel->FrequencyError, 12.5f);
-  const int32_t deviation = panel->FmDeviation;
+  ASSERT_FLOAT_EQ(panel->Engine.AmDepth, 50.0f);
+  ASSERT_FLOAT_EQ(panel->Engine.FrequencyError, 12.5f);
+  const int32_t deviation = panel->Engine.FmDeviation;
 
   // Other words whose first ones would arrive: 3000/1000 and 24 Hz.
   const uint16_t second[6] = {3000, 1000, 0, 0x0018, static_cast<uint16_t>(-4000), 8000};
@@ -192,16 +193,16 @@ TEST_F(BlockEngine, ShortMeasurementReadChangesNothing) {
   for (int words : {0, 2, 4, 5}) {
     shortWords = words;
     ASSERT_TRUE(PciSteps(3)) << words;
-    std::lock_guard lock(panel->PanelLock);
-    EXPECT_FLOAT_EQ(panel->AmDepth, 50.0f) << words << " words";
-    EXPECT_FLOAT_EQ(panel->FrequencyError, 12.5f) << words << " words";
-    EXPECT_EQ(panel->FmDeviation, deviation) << words << " words";
+    std::lock_guard lock(panel->Engine.Lock);
+    EXPECT_FLOAT_EQ(panel->Engine.AmDepth, 50.0f) << words << " words";
+    EXPECT_FLOAT_EQ(panel->Engine.FrequencyError, 12.5f) << words << " words";
+    EXPECT_EQ(panel->Engine.FmDeviation, deviation) << words << " words";
   }
   // The whole read takes the new words.
   shortWords = -1;
   ASSERT_TRUE(PciSteps(2));
-  EXPECT_FLOAT_EQ(panel->AmDepth, -50.0f);
-  EXPECT_FLOAT_EQ(panel->FrequencyError, 24.0f);
+  EXPECT_FLOAT_EQ(panel->Engine.AmDepth, -50.0f);
+  EXPECT_FLOAT_EQ(panel->Engine.FrequencyError, 24.0f);
   panel->ApiClient.dsp.dspRead = realDspRead;
 }
 
@@ -233,7 +234,7 @@ TEST_F(BlockEngine, LeavingAScanRestartsTheRecordingWithoutAScanningBlockSide) {
   panel->Settings.WriteMode = 0;
   panel->RecordButton->SetDown(1);
   panel->StartRecording(panel->RecordButton);
-  ASSERT_NE(panel->WaveFile, nullptr);
+  ASSERT_NE(panel->Engine.WaveFile, nullptr);
   Notify(panel, QLX_NOTIFY_SCAN_MODE, 1);
   realDspWrite = panel->ApiClient.dsp.dspWrite;
   panel->ApiClient.dsp.dspWrite = &ScanWatchingWrite;
@@ -243,7 +244,7 @@ TEST_F(BlockEngine, LeavingAScanRestartsTheRecordingWithoutAScanningBlockSide) {
   panel->ApiClient.dsp.dspWrite = realDspWrite;
   EXPECT_GT(watchedWrites.load(), 0);
   EXPECT_EQ(writesWhileScanning.load(), 0) << "the block side saw Scanning set after the scan";
-  EXPECT_NE(panel->WaveFile, nullptr) << "the recording runs again";
+  EXPECT_NE(panel->Engine.WaveFile, nullptr) << "the recording runs again";
   EXPECT_TRUE(panel->RecordButton->down);
   ASSERT_TRUE(PciSteps(3));
   panel->StopRecording(panel->StopButton);
@@ -276,12 +277,12 @@ TEST_F(BlockEngine, PciProbeSelectionsFillTheirBuffers) {
     int first, second;
   };
   for (const Case& c : {Case{0x0C, 2, 3}, Case{0x30, 4, 5}, Case{0x50, 4, 6}}) {
-    for (auto& buffer : panel->ProbeBuffers) std::fill(buffer.begin(), buffer.end(), int16_t{-1});
-    panel->SetDspControlWord(c.selection);
+    for (auto& buffer : panel->Engine.ProbeBuffers) std::fill(buffer.begin(), buffer.end(), int16_t{-1});
+    panel->Engine.SetDspControlWord(c.selection);
     ASSERT_TRUE(PciSteps(4));
-    std::lock_guard lock(panel->PanelLock);
+    std::lock_guard lock(panel->Engine.Lock);
     for (int bit = 0; bit < 8; ++bit) {
-      const std::vector<int16_t>& buffer = panel->ProbeBuffers[bit];
+      const std::vector<int16_t>& buffer = panel->Engine.ProbeBuffers[bit];
       const int16_t newest = buffer.back();
       if (bit == c.first || bit == c.second) {
         if (bit == 4)
@@ -307,17 +308,17 @@ TEST_F(BlockEngine, PciProbeChannelWithoutASelectedBitIsDropped) {
   panel->RecordButton->SetDown(1);  // an audio recording wants the probes
   panel->PublishTransport();  // as a click on the panel does
   {
-    std::lock_guard lock(panel->PanelLock);
-    for (auto& buffer : panel->ProbeBuffers) std::fill(buffer.begin(), buffer.end(), int16_t{-1});
-    panel->ControlWord = (panel->ControlWord & ~0xFFu) | 0x04;
-    panel->WriteDspWord(DspAddrControl, static_cast<int32_t>(panel->ControlWord));
+    std::lock_guard lock(panel->Engine.Lock);
+    for (auto& buffer : panel->Engine.ProbeBuffers) std::fill(buffer.begin(), buffer.end(), int16_t{-1});
+    panel->Engine.ControlWord = (panel->Engine.ControlWord & ~0xFFu) | 0x04;
+    panel->WriteDspWord(DspAddrControl, static_cast<int32_t>(panel->Engine.ControlWord));
   }
   ASSERT_TRUE(PciSteps(4));
-  std::lock_guard lock(panel->PanelLock);
-  EXPECT_EQ(panel->ProbeBuffers[2].back(), 300) << "the first channel";
+  std::lock_guard lock(panel->Engine.Lock);
+  EXPECT_EQ(panel->Engine.ProbeBuffers[2].back(), 300) << "the first channel";
   for (int bit = 0; bit < 8; ++bit) {
     if (bit == 2) continue;
-    const std::vector<int16_t>& buffer = panel->ProbeBuffers[bit];
+    const std::vector<int16_t>& buffer = panel->Engine.ProbeBuffers[bit];
     EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](int16_t v) { return v == -1; })) << "bit " << bit;
   }
   panel->RecordButton->SetDown(0);
@@ -340,10 +341,12 @@ std::vector<int16_t> PlayPci(DemodPanel* panel, int blocks, uint32_t channels) {
   // Every buffer back from the card, and the file (written behind the card)
   // holding the blocks' bytes at the stream's rate; a block or two the card
   // was too busy for are spared.
-  const WAVEFORMATEX& f = panel->SecondaryAudio->format.header;
+  const WAVEFORMATEX& f = panel->Engine.SecondaryAudio->format.header;
   const size_t expected = static_cast<size_t>(blocks - 2) * f.nSamplesPerSec * 16 / 1000 * f.nBlockAlign;
   const bool played = ovktest::PumpUntil(
-      [&] { return panel->SecondaryAudio->queuedCount == 0 && ovktest::ReadFileBytes(sink).size() >= from + expected; },
+      [&] {
+        return panel->Engine.SecondaryAudio->queuedCount == 0 && ovktest::ReadFileBytes(sink).size() >= from + expected;
+      },
       kPatienceMs);
   if (!played) return {};
   const std::string bytes = ovktest::ReadFileBytes(sink);
@@ -367,17 +370,17 @@ TEST_F(BlockEngine, SecondaryOutputCarriesTheDemodulatedToneOrTheIf) {
   SimDemodSignal(kPci, &fm);
 
   ChooseSecondary(panel, 2);
-  ASSERT_TRUE(panel->SecondaryAudio->OutputRunning());
-  EXPECT_EQ(panel->SecondaryAudio->format.header.nSamplesPerSec, 11025u);
-  EXPECT_TRUE(panel->ControlWord & 0x10) << "probe 0x10 selected for the audio";
+  ASSERT_TRUE(panel->Engine.SecondaryAudio->OutputRunning());
+  EXPECT_EQ(panel->Engine.SecondaryAudio->format.header.nSamplesPerSec, 11025u);
+  EXPECT_TRUE(panel->Engine.ControlWord & 0x10) << "probe 0x10 selected for the audio";
   std::vector<int16_t> audio = PlayPci(panel, 80, 1);
   ASSERT_GT(audio.size(), 4000u);
   EXPECT_NEAR(ToneFrequency(audio.data(), audio.size(), 11025), 1000, 20) << "resampled, still 1 kHz";
   EXPECT_GT(Rms(audio.data(), audio.size()), 100);
 
   ChooseSecondary(panel, 1);
-  ASSERT_TRUE(panel->SecondaryAudio->OutputRunning());
-  EXPECT_EQ(panel->SecondaryAudio->format.header.nChannels, 2u);
+  ASSERT_TRUE(panel->Engine.SecondaryAudio->OutputRunning());
+  EXPECT_EQ(panel->Engine.SecondaryAudio->format.header.nChannels, 2u);
   panel->ModeButtons[0]->SetDown(1);  // AM: a plain carrier
   panel->SetDemodMode(nullptr);
   SimSignal carrier{1000, 8000, kSimModNone, 0, 0, 0, 0};
@@ -388,7 +391,7 @@ TEST_F(BlockEngine, SecondaryOutputCarriesTheDemodulatedToneOrTheIf) {
 
   // The host's audio spectrum peaks at the carrier's bin.
   ChooseSecondary(panel, 0);
-  EXPECT_FALSE(panel->SecondaryAudio->OutputRunning());
+  EXPECT_FALSE(panel->Engine.SecondaryAudio->OutputRunning());
   const size_t spectra = host_.Count(QLX_CMD_AUDIO_SPECTRUM);
   ASSERT_TRUE(PciSteps(8));
   ASSERT_TRUE(ovktest::PumpUntil([&] { return host_.Count(QLX_CMD_AUDIO_SPECTRUM) > spectra; }, kPatienceMs));
@@ -512,7 +515,7 @@ TEST_F(BlockEngine, SecondaryOutputSurvivesRestartsUnderRunningBlocks) {
       panel->SetupWindow->secondaryIfBox->SetChecked(box == panel->SetupWindow->secondaryIfBox);
       panel->SetupWindow->secondaryAudioBox->SetChecked(box == panel->SetupWindow->secondaryAudioBox);
       panel->SetupWindow->ApplySecondaryOutput(box);
-      EXPECT_EQ(panel->SecondaryAudio->OutputRunning(), !refuseOpens) << i;
+      EXPECT_EQ(panel->Engine.SecondaryAudio->OutputRunning(), !refuseOpens) << i;
       EXPECT_EQ(box->checked != 0, !refuseOpens) << i;
       ovktest::PumpFor(0);
     }
@@ -532,12 +535,12 @@ TEST_F(BlockEngine, SecondaryOutputSurvivesRestartsUnderRunningBlocks) {
   // each, and the blocks after them are dropped, not written over a buffer
   // the card holds.
   ChooseSecondary(panel, 2);
-  ASSERT_TRUE(panel->SecondaryAudio->OutputRunning());
-  ASSERT_TRUE(ovktest::PumpUntil([&] { return panel->SecondaryAudio->queuedCount == 0; }, kPatienceMs));
+  ASSERT_TRUE(panel->Engine.SecondaryAudio->OutputRunning());
+  ASSERT_TRUE(ovktest::PumpUntil([&] { return panel->Engine.SecondaryAudio->queuedCount == 0; }, kPatienceMs));
   keptWrites = 0;
   keepWrites = true;
-  for (int i = 0; i < 200; ++i) panel->QueueSecondaryOutput(panel->Snapshot, 256, 16000);
-  EXPECT_EQ(keptWrites.load(), static_cast<int>(panel->SecondaryAudio->outputBufferCount));
+  for (int i = 0; i < 200; ++i) panel->Engine.QueueSecondaryOutput(panel->Engine.Snapshot, 256, 16000);
+  EXPECT_EQ(keptWrites.load(), static_cast<int>(panel->Engine.SecondaryAudio->outputBufferCount));
   ChooseSecondary(panel, 0);
 }
 
@@ -550,7 +553,7 @@ TEST_F(BlockEngine, SecondaryOutputWaitsForItsCardWithoutThePanelsLock) {
   ASSERT_NE(panel, nullptr);
   for (const int32_t choice : {1, 2}) {
     ChooseSecondary(panel, choice);
-    ASSERT_TRUE(panel->SecondaryAudio->OutputRunning()) << choice;
+    ASSERT_TRUE(panel->Engine.SecondaryAudio->OutputRunning()) << choice;
     ResetEvent(writeHeld);
     ResetEvent(writeReleased);
     holdWrite = true;
@@ -558,7 +561,7 @@ TEST_F(BlockEngine, SecondaryOutputWaitsForItsCardWithoutThePanelsLock) {
     ASSERT_EQ(WaitForSingleObject(writeHeld, kPatienceMs), WAIT_OBJECT_0) << choice;
     std::atomic<bool> written{false};
     std::thread panelSide([&] {
-      panel->SetDspControlWord(panel->ControlWord);
+      panel->Engine.SetDspControlWord(panel->Engine.ControlWord);
       written = true;
     });
     const bool wentOut = ovktest::PumpUntil([&] { return written.load(); }, kPatienceMs);
@@ -586,7 +589,7 @@ TEST_F(BlockEngine, RefusedSecondaryDeviceFromTheShownDialogIsToldOnceAndUncheck
   modalOwner = dialog->handle;
   for (const bool throughList : {false, true}) {
     ChooseSecondary(panel, 1);
-    ASSERT_TRUE(panel->SecondaryAudio->OutputRunning());
+    ASSERT_TRUE(panel->Engine.SecondaryAudio->OutputRunning());
     shownBoxes().clear();
     refuseOpens = true;
     {
@@ -606,7 +609,7 @@ TEST_F(BlockEngine, RefusedSecondaryDeviceFromTheShownDialogIsToldOnceAndUncheck
     EXPECT_TRUE(shownBoxes()[0].answered) << "the dialog's thread answers while the box is up";
     EXPECT_EQ(dialog->secondaryIfBox->checked, 0) << throughList;
     EXPECT_EQ(panel->Settings.SecondaryOutput, 1) << "the choice is kept";
-    EXPECT_FALSE(panel->SecondaryAudio->OutputRunning());
+    EXPECT_FALSE(panel->Engine.SecondaryAudio->OutputRunning());
     refuseOpens = false;
   }
   EXPECT_TRUE(PciSteps(3));

@@ -60,8 +60,8 @@ std::vector<int16_t> Slot(const std::vector<int16_t>& ring, uint32_t slot, uint3
 }
 
 std::vector<int16_t> NewestBlock(DemodPanel* panel) {
-  std::lock_guard lock(panel->PanelLock);
-  return {panel->Snapshot + kSnapshotSamples - kIfBlockSamples, panel->Snapshot + kSnapshotSamples};
+  std::lock_guard lock(panel->Engine.Lock);
+  return {panel->Engine.Snapshot + kSnapshotSamples - kIfBlockSamples, panel->Engine.Snapshot + kSnapshotSamples};
 }
 
 std::vector<int16_t> Samples(const std::string& bytes, size_t from = 0) {
@@ -128,15 +128,15 @@ TEST_F(RecordingOnSim, IfRoundTripThroughThePlaybackRing) {
   panel->LoopButton->SetDown(1);
   panel->PublishTransport();  // as a click on the panel does
   ASSERT_TRUE(PciSteps(5));  // blocks 3 .. 7
-  const int32_t atEnd = panel->PlaybackRingPos;
+  const int32_t atEnd = panel->Engine.PlaybackRingPos;
   ASSERT_TRUE(PciSteps(1));
-  EXPECT_EQ(panel->PlaybackRingPos, atEnd);
+  EXPECT_EQ(panel->Engine.PlaybackRingPos, atEnd);
   ASSERT_TRUE(PciSteps(1));
   EXPECT_EQ(Slot(Ring(), static_cast<uint32_t>(atEnd) / 768), first);
   // The device demodulates the ring: the recorded 1 kHz tone, not its own.
-  panel->SetDspControlWord(0x10);
+  panel->Engine.SetDspControlWord(0x10);
   ASSERT_TRUE(PciSteps(6));
-  const std::vector<int16_t> audio = DeviceAudio(panel->ControlWord);
+  const std::vector<int16_t> audio = DeviceAudio(panel->Engine.ControlWord);
   EXPECT_NEAR(ToneFrequency(audio.data(), audio.size(), 16000), 1000, 30);
 
   // Without Loop the playback ends on the panel's thread, and the host is
@@ -145,7 +145,7 @@ TEST_F(RecordingOnSim, IfRoundTripThroughThePlaybackRing) {
   panel->PublishTransport();  // as a click on the panel does
   ASSERT_TRUE(PciSteps(10));
   ASSERT_TRUE(ovktest::PumpUntil([&] { return !panel->PlayButton->down; }, kPatienceMs));
-  EXPECT_EQ(panel->WaveFile, nullptr);
+  EXPECT_EQ(panel->Engine.WaveFile, nullptr);
   EXPECT_FALSE(Peek(kPci, DspAddrControl) & 0xC000);
   EXPECT_EQ(host_.Count(QLX_CMD_RECORDING), commands);
 }
@@ -163,24 +163,24 @@ TEST_F(RecordingOnSim, GeneratorTakesThePlaceOfPlaybackAndRecording) {
   Play(panel, "gen.if.wav");
   ASSERT_TRUE(panel->PlayButton->down);
   ASSERT_TRUE(PciSteps(3));
-  const uint32_t read = panel->WaveFile->DataPosition;
-  const uint32_t slot = panel->PlaybackRingPos;
-  panel->Generator.Write({true, 1000.0, -6.0});
+  const uint32_t read = panel->Engine.WaveFile->DataPosition;
+  const uint32_t slot = panel->Engine.PlaybackRingPos;
+  panel->Engine.Generator.Write({true, 1000.0, -6.0});
   for (uint32_t block = 1; block <= 2; ++block) {
     ASSERT_TRUE(PciSteps(1));
-    EXPECT_EQ(panel->PlaybackRingPos, (slot + block * kIfBlockSamples) % kRingWords) << "one slot per block";
-    EXPECT_EQ(panel->WaveFile->DataPosition, read) << "the file is not read meanwhile";
+    EXPECT_EQ(panel->Engine.PlaybackRingPos, (slot + block * kIfBlockSamples) % kRingWords) << "one slot per block";
+    EXPECT_EQ(panel->Engine.WaveFile->DataPosition, read) << "the file is not read meanwhile";
   }
-  panel->Generator.Write({false, 1000.0, -6.0});
+  panel->Engine.Generator.Write({false, 1000.0, -6.0});
   ASSERT_TRUE(PciSteps(1));
-  EXPECT_EQ(panel->WaveFile->DataPosition, read + 1536) << "the playback goes on where it was";
+  EXPECT_EQ(panel->Engine.WaveFile->DataPosition, read + 1536) << "the playback goes on where it was";
   panel->StopRecording(panel->StopButton);
 
   Record(panel, "tone.if.wav");
   ASSERT_TRUE(panel->RecordButton->down);
-  panel->Generator.Write({true, 1000.0, -6.0});
+  panel->Engine.Generator.Write({true, 1000.0, -6.0});
   ASSERT_TRUE(PciSteps(3));
-  panel->Generator.Write({false, 1000.0, -6.0});
+  panel->Engine.Generator.Write({false, 1000.0, -6.0});
   panel->StopRecording(panel->StopButton);
   EXPECT_EQ(File("tone.if.wav").size(), 46u) << "the generator's blocks are not recorded";
 }
@@ -210,7 +210,7 @@ TEST_F(RecordingOnSim, AmAudioRecordingHoldsTheToneAndPlaysItBack) {
   ASSERT_NE(panel, nullptr);
   Record(panel, "am.wav");
   ASSERT_TRUE(panel->RecordButton->down);
-  EXPECT_TRUE(panel->ControlWord & 0x10) << "the audio probe selected";
+  EXPECT_TRUE(panel->Engine.ControlWord & 0x10) << "the audio probe selected";
   ASSERT_TRUE(PciSteps(30));
   panel->StopRecording(panel->StopButton);
   {
@@ -233,7 +233,7 @@ TEST_F(RecordingOnSim, AmAudioRecordingHoldsTheToneAndPlaysItBack) {
   ASSERT_TRUE(PciSteps(12));
   EXPECT_TRUE(Peek(kPci, DspAddrControl) & 0x4000) << "audio from the ring";
   EXPECT_FALSE(Peek(kPci, DspAddrControl) & 0x8000);
-  const std::vector<int16_t> audio = DeviceAudio(panel->ControlWord);
+  const std::vector<int16_t> audio = DeviceAudio(panel->Engine.ControlWord);
   EXPECT_NEAR(ToneFrequency(audio.data(), audio.size(), 16000), 1000, 30);
   panel->StopRecording(panel->StopButton);
   EXPECT_EQ(Peek(kPci, DspAddrVolume), volume);
@@ -262,8 +262,8 @@ TEST_F(RecordingOnSim, SixtyFourKilohertzFileReachesTheRingAtTwelveKilohertz) {
   Play(panel, "wide.if.wav");
   ASSERT_TRUE(panel->PlayButton->down);
   ASSERT_TRUE(PciSteps(4));
-  EXPECT_EQ(panel->WaveFile->DataPosition, 4u * 2048) << "1,024 samples read per block";
-  EXPECT_EQ(panel->PlaybackRingPos, 0) << "five ring writes of 768 samples";
+  EXPECT_EQ(panel->Engine.WaveFile->DataPosition, 4u * 2048) << "1,024 samples read per block";
+  EXPECT_EQ(panel->Engine.PlaybackRingPos, 0) << "five ring writes of 768 samples";
   const std::vector<int16_t> slot = Slot(Ring(), 4);
   double best = 0, bestF = 0;
   for (double f = 0; f < 24000; f += 62.5) {

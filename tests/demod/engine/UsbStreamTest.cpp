@@ -54,17 +54,17 @@ bool Step(DemodPanel* panel, int n = 1) {
 // Waits until the panel's thread has handled the message the blocks so far
 // posted (none outstanding).
 bool Handled(DemodPanel* panel) {
-  return ovktest::PumpUntil([&] { return panel->PostState.load() == 0; }, kPatienceMs);
+  return ovktest::PumpUntil([&] { return panel->Engine.PostState.load() == 0; }, kPatienceMs);
 }
 
 // A USB panel whose stream has synchronised, with the words that follow the
 // synchronisation (RefreshControls on its message) written.
 DemodPanel* SyncedPanel(DemodPanel* panel) {
   if (!panel) return nullptr;
-  for (int i = 0; i < 8 && !panel->Synced; ++i)
+  for (int i = 0; i < 8 && !panel->Engine.Synced; ++i)
     if (!Step(panel)) return nullptr;
-  if (!panel->Synced) return nullptr;
-  if (!ovktest::PumpUntil([&] { return panel->RefreshPending == 0; }, kPatienceMs)) return nullptr;
+  if (!panel->Engine.Synced) return nullptr;
+  if (!ovktest::PumpUntil([&] { return panel->Engine.RefreshPending == 0; }, kPatienceMs)) return nullptr;
   return panel;
 }
 
@@ -82,7 +82,7 @@ size_t PlayedBytes() { return ovktest::ReadFileBytes(audiotest::WaveOutFile()).s
 // Waits until the card has handed back every queued buffer and the file the
 // sound goes to holds at least bytes (the sink writes behind the card).
 bool PlayedAll(DemodPanel* panel, size_t bytes = 0) {
-  return ovktest::PumpUntil([&] { return panel->UsbAudio->queuedCount == 0 && PlayedBytes() >= bytes; },
+  return ovktest::PumpUntil([&] { return panel->Engine.UsbAudio->queuedCount == 0 && PlayedBytes() >= bytes; },
                             kPatienceMs);
 }
 
@@ -114,17 +114,17 @@ TEST_F(UsbStream, MisalignedStreamSynchronisesThenEveryBlockIsProcessed) {
     EXPECT_EQ(SimDspProgram(kUsb), kDspProgramDemodUsb);
     EXPECT_TRUE(Peek(kUsb, DspAddrControl) & 0x1000);
     int blocks = 0;
-    while (!panel->Synced && blocks < 2048) {
+    while (!panel->Engine.Synced && blocks < 2048) {
       ASSERT_TRUE(Step(panel)) << misalign;
       ++blocks;
     }
-    ASSERT_EQ(panel->Synced, 1) << misalign;
+    ASSERT_EQ(panel->Engine.Synced, 1) << misalign;
     Settle(panel);
     EXPECT_EQ(host_.statusCount, 1u) << "the sync block itself is processed";
     EXPECT_EQ(StatusSamples(host_), std::vector<int16_t>(256, 0)) << "silent";
     {
-      std::lock_guard lock(panel->PanelLock);
-      EXPECT_EQ(panel->Snapshot[kSnapshotSamples - 1], 0x55AA);
+      std::lock_guard lock(panel->Engine.Lock);
+      EXPECT_EQ(panel->Engine.Snapshot[kSnapshotSamples - 1], 0x55AA);
     }
     EXPECT_FALSE(Peek(kUsb, DspAddrControl) & 0x1000) << "the control word loses 0x1000";
     // The words follow the synchronisation (RefreshControls on the message).
@@ -146,6 +146,32 @@ TEST_F(UsbStream, MisalignedStreamSynchronisesThenEveryBlockIsProcessed) {
   }
 }
 
+// The synchronisation asks for a refresh; when the handler of a message is
+// under way (past its look at the refresh), the refresh's own post is
+// refused, as one message at a time is outstanding. No further block need
+// come: the refresh still does.
+TEST_F(UsbStream, RefreshAskedForWhileAMessageIsHandledIsNotLost) {
+  DemodPanel* panel = StartOn(kUsb, kStartUsb);
+  ASSERT_NE(panel, nullptr);
+  ASSERT_EQ(panel->Engine.Synced, 0);
+  // The stream synchronises while the handler sends the audio spectrum.
+  bool stepped = false;
+  host_.commandHook = [&](int32_t code) {
+    if (code != QLX_CMD_AUDIO_SPECTRUM || stepped) return;
+    stepped = true;
+    for (int i = 0; i < 8 && !panel->Engine.Synced; ++i)
+      if (!Step(panel)) return;
+  };
+  panel->Engine.SpectrumFill = panel->Engine.SpectrumLength.load();
+  panel->Engine.PostState.store(1);  // the message the handler takes
+  panel->HandleMessage(WM_USER, 0, 0);
+  host_.commandHook = nullptr;
+  ASSERT_TRUE(stepped);
+  ASSERT_EQ(panel->Engine.Synced, 1);
+  EXPECT_TRUE(ovktest::PumpUntil([&] { return panel->Engine.RefreshPending == 0; }, kPatienceMs))
+      << "the refresh waits for a block that does not come";
+}
+
 TEST_F(UsbStream, DataThatNeverSyncsIsNeverProcessed) {
   DemodPanel* panel = StartOn(kUsb, kStartUsb);
   ASSERT_NE(panel, nullptr);
@@ -155,7 +181,7 @@ TEST_F(UsbStream, DataThatNeverSyncsIsNeverProcessed) {
     SimStreamPush(kUsb, 0, noise, sizeof noise);
     ASSERT_TRUE(Drained());
   }
-  EXPECT_EQ(panel->Synced, 0);
+  EXPECT_EQ(panel->Engine.Synced, 0);
   EXPECT_EQ(host_.statusCount, 0u);
 }
 
@@ -163,7 +189,7 @@ TEST_F(UsbStream, AmToneReachesTheSoundCardAndTheHostFollowingVolumeSquelchAndMu
   ASSERT_TRUE(ovktest::WriteFileBytes(audiotest::WaveOutFile(), ""));
   DemodPanel* panel = SyncedPanel(StartOn(kUsb, kStartUsb));
   ASSERT_NE(panel, nullptr);
-  ASSERT_TRUE(panel->UsbAudio->OutputRunning());
+  ASSERT_TRUE(panel->Engine.UsbAudio->OutputRunning());
   panel->ModeButtons[0]->SetDown(1);  // AM
   panel->SetDemodMode(nullptr);
   SimSignal am{500, 8000, kSimModAm, 50, 0, 1000, 0};
@@ -249,7 +275,7 @@ TEST_F(UsbStream, AllSoundBuffersQueuedResetsTheOutput) {
   SetWinmm(&counting);
   DemodPanel* panel = SyncedPanel(StartOn(kUsb, kStartUsb));
   ASSERT_NE(panel, nullptr);
-  KQ_AudioWave* wave = panel->UsbAudio;
+  KQ_AudioWave* wave = panel->Engine.UsbAudio;
   ASSERT_TRUE(wave->OutputRunning());
   ovktest::PumpUntil([&] { return wave->queuedCount == 0; }, kPatienceMs);
   keeper = wave;
@@ -288,38 +314,38 @@ TEST_F(UsbStream, ScanWaitsForTheMarkerAndProcessesTheFreshBlock) {
     const size_t spectra = host_.Count(QLX_CMD_AUDIO_SPECTRUM);
     frequency += 5000;
     Notify(panel, QLX_NOTIFY_FREQUENCY, PackFrequency(frequency));
-    EXPECT_EQ(panel->ScanAwaitingMarker, 1);
+    EXPECT_EQ(panel->Engine.ScanAwaitingMarker, 1);
     for (int block = 1; block <= 4; ++block) {
       ASSERT_TRUE(Step(panel, 1));
       ASSERT_TRUE(Handled(panel)) << block;
       if (block == 1) {
-        EXPECT_EQ(panel->ScanAwaitingMarker, 0) << "the marker ends the wait";
+        EXPECT_EQ(panel->Engine.ScanAwaitingMarker, 0) << "the marker ends the wait";
       }
       EXPECT_EQ(host_.Count(QLX_CMD_AUDIO_SPECTRUM), spectra + (block == 4)) << "retune " << retune << " block " << block;
     }
     {
-      std::lock_guard lock(panel->PanelLock);
-      const int16_t* spectrum = panel->Snapshot + kSnapshotSamples - 3072;
+      std::lock_guard lock(panel->Engine.Lock);
+      const int16_t* spectrum = panel->Engine.Snapshot + kSnapshotSamples - 3072;
       EXPECT_EQ(spectrum[0], 0) << "the marker record starts the spectrum's samples";
       EXPECT_EQ(spectrum[3], 77);
     }
-    EXPECT_EQ(panel->ScanBlockValid, 0) << "the announcement ends the fresh blocks";
+    EXPECT_EQ(panel->Engine.ScanBlockValid, 0) << "the announcement ends the fresh blocks";
   }
   EXPECT_EQ(host_.statusCount, statusBefore) << "no stream status while scanning";
 
   // N = 512: the search starts at word 340, the first 680 bytes are kept.
   Notify(panel, QLX_NOTIFY_AUDIO_SPECTRUM, 94);
-  ASSERT_EQ(panel->SpectrumLength, 512u);
+  ASSERT_EQ(panel->Engine.SpectrumLength, 512u);
   ASSERT_TRUE(Step(panel, 2));  // from now on 680 bytes are kept after each block
   frequency += 5000;
   Notify(panel, QLX_NOTIFY_FREQUENCY, PackFrequency(frequency));
   ASSERT_TRUE(Step(panel, 1));
   Settle(panel);
-  EXPECT_EQ(panel->ScanAwaitingMarker, 0);
-  std::lock_guard lock(panel->PanelLock);
+  EXPECT_EQ(panel->Engine.ScanAwaitingMarker, 0);
+  std::lock_guard lock(panel->Engine.Lock);
   // The marker record went to word 340, behind the 680 bytes kept: IF
   // sample 255 of the block.
-  const int16_t* block = panel->Snapshot + kSnapshotSamples - 768;
+  const int16_t* block = panel->Engine.Snapshot + kSnapshotSamples - 768;
   EXPECT_EQ(block[254], 77);
   EXPECT_EQ(block[255], 0);
   EXPECT_EQ(block[258], 77);
@@ -335,25 +361,25 @@ TEST_F(UsbStream, ScanWaitEndsAfterOneSecondAndKeepAliveMessagesRunTheHandler) {
   // A retune whose marker never comes. The panel measures the wait on the
   // processor's timer, which a loaded machine does not stop: what it may do
   // is judged by the time that had passed when each block was handled.
-  panel->ScanBlockValid = 0;
-  panel->RetuneTime = KQCPUInfo_GetTimer();
-  panel->ScanAwaitingMarker = 1;
+  panel->Engine.ScanBlockValid = 0;
+  panel->Engine.RetuneTime = KQCPUInfo_GetTimer();
+  panel->Engine.ScanAwaitingMarker = 1;
   const uint64_t second = _CPU()->ticksPerSecond;
-  const auto waited = [&] { return KQCPUInfo_GetTimer() - panel->RetuneTime; };
+  const auto waited = [&] { return KQCPUInfo_GetTimer() - panel->Engine.RetuneTime; };
   while (waited() < second / 2) ASSERT_TRUE(Step(panel));
   const uint64_t afterHalf = waited();
-  EXPECT_TRUE(panel->ScanAwaitingMarker == 1 || afterHalf > second) << "not given up before one second";
+  EXPECT_TRUE(panel->Engine.ScanAwaitingMarker == 1 || afterHalf > second) << "not given up before one second";
   // Blocks until the panel gives up, each handled whole before the next.
   const DWORD start = GetTickCount();
-  while (panel->ScanAwaitingMarker && GetTickCount() - start < kPatienceMs) ASSERT_TRUE(Step(panel));
-  EXPECT_EQ(panel->ScanAwaitingMarker, 0) << "given up";
+  while (panel->Engine.ScanAwaitingMarker && GetTickCount() - start < kPatienceMs) ASSERT_TRUE(Step(panel));
+  EXPECT_EQ(panel->Engine.ScanAwaitingMarker, 0) << "given up";
   EXPECT_GT(waited(), second) << "after one second";
 
   // Waiting for the host's next retune: part blocks keep messages coming,
   // one for every part, each handled and the state back at 0.
   ASSERT_TRUE(Step(panel, 6));
   ASSERT_TRUE(Handled(panel));
-  ASSERT_EQ(panel->ScanBlockValid, 0);
+  ASSERT_EQ(panel->Engine.ScanBlockValid, 0);
   const uint8_t part[600] = {};
   for (int i = 1; i <= 5; ++i) {
     const uint16_t noise = static_cast<uint16_t>(810 * i);
@@ -375,8 +401,8 @@ TEST_F(UsbStream, KeepAliveMessagesNeverStallTheScan) {
   ASSERT_NE(panel, nullptr);
   Notify(panel, QLX_NOTIFY_SCAN_MODE, 1);
   ASSERT_TRUE(Handled(panel));
-  panel->ScanAwaitingMarker = 0;  // as after an announced block
-  panel->ScanBlockValid = 0;
+  panel->Engine.ScanAwaitingMarker = 0;  // as after an announced block
+  panel->Engine.ScanBlockValid = 0;
   const uint8_t part[600] = {};
   for (int i = 0; i < 200; ++i) {
     SimStreamPush(kUsb, 0, part, sizeof part);
@@ -438,7 +464,7 @@ TEST_F(UsbStream, DeadProgramNeverHoldsTheHostsThreadAndIsRetried) {
     if (!panel->StreamsOpen) {
       if (!gaveUp) published = host_.Count(QLX_CMD_SET_CAPABILITIES);  // the withdrawal
       gaveUp = true;
-      EXPECT_FALSE(panel->UsbAudio->OutputRunning());
+      EXPECT_FALSE(panel->Engine.UsbAudio->OutputRunning());
       EXPECT_FALSE(panel->ApiClient.dspMask) << "the DSP is closed";
     } else if (gaveUp) {
       bootedAgain = true;
@@ -516,7 +542,7 @@ TEST_F(UsbStream, PlaybackGoesOnInTheFreshProgramsRingAfterAnUnplug) {
     // before the synchronisation post none.
     while (!posted && (!drained || GetTickCount() - drainedAt < 50) && GetTickCount() - start < kPatienceMs) {
       posted = PeekMessageA(&queued, panel->handle, WM_USER, WM_USER, PM_NOREMOVE) != 0;
-      if (posted) ringPosWhenPosted = panel->PlaybackRingPos.load();
+      if (posted) ringPosWhenPosted = panel->Engine.PlaybackRingPos.load();
       if (!drained) {
         SimRing* ring = SimStreamRing(kUsb, 0);
         drained = !ring || ring->read == ring->write;
@@ -529,7 +555,7 @@ TEST_F(UsbStream, PlaybackGoesOnInTheFreshProgramsRingAfterAnUnplug) {
   EXPECT_EQ(ringPosWhenPosted, 1536u) << "the first block is in the ring, twice, before the message can run";
   ASSERT_TRUE(SyncedPanel(panel));
   EXPECT_TRUE(panel->PlayButton->down) << "the playback goes on";
-  EXPECT_EQ(panel->PlaybackRingPos, 1536u) << "the first block twice, from the first slot";
+  EXPECT_EQ(panel->Engine.PlaybackRingPos, 1536u) << "the first block twice, from the first slot";
   std::vector<int16_t> ring(2 * 768);
   SimDspPeek(kUsb, 0, DspAddrPlaybackRing, reinterpret_cast<uint16_t*>(ring.data()), 2 * 768);
   EXPECT_TRUE(std::equal(ring.begin(), ring.begin() + 768, ring.begin() + 768));
@@ -575,7 +601,7 @@ TEST_F(UsbStream, PlaybackStaysInStepWithTheProgramsRingAcrossAPowerOff) {
   // The program made the first block after the gap before the panel's first
   // write since.
   ASSERT_TRUE(Step(panel, 1));
-  EXPECT_EQ(panel->PlaybackRingPos, 2u * 768) << "the first block twice, from the first slot";
+  EXPECT_EQ(panel->Engine.PlaybackRingPos, 2u * 768) << "the first block twice, from the first slot";
   std::vector<int> played;
   for (int i = 0; i < 6; ++i) {
     ASSERT_TRUE(Step(panel, 1));
@@ -604,15 +630,15 @@ TEST_F(UsbStream, ClosedSoundCardIsReopenedAloneWithoutABox) {
   // Only the ticks below: each one's reopen tries the card for almost a
   // second, and the timer's own ticks would come on top while blocks run.
   panel->StreamTimer.Stop();
-  panel->UsbAudio->Stop();
-  panel->UsbAudio->SetOutputDevice(static_cast<int>(waveOutGetNumDevs()) + 5);  // fails to open
+  panel->Engine.UsbAudio->Stop();
+  panel->Engine.UsbAudio->SetOutputDevice(static_cast<int>(waveOutGetNumDevs()) + 5);  // fails to open
   SimClearLog();
   constexpr UINT kQueued = WM_APP + 64;
   ASSERT_TRUE(PostThreadMessageA(GetCurrentThreadId(), kQueued, 0, 0));
   for (int tick = 0; tick < 3; ++tick) DemodPanel::StreamTimerTick(panel, nullptr);
   MSG message;
   EXPECT_TRUE(PeekMessageA(&message, nullptr, kQueued, kQueued, PM_REMOVE)) << "a queued message ran inside a tick";
-  EXPECT_FALSE(panel->UsbAudio->OutputRunning());
+  EXPECT_FALSE(panel->Engine.UsbAudio->OutputRunning());
   EXPECT_EQ(panel->StreamsOpen, 1);
   EXPECT_EQ(SimCalls(IOCTL_K7_DSP_RESET), 0) << "the receiver is not reopened";
   EXPECT_EQ(SimCalls(IOCTL_K7_DSP_OPEN), 0);
@@ -625,7 +651,7 @@ TEST_F(UsbStream, ProbeStreamCarriesTheSelectedProbes) {
   ASSERT_NE(panel, nullptr);
   SimSignal am{500, 8000, kSimModAm, 50, 0, 1000, 0};
   SimDemodSignal(kUsb, &am);
-  ASSERT_TRUE(panel->StartProbeStream());
+  ASSERT_TRUE(panel->Engine.StartProbeStream());
   EXPECT_TRUE(SimStreamActive(kUsb, 1));
   // The study window's opener: only its pointer matters to the blocks. No
   // message is handled while it stands in.
@@ -636,19 +662,19 @@ TEST_F(UsbStream, ProbeStreamCarriesTheSelectedProbes) {
   };
   for (const Case& c : {Case{0x0C, 2, 3}, Case{0x30, 4, 5}, Case{0x50, 4, 6}}) {
     {
-      std::lock_guard lock(panel->PanelLock);
-      for (auto& buffer : panel->ProbeBuffers) std::fill(buffer.begin(), buffer.end(), int16_t{-1});
+      std::lock_guard lock(panel->Engine.Lock);
+      for (auto& buffer : panel->Engine.ProbeBuffers) std::fill(buffer.begin(), buffer.end(), int16_t{-1});
     }
-    panel->SetDspControlWord(c.selection);
+    panel->Engine.SetDspControlWord(c.selection);
     const size_t blocks = host_.statusCount;
     for (int i = 0; i < 3; ++i) SimDemodStep(kUsb, 0);
     // Waited for without handling messages (see above).
     const DWORD start = GetTickCount();
     while (host_.statusCount < blocks + 3 && GetTickCount() - start < kPatienceMs) Sleep(1);
     Settle(panel);
-    std::lock_guard lock(panel->PanelLock);
+    std::lock_guard lock(panel->Engine.Lock);
     for (int bit = 0; bit < 8; ++bit) {
-      const std::vector<int16_t>& buffer = panel->ProbeBuffers[bit];
+      const std::vector<int16_t>& buffer = panel->Engine.ProbeBuffers[bit];
       if (bit == c.first || bit == c.second) {
         if (bit == 4)
           EXPECT_GT(Rms(buffer.data() + buffer.size() - 256, 256), 100) << c.selection;
@@ -660,7 +686,7 @@ TEST_F(UsbStream, ProbeStreamCarriesTheSelectedProbes) {
     }
   }
   panel->ActiveStudyWindow = nullptr;
-  panel->StopProbeStream();
+  panel->Engine.StopProbeStream();
   EXPECT_FALSE(SimStreamActive(kUsb, 1));
 }
 
@@ -689,7 +715,7 @@ TEST_F(UsbStream, AudioRecordingHoldsTheStreamsAudioAndPlaybackPausesTheProbeStr
 
   // The study window's opener, as above.
   panel->ActiveStudyWindow = reinterpret_cast<StudyWindow*>(panel);
-  ASSERT_TRUE(panel->StartProbeStream());
+  ASSERT_TRUE(panel->Engine.StartProbeStream());
   panel->PlayButton->SetDown(1);
   panel->OpenPlayback(panel->PlayButton);
   ASSERT_TRUE(panel->PlayButton->down);
@@ -697,7 +723,7 @@ TEST_F(UsbStream, AudioRecordingHoldsTheStreamsAudioAndPlaybackPausesTheProbeStr
   panel->StopRecording(panel->StopButton);
   EXPECT_TRUE(SimStreamActive(kUsb, 1)) << "its end starts it again";
   panel->ActiveStudyWindow = nullptr;
-  panel->StopProbeStream();
+  panel->Engine.StopProbeStream();
 }
 
 TEST_F(UsbStream, ModeNotificationTellsTheHostTheSagcSpeed) {
@@ -715,14 +741,14 @@ TEST_F(UsbStream, ModeNotificationTellsTheHostTheSagcSpeed) {
 TEST_F(UsbStream, SerialReceiverTakesItsIfFromTheRecords) {
   DemodPanel* panel = SyncedPanel(StartOn(kUsb, kStartSerial));
   ASSERT_NE(panel, nullptr);
-  EXPECT_EQ(panel->UsbAudio, nullptr);
+  EXPECT_EQ(panel->Engine.UsbAudio, nullptr);
   std::vector<int16_t> ifs(768);
   for (int i = 0; i < 768; ++i) ifs[i] = static_cast<int16_t>(i - 384);
   SimDemodScript(kUsb, ifs.data(), nullptr, nullptr);
   ASSERT_TRUE(Step(panel, 3));
   ASSERT_TRUE(ovktest::PumpUntil([&] {
-    std::lock_guard lock(panel->PanelLock);
-    const int16_t* block = panel->Snapshot + kSnapshotSamples - 768;
+    std::lock_guard lock(panel->Engine.Lock);
+    const int16_t* block = panel->Engine.Snapshot + kSnapshotSamples - 768;
     for (int i = 1; i < 768; ++i)
       if ((block[i] - block[i - 1] + 768) % 768 != 1) return false;
     return true;

@@ -51,8 +51,8 @@ TEST_F(PanelGallery, StructureWindow) {
     ovktest::PumpFor(100);
     const unsigned end = GetTickCount() + ovktest::GalleryMs();
     while (GetTickCount() < end) {
-      FillTone(panel->ProbeBuffers[0], 8000, true);
-      FillTone(panel->ProbeBuffers[1], 4000, false);
+      FillTone(panel->Engine.ProbeBuffers[0], 8000, true);
+      FillTone(panel->Engine.ProbeBuffers[1], 4000, false);
       std::vector<int16_t> ifSamples(2048, 0);
       w->FeedSamples(ifSamples.data());
       ovktest::PumpFor(30);
@@ -66,7 +66,7 @@ TEST_F(PanelGallery, TestWindow) {
   DemodPanel* panel = nullptr;
   TestWindow* w = OpenTest(panel, true);
   ASSERT_NE(w, nullptr);
-  FillAudio(panel->ProbeBuffers[5], 300, 100);
+  FillAudio(panel->Engine.ProbeBuffers[5], 300, 100);
   w->ThdButton->SetDown(1);
   w->SinadButton->SetDown(1);
   for (int round = 0; round < 2; ++round) {

@@ -91,13 +91,13 @@ TEST_F(Panel, DemoTimerSendsASpectrumEveryFourBlocks) {
   qlxPluginNotify(1, QLX_NOTIFY_POWER, 1, 0, nullptr);
   panel->StreamTimer.Stop();
   ovktest::PumpFor(50);
-  ASSERT_EQ(panel->SpectrumLength, 4 * kIfBlockSamples);
-  panel->SpectrumFill = 0;
+  ASSERT_EQ(panel->Engine.SpectrumLength, 4 * kIfBlockSamples);
+  panel->Engine.SpectrumFill = 0;
   const size_t before = host_.Count(QLX_CMD_AUDIO_SPECTRUM);
   for (size_t block = 1; block <= 8; ++block) {
-    panel->ProcessBlock(nullptr);
+    panel->Engine.ProcessBlock(nullptr);
     EXPECT_EQ(host_.Count(QLX_CMD_AUDIO_SPECTRUM) - before, block / 4) << "after block " << block;
-    EXPECT_EQ(panel->PostState.load(), 0);
+    EXPECT_EQ(panel->Engine.PostState.load(), 0);
     MSG m;
     EXPECT_FALSE(PeekMessageA(&m, panel->handle, WM_USER, WM_USER, PM_NOREMOVE)) << "after block " << block;
   }
@@ -184,8 +184,8 @@ TEST_F(Panel, AReceiverPublishesItsModesWhileStarting) {
     if (c.timer) {
       EXPECT_EQ(panel->StreamTimer.interval, c.timer);
     }
-    EXPECT_EQ(panel->UsbAudio != nullptr, c.usbAudio);
-    EXPECT_NE(panel->SecondaryAudio, nullptr);
+    EXPECT_EQ(panel->Engine.UsbAudio != nullptr, c.usbAudio);
+    EXPECT_NE(panel->Engine.SecondaryAudio, nullptr);
     EXPECT_STREQ(panel->name.text, "K751 Demodulator - 00001234");
 
     EXPECT_EQ(panel->StreamsOpen, c.streaming ? 1 : 0);

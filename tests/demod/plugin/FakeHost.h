@@ -90,6 +90,10 @@ class FakeHost {
   // A relaying host's other plug-ins may change the stream status record's
   // samples (int16, 256 of them) during the call.
   std::function<void(int16_t* samples, uint32_t count)> statusHook;
+  // Called with each logged command's code once it is logged, on the
+  // sender's thread and without the lock: a test does something while the
+  // plug-in is inside the call.
+  std::function<void(int32_t code)> commandHook;
   // Stream status records are counted and the last one kept, not logged (a
   // running stream sends about 60 a second).
   size_t statusCount = 0;
@@ -118,6 +122,7 @@ class FakeHost {
 
  private:
   int32_t Handle(int32_t plugin, int32_t code, uint32_t value, int32_t size, void* data) {
+    std::function<void(int32_t code)> hook;
     {
       std::lock_guard lock(mutex);
       if (code == QLX_CMD_STREAM_STATUS && data && size >= 16) {
@@ -137,7 +142,9 @@ class FakeHost {
         auto it = answers.find(value);
         return it == answers.end() ? 0 : it->second;
       }
+      hook = commandHook;
     }
+    if (hook) hook(code);
     // Relayed without the lock: the plug-in's reaction may wait for its
     // block thread, which may be sending a record meanwhile.
     if (!relay || !notify_) return 0;

@@ -188,14 +188,14 @@ TEST(SpectrumLength, NearestResolutionWithinLimits) {
 TEST_F(HostLink, OnlyASpectrumRequestChangesTheLength) {
   DemodPanel* panel = StartDemo();
   ASSERT_NE(panel, nullptr);
-  EXPECT_EQ(panel->SpectrumLength, 3072u);
+  EXPECT_EQ(panel->Engine.SpectrumLength, 3072u);
   qlxPluginNotify(1, QLX_NOTIFY_AUDIO_SPECTRUM, 0, 0, nullptr);
-  EXPECT_EQ(panel->SpectrumLength, 3072u);
+  EXPECT_EQ(panel->Engine.SpectrumLength, 3072u);
   float relayed[4] = {};
   qlxPluginNotify(1, QLX_NOTIFY_AUDIO_SPECTRUM, 125, sizeof relayed, relayed);
-  EXPECT_EQ(panel->SpectrumLength, 3072u) << "a relayed spectrum is no request";
+  EXPECT_EQ(panel->Engine.SpectrumLength, 3072u) << "a relayed spectrum is no request";
   qlxPluginNotify(1, QLX_NOTIFY_AUDIO_SPECTRUM, 125, 0, nullptr);
-  EXPECT_EQ(panel->SpectrumLength, 512u);
+  EXPECT_EQ(panel->Engine.SpectrumLength, 512u);
   EXPECT_EQ(panel->SpectrumFft.length, 512u);
 }
 
@@ -203,18 +203,18 @@ TEST_F(HostLink, FrequencyComparesTheRawValue) {
   DemodPanel* panel = StartDemo();
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->TunedFrequency, 7050000u) << "asked at construction";
-  panel->SpectrumFill = 768;
+  panel->Engine.SpectrumFill = 768;
   qlxPluginNotify(1, QLX_NOTIFY_FREQUENCY, 7050000, 0, nullptr);
-  EXPECT_EQ(panel->SpectrumFill, 768u) << "an unchanged frequency resets nothing";
+  EXPECT_EQ(panel->Engine.SpectrumFill, 768u) << "an unchanged frequency resets nothing";
   qlxPluginNotify(1, QLX_NOTIFY_FREQUENCY, 7060000, 0, nullptr);
   EXPECT_EQ(panel->TunedFrequency, 7060000u);
-  EXPECT_EQ(panel->SpectrumFill, 0u);
+  EXPECT_EQ(panel->Engine.SpectrumFill, 0u);
   const uint32_t tens = QLX_FREQ_TENS | 300000000u;
   for (int round = 0; round < 2; ++round) {
-    panel->SpectrumFill = 768;
+    panel->Engine.SpectrumFill = 768;
     qlxPluginNotify(1, QLX_NOTIFY_FREQUENCY, tens, 0, nullptr);
     EXPECT_EQ(panel->TunedFrequency, 3000000000u);
-    EXPECT_EQ(panel->SpectrumFill, 0u) << "applied again, round " << round;
+    EXPECT_EQ(panel->Engine.SpectrumFill, 0u) << "applied again, round " << round;
   }
 }
 
@@ -228,17 +228,17 @@ TEST_F(HostLink, FrequencyWhileScanningRestartsTheGatheredBlocks) {
     DemodPanel* panel = InstanceList[InstanceCount - 1];
     panel->StreamTimer.Stop();
     panel->Scanning = 1;
-    panel->ScanAwaitingMarker = 0;
-    panel->ScanBlockValid = 1;
-    panel->RetuneTime = 0;
-    panel->DisplayFill = panel->SpectrumFill = 768;
+    panel->Engine.ScanAwaitingMarker = 0;
+    panel->Engine.ScanBlockValid = 1;
+    panel->Engine.RetuneTime = 0;
+    panel->Engine.DisplayFill = panel->Engine.SpectrumFill = 768;
     qlxPluginNotify(1, QLX_NOTIFY_FREQUENCY, 7100000, 0, nullptr);
-    EXPECT_EQ(panel->DisplayFill + panel->SpectrumFill, 0u);
+    EXPECT_EQ(panel->Engine.DisplayFill + panel->Engine.SpectrumFill, 0u);
     const bool pci = panel->StartMode == kStartPci;
-    EXPECT_EQ(panel->ScanAwaitingMarker, pci ? 0 : 1);
-    EXPECT_EQ(panel->ScanBlockValid, pci ? 1 : 0);
-    EXPECT_EQ(panel->RetuneTime != 0, !pci);
-    EXPECT_EQ(panel->FilterUpdatePending, 0);
+    EXPECT_EQ(panel->Engine.ScanAwaitingMarker, pci ? 0 : 1);
+    EXPECT_EQ(panel->Engine.ScanBlockValid, pci ? 1 : 0);
+    EXPECT_EQ(panel->Engine.RetuneTime != 0, !pci);
+    EXPECT_EQ(panel->Engine.FilterUpdatePending, 0);
     ClosePanel(panel);
   }
 }
@@ -319,7 +319,7 @@ TEST_F(HostLink, PowerOffDisablesAndPowerOnEnablesTheDemoPanel) {
   EXPECT_EQ(panel->enabled, 0);
   qlxPluginNotify(1, QLX_NOTIFY_POWER, 1, 0, nullptr);
   EXPECT_EQ(panel->enabled, 1) << "the demo receiver is ready at once";
-  EXPECT_EQ(panel->PowerOnPending, 0);
+  EXPECT_EQ(panel->Engine.PowerOnPending, 0);
 }
 
 TEST_F(HostLink, PowerOffRightAfterTheCloseRequestStopsWaitingForTheClosedPanel) {
@@ -327,7 +327,7 @@ TEST_F(HostLink, PowerOffRightAfterTheCloseRequestStopsWaitingForTheClosedPanel)
   ASSERT_NE(panel, nullptr);
   qlxPluginNotify(1, QLX_NOTIFY_CLOSE, 0, 0, nullptr);  // its close message waits in the queue
   ASSERT_EQ(InstanceCount, 1);
-  panel->PostState.store(1);  // as if a block's message were still on its way
+  panel->Engine.PostState.store(1);  // as if a block's message were still on its way
   qlxPluginNotify(1, QLX_NOTIFY_POWER, 0, 0, nullptr);
   const DWORD end = GetTickCount();
   EXPECT_EQ(InstanceCount, 0) << "the wait dispatched the close";
@@ -402,12 +402,12 @@ TEST_F(HostLink, DemodDataSetsTheAudioFilterAndItsOwnRelayChangesNothing) {
 TEST_F(HostLink, ScanningDisablesTheDisplayUntilItEnds) {
   DemodPanel* panel = StartDemo();
   ASSERT_NE(panel, nullptr);
-  panel->DisplayFill = panel->SpectrumFill = 768;
+  panel->Engine.DisplayFill = panel->Engine.SpectrumFill = 768;
   qlxPluginNotify(1, QLX_NOTIFY_SCAN_MODE, 1, 0, nullptr);
   EXPECT_EQ(panel->Scanning, 1);
   EXPECT_EQ(panel->IfDisplay->enabled, 0);
-  EXPECT_EQ(panel->ScanAwaitingMarker, 1);
-  EXPECT_EQ(panel->DisplayFill + panel->SpectrumFill, 0u);
+  EXPECT_EQ(panel->Engine.ScanAwaitingMarker, 1);
+  EXPECT_EQ(panel->Engine.DisplayFill + panel->Engine.SpectrumFill, 0u);
   qlxPluginNotify(1, QLX_NOTIFY_SCAN_MODE, 0, 0, nullptr);
   EXPECT_EQ(panel->Scanning, 0);
   EXPECT_EQ(panel->IfDisplay->enabled, 1);

@@ -233,19 +233,19 @@ TEST_F(Controls, CoefficientBanksSwitchAtMostOnceInNineBlocks) {
   ASSERT_NE(panel, nullptr);
   // The refresh's designs go out with the first block, to the second banks.
   api_.ClearDspWrites();
-  panel->HandOverBanks();
+  panel->Engine.HandOverBanks();
   EXPECT_EQ(api_.WritesTo(DspAddrIfFirBank), std::vector<Words>{{221}});
   EXPECT_EQ(api_.WritesTo(221).size(), 1u);
   EXPECT_EQ(api_.WritesTo(DspAddrAudioFirBank), std::vector<Words>{{541}});
   EXPECT_EQ(api_.WritesTo(541).at(0).size(), 256u);
-  for (int i = 0; i < 20; ++i) panel->HandOverBanks();
-  const uint8_t ifBank = panel->IfBank, audioBank = panel->AudioBank;
+  for (int i = 0; i < 20; ++i) panel->Engine.HandOverBanks();
+  const uint8_t ifBank = panel->Engine.IfBank, audioBank = panel->Engine.AudioBank;
   api_.ClearDspWrites();
 
   // The first block after a design takes it (the stand-in library has no
   // mailbox to read, so the block is the engine's hand-over alone).
   panel->ApplyIfFilter(4000, 1, 0, 0);
-  panel->HandOverBanks();
+  panel->Engine.HandOverBanks();
   const uint32_t ifAddress = DspAddrIfCoefficients[ifBank ^ 1];
   ASSERT_EQ(api_.WritesTo(ifAddress).size(), 1u);
   EXPECT_EQ(api_.WritesTo(ifAddress)[0].size(), 384u);
@@ -255,19 +255,19 @@ TEST_F(Controls, CoefficientBanksSwitchAtMostOnceInNineBlocks) {
   EXPECT_EQ(LastWrite(DspAddrAudioFirBank), Words{static_cast<uint16_t>(audioAddress)});
   // The taps go as sign-extended pairs; the centre tap is the last.
   const Words taps = api_.WritesTo(ifAddress)[0];
-  EXPECT_EQ(taps[2 * 191], static_cast<uint16_t>(panel->IfFir.taps16[191]));
-  EXPECT_EQ(taps[2 * 191 + 1], panel->IfFir.taps16[191] < 0 ? 0xFFFF : 0);
+  EXPECT_EQ(taps[2 * 191], static_cast<uint16_t>(panel->Engine.IfFir.taps16[191]));
+  EXPECT_EQ(taps[2 * 191 + 1], panel->Engine.IfFir.taps16[191] < 0 ? 0xFFFF : 0);
 
   // Three designs during the rest: one switch at its end, with the last.
   api_.ClearDspWrites();
   for (int32_t bw : {3000, 5000, 7000}) panel->ApplyIfFilter(bw, 1, 0, 0);
-  for (int block = 0; block < 8; ++block) panel->HandOverBanks();
+  for (int block = 0; block < 8; ++block) panel->Engine.HandOverBanks();
   EXPECT_EQ(WriteCount(DspAddrIfFirBank), 0u);
-  panel->HandOverBanks();
+  panel->Engine.HandOverBanks();
   ASSERT_EQ(api_.WritesTo(DspAddrIfFirBank), std::vector<Words>{{static_cast<uint16_t>(DspAddrIfCoefficients[ifBank])}});
   const Words last = api_.WritesTo(DspAddrIfCoefficients[ifBank]).at(0);
-  for (int i = 0; i < 192; ++i) ASSERT_EQ(last[2 * i], static_cast<uint16_t>(panel->IfFir.taps16[i])) << i;
-  for (int block = 0; block < 20; ++block) panel->HandOverBanks();
+  for (int i = 0; i < 192; ++i) ASSERT_EQ(last[2 * i], static_cast<uint16_t>(panel->Engine.IfFir.taps16[i])) << i;
+  for (int block = 0; block < 20; ++block) panel->Engine.HandOverBanks();
   EXPECT_EQ(WriteCount(DspAddrIfFirBank), 1u);
 }
 
@@ -344,11 +344,11 @@ TEST_F(Controls, BlankerAndControlWords) {
   EXPECT_EQ(LastWrite(DspAddrNoiseBlanker), Words{0x7FFF});
 
   // A PCI receiver never synchronises; the restart bit goes out once.
-  panel->FilterUpdatePending = 1;
-  panel->SetDspControlWord(0x20);
+  panel->Engine.FilterUpdatePending = 1;
+  panel->Engine.SetDspControlWord(0x20);
   EXPECT_EQ(LastWrite(DspAddrControl), Words{0x3030});
-  EXPECT_EQ(panel->FilterUpdatePending, 0);
-  panel->SetDspControlWord(panel->ControlWord);
+  EXPECT_EQ(panel->Engine.FilterUpdatePending, 0);
+  panel->Engine.SetDspControlWord(panel->Engine.ControlWord);
   EXPECT_EQ(LastWrite(DspAddrControl), Words{0x1030});
 }
 
@@ -389,12 +389,12 @@ TEST_F(Controls, ZoomStopsAtItsLimits) {
   EXPECT_EQ(d->minFrequency, low);
   // 12,000,000 / 4,000 Hz = 3,000, raised to a power of two.
   EXPECT_EQ(d->fftLength, 4096u);
-  EXPECT_EQ(panel->DisplayBlock, 4096u);
+  EXPECT_EQ(panel->Engine.DisplayBlock, 4096u);
   // The widest span asks for 600, raised to the floor of 1,536, then 2,048.
   for (int i = 0; i < 8; ++i) panel->ZoomIfDisplay(panel->ZoomOutButton);
   EXPECT_EQ(d->maxFrequency - d->minFrequency, 20000.0);
   EXPECT_EQ(d->fftLength, 2048u);
-  EXPECT_EQ(panel->DisplayBlock, 2048u);
+  EXPECT_EQ(panel->Engine.DisplayBlock, 2048u);
 }
 
 TEST_F(Controls, DraggedMarkersMoveThePassbandAndTheNotch) {

@@ -16,7 +16,7 @@ namespace {
 using namespace wavebytes;
 
 std::string NewestIf(const DemodPanel* panel) {
-  return std::string(reinterpret_cast<const char*>(panel->Snapshot + kSnapshotSamples - kIfBlockSamples),
+  return std::string(reinterpret_cast<const char*>(panel->Engine.Snapshot + kSnapshotSamples - kIfBlockSamples),
                      2 * kIfBlockSamples);
 }
 
@@ -64,7 +64,7 @@ TEST_F(RecordingBlocks, AudioRecordingHoldsTheAudioProbe) {
   std::string audio;
   for (int i = 0; i < 3; ++i) {
     Blocks(panel, 1);
-    const std::vector<int16_t>& probe = panel->ProbeBuffers[4];
+    const std::vector<int16_t>& probe = panel->Engine.ProbeBuffers[4];
     audio += std::string(reinterpret_cast<const char*>(probe.data() + probe.size() - 256), 512);
   }
   panel->StopRecording(panel->StopButton);
@@ -78,15 +78,15 @@ TEST_F(RecordingBlocks, PauseAndSquelchHoldTheRecording) {
   Record(panel, File("p.if.wav"));
   panel->PauseButton->SetDown(1);
   Blocks(panel, 2);
-  EXPECT_EQ(panel->WaveFile->DataSize, 0u);
+  EXPECT_EQ(panel->Engine.WaveFile->DataSize, 0u);
   panel->PauseButton->SetDown(0);
   panel->Settings.PauseBelowSquelch = 1;
   panel->Squelched = 1;
   Blocks(panel, 2);
-  EXPECT_EQ(panel->WaveFile->DataSize, 0u);
+  EXPECT_EQ(panel->Engine.WaveFile->DataSize, 0u);
   panel->Squelched = 0;
   Blocks(panel, 2);
-  EXPECT_EQ(panel->WaveFile->DataSize, 2u * 1536);
+  EXPECT_EQ(panel->Engine.WaveFile->DataSize, 2u * 1536);
   panel->StopRecording(nullptr);
 }
 
@@ -99,8 +99,8 @@ TEST_F(RecordingBlocks, IfPlaybackFeedsTheBlocksAndEndsOrLoops) {
   ASSERT_TRUE(panel->PlayButton->down);
   Blocks(panel, 1);
   EXPECT_TRUE(SameBytes(NewestIf(panel), data.substr(0, 1536)));
-  EXPECT_TRUE(panel->ControlWord & 0x8000) << "the DSP takes the IF from the ring";
-  EXPECT_EQ(panel->FilterUpdatePending, 0);
+  EXPECT_TRUE(panel->Engine.ControlWord & 0x8000) << "the DSP takes the IF from the ring";
+  EXPECT_EQ(panel->Engine.FilterUpdatePending, 0);
   Blocks(panel, 2);
   EXPECT_TRUE(SameBytes(NewestIf(panel), data.substr(3072, 1536)));
 
@@ -108,11 +108,11 @@ TEST_F(RecordingBlocks, IfPlaybackFeedsTheBlocksAndEndsOrLoops) {
   panel->SkipForwardButton->pressed = 1;
   Blocks(panel, 2);
   EXPECT_TRUE(panel->PlayButton->down);
-  EXPECT_EQ(panel->WaveFile->DataPosition, data.size());
+  EXPECT_EQ(panel->Engine.WaveFile->DataPosition, data.size());
   panel->SkipForwardButton->pressed = 0;
   panel->LoopButton->SetDown(1);
   Blocks(panel, 1);  // meets the end and rewinds
-  EXPECT_EQ(panel->WaveFile->DataPosition, 0u);
+  EXPECT_EQ(panel->Engine.WaveFile->DataPosition, 0u);
   Blocks(panel, 1);
   EXPECT_TRUE(SameBytes(NewestIf(panel), data.substr(0, 1536)));
 
@@ -120,8 +120,8 @@ TEST_F(RecordingBlocks, IfPlaybackFeedsTheBlocksAndEndsOrLoops) {
   panel->LoopButton->SetDown(0);
   Blocks(panel, 3);
   EXPECT_FALSE(panel->PlayButton->down);
-  EXPECT_EQ(panel->WaveFile, nullptr);
-  EXPECT_FALSE(panel->ControlWord & 0xC000);
+  EXPECT_EQ(panel->Engine.WaveFile, nullptr);
+  EXPECT_FALSE(panel->Engine.ControlWord & 0xC000);
   EXPECT_EQ(RecordingCommands(), 0u);
 }
 
@@ -129,7 +129,7 @@ TEST_F(RecordingBlocks, MessageValueIsTheStreamsBytesPerSecond) {
   DemodPanel* panel = Panel();
   ASSERT_NE(panel, nullptr);
   int16_t ifBlock[kIfBlockSamples] = {}, audio[512] = {};
-  EXPECT_EQ(panel->RecordPlayBlock(ifBlock, audio), 0u) << "no file";
+  EXPECT_EQ(panel->Engine.RecordPlayBlock(ifBlock, audio), 0u) << "no file";
   const struct {
     const char* mode;
     const char* name;
@@ -139,7 +139,7 @@ TEST_F(RecordingBlocks, MessageValueIsTheStreamsBytesPerSecond) {
     SelectMode(panel, c.mode);
     Record(panel, File(c.name));
     ASSERT_TRUE(panel->RecordButton->down) << c.name;
-    EXPECT_EQ(panel->RecordPlayBlock(ifBlock, audio), c.value) << c.mode << " " << c.name;
+    EXPECT_EQ(panel->Engine.RecordPlayBlock(ifBlock, audio), c.value) << c.mode << " " << c.name;
     panel->StopRecording(nullptr);
   }
 }
@@ -168,9 +168,9 @@ TEST_F(RecordingBlocks, SixtyFourKilohertzFilesArriveAtTwelveKilohertz) {
   ASSERT_TRUE(panel->PlayButton->down);
   int16_t ifBlock[kIfBlockSamples] = {}, audio[512] = {};
   for (int i = 0; i < 5; ++i) {
-    const uint32_t before = panel->WaveFile->DataPosition;
-    EXPECT_EQ(panel->RecordPlayBlock(ifBlock, audio), 128000u);
-    EXPECT_EQ(panel->WaveFile->DataPosition - before, 2048u) << "1,024 samples read per block";
+    const uint32_t before = panel->Engine.WaveFile->DataPosition;
+    EXPECT_EQ(panel->Engine.RecordPlayBlock(ifBlock, audio), 128000u);
+    EXPECT_EQ(panel->Engine.WaveFile->DataPosition - before, 2048u) << "1,024 samples read per block";
   }
   // The strongest component of a settled block, in steps of 62.5 Hz.
   double best = 0, bestF = 0;
@@ -323,7 +323,7 @@ TEST_F(RecordingBlocks, AFailedWriteEndsTheRecordingQuietly) {
       Blocks(panel, 1);
       recorded += NewestIf(panel);
     }
-    KQ_AsyncFile* file = owf ? static_cast<KQ_AsyncFile*>(panel->OwfFile) : panel->WaveFile;
+    KQ_AsyncFile* file = owf ? static_cast<KQ_AsyncFile*>(panel->Engine.OwfFile) : panel->Engine.WaveFile;
     const uint64_t before = file->LengthOnDisk();
     const std::string bytesBefore = ovktest::ReadFileBytes(path);
     if (c.diskFull) {
@@ -338,8 +338,8 @@ TEST_F(RecordingBlocks, AFailedWriteEndsTheRecordingQuietly) {
     }
     EXPECT_FALSE(panel->RecordButton->down);
     if (panel->RecordButton->down) panel->StopRecording(nullptr);
-    EXPECT_EQ(panel->WaveFile, nullptr);
-    EXPECT_EQ(panel->OwfFile, nullptr);
+    EXPECT_EQ(panel->Engine.WaveFile, nullptr);
+    EXPECT_EQ(panel->Engine.OwfFile, nullptr);
     EXPECT_EQ(Text(panel->SizeLabel), "write error") << "the user is told";
     EXPECT_EQ(RecordingCommands(), commands) << "the host is not told";
 

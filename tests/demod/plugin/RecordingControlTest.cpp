@@ -127,7 +127,7 @@ TEST_F(RecordingControl, AppendModeMovesOnAtTheSplitSize) {
   Record(panel, File("a.if.wav"), 1);
   ASSERT_TRUE(panel->RecordButton->down);
   EXPECT_EQ(Name(panel), File("a1.if.wav")) << "a.if.wav has reached the split size";
-  EXPECT_EQ(panel->WaveFile->DataPosition, 600u) << "the recording appends to a1";
+  EXPECT_EQ(panel->Engine.WaveFile->DataPosition, 600u) << "the recording appends to a1";
   panel->StopRecording(panel->StopButton);
 
   // Below the split size the named file itself takes the recording; a
@@ -150,8 +150,9 @@ TEST_F(RecordingControl, AppendingContinuesBehindTheData) {
   EXPECT_EQ(panel->PositionSlider->value, 1000.0);
   EXPECT_EQ(panel->PlaybackPosition, 1000.0);
   Blocks(panel, 2);
-  const std::string newest(reinterpret_cast<const char*>(panel->Snapshot + kSnapshotSamples - 2 * kIfBlockSamples),
-                           4 * kIfBlockSamples);
+  const std::string newest(
+      reinterpret_cast<const char*>(panel->Engine.Snapshot + kSnapshotSamples - 2 * kIfBlockSamples),
+      4 * kIfBlockSamples);
   panel->StopRecording(panel->StopButton);
   EXPECT_TRUE(SameBytes(WaveData(File("one.if.wav")), old + newest));
 
@@ -162,7 +163,7 @@ TEST_F(RecordingControl, AppendingContinuesBehindTheData) {
   ovktest::WriteFileBytes(File("two.if.wav"), twoSegments);
   Record(panel, File("two.if.wav"), 1);
   ASSERT_TRUE(panel->RecordButton->down);
-  EXPECT_EQ(panel->WaveFile->SegmentBase, twoSegments.size());
+  EXPECT_EQ(panel->Engine.WaveFile->SegmentBase, twoSegments.size());
   Blocks(panel, 1);
   panel->StopRecording(panel->StopButton);
   const std::string after = ovktest::ReadFileBytes(File("two.if.wav"));
@@ -180,8 +181,8 @@ TEST_F(RecordingControl, AFileOfAnotherFormatIsRefused) {
   for (const char* name : {"other.wav", "text.wav", "text.owf"}) {
     Record(panel, File(name), 1);
     EXPECT_FALSE(panel->RecordButton->down) << name;
-    EXPECT_EQ(panel->WaveFile, nullptr);
-    EXPECT_EQ(panel->OwfFile, nullptr);
+    EXPECT_EQ(panel->Engine.WaveFile, nullptr);
+    EXPECT_EQ(panel->Engine.OwfFile, nullptr);
     EXPECT_EQ(panel->RecordingBusy, 0);
   }
   EXPECT_EQ(RecordingCommands(), 0u) << "nothing is sent for a failed start";
@@ -204,8 +205,8 @@ TEST_F(RecordingControl, AudioRecordingsChooseTheirProbes) {
   SelectMode(panel, "ISB");
   Record(panel, File("isb.wav"));
   ASSERT_TRUE(panel->RecordButton->down);
-  EXPECT_EQ(panel->ControlWord & 0xFF, 0x50u);
-  EXPECT_EQ(panel->WaveFile->Channels, 2u) << "a demo (PCI) receiver records ISB in stereo";
+  EXPECT_EQ(panel->Engine.ControlWord & 0xFF, 0x50u);
+  EXPECT_EQ(panel->Engine.WaveFile->Channels, 2u) << "a demo (PCI) receiver records ISB in stereo";
   Blocks(panel, 3);
   panel->StopRecording(panel->StopButton);
   KQ_RiffWaveFile isb(File("isb.wav").c_str(), 0, 0);
@@ -214,16 +215,16 @@ TEST_F(RecordingControl, AudioRecordingsChooseTheirProbes) {
   EXPECT_EQ(isb.DataSize, 3u * 1024);
 
   SelectMode(panel, "AM");
-  panel->SetDspControlWord(0x0C);
+  panel->Engine.SetDspControlWord(0x0C);
   Record(panel, File("am.wav"));
-  EXPECT_EQ(panel->ControlWord & 0xFF, 0x14u) << "the lowest selected probe and 0x10";
-  EXPECT_EQ(panel->WaveFile->Channels, 1u);
+  EXPECT_EQ(panel->Engine.ControlWord & 0xFF, 0x14u) << "the lowest selected probe and 0x10";
+  EXPECT_EQ(panel->Engine.WaveFile->Channels, 1u);
   panel->StopRecording(panel->StopButton);
 
   // An IF recording keeps the selection.
-  panel->SetDspControlWord(0x0C);
+  panel->Engine.SetDspControlWord(0x0C);
   Record(panel, File("x.if.wav"));
-  EXPECT_EQ(panel->ControlWord & 0xFF, 0x0Cu);
+  EXPECT_EQ(panel->Engine.ControlWord & 0xFF, 0x0Cu);
   panel->StopRecording(panel->StopButton);
 }
 
@@ -237,7 +238,7 @@ TEST_F(RecordingControl, UsbIsbRecordingsAreMono) {
   SelectMode(panel, "ISB");
   Record(panel, File("usb.wav"));
   ASSERT_TRUE(panel->RecordButton->down);
-  EXPECT_EQ(panel->WaveFile->Channels, 1u);
+  EXPECT_EQ(panel->Engine.WaveFile->Channels, 1u);
   panel->StopRecording(panel->StopButton);
   Play(panel, File("usb.wav"));
   EXPECT_TRUE(panel->PlayButton->down);
@@ -253,11 +254,11 @@ TEST_F(RecordingControl, PlaybackTakesTheFirstSegmentOfTheWantedFormat) {
   ovktest::WriteFileBytes(File("ab.wav"), Riff(alaw + Pcm16(1, 16000, pcm)));
   Play(panel, File("ab.wav"));
   ASSERT_TRUE(panel->PlayButton->down);
-  EXPECT_EQ(panel->WaveFile->SegmentBase, 8u + alaw.size());
-  EXPECT_EQ(panel->FilterUpdatePending, 1);
-  EXPECT_EQ(panel->PlaybackRingPos, 0u);
+  EXPECT_EQ(panel->Engine.WaveFile->SegmentBase, 8u + alaw.size());
+  EXPECT_EQ(panel->Engine.FilterUpdatePending, 1);
+  EXPECT_EQ(panel->Engine.PlaybackRingPos, 0u);
   Blocks(panel, 1);
-  const std::vector<int16_t>& probe = panel->ProbeBuffers[4];
+  const std::vector<int16_t>& probe = panel->Engine.ProbeBuffers[4];
   EXPECT_TRUE(SameBytes(std::string(reinterpret_cast<const char*>(probe.data() + probe.size() - 256), 512), pcm.substr(0, 512)));
   panel->StopRecording(panel->StopButton);
 
@@ -279,7 +280,7 @@ TEST_F(RecordingControl, StopDuringAStartWaitsForItsEnd) {
 
   Record(panel, File("held.if.wav"));
   EXPECT_FALSE(panel->RecordButton->down);
-  EXPECT_EQ(panel->WaveFile, nullptr);
+  EXPECT_EQ(panel->Engine.WaveFile, nullptr);
   EXPECT_EQ(panel->StopRequested, 0);
   EXPECT_EQ(LastRecordingValue(), QLX_RECORDING_IF) << "the start was told; the held stop has no sender";
   KQ_RiffWaveFile held(File("held.if.wav").c_str(), 0, 0);
@@ -385,7 +386,7 @@ TEST_F(RecordingControl, SkipButtonsMoveOneSecondAndStopAtTheEnds) {
     EXPECT_EQ(panel->PositionSlider->value, expected);
   }
   Message(panel, 32000);
-  EXPECT_EQ(panel->WaveFile->DataPosition, 80000u) << "the message handler follows the slider";
+  EXPECT_EQ(panel->Engine.WaveFile->DataPosition, 80000u) << "the message handler follows the slider";
   panel->PositionSlider->SetValue(40000.7);
   panel->SkipBack(panel->SkipBackButton);
   EXPECT_EQ(panel->PositionSlider->value, 8000.0);
@@ -430,7 +431,7 @@ TEST_F(RecordingControl, HostCommandStartsAndStopsRecordings) {
   // Any other value stops.
   qlxPluginNotify(1, QLX_NOTIFY_RECORD, 5, 0, nullptr);
   EXPECT_FALSE(panel->RecordButton->down);
-  EXPECT_EQ(panel->WaveFile, nullptr);
+  EXPECT_EQ(panel->Engine.WaveFile, nullptr);
   EXPECT_EQ(LastRecordingValue(), QLX_RECORDING_OFF);
 
   // A start during a playback ends the playback first.
@@ -440,8 +441,8 @@ TEST_F(RecordingControl, HostCommandStartsAndStopsRecordings) {
   qlxPluginNotify(1, QLX_NOTIFY_RECORD, static_cast<uint32_t>(QLX_RECORDING_IF), sizeof params, &params);
   EXPECT_FALSE(panel->PlayButton->down);
   ASSERT_TRUE(panel->RecordButton->down);
-  ASSERT_NE(panel->WaveFile, nullptr);
-  EXPECT_EQ(panel->WaveFile->DataSize, 0u) << "the new file, not the played one";
+  ASSERT_NE(panel->Engine.WaveFile, nullptr);
+  EXPECT_EQ(panel->Engine.WaveFile->DataSize, 0u) << "the new file, not the played one";
   panel->StopRecording(nullptr);
 }
 

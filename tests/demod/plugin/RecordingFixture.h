@@ -56,7 +56,7 @@ class RecordingTest : public PanelTest {
     panel->OpenPlayback(panel->PlayButton);
   }
   void Blocks(DemodPanel* panel, int n) {
-    for (int i = 0; i < n; ++i) panel->ProcessBlock(nullptr);
+    for (int i = 0; i < n; ++i) panel->Engine.ProcessBlock(nullptr);
   }
   // The panel's message as the block side posts it, handled now.
   void Message(DemodPanel* panel, WPARAM bytesPerSecond) {

@@ -61,12 +61,13 @@ TEST_F(RecordingReadouts, PositionsPastTwoGibibytes) {
   panel->RecordSplitSize = 4000000;
   Record(panel, File("big.if.wav"), 1);
   ASSERT_TRUE(panel->RecordButton->down);
-  EXPECT_EQ(panel->WaveFile->DataPosition, old) << "the append point is behind all the data";
+  EXPECT_EQ(panel->Engine.WaveFile->DataPosition, old) << "the append point is behind all the data";
   Message(panel, 96000);
   EXPECT_EQ(Text(panel->TimeLabel), "8:40:50/8:40:50");
   EXPECT_EQ(Text(panel->SizeLabel), "2861.0MB");
   Blocks(panel, 1);
-  const std::string block(reinterpret_cast<const char*>(panel->Snapshot + kSnapshotSamples - kIfBlockSamples), 1536);
+  const std::string block(reinterpret_cast<const char*>(panel->Engine.Snapshot + kSnapshotSamples - kIfBlockSamples),
+                          1536);
   panel->StopRecording(panel->StopButton);
 
   HANDLE f = CreateFileA(File("big.if.wav").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -93,11 +94,11 @@ TEST_F(RecordingReadouts, PositionsPastTwoGibibytes) {
   Message(panel, 96000);
   panel->PositionSlider->SetValue(2900000000.0);
   Message(panel, 96000);
-  EXPECT_EQ(panel->WaveFile->DataPosition, 2900000000u);
+  EXPECT_EQ(panel->Engine.WaveFile->DataPosition, 2900000000u);
   EXPECT_EQ(Text(panel->TimeLabel), "8:23:28/8:40:50");
   panel->PositionSlider->SetValue(100.0);
   Message(panel, 96000);
-  EXPECT_EQ(panel->WaveFile->DataPosition, 100u);
+  EXPECT_EQ(panel->Engine.WaveFile->DataPosition, 100u);
   panel->StopRecording(panel->StopButton);
 }
 
@@ -110,10 +111,10 @@ TEST_F(RecordingReadouts, SliderSeeksWaveByBytesAndOwfByBlock) {
   ASSERT_TRUE(panel->PlayButton->down);
   Message(panel, 32000);
   EXPECT_EQ(panel->PositionSlider->maximum, 64000.0);
-  EXPECT_EQ(panel->WaveFile->DataPosition, 0u) << "the first message after the start does not seek";
+  EXPECT_EQ(panel->Engine.WaveFile->DataPosition, 0u) << "the first message after the start does not seek";
   panel->PositionSlider->SetValue(10001.0);
   Message(panel, 32000);
-  EXPECT_EQ(panel->WaveFile->DataPosition, 10000u) << "whole frames";
+  EXPECT_EQ(panel->Engine.WaveFile->DataPosition, 10000u) << "whole frames";
   EXPECT_EQ(Text(panel->TimeLabel), "0:00:00/0:00:02");
   panel->StopRecording(panel->StopButton);
 
@@ -135,7 +136,7 @@ TEST_F(RecordingReadouts, SliderSeeksWaveByBytesAndOwfByBlock) {
   EXPECT_EQ(panel->PositionSlider->value, 512.0);
   panel->PositionSlider->SetValue(70000.0);
   Message(panel, 32000);
-  EXPECT_EQ(panel->OwfFile->NextBlock, 2u);
+  EXPECT_EQ(panel->Engine.OwfFile->NextBlock, 2u);
   Blocks(panel, 1);
   Message(panel, 32000);
   EXPECT_EQ(panel->PositionSlider->value, 64512.0);
@@ -150,16 +151,16 @@ TEST_F(RecordingReadouts, StopSizeWrapsWithLoopAndStopsWithout) {
   panel->LoopButton->SetDown(1);
   Blocks(panel, 1);
   Message(panel, 96000);
-  EXPECT_EQ(panel->WaveFile->DataPosition, 1536u);
+  EXPECT_EQ(panel->Engine.WaveFile->DataPosition, 1536u);
   Blocks(panel, 1);
   Message(panel, 96000);
-  EXPECT_EQ(panel->WaveFile->DataPosition, 0u) << "back to the data start";
+  EXPECT_EQ(panel->Engine.WaveFile->DataPosition, 0u) << "back to the data start";
   EXPECT_TRUE(panel->RecordButton->down);
   Message(panel, 96000);
   Blocks(panel, 1);
   Message(panel, 96000);
-  EXPECT_EQ(panel->WaveFile->DataPosition, 1536u) << "the next wrap waits for the limit again";
-  EXPECT_EQ(panel->WaveFile->FileSize, 46u + 3072);
+  EXPECT_EQ(panel->Engine.WaveFile->DataPosition, 1536u) << "the next wrap waits for the limit again";
+  EXPECT_EQ(panel->Engine.WaveFile->FileSize, 46u + 3072);
   panel->StopRecording(panel->StopButton);
 
   panel->LoopButton->SetDown(0);
@@ -198,7 +199,7 @@ TEST_F(RecordingReadouts, SplitSizeStartsTheNextNumberedFile) {
   Blocks(panel, 2);
   Message(panel, 96000);
   EXPECT_EQ(Name(panel), File("o.if.wav"));
-  EXPECT_EQ(panel->WaveFile->DataSize, 3072u);
+  EXPECT_EQ(panel->Engine.WaveFile->DataSize, 3072u);
   panel->StopRecording(panel->StopButton);
 }
 
@@ -213,9 +214,9 @@ TEST_F(RecordingReadouts, MessageValueZeroSkipsEverything) {
   panel->TimeLabel->SetText("unchanged");
   Message(panel, 0);
   EXPECT_EQ(Text(panel->TimeLabel), "unchanged");
-  EXPECT_EQ(panel->WaveFile->DataPosition, 0u);
+  EXPECT_EQ(panel->Engine.WaveFile->DataPosition, 0u);
   Message(panel, 96000);
-  EXPECT_EQ(panel->WaveFile->DataPosition, 4800u);
+  EXPECT_EQ(panel->Engine.WaveFile->DataPosition, 4800u);
   panel->StopRecording(panel->StopButton);
 }
 

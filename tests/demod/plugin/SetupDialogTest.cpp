@@ -214,7 +214,7 @@ TEST_F(SetupDialogTest, SecondaryChoiceAndMuteOnExit) {
 // The wave-out list names the stream's output devices, and a choice selects
 // the output device and is stored by name.
 TEST_F(SetupDialogTest, WaveOutListHoldsAndSelectsOutputDevices) {
-  KQ_AudioWave* wave = panel->SecondaryAudio;
+  KQ_AudioWave* wave = panel->Engine.SecondaryAudio;
   ASSERT_NE(wave, nullptr);
   const KQStringList* outputs = wave->DeviceNames(false);
   KQ_WaveDeviceComboBox* combo = dialog->waveOutCombo;

@@ -68,7 +68,7 @@ TEST_F(ToolWindows, AFreshStructureWindowShowsTheIfInputAndPointFour) {
   EXPECT_EQ(w->RightDisplay->maxFrequency, 8000.0);
   EXPECT_EQ(w->RightDisplay->fftLength, 512u);
   EXPECT_EQ(w->ProbeSelection, 0x08u);
-  EXPECT_EQ(panel->ControlWord & 0xFF, 0x0Cu) << "bit 3 widened to its pair";
+  EXPECT_EQ(panel->Engine.ControlWord & 0xFF, 0x0Cu) << "bit 3 widened to its pair";
 
   // Marks at the probe table's places: A red, B blue, other live points green.
   auto centre = [&](int n) { return picture->at(study::kProbes[n].x + 6, study::kProbes[n].y + 28); };
@@ -98,7 +98,7 @@ TEST_F(ToolWindows, AFreshStructureWindowShowsTheIfInputAndPointFour) {
   EXPECT_EQ(w->ProbeA, 1);
   Render(w);
   EXPECT_EQ(w->ProbeSelection, 0x01u);
-  EXPECT_EQ(panel->ControlWord & 0xFF, 0x03u);
+  EXPECT_EQ(panel->Engine.ControlWord & 0xFF, 0x03u);
 }
 
 TEST_F(ToolWindows, IsbSnapsTheProbesAndCoversTheOtherChannel) {
@@ -114,7 +114,7 @@ TEST_F(ToolWindows, IsbSnapsTheProbesAndCoversTheOtherChannel) {
   w->ProbeA = 9;
   w->ProbeB = 10;
   Render(w);
-  EXPECT_EQ(panel->ControlWord & 0xFF, 0xC0u);
+  EXPECT_EQ(panel->Engine.ControlWord & 0xFF, 0xC0u);
 }
 
 // The displays have painted what they were fed (their FFT outputs hold it).
@@ -144,8 +144,8 @@ TEST_F(ToolWindows, LevelAndPhaseFromInjectedProbeBuffers) {
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(Painted(w));  // no repaint pending: the next frame is taken
-    FillTone(panel->ProbeBuffers[0], c.a, c.aCos);
-    FillTone(panel->ProbeBuffers[1], c.b, c.bCos);
+    FillTone(panel->Engine.ProbeBuffers[0], c.a, c.aCos);
+    FillTone(panel->Engine.ProbeBuffers[1], c.b, c.bCos);
     w->FeedSamples(ifSamples.data());
     ASSERT_TRUE(Painted(w)) << c.what;  // the displays' spectra of these samples
     w->LevelDifference->SetValue(0);
@@ -156,8 +156,8 @@ TEST_F(ToolWindows, LevelAndPhaseFromInjectedProbeBuffers) {
   }
 
   // No power at either marker bin: towards +100 by a tenth per frame.
-  std::fill(panel->ProbeBuffers[0].begin(), panel->ProbeBuffers[0].end(), int16_t{0});
-  std::fill(panel->ProbeBuffers[1].begin(), panel->ProbeBuffers[1].end(), int16_t{0});
+  std::fill(panel->Engine.ProbeBuffers[0].begin(), panel->Engine.ProbeBuffers[0].end(), int16_t{0});
+  std::fill(panel->Engine.ProbeBuffers[1].begin(), panel->Engine.ProbeBuffers[1].end(), int16_t{0});
   ASSERT_TRUE(Painted(w));
   w->FeedSamples(ifSamples.data());
   ASSERT_TRUE(Painted(w));
@@ -176,7 +176,7 @@ TEST_F(ToolWindows, AProbeClickBeforeTheRepaintReadsOnlyWhatTheBufferHolds) {
   ASSERT_EQ(w->LeftDisplay->fftLength, 2048u);
   w->ProbeA = 1;  // clicked; the repaint has not come yet
   std::fill(std::begin(w->SamplesA), std::end(w->SamplesA), int16_t{0x5A5A});
-  std::fill(panel->ProbeBuffers[0].begin(), panel->ProbeBuffers[0].end(), int16_t{7});
+  std::fill(panel->Engine.ProbeBuffers[0].begin(), panel->Engine.ProbeBuffers[0].end(), int16_t{7});
   std::vector<int16_t> ifSamples(2048, 0);
   w->FeedSamples(ifSamples.data());
   EXPECT_EQ(w->SamplesA[511], 7);
@@ -203,7 +203,7 @@ TEST_F(ToolWindows, TestWindowReadoutsFollowTheMode) {
   EXPECT_TRUE(w->AmDepthEdit->enabled);
   EXPECT_FALSE(w->FmDeviationLabel->enabled);
   EXPECT_FALSE(w->FmDeviationEdit->enabled);
-  EXPECT_EQ(panel->ControlWord & 0xFF, 0x30u);
+  EXPECT_EQ(panel->Engine.ControlWord & 0xFF, 0x30u);
   SelectMode(panel, "FM");
   EXPECT_FALSE(w->AmDepthLabel->enabled);
   EXPECT_FALSE(w->AmDepthEdit->enabled);
@@ -251,7 +251,7 @@ TEST_F(ToolWindows, ThdAndSinadSmoothOnEveryCallAndShowEveryFourth) {
   DemodPanel* panel = nullptr;
   TestWindow* w = OpenTest(panel, true);
   ASSERT_NE(w, nullptr);
-  FillAudio(panel->ProbeBuffers[5], 1000, 0);  // a 10 % second harmonic
+  FillAudio(panel->Engine.ProbeBuffers[5], 1000, 0);  // a 10 % second harmonic
   w->ThdButton->SetDown(1);
   w->SinadButton->SetDown(1);
   double thd = 0;
@@ -350,13 +350,13 @@ TEST_F(ToolWindows, TheGeneratorFeedsTheIfAndRoutesTheControlWord) {
   w->GeneratorLevelEdit->SetValue(-6);
   ToggleGenerator(w);
   ASSERT_EQ(w->GeneratorOn, 1);
-  panel->ProcessBlock(nullptr);
-  EXPECT_EQ(panel->ControlWord & 0xA000, 0xA000u) << "0x8000 and once 0x2000";
-  EXPECT_EQ(panel->PlaybackRingPos, 0u);
-  panel->ProcessBlock(nullptr);
-  EXPECT_EQ(panel->ControlWord & 0xA000, 0x8000u);
+  panel->Engine.ProcessBlock(nullptr);
+  EXPECT_EQ(panel->Engine.ControlWord & 0xA000, 0xA000u) << "0x8000 and once 0x2000";
+  EXPECT_EQ(panel->Engine.PlaybackRingPos, 0u);
+  panel->Engine.ProcessBlock(nullptr);
+  EXPECT_EQ(panel->Engine.ControlWord & 0xA000, 0x8000u);
   // The newest block is the sine at 12 kHz + 1 kHz, amplitude 10^-0.6.
-  const int16_t* block = panel->Snapshot + kSnapshotSamples - kIfBlockSamples;
+  const int16_t* block = panel->Engine.Snapshot + kSnapshotSamples - kIfBlockSamples;
   double re = 0, im = 0, energy = 0;
   for (uint32_t i = 0; i < kIfBlockSamples; ++i) {
     re += block[i] * std::cos(2 * kPi * 13000 * i / 48000);
@@ -368,8 +368,8 @@ TEST_F(ToolWindows, TheGeneratorFeedsTheIfAndRoutesTheControlWord) {
   EXPECT_NEAR(energy / kIfBlockSamples, amplitude * amplitude / 2, amplitude * amplitude * 0.01) << "nothing else";
 
   ToggleGenerator(w);
-  panel->ProcessBlock(nullptr);
-  EXPECT_EQ(panel->ControlWord & 0x8000, 0u) << "the generator off again";
+  panel->Engine.ProcessBlock(nullptr);
+  EXPECT_EQ(panel->Engine.ControlWord & 0x8000, 0u) << "the generator off again";
 }
 
 TEST_F(ToolWindows, TheBlockSideNeverSeesATornGeneratorValue) {
@@ -400,10 +400,10 @@ TEST_F(ToolWindows, DemoBlocksFillTheSelectedProbeBuffersAndFeedTheWindow) {
   auto busy = [](const std::vector<int16_t>& b) {
     return std::any_of(b.begin(), b.end(), [](int16_t v) { return v != 0; });
   };
-  ASSERT_TRUE(ovktest::PumpUntil([&] { return busy(panel->ProbeBuffers[3]); }, 5000));
-  EXPECT_TRUE(busy(panel->ProbeBuffers[2]));
-  EXPECT_FALSE(busy(panel->ProbeBuffers[0]));
-  EXPECT_FALSE(busy(panel->ProbeBuffers[4]));
+  ASSERT_TRUE(ovktest::PumpUntil([&] { return busy(panel->Engine.ProbeBuffers[3]); }, 5000));
+  EXPECT_TRUE(busy(panel->Engine.ProbeBuffers[2]));
+  EXPECT_FALSE(busy(panel->Engine.ProbeBuffers[0]));
+  EXPECT_FALSE(busy(panel->Engine.ProbeBuffers[4]));
   ASSERT_TRUE(ovktest::PumpUntil([&] { return std::any_of(std::begin(w->SamplesB), std::begin(w->SamplesB) + 512, [](int16_t v) { return v != 0; }); }, 5000))
       << "the handler feeds the window";
 }

@@ -1,16 +1,16 @@
 // The USB and serial receivers' byte stream: cut into 2,048-byte blocks of
 // 256 records {IF, IF, IF, audio}, synchronised on the DSP program's sync
-// blocks, waiting for fresh data after a retune while the host scans; and
-// the one-second watchdog of USB receivers.
+// blocks, waiting for fresh data after a retune while the host scans.
 #include <cstring>
 
-#include "DemodPanel.h"
-#include "InstanceList.h"
-#include "KQ_AudioWave.h"
+#include "BlockEngine.h"
+#include "K751Client.h"
+#include "ModeTable.h"
+#include "TransportState.h"
 
 namespace {
 
-constexpr uint32_t kBlockBytes = sizeof(DemodPanel::StreamBlock);
+constexpr uint32_t kBlockBytes = sizeof(BlockEngine::StreamBlock);
 constexpr uint32_t kRecordBytes = 8;
 constexpr uint16_t kSyncWord = 0x55AA;
 
@@ -36,28 +36,16 @@ uint32_t FreshRecords(uint32_t spectrumLength) { return (spectrumLength + 2) / 3
 
 }  // namespace
 
-int DemodPanel::StartProbeStream() {
-  return ApiClient.Streaming2Start(DspAddrProbeStream, DspAddrAudioBuffer, DspAddrAudioBufferEnd);
-}
-
-void DemodPanel::StopProbeStream() { ApiClient.Streaming2Stop(); }
-
-// PCI receivers read their probes from DSP memory; the demo receiver makes
-// its own.
-bool DemodPanel::ProbeStreamWanted() const {
-  return ActiveStudyWindow && StreamsOpen && StartMode != kStartPci && !DemoReceiver;
-}
-
 // The state is taken before the post: the handler may run as soon as the
 // message is queued, and a state raised after it had finished would stay
 // raised with nothing queued, so nothing would ever be posted again.
-void DemodPanel::PostKeepAlive() {
+void BlockEngine::PostKeepAlive() {
   int32_t idle = 0;
-  if (!handle || !PostState.compare_exchange_strong(idle, 1)) return;
-  if (!PostMessageA(handle, WM_USER, 0, 0)) PostState.store(0);
+  if (!PostState.compare_exchange_strong(idle, 1)) return;
+  if (!Host.PostBlockMessage(0)) PostState.store(0);
 }
 
-bool DemodPanel::SyncBlockFound() {
+bool BlockEngine::SyncBlockFound() {
   for (uint32_t at = 0; at < kBlockBytes; at += kRecordBytes)
     if (!IsSyncRecord(StreamBlock + at)) return false;
   return true;
@@ -66,7 +54,7 @@ bool DemodPanel::SyncBlockFound() {
 // While a retune's fresh data is awaited: drops the records before the first
 // one that carries audio (the DSP program sends silence until the marker),
 // and gives up waiting after one second.
-void DemodPanel::ScanHandshake() {
+void BlockEngine::ScanHandshake() {
   if (!ScanAwaitingMarker) return;
   const uint32_t keepWords = SpectrumLength >= 768 ? 0 : 1024 - 4 * FreshRecords(SpectrumLength);
   const uint32_t from = 2 * keepWords;
@@ -103,20 +91,20 @@ void DemodPanel::ScanHandshake() {
   }
 }
 
-void DemodPanel::ProcessStreamBlock() {
+void BlockEngine::ProcessStreamBlock() {
   for (;;) {
-    if (!Built) {
-      ApiClient.StreamingFlush();
+    if (!Host.Built) {
+      Api.StreamingFlush();
       return;
     }
-    const uint32_t got = ApiClient.StreamingRead(StreamBlock + StreamFill, kBlockBytes - StreamFill);
+    const uint32_t got = Api.StreamingRead(StreamBlock + StreamFill, kBlockBytes - StreamFill);
     if (got == 0) return;
     StreamFill += static_cast<int32_t>(got);
-    if (Synced && Scanning) ScanHandshake();
+    if (Synced && Host.Scanning) ScanHandshake();
     if (static_cast<uint32_t>(StreamFill) < kBlockBytes) {
       // The host's periodic work runs on the messages: keep one coming while
       // a scan waits for the host to retune.
-      if (Scanning && !ScanAwaitingMarker && !ScanBlockValid) PostKeepAlive();
+      if (Host.Scanning && !ScanAwaitingMarker && !ScanBlockValid) PostKeepAlive();
       continue;
     }
     if (!Synced) {
@@ -133,55 +121,18 @@ void DemodPanel::ProcessStreamBlock() {
       const int32_t restart = FilterUpdatePending.load();
       SetDspControlWord(ControlWord);
       if (restart) FilterUpdatePending = 1;
-      if (ActiveStudyWindow || ActiveTestWindow) StartProbeStream();
-      if (!Scanning || ScanBlockValid) ProcessBlock(this);
+      if (Host.StudyWindowOpen() || Host.TestWindowOpen()) StartProbeStream();
+      if (!Host.Scanning || ScanBlockValid) ProcessBlock(this);
       // The refresh is asked for only now: it writes the control word on
       // the panel's thread, and before the first block was in the ring that
       // write would take back the playback's restart.
       RefreshPending = 1;
-      PostKeepAlive();  // an outstanding message refreshes as well
-    } else if (!Scanning || ScanBlockValid)
-      ProcessBlock(this);
+      PostKeepAlive();  // else the message under way refreshes, or posts again at its end
+    } else if (!Host.Scanning || ScanBlockValid) ProcessBlock(this);
     StreamFill = 0;
     // A short spectrum while scanning: the next block needs only its fresh
     // records after the ones kept.
-    if (Scanning && SpectrumLength < 768)
+    if (Host.Scanning && SpectrumLength < 768)
       StreamFill = static_cast<int32_t>(kBlockBytes - kRecordBytes * FreshRecords(SpectrumLength));
   }
-}
-
-// A monotonic clock in microseconds, for the demo receiver's block pace.
-static uint64_t DemoClockNow() {
-  LARGE_INTEGER count, frequency;
-  QueryPerformanceCounter(&count);
-  QueryPerformanceFrequency(&frequency);
-  const uint64_t f = static_cast<uint64_t>(frequency.QuadPart), c = static_cast<uint64_t>(count.QuadPart);
-  return c / f * 1000000 + c % f * 1000000 / f;
-}
-
-// The panel timer: the demo receiver's blocks, as many as block times have
-// passed (the timer fires at the system's granularity, not every block);
-// on USB receivers a watchdog
-// that stops a receiver that went away, starts one that came back, and
-// reopens only the sound card when that alone is closed (a missing or busy
-// sound device never restarts a streaming receiver and never shows a box).
-void DemodPanel::StreamTimerTick(void* context, KQ_Timer*) {
-  auto* panel = static_cast<DemodPanel*>(context);
-  if (panel->DemoReceiver) {
-    const uint32_t due = panel->DemoPacer.Due(DemoClockNow());
-    // A block's handler may end the panel (the host pumps inside it).
-    for (uint32_t n = 0; n < due && (n == 0 || IsInstance(panel)); ++n) panel->ProcessBlock(nullptr);
-  } else if (panel->StartMode == kStartUsb)
-    panel->UsbWatchdog();
-}
-
-bool DemodPanel::UsbWatchdog() {
-  if (!StreamsOpen) return StartStreaming() == 1;
-  if (!ApiClient.IsDeviceConnected()) {
-    StopStreaming();
-    return false;
-  }
-  if (ProgramBooting == 1 || ProgramBooting == 3) return BootedProgramStreams() == 1;  // booting
-  if (UsbAudio && !UsbAudio->OutputRunning()) return UsbAudio->Start(0) != 0;
-  return true;
 }

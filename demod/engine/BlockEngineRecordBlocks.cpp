@@ -8,9 +8,12 @@
 #include <cstring>
 #include <mutex>
 
-#include "DemodPanel.h"
+#include "BlockEngine.h"
+#include "K751Client.h"
 #include "KQ_OwfFile.h"
 #include "KQ_RiffWaveFile.h"
+#include "ModeTable.h"
+#include "TransportState.h"
 #include "UtcClock.h"
 
 namespace {
@@ -25,14 +28,14 @@ enum class Played { kBlock, kNothing, kEnded };
 
 }  // namespace
 
-WPARAM DemodPanel::RecordPlayBlock(int16_t* ifBlock, int16_t* usbAudio) {
+WPARAM BlockEngine::RecordPlayBlock(int16_t* ifBlock, int16_t* usbAudio) {
   if (FileEnded.load()) return 0;
   bool ended = false;
   uint32_t count = 0;
-  const uint32_t t = Transport();
+  const uint32_t t = Host.Transport();
   const auto on = [t](uint32_t bit) { return (t & bit) != 0; };
   {
-    std::lock_guard lock(PanelLock);
+    std::lock_guard lock(Lock);
     KQ_RiffWaveFile* wav = WaveFile;
     KQ_OwfFile* owf = wav ? nullptr : OwfFile;
     if (!wav && !owf) return 0;
@@ -45,7 +48,7 @@ WPARAM DemodPanel::RecordPlayBlock(int16_t* ifBlock, int16_t* usbAudio) {
     } else if (HandsMonoAudio()) {
       if (!usbAudio) return 0;  // no audio came with this block
       samples = usbAudio, count = kAudioFrames;
-    } else if (DemodKind == kDemodKindIsb) {
+    } else if (Host.DemodKind == kDemodKindIsb) {
       samples = BlockProbes, count = 2 * kAudioFrames;  // the DSP's two channels
     } else {
       std::vector<int16_t>& probe = ProbeBuffers[kProbeAudio];
@@ -53,7 +56,7 @@ WPARAM DemodPanel::RecordPlayBlock(int16_t* ifBlock, int16_t* usbAudio) {
     }
     const uint32_t bytes = count * 2;
     if (on(transport::kRecord)) {
-      if (!on(transport::kPause) && !(on(transport::kPauseBelowSquelch) && Squelched)) {
+      if (!on(transport::kPause) && !(on(transport::kPauseBelowSquelch) && Host.Squelched)) {
         if (wav) {
           ended = !wav->Write(samples, bytes);
           if (ended && wav->WriteFailedSoFar()) RecordWriteFailed.store(1);
@@ -100,14 +103,14 @@ WPARAM DemodPanel::RecordPlayBlock(int16_t* ifBlock, int16_t* usbAudio) {
   if (ended) {
     FileEnded.store(1);
     // The demo receiver's blocks run on the panel's thread already.
-    if (DemoReceiver) StopRecording(nullptr);
+    if (Host.DemoReceiver) Host.StopEndedFile();
   }
   return 2 * (count * kIfRate / kIfBlockSamples);
 }
 
 // A 64 kHz IF file's block of 1,024 samples (in wide, which holds 3,072)
 // becomes 768 samples at 48 kHz with its 16 kHz centre moved to 12 kHz.
-void DemodPanel::ConvertWideIf(int16_t* wide, int16_t* ifBlock) {
+void BlockEngine::ConvertWideIf(int16_t* wide, int16_t* ifBlock) {
   KQFIR1616_Process_16_16(&PlaybackHighPass, wide, wide, kWideSamples, 1, 1);
   KQPitchShift1616_Process_16_16(&PlaybackPitchShift, wide, wide, kWideSamples, 1);
   for (uint32_t i = kWideSamples; i-- > 0;) wide[3 * i] = wide[3 * i + 1] = wide[3 * i + 2] = wide[i];
@@ -117,7 +120,7 @@ void DemodPanel::ConvertWideIf(int16_t* wide, int16_t* ifBlock) {
 // The ring holds five blocks. After the DSP's input changed, the first
 // block goes in twice, so the DSP starts with one in hand, and the control
 // word tells it to restart.
-void DemodPanel::WritePlaybackRing(const int16_t* block, uint32_t count) {
+void BlockEngine::WritePlaybackRing(const int16_t* block, uint32_t count) {
   // After blocks were dropped the DSP's read position has moved on alone:
   // a restart, as after any change of its input, puts both at the first
   // slot again.
@@ -127,7 +130,7 @@ void DemodPanel::WritePlaybackRing(const int16_t* block, uint32_t count) {
   }
   const int writes = FilterUpdatePending ? 2 : 1;
   for (int i = 0; i < writes; ++i) {
-    ApiClient.DspWrite(DspAddrPlaybackRing + PlaybackRingPos, reinterpret_cast<const uint16_t*>(block), count);
+    Api.DspWrite(DspAddrPlaybackRing + PlaybackRingPos, reinterpret_cast<const uint16_t*>(block), count);
     PlaybackRingPos = (PlaybackRingPos + count) % (kRingSlots * count);
   }
   if (FilterUpdatePending) SetDspControlWord(ControlWord);
