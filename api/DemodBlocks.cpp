@@ -25,7 +25,8 @@ void UpdateSpectrumPeak(RADIO_SLOT* slot) {
   const auto lo = static_cast<int32_t>((kIfCentreHz - fc) * kFftLength / kIfRate);
   const auto hi = static_cast<int32_t>((fc + kIfCentreHz) * kFftLength / kIfRate);
   float peak = 0.0f;
-  for (int32_t k = std::max(lo, 0); k < std::min<int32_t>(hi, fft->length / 2); ++k) peak = std::max(peak, fft->power[k]);
+  for (int32_t k = std::max(lo, 0); k < std::min<int32_t>(hi, fft->length / 2); ++k)
+    peak = std::max(peak, fft->power[k]);
   slot->demod.spectrumPeak = static_cast<float>(peak * 16.0 / (65534.0 * std::ldexp(1.0, 40)));
 }
 
@@ -56,7 +57,8 @@ void ProcessIf(RADIO_SLOT* slot) {
 }
 
 void DeliverAudio(RADIO_SLOT* slot, const int16_t* audio) {
-  if (DEMOD_STREAM_CALLBACK cb = slot->demod.audioCallback) cb(slot->demod.audioUser, audio, kAudioSamples * sizeof(int16_t), kAudioRate);
+  if (DEMOD_STREAM_CALLBACK cb = slot->demod.audioCallback)
+    cb(slot->demod.audioUser, audio, kAudioSamples * sizeof(int16_t), kAudioRate);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ struct DspMode {
   int32_t id;
 };
 // Searched in this order.
-constexpr DspMode kDspModeTable[] = {{"AM", 0, 1},  {"AMS", 1, 8}, {"LSB", 3, 4}, {"USB", 3, 5},
+constexpr DspMode kDspModeTable[] = {{"AM", 0, 1},   {"AMS", 1, 8},  {"LSB", 3, 4}, {"USB", 3, 5},
                                      {"DSB", 1, 13}, {"ISB", 2, 14}, {"CW", 3, 0},  {"FM", 4, 2}};
 constexpr int32_t kModeLsb = 4;
 constexpr int32_t kModeUsb = 5;

@@ -85,8 +85,7 @@ HANDLE K7Dev_Open(const char* path) {
   return CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
 }
 
-BOOL K7Dev_Control(HANDLE device, DWORD code, void* in, DWORD inSize, void* out, DWORD outSize,
-                   DWORD* bytes) {
+BOOL K7Dev_Control(HANDLE device, DWORD code, void* in, DWORD inSize, void* out, DWORD outSize, DWORD* bytes) {
   DWORD count = 0;
   BOOL ok = DeviceIoControl(device, code, in, inSize, out, outSize, &count, nullptr);
   if (bytes) *bytes = count;

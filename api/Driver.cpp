@@ -3,8 +3,8 @@
 #include "k7device.h"
 #include "k7ioctl.h"
 
-bool DriverRequest(RADIO_SLOT* slot, uint32_t code, void* in, uint32_t inSize, void* out,
-                   uint32_t outSize, DWORD* bytes) {
+bool DriverRequest(RADIO_SLOT* slot, uint32_t code, void* in, uint32_t inSize, void* out, uint32_t outSize,
+                   DWORD* bytes) {
   DWORD count = 0;
   const bool ok = K7Dev_Control(slot->device, code, in, inSize, out, outSize, &count);
   if (bytes) *bytes = count;
@@ -13,8 +13,7 @@ bool DriverRequest(RADIO_SLOT* slot, uint32_t code, void* in, uint32_t inSize, v
 
 bool DriverSet(RADIO_SLOT* slot, uint32_t code, uintptr_t value, uint32_t second) {
   DWORD bytes = 0;
-  return DriverRequest(slot, code, reinterpret_cast<void*>(value), 0, nullptr, second, &bytes) &&
-         bytes != 0;
+  return DriverRequest(slot, code, reinterpret_cast<void*>(value), 0, nullptr, second, &bytes) && bytes != 0;
 }
 
 bool DriverGet(RADIO_SLOT* slot, uint32_t code, DWORD* value, uint32_t outSize) {
@@ -22,8 +21,8 @@ bool DriverGet(RADIO_SLOT* slot, uint32_t code, DWORD* value, uint32_t outSize) 
 }
 
 bool DriverTuneAndMeasure(RADIO_SLOT* slot, uint32_t hz, uint32_t flags, DWORD* level) {
-  return DriverRequest(slot, IOCTL_K7_TUNE_AND_MEASURE, reinterpret_cast<void*>(uintptr_t{hz}), 0, nullptr,
-                       flags, level);
+  return DriverRequest(slot, IOCTL_K7_TUNE_AND_MEASURE, reinterpret_cast<void*>(uintptr_t{hz}), 0, nullptr, flags,
+                       level);
 }
 
 bool DriverInternalRssi(RADIO_SLOT* slot, uint32_t* rssi) {

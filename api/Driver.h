@@ -5,8 +5,8 @@
 #include "SharedTable.h"
 
 // Buffered or generic request; true when the driver accepted it.
-bool DriverRequest(RADIO_SLOT* slot, uint32_t code, void* in, uint32_t inSize, void* out,
-                   uint32_t outSize, DWORD* bytes = nullptr);
+bool DriverRequest(RADIO_SLOT* slot, uint32_t code, void* in, uint32_t inSize, void* out, uint32_t outSize,
+                   DWORD* bytes = nullptr);
 
 // "Neither" setter: the value as input pointer, a second value as output size;
 // true when the driver answered with a non-zero byte count.

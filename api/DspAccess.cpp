@@ -17,8 +17,8 @@ namespace {
 
 constexpr uint32_t kFirstPair = 0x3;
 constexpr uint32_t kSecondPair = 0xC;
-constexpr uintptr_t kSecondPairData = 4;     // data register of DSPs 2-3
-constexpr uintptr_t kAddressRegister = 16;   // above each pair's data register
+constexpr uintptr_t kSecondPairData = 4;    // data register of DSPs 2-3
+constexpr uintptr_t kAddressRegister = 16;  // above each pair's data register
 constexpr uint32_t kAddressHighFlag = 0x8000;
 constexpr uint16_t kEndOfImage = 0xFFFF;
 constexpr uint16_t kLongAddressFlag = 0x8000;
@@ -49,8 +49,8 @@ void SelectAddress(uintptr_t data, uint32_t address) {
   K7Dev_HostPortStore32(data + kAddressRegister, address & 0xFFFF);
 }
 
-uint32_t UsbTransfer(RADIO_SLOT* slot, uint32_t code, uint32_t mask, uint32_t selection, uint32_t address,
-                     void* words, uint32_t count) {
+uint32_t UsbTransfer(RADIO_SLOT* slot, uint32_t code, uint32_t mask, uint32_t selection, uint32_t address, void* words,
+                     uint32_t count) {
   DSP_TRANSFER_REQUEST request{mask, selection, address};
   // The driver's answer does not change the result: the words were handed over.
   DriverRequest(slot, code, &request, sizeof request, words, count * 2);
@@ -83,8 +83,8 @@ DWORD WINAPI DspInterruptThread(void* parameter) {
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
   const OwnedHandle event(CreateEventA(&inheritable, FALSE, FALSE, nullptr));
   HANDLE shared = nullptr;
-  if (!event || !DuplicateHandle(GetCurrentProcess(), event.get(), GetCurrentProcess(), &shared, 0, FALSE,
-                                 DUPLICATE_SAME_ACCESS))
+  if (!event ||
+      !DuplicateHandle(GetCurrentProcess(), event.get(), GetCurrentProcess(), &shared, 0, FALSE, DUPLICATE_SAME_ACCESS))
     return 0;
   if (!DriverRequest(slot, IOCTL_K7_DSP_SET_EVENT, event.get(), 0, nullptr, 0)) {
     CloseHandle(shared);
@@ -205,8 +205,7 @@ uint32_t DspStore(RADIO_SLOT* slot, uint32_t mask, uint32_t mask2, uint32_t addr
   return count;
 }
 
-uint32_t DspFetch(RADIO_SLOT* slot, uint32_t mask, uint32_t mask2, uint32_t address, uint16_t* words,
-                  uint32_t count) {
+uint32_t DspFetch(RADIO_SLOT* slot, uint32_t mask, uint32_t mask2, uint32_t address, uint16_t* words, uint32_t count) {
   const uint32_t selection = mask & mask2;
   if (Refused(slot, selection) || (!words && count)) return 0;
   if (IsUsb(slot)) return UsbTransfer(slot, IOCTL_K7_DSP_READ, mask, selection, address, words, count);

@@ -14,8 +14,7 @@ inline constexpr uint32_t kDspBits = 0xF;
 // count, or 0 when refused.
 uint32_t DspStore(RADIO_SLOT* slot, uint32_t mask, uint32_t mask2, uint32_t address, const uint16_t* words,
                   uint32_t count);
-uint32_t DspFetch(RADIO_SLOT* slot, uint32_t mask, uint32_t mask2, uint32_t address, uint16_t* words,
-                  uint32_t count);
+uint32_t DspFetch(RADIO_SLOT* slot, uint32_t mask, uint32_t mask2, uint32_t address, uint16_t* words, uint32_t count);
 
 // Stops a slot's DSP interrupt thread and waits for it as wait says.
 void StopDspInterruptThread(RADIO_SLOT* slot, ThreadWait wait);

@@ -19,9 +19,7 @@ RADIO_SLOT* SlotWithPath(const char* path) {
   return nullptr;
 }
 
-bool HeldHere(const RADIO_SLOT* slot) {
-  return slot->openCount > 0 && OwnedHere(slot);
-}
+bool HeldHere(const RADIO_SLOT* slot) { return slot->openCount > 0 && OwnedHere(slot); }
 
 // The client's handle stays valid and works from the cache. Threads are
 // stopped before the slot lock is taken: the scan thread may be waiting for it.

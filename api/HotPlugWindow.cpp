@@ -14,9 +14,8 @@ void CreateHotPlugWindow(ProcessState& p) {
   // have left the class behind (with the system's procedure in it), for as
   // long as its window waits for its own thread to close it.
   const bool classLeftBehind = !RegisterClassA(&wc) && GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-  p.hotPlugWindow = CreateWindowExA(0, kHotPlugClassName, "", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
-                                    p.instance, nullptr);
+  p.hotPlugWindow = CreateWindowExA(0, kHotPlugClassName, "", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                                    CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, p.instance, nullptr);
   if (!p.hotPlugWindow) return;
   if (classLeftBehind) {
     SetClassLongPtrA(p.hotPlugWindow, GCLP_WNDPROC, reinterpret_cast<LONG_PTR>(HotPlugWndProc));

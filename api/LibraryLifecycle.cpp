@@ -34,8 +34,8 @@ void CreateTable(SHARED_RADIO_TABLE* table) {
 }
 
 bool MapTable(ProcessState& p) {
-  p.mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                 sizeof(SHARED_RADIO_TABLE), kTableMappingName);
+  p.mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(SHARED_RADIO_TABLE),
+                                 kTableMappingName);
   if (!p.mapping) return false;
   const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
   p.table = static_cast<SHARED_RADIO_TABLE*>(MapViewOfFile(p.mapping, FILE_MAP_WRITE, 0, 0, 0));

@@ -13,8 +13,7 @@ class OwnedHandle {
   OwnedHandle() = default;
   explicit OwnedHandle(HANDLE handle, Closer close = CloseKernelHandle) : handle_(handle), close_(close) {}
   ~OwnedHandle() { reset(); }
-  OwnedHandle(OwnedHandle&& other) noexcept
-      : handle_(std::exchange(other.handle_, nullptr)), close_(other.close_) {}
+  OwnedHandle(OwnedHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)), close_(other.close_) {}
   OwnedHandle& operator=(OwnedHandle&& other) noexcept {
     reset();
     handle_ = std::exchange(other.handle_, nullptr);

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "ovk751rt.h"
 #include "ovk7510api.h"
+#include "ovk751rt.h"
 
 inline constexpr char kTableMappingName[] = "OVK751APIMemFile";
 inline constexpr char kExclusionMutexName[] = "OVK751API_Exclusion";
@@ -62,7 +62,7 @@ struct StreamState {
   // First stream only. In the second, the 8 bytes hold the start time of the
   // slot's owner process (OwnerStart).
   KQThreadExclusion lock;
-  void* ring;              // mapped by the driver into the owner process
+  void* ring;  // mapped by the driver into the owner process
 };
 
 // The DSPs: one client per DSP, the interrupt thread (PCI) and the host port.
@@ -230,9 +230,7 @@ SLOT_AT(demod.amDepth, 11332);
 // This process's view of the table, set while the library is attached.
 SHARED_RADIO_TABLE* Table();
 
-inline int HandleOf(const RADIO_SLOT* slot) {
-  return static_cast<int>(slot - Table()->slots) + 1;
-}
+inline int HandleOf(const RADIO_SLOT* slot) { return static_cast<int>(slot - Table()->slots) + 1; }
 // A receiver handle carried as a thread parameter or a callback's user value.
 inline void* HandleAsUser(int handle) { return reinterpret_cast<void*>(static_cast<intptr_t>(handle)); }
 inline int HandleFromUser(void* user) { return static_cast<int>(reinterpret_cast<intptr_t>(user)); }

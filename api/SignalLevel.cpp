@@ -19,8 +19,7 @@ namespace {
 
 bool QueryLevel(RADIO_SLOT* slot, uint32_t selector, int32_t* level) {
   DWORD bytes = 0;
-  return DriverRequest(slot, IOCTL_K7_QUERY_LEVEL, &selector, sizeof selector, level, sizeof *level,
-                       &bytes) &&
+  return DriverRequest(slot, IOCTL_K7_QUERY_LEVEL, &selector, sizeof selector, level, sizeof *level, &bytes) &&
          bytes == sizeof *level;
 }
 

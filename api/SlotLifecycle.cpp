@@ -26,11 +26,9 @@ void ResetReferenceClock(RADIO_SLOT* slot, uint32_t hz) {
 
 void ReadBackSettings(RADIO_SLOT* slot) {
   DWORD value = 0;
-  if (DriverGet(slot, IOCTL_K7_GET_POWER, &value))
-    SetFrontEndBit(slot, kPowerBit, value & 1);
+  if (DriverGet(slot, IOCTL_K7_GET_POWER, &value)) SetFrontEndBit(slot, kPowerBit, value & 1);
   if (DriverGet(slot, IOCTL_K7_GET_FREQUENCY, &value)) slot->cache.frequency = value;
-  if (DriverGet(slot, IOCTL_K7_GET_ATTENUATOR, &value))
-    SetFrontEndBit(slot, kAttenuatorBit, value & 1);
+  if (DriverGet(slot, IOCTL_K7_GET_ATTENUATOR, &value)) SetFrontEndBit(slot, kAttenuatorBit, value & 1);
   if (DriverGet(slot, IOCTL_K7_GET_AGC, &value)) slot->cache.agc = static_cast<int32_t>(value);
   if (DriverGet(slot, IOCTL_K7_GET_IF_GAIN, &value)) slot->cache.ifGain = static_cast<int32_t>(value);
   if (DriverGet(slot, IOCTL_K7_GET_IF2_FREQUENCY, &value)) slot->cache.if2Frequency = value;

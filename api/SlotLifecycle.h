@@ -5,7 +5,6 @@
 // Opens a hardware slot (or nests an open by its owner); under the named mutex.
 bool OpenSlot(RADIO_SLOT* slot);
 
-
 // Drops one open under the named mutex; the last one stops the scan and
 // closes device and event before the slot counts as free.
 void ReleaseSlot(RADIO_SLOT* slot, ThreadWait wait = ThreadWait::Unbounded);

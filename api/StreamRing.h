@@ -5,10 +5,10 @@
 #include <windows.h>
 
 struct StreamRing {
-  uint32_t size;                // bytes in the data area
-  volatile uint32_t write;      // advanced by the driver
-  volatile uint32_t read;       // advanced by the library
-  volatile LONG overruns;       // counted by the driver
+  uint32_t size;            // bytes in the data area
+  volatile uint32_t write;  // advanced by the driver
+  volatile uint32_t read;   // advanced by the library
+  volatile LONG overruns;   // counted by the driver
   uint8_t data[1];
 };
 

@@ -7,8 +7,8 @@
 #include "Driver.h"
 #include "OwnedHandle.h"
 #include "ProcessState.h"
-#include "StreamRing.h"
 #include "SlotControl.h"
+#include "StreamRing.h"
 #include "ThreadStop.h"
 #include "WorkerThread.h"
 #include "k7ioctl.h"
@@ -66,8 +66,7 @@ bool StartThread(RADIO_SLOT* slot, StreamState* s, bool locked, STREAM_CALLBACK 
   OwnedHandle event(CreateEventA(&inheritable, FALSE, FALSE, nullptr));
   if (!event) return false;
   HANDLE own = nullptr;
-  if (!DuplicateHandle(GetCurrentProcess(), event.get(), GetCurrentProcess(), &own, 0, FALSE,
-                       DUPLICATE_SAME_ACCESS))
+  if (!DuplicateHandle(GetCurrentProcess(), event.get(), GetCurrentProcess(), &own, 0, FALSE, DUPLICATE_SAME_ACCESS))
     return false;
   auto* job = new StreamJob{slot, s, own, locked};
   HANDLE thread = StartWorker(StreamThread, job, THREAD_PRIORITY_HIGHEST, &s->threadId);
@@ -192,8 +191,7 @@ BOOL __stdcall StreamingFlush(int handle) {
   return TRUE;
 }
 
-int __stdcall Streaming2Start(int handle, uint16_t v1, uint16_t v2, uint16_t v3, STREAM_CALLBACK callback,
-                              void* user) {
+int __stdcall Streaming2Start(int handle, uint16_t v1, uint16_t v2, uint16_t v3, STREAM_CALLBACK callback, void* user) {
   RADIO_SLOT* slot = StreamSlot(handle);
   if (!slot) return 0;
   const SlotControl control(slot);
@@ -202,8 +200,8 @@ int __stdcall Streaming2Start(int handle, uint16_t v1, uint16_t v2, uint16_t v3,
     EndThread(&slot->stream2, ThreadWait::Unbounded);
     return 0;
   }
-  STREAM2_START_REQUEST request{reinterpret_cast<uintptr_t>(slot->stream2.event), K7_STREAM_RING_BYTES,
-                                {v1, v2, v3}, 0};
+  STREAM2_START_REQUEST request{
+      reinterpret_cast<uintptr_t>(slot->stream2.event), K7_STREAM_RING_BYTES, {v1, v2, v3}, 0};
   if (!DriverRequest(slot, IOCTL_K7_STREAM2_START, &request, sizeof request, &request, sizeof request) ||
       request.ringSizeOrAddress == 0) {
     EndThread(&slot->stream2, ThreadWait::Unbounded);

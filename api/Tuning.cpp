@@ -13,14 +13,12 @@ bool InRange(const RADIO_SLOT* slot, uint32_t hz) {
 // SET_FREQUENCY with one operation; the reply's operation word comes back.
 bool RequestFrequency(RADIO_SLOT* slot, uint32_t hz, uint32_t operation, uint32_t* reply) {
   FREQUENCY_REQUEST request{hz, operation, 0};
-  const bool ok =
-      DriverRequest(slot, IOCTL_K7_SET_FREQUENCY, &request, sizeof request, &request, sizeof request);
+  const bool ok = DriverRequest(slot, IOCTL_K7_SET_FREQUENCY, &request, sizeof request, &request, sizeof request);
   *reply = request.operation;
   return ok;
 }
 
 uint32_t PipelineFlags(uint32_t parameter) { return parameter << K7_TUNE_PARAMETER_SHIFT; }
-
 
 }  // namespace
 
@@ -30,8 +28,7 @@ BOOL __stdcall SetFrequency(int handle, uint32_t hz) {
   if (hz == slot->cache.frequency) return TRUE;
   SlotLock lock(slot);
   uint32_t done = 0;
-  if (HasHardware(slot) && (!RequestFrequency(slot, hz, K7_FREQ_TUNE_AND_WAIT, &done) || done == 0))
-    return FALSE;
+  if (HasHardware(slot) && (!RequestFrequency(slot, hz, K7_FREQ_TUNE_AND_WAIT, &done) || done == 0)) return FALSE;
   slot->cache.frequency = hz;
   return TRUE;
 }
@@ -66,8 +63,7 @@ int __stdcall K7SetFreqPipelined(int handle, uint32_t hz, BOOL now, uint32_t par
     return 0;
   }
   DWORD unused = 0;
-  if (HasHardware(slot) && !DriverTuneAndMeasure(slot, hz, PipelineFlags(parameter) | K7_TUNE_ONLY, &unused))
-    return 2;
+  if (HasHardware(slot) && !DriverTuneAndMeasure(slot, hz, PipelineFlags(parameter) | K7_TUNE_ONLY, &unused)) return 2;
   slot->cache.frequency = hz;
   slot->cache.pendingFrequency = 0;
   return 0;

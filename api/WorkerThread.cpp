@@ -135,8 +135,8 @@ HANDLE StartWorker(LPTHREAD_START_ROUTINE proc, void* param, int priority, DWORD
     return nullptr;
   }
   HANDLE thread = CreateThread(nullptr, 0, WorkerEntry, w, CREATE_SUSPENDED, &w->id);
-  if (!thread || !DuplicateHandle(GetCurrentProcess(), thread, GetCurrentProcess(), &w->thread, 0, FALSE,
-                                  DUPLICATE_SAME_ACCESS)) {
+  if (!thread ||
+      !DuplicateHandle(GetCurrentProcess(), thread, GetCurrentProcess(), &w->thread, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
     if (thread) {
       TerminateThread(thread, 0);  // never ran: it holds nothing
       CloseHandle(thread);

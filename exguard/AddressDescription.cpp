@@ -156,8 +156,8 @@ void PrintCoffSymbols(ReportFile& file, const PeImage& image, uint32_t offset) {
         foundFileAux = fileAux;
       }
     } else if ((symbol.Type & 0x30) == kFunctionType &&
-               (symbol.StorageClass == kClassExternal || symbol.StorageClass == kClassStatic) &&
-               symbol.Value > 0 && symbol.Value <= offset && (!functionFound || symbol.Value > function.Value)) {
+               (symbol.StorageClass == kClassExternal || symbol.StorageClass == kClassStatic) && symbol.Value > 0 &&
+               symbol.Value <= offset && (!functionFound || symbol.Value > function.Value)) {
       functionFound = true;
       function = symbol;
     }
@@ -226,10 +226,8 @@ void PrintMapSymbol(ReportFile& file, const SymbolMap& map, uint32_t offset) {
   if (!best) return;
   const char* name = reinterpret_cast<const char*>(best + 5);
   int length = best[4];
-  if (bestOffset == offset)
-    file.Print("%.*s", length, name);
-  else
-    file.Print("%.*s + 0x%0x", length, name, offset - bestOffset);
+  if (bestOffset == offset) file.Print("%.*s", length, name);
+  else file.Print("%.*s + 0x%0x", length, name, offset - bestOffset);
 }
 
 void PrintExportSymbol(ReportFile& file, uintptr_t module, uintptr_t address) {
@@ -241,8 +239,7 @@ void PrintExportSymbol(ReportFile& file, uintptr_t module, uintptr_t address) {
   if (!IsReadable(nt, sizeof(IMAGE_NT_HEADERS))) return;
   const IMAGE_DATA_DIRECTORY& entry =
       reinterpret_cast<const IMAGE_NT_HEADERS*>(nt)->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
-  if (entry.VirtualAddress == 0 || !IsReadable(module + entry.VirtualAddress, sizeof(IMAGE_EXPORT_DIRECTORY)))
-    return;
+  if (entry.VirtualAddress == 0 || !IsReadable(module + entry.VirtualAddress, sizeof(IMAGE_EXPORT_DIRECTORY))) return;
   const auto* dir = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(module + entry.VirtualAddress);
   const auto* functions = reinterpret_cast<const DWORD*>(module + dir->AddressOfFunctions);
   const auto* names = reinterpret_cast<const DWORD*>(module + dir->AddressOfNames);
@@ -269,10 +266,8 @@ void PrintExportSymbol(ReportFile& file, uintptr_t module, uintptr_t address) {
   int number = static_cast<int>(dir->Base + static_cast<DWORD>(below));
   const char* name = nameOf(below);
   if (distance == 0) {
-    if (name)
-      file.Print("%s", name);
-    else
-      file.Print("@%d", number);
+    if (name) file.Print("%s", name);
+    else file.Print("@%d", number);
     return;
   }
   if (!name) {

@@ -45,10 +45,10 @@ void WriteDebugBlock(ReportFile& file, const CONTEXT& c) {
 
 void WriteFpuBlock(ReportFile& file, const CONTEXT& c) {
   const XMM_SAVE_AREA32& f = c.FltSave;
-  file.Print("FPU:\tControl=0x%08x Status=0x%08x Tag=0x%08x ErrOffset=0x%08lx ErrSel=0x%08x "
-             "DataOffset=0x%08lx DataSel=0x%08x MxCsr=0x%08lx\n",
-             f.ControlWord, f.StatusWord, f.TagWord, f.ErrorOffset, f.ErrorSelector, f.DataOffset, f.DataSelector,
-             f.MxCsr);
+  file.Print(
+      "FPU:\tControl=0x%08x Status=0x%08x Tag=0x%08x ErrOffset=0x%08lx ErrSel=0x%08x "
+      "DataOffset=0x%08lx DataSel=0x%08x MxCsr=0x%08lx\n",
+      f.ControlWord, f.StatusWord, f.TagWord, f.ErrorOffset, f.ErrorSelector, f.DataOffset, f.DataSelector, f.MxCsr);
   // The eight x87 registers, 10 bytes each, as the 32-bit save area holds them.
   unsigned char x87[kFpuRegisterBytes];
   for (int r = 0; r < 8; ++r) std::memcpy(x87 + r * 10, &f.FloatRegisters[r], 10);
@@ -58,14 +58,15 @@ void WriteFpuBlock(ReportFile& file, const CONTEXT& c) {
 void WriteIntegerBlock(ReportFile& file, const CONTEXT& c) {
   file.Print("RAX=0x%016llx RBX=0x%016llx RCX=0x%016llx RDX=0x%016llx RSI=0x%016llx RDI=0x%016llx\n", c.Rax, c.Rbx,
              c.Rcx, c.Rdx, c.Rsi, c.Rdi);
-  file.Print("R8=0x%016llx R9=0x%016llx R10=0x%016llx R11=0x%016llx R12=0x%016llx R13=0x%016llx "
-             "R14=0x%016llx R15=0x%016llx\n",
-             c.R8, c.R9, c.R10, c.R11, c.R12, c.R13, c.R14, c.R15);
+  file.Print(
+      "R8=0x%016llx R9=0x%016llx R10=0x%016llx R11=0x%016llx R12=0x%016llx R13=0x%016llx "
+      "R14=0x%016llx R15=0x%016llx\n",
+      c.R8, c.R9, c.R10, c.R11, c.R12, c.R13, c.R14, c.R15);
 }
 
 void WriteControlBlock(ReportFile& file, const CONTEXT& c) {
-  file.Print("RIP=0x%016llx RBP=0x%016llx ECS=0x%08x ESS=0x%08x RSP=0x%016llx EFlags=0x%08lx\n", c.Rip, c.Rbp,
-             c.SegCs, c.SegSs, c.Rsp, c.EFlags);
+  file.Print("RIP=0x%016llx RBP=0x%016llx ECS=0x%08x ESS=0x%08x RSP=0x%016llx EFlags=0x%08lx\n", c.Rip, c.Rbp, c.SegCs,
+             c.SegSs, c.Rsp, c.EFlags);
 }
 
 const unsigned char* ExtendedArea(const CONTEXT& c) { return reinterpret_cast<const unsigned char*>(&c.FltSave); }
@@ -80,16 +81,17 @@ void WriteDebugBlock(ReportFile& file, const CONTEXT& c) {
 
 void WriteFpuBlock(ReportFile& file, const CONTEXT& c) {
   const FLOATING_SAVE_AREA& f = c.FloatSave;
-  file.Print("FPU:\tControl=0x%08lx Status=0x%08lx Tag=0x%08lx ErrOffset=0x%08lx ErrSel=0x%08lx "
-             "DataOffset=0x%08lx DataSel=0x%08lx NpxState=0x%08lx\n",
-             f.ControlWord, f.StatusWord, f.TagWord, f.ErrorOffset, f.ErrorSelector, f.DataOffset, f.DataSelector,
-             f.Cr0NpxState);
+  file.Print(
+      "FPU:\tControl=0x%08lx Status=0x%08lx Tag=0x%08lx ErrOffset=0x%08lx ErrSel=0x%08lx "
+      "DataOffset=0x%08lx DataSel=0x%08lx NpxState=0x%08lx\n",
+      f.ControlWord, f.StatusWord, f.TagWord, f.ErrorOffset, f.ErrorSelector, f.DataOffset, f.DataSelector,
+      f.Cr0NpxState);
   WriteFpuRegisters(file, f.RegisterArea);
 }
 
 void WriteIntegerBlock(ReportFile& file, const CONTEXT& c) {
-  file.Print("EAX=0x%08lx EBX=0x%08lx ECX=0x%08lx EDX=0x%08lx ESI=0x%08lx EDI=0x%08lx\n", c.Eax, c.Ebx, c.Ecx,
-             c.Edx, c.Esi, c.Edi);
+  file.Print("EAX=0x%08lx EBX=0x%08lx ECX=0x%08lx EDX=0x%08lx ESI=0x%08lx EDI=0x%08lx\n", c.Eax, c.Ebx, c.Ecx, c.Edx,
+             c.Esi, c.Edi);
 }
 
 void WriteControlBlock(ReportFile& file, const CONTEXT& c) {

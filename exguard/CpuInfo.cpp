@@ -83,8 +83,7 @@ const char* IntelName(int family, unsigned model, unsigned step) {
 
 const char* AmdName(int family, unsigned model, unsigned step) {
   if (family == 5) {
-    if ((model == 0 && step < 2) || (model == 1 && In(step, {1, 2, 4})) ||
-        (In(model, {2, 3}) && step == 4))
+    if ((model == 0 && step < 2) || (model == 1 && In(step, {1, 2, 4})) || (In(model, {2, 3}) && step == 4))
       return "AMD K5";
     if ((model == 6 && In(step, {1, 2})) || (model == 7 && step == 0)) return "AMD K6";
     if (model == 8 && step == 0) return "AMD K6-2";

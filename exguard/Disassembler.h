@@ -30,8 +30,8 @@ inline constexpr unsigned kInsnReturn = 0x1005;
 inline bool IsControlFlow(unsigned type) { return (type & 0xF000) == 0x1000; }
 
 struct Operand {
-  char text[64];   // empty when absent
-  unsigned type;   // type word
+  char text[64];  // empty when absent
+  unsigned type;  // type word
 };
 
 struct Instruction {
@@ -41,8 +41,8 @@ struct Instruction {
   Operand operand[3];  // destination, source, auxiliary
   // Of the destination operand:
   bool baseIsFramePointer;
-  int32_t displacement;   // memory expression or absolute address
-  int32_t relative;       // relative operand
+  int32_t displacement;  // memory expression or absolute address
+  int32_t relative;      // relative operand
   unsigned char bytes[16];
 };
 

@@ -47,10 +47,8 @@ void WriteExceptionRecord(ReportFile& file, const EXCEPTION_RECORD* record) {
     if (!IsReadable(reinterpret_cast<uintptr_t>(record), kRecordHead)) break;
     if (level > 0) file.Write("\nAssociated\n");
     const char* state = (record->ExceptionFlags & EXCEPTION_NONCONTINUABLE) ? "Non continuable" : "Continuable";
-    if (const char* name = ExceptionName(record->ExceptionCode))
-      file.Print("%s %s\n", name, state);
-    else
-      file.Print("%08lx %s\n", record->ExceptionCode, state);
+    if (const char* name = ExceptionName(record->ExceptionCode)) file.Print("%s %s\n", name, state);
+    else file.Print("%08lx %s\n", record->ExceptionCode, state);
     file.Write("Address: 0x");
     file.Pointer(reinterpret_cast<uintptr_t>(record->ExceptionAddress));
     file.Write("\n");

@@ -69,9 +69,8 @@ const char* OperandModifierName(unsigned word) {
 
 const char* OperandSizeName(unsigned word) {
   if ((word & 0xF00) == kOperandRegister) return "";
-  static const char* const names[] = {"",        "byte ",    "word ",         "dword ",
-                                      "qword ",  "16byte ",  "float32 ",      "double ",
-                                      "long double ", "BCD10 ", "SIMD128 ", "FPENV224 "};
+  static const char* const names[] = {"",         "byte ",   "word ",        "dword ", "qword ",   "16byte ",
+                                      "float32 ", "double ", "long double ", "BCD10 ", "SIMD128 ", "FPENV224 "};
   unsigned size = (word >> 20) & 0xF;
   return size < sizeof names / sizeof names[0] ? names[size] : "";
 }
@@ -93,8 +92,7 @@ void PrintOperandFlags(ReportFile& file, unsigned word) {
   file.Write(OperandTypeName(word));
 }
 
-unsigned PrintInstruction(ReportFile& file, uintptr_t address, int expectedLength, uintptr_t framePointer,
-                          bool print) {
+unsigned PrintInstruction(ReportFile& file, uintptr_t address, int expectedLength, uintptr_t framePointer, bool print) {
   Instruction insn;
   if (!DecodeAt(address, insn)) return 0;
   if (expectedLength != kAnyLength && insn.length != static_cast<unsigned>(expectedLength)) return 0;
@@ -103,10 +101,8 @@ unsigned PrintInstruction(ReportFile& file, uintptr_t address, int expectedLengt
   file.Pointer(address);
   file.Write("\t");
   for (int i = 0; i < kByteColumns; ++i) {
-    if (static_cast<unsigned>(i) < insn.length)
-      file.Print("%02x", insn.bytes[i]);
-    else
-      file.Write("  ");
+    if (static_cast<unsigned>(i) < insn.length) file.Print("%02x", insn.bytes[i]);
+    else file.Write("  ");
   }
   file.Print("\t%-8s ", insn.mnemonic);
   PrintOperand(file, insn.operand[0], true);

@@ -12,8 +12,7 @@ inline constexpr int kAnyLength = -1;
 // Decodes the instruction at address and, with print, writes its listing
 // line. Returns its length; 0 when it is unreadable or its length differs
 // from expectedLength (kAnyLength accepts any).
-unsigned PrintInstruction(ReportFile& file, uintptr_t address, int expectedLength, uintptr_t framePointer,
-                          bool print);
+unsigned PrintInstruction(ReportFile& file, uintptr_t address, int expectedLength, uintptr_t framePointer, bool print);
 
 // Up to 20 preceding lines, "==>", the line at address and 20 following.
 void WriteDisassembly(ReportFile& file, uintptr_t address, uintptr_t framePointer);

@@ -53,11 +53,11 @@ void WriteMemoryDump(ReportFile& file, const char* name, uintptr_t start, size_t
     file.Write("\n");
     file.PointerLower(row);
     file.Write(": ");
-    if (probe.IsReadable(row, kRow))
-      WriteRow(file, reinterpret_cast<const unsigned char*>(row));
+    if (probe.IsReadable(row, kRow)) WriteRow(file, reinterpret_cast<const unsigned char*>(row));
     else
-      file.Write("-------- -------- -------- -------- -------- -------- -------- --------  "
-                 "--------------------------------");
+      file.Write(
+          "-------- -------- -------- -------- -------- -------- -------- --------  "
+          "--------------------------------");
     if (row == first) break;
   }
   file.Write("\n");

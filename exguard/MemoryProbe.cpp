@@ -17,8 +17,7 @@ bool ReadableRun(uintptr_t address, uintptr_t last, uintptr_t& runFirst, uintptr
   for (;;) {
     MEMORY_BASIC_INFORMATION info{};
     if (VirtualQuery(reinterpret_cast<const void*>(p), &info, sizeof info) == 0) return false;
-    if (info.State != MEM_COMMIT || (info.Protect & (PAGE_GUARD | PAGE_NOACCESS)) ||
-        !(info.Protect & kReadable))
+    if (info.State != MEM_COMMIT || (info.Protect & (PAGE_GUARD | PAGE_NOACCESS)) || !(info.Protect & kReadable))
       return false;
     if (p == address) runFirst = reinterpret_cast<uintptr_t>(info.BaseAddress);
     uintptr_t end = reinterpret_cast<uintptr_t>(info.BaseAddress) + info.RegionSize;

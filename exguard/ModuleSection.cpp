@@ -19,8 +19,7 @@ bool FileVersion(const char* name, DWORD& high, DWORD& low) {
   if (size > sizeof block || !GetFileVersionInfoA(name, 0, size, block)) return false;
   VS_FIXEDFILEINFO* fixed = nullptr;
   UINT length = 0;
-  if (!VerQueryValueA(block, "\\", reinterpret_cast<void**>(&fixed), &length) || !fixed ||
-      length < sizeof *fixed)
+  if (!VerQueryValueA(block, "\\", reinterpret_cast<void**>(&fixed), &length) || !fixed || length < sizeof *fixed)
     return false;
   high = fixed->dwFileVersionMS;
   low = fixed->dwFileVersionLS;

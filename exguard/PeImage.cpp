@@ -17,8 +17,7 @@ bool Read(const PeImage& image, uint64_t offset, T& value) {
 // The debug directory's file position: in ".debug" when that section starts
 // at it, else in ".rdata".
 bool DebugDirectoryPosition(const PeImage& image, uint32_t address, uint32_t& position) {
-  if (const IMAGE_SECTION_HEADER* debug = FindSection(image, ".debug");
-      debug && debug->VirtualAddress == address) {
+  if (const IMAGE_SECTION_HEADER* debug = FindSection(image, ".debug"); debug && debug->VirtualAddress == address) {
     position = debug->PointerToRawData;
     return true;
   }
@@ -53,8 +52,7 @@ PeImage ParsePeImage(const unsigned char* data, size_t size) {
   uint64_t pe = static_cast<uint32_t>(dos.e_lfanew);
   DWORD signature = 0;
   IMAGE_FILE_HEADER header;
-  if (!Read(image, pe, signature) || signature != IMAGE_NT_SIGNATURE || !Read(image, pe + 4, header))
-    return image;
+  if (!Read(image, pe, signature) || signature != IMAGE_NT_SIGNATURE || !Read(image, pe + 4, header)) return image;
   image.valid = true;
   image.symbolTable = header.PointerToSymbolTable;
   image.symbolCount = header.PointerToSymbolTable ? header.NumberOfSymbols : 0;
@@ -67,9 +65,9 @@ PeImage ParsePeImage(const unsigned char* data, size_t size) {
   // The data directories sit at different places in 32- and 64-bit images.
   WORD magic = 0;
   if (!Read(image, optional, magic)) return image;
-  uint64_t directories = optional + (magic == IMAGE_NT_OPTIONAL_HDR64_MAGIC
-                                         ? offsetof(IMAGE_OPTIONAL_HEADER64, DataDirectory)
-                                         : offsetof(IMAGE_OPTIONAL_HEADER32, DataDirectory));
+  uint64_t directories =
+      optional + (magic == IMAGE_NT_OPTIONAL_HDR64_MAGIC ? offsetof(IMAGE_OPTIONAL_HEADER64, DataDirectory)
+                                                         : offsetof(IMAGE_OPTIONAL_HEADER32, DataDirectory));
   IMAGE_DATA_DIRECTORY debug;
   if (Read(image, directories + IMAGE_DIRECTORY_ENTRY_DEBUG * sizeof debug, debug)) FindCoffDebug(image, debug);
   return image;

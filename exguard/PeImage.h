@@ -16,7 +16,7 @@ struct PeImage {
   unsigned sectionCount = 0;
   uint32_t symbolTable = 0;  // file offset, 0 for none
   uint32_t symbolCount = 0;
-  uint32_t coffDebug = 0;    // file offset of the COFF debug header, 0 for none
+  uint32_t coffDebug = 0;  // file offset of the COFF debug header, 0 for none
 
   // True when [offset, offset + length) lies in the file.
   bool Holds(uint64_t offset, uint64_t length) const { return offset + length <= size && offset + length >= offset; }

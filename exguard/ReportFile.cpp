@@ -32,9 +32,7 @@ void ReportFile::Repeat(char c, int count) {
   for (int i = 0; i < count; ++i) Append(&c, 1);
 }
 
-void ReportFile::Pointer(uintptr_t value) {
-  Print("%0*llX", kPointerDigits, static_cast<unsigned long long>(value));
-}
+void ReportFile::Pointer(uintptr_t value) { Print("%0*llX", kPointerDigits, static_cast<unsigned long long>(value)); }
 
 void ReportFile::PointerLower(uintptr_t value) {
   Print("%0*llx", kPointerDigits, static_cast<unsigned long long>(value));

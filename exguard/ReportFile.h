@@ -14,8 +14,8 @@ inline constexpr int kPointerDigits = static_cast<int>(sizeof(void*) * 2);
 
 class ReportFile {
  public:
-  ReportFile() = default;                // captures into text()
-  explicit ReportFile(HANDLE file);      // owns the handle
+  ReportFile() = default;            // captures into text()
+  explicit ReportFile(HANDLE file);  // owns the handle
   ~ReportFile();
   ReportFile(const ReportFile&) = delete;
   ReportFile& operator=(const ReportFile&) = delete;

@@ -19,10 +19,7 @@ void FormatSize(uint64_t value, char* text) {
   const struct {
     uint64_t part;
     char letter;
-  } parts[] = {{value >> 30, 'g'},
-               {(value >> 20) % 1024, 'm'},
-               {(value >> 10) % 1024, 'k'},
-               {value % 1024, '\0'}};
+  } parts[] = {{value >> 30, 'g'}, {(value >> 20) % 1024, 'm'}, {(value >> 10) % 1024, 'k'}, {value % 1024, '\0'}};
   int n = 0;
   for (const auto& p : parts) {
     if (p.part == 0) continue;

@@ -47,8 +47,7 @@ void WriteHeader(ReportFile& file) {
   file.Write(path);
   file.Write("\nCMD Line: ");
   file.Write(GetCommandLineA());
-  file.Print("\n%d.%d.%d %d:%d:%d.%d\n\n", t.wDay, t.wMonth, t.wYear, t.wHour, t.wMinute, t.wSecond,
-             t.wMilliseconds);
+  file.Print("\n%d.%d.%d %d:%d:%d.%d\n\n", t.wDay, t.wMonth, t.wYear, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
 }
 
 void WriteSystemSection(ReportFile& file) {
@@ -57,16 +56,14 @@ void WriteSystemSection(ReportFile& file) {
   if (GetVersionExA(&version)) {
     file.Print("OS details:\n   Version: %d.%d.%d\n", static_cast<int>(version.dwMajorVersion),
                static_cast<int>(version.dwMinorVersion), static_cast<int>(version.dwBuildNumber));
-    file.Print("   OS type=%s %s\n",
-               WindowsName(version.dwMajorVersion, version.dwMinorVersion, version.dwPlatformId),
+    file.Print("   OS type=%s %s\n", WindowsName(version.dwMajorVersion, version.dwMinorVersion, version.dwPlatformId),
                version.szCSDVersion);
   }
   SYSTEM_INFO info{};
   GetSystemInfo(&info);
   file.Print("Processor details:\n   number of processors: %d\n   processor type: %d\n",
              static_cast<int>(info.dwNumberOfProcessors), static_cast<int>(info.dwProcessorType));
-  file.Print("   processor level: %d\n   processor revision: %04x\n", info.wProcessorLevel,
-             info.wProcessorRevision);
+  file.Print("   processor level: %d\n   processor revision: %04x\n", info.wProcessorLevel, info.wProcessorRevision);
   const char* name = GetProcessorName(info.wProcessorLevel, info.wProcessorRevision);
   if (*name) file.Print("   %s\n", name);
   int mhz = MeasureCpuSpeed(1, kSpeedMilliseconds, kTimeCritical, kRealtimeClass);

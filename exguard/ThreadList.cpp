@@ -63,7 +63,8 @@ void ForEachThread(DWORD currentThread, DWORD skipThread, Fn fn) {
   THREADENTRY32 entry{};
   entry.dwSize = sizeof entry;
   for (BOOL more = Thread32First(g_samples.snapshot, &entry); more; more = Thread32Next(g_samples.snapshot, &entry)) {
-    if (entry.th32OwnerProcessID == process && !(entry.th32ThreadID == skipThread && entry.th32ThreadID != currentThread))
+    if (entry.th32OwnerProcessID == process &&
+        !(entry.th32ThreadID == skipThread && entry.th32ThreadID != currentThread))
       fn(entry);
     entry.dwSize = sizeof entry;
   }
@@ -71,9 +72,10 @@ void ForEachThread(DWORD currentThread, DWORD skipThread, Fn fn) {
 
 void TakeFirstSample(FirstSample& s, DWORD id) {
   s.id = id;
-  s.handle = g_samples.openThread ? g_samples.openThread(
-                                        THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT | THREAD_QUERY_INFORMATION, FALSE, id)
-                                  : nullptr;
+  s.handle =
+      g_samples.openThread
+          ? g_samples.openThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT | THREAD_QUERY_INFORMATION, FALSE, id)
+          : nullptr;
   s.suspended = false;
   s.sampled = s.handle && SampleContext(s.handle, s.context, &s.suspended);
   s.takenAt = GetTickCount();

@@ -28,10 +28,8 @@ inline TDiskRead ReadDiskFile(const char* path, std::string& bytes) {
       case ERROR_FILE_NOT_FOUND:
       case ERROR_PATH_NOT_FOUND:
       case ERROR_INVALID_NAME:
-      case ERROR_BAD_PATHNAME:
-        return TDiskRead::Missing;
-      default:
-        return TDiskRead::Unreadable;
+      case ERROR_BAD_PATHNAME: return TDiskRead::Missing;
+      default: return TDiskRead::Unreadable;
     }
   }
   if (GetFileType(file.get()) != FILE_TYPE_DISK) return TDiskRead::Unreadable;

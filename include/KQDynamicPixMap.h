@@ -18,7 +18,7 @@ struct KQ_Image {
   int32_t height;
   int32_t bitsPerPixel;  // 1, 4, 8, 16, 24, 32; negative: pixel data packed
   int32_t paletteCount;
-  uint32_t* palette;     // 32-bit entries, blue, green, red, reserved
+  uint32_t* palette;  // 32-bit entries, blue, green, red, reserved
   void* pixels;
   uint32_t pixelBytes;
 };
@@ -39,8 +39,8 @@ using KQPixMapColorConvert = uint32_t (*)(const KQDynamicPixMap* map, uint32_t v
 // rectangles include both end points or corners, in either order.
 struct KQDynamicPixMap {
   KQ_Image image;
-  int32_t stride;         // bytes per row
-  uint32_t pixelCapacity; // bytes allocated for the pixels
+  int32_t stride;          // bytes per row
+  uint32_t pixelCapacity;  // bytes allocated for the pixels
   KQPixMapSetPixel SetPixel;
   KQPixMapGetPixel GetPixel;  // 0 outside the map
   KQPixMapLine Line;

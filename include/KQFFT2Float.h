@@ -16,11 +16,11 @@
 
 // Window types and their coherent gain.
 enum KQFFT_Window : int32_t {
-  KQFFT_WINDOW_RECTANGULAR = 0,     // 1.0
-  KQFFT_WINDOW_HAMMING = 1,         // 0.54
-  KQFFT_WINDOW_BLACKMAN = 2,        // 0.42
-  KQFFT_WINDOW_BLACKMAN_HARRIS = 3, // 0.35875
-  KQFFT_WINDOW_HANN = 4,            // 0.5
+  KQFFT_WINDOW_RECTANGULAR = 0,      // 1.0
+  KQFFT_WINDOW_HAMMING = 1,          // 0.54
+  KQFFT_WINDOW_BLACKMAN = 2,         // 0.42
+  KQFFT_WINDOW_BLACKMAN_HARRIS = 3,  // 0.35875
+  KQFFT_WINDOW_HANN = 4,             // 0.5
 };
 
 struct KQFFT2Float {
@@ -44,7 +44,7 @@ OVKRT void KQFFT_WindowType(KQFFT2Float* fft, int32_t type);
 OVKRT void KQFFT2Float_Process_16(KQFFT2Float* fft, const int16_t* samples, uint32_t count);
 OVKRT void KQFFT2Float_Process_32(KQFFT2Float* fft, const int32_t* samples, uint32_t count);
 // The same for a range of bins; fills at least firstBin .. lastBin.
-OVKRT void KQFFT2Float_ProcessBins_16(KQFFT2Float* fft, const int16_t* samples, uint32_t count,
-                                      uint32_t firstBin, uint32_t lastBin);
-OVKRT void KQFFT2Float_ProcessBins_32(KQFFT2Float* fft, const int32_t* samples, uint32_t count,
-                                      uint32_t firstBin, uint32_t lastBin);
+OVKRT void KQFFT2Float_ProcessBins_16(KQFFT2Float* fft, const int16_t* samples, uint32_t count, uint32_t firstBin,
+                                      uint32_t lastBin);
+OVKRT void KQFFT2Float_ProcessBins_32(KQFFT2Float* fft, const int32_t* samples, uint32_t count, uint32_t firstBin,
+                                      uint32_t lastBin);

@@ -23,13 +23,13 @@ struct KQFIR {
   float cutOffHigh;    // Hz
   float samplingRate;  // Hz
   uint32_t tapsNum;
-  uint32_t bufferSize; // samples per processed block
-  uint32_t tapBits;    // 16 for KQFIR1616, 32 for KQFIR3232
+  uint32_t bufferSize;  // samples per processed block
+  uint32_t tapBits;     // 16 for KQFIR1616, 32 for KQFIR3232
   union {
-    int16_t* taps16;   // KQFIR1616: 1.0 = 32768 (Q15), at most 32767
-    int32_t* taps32;   // KQFIR3232: 1.0 = 2^31 (Q31), at most 2^31 - 1
+    int16_t* taps16;  // KQFIR1616: 1.0 = 32768 (Q15), at most 32767
+    int32_t* taps32;  // KQFIR3232: 1.0 = 2^31 (Q31), at most 2^31 - 1
   };
-  void* state;         // the runtime's own: the samples of the last blocks
+  void* state;  // the runtime's own: the samples of the last blocks
 };
 // 16-bit taps.
 using KQFIR1616 = KQFIR;

@@ -8,15 +8,15 @@
 #include "ovk751rt.h"
 
 struct KQResampler32 {
-  float inRate;            // Hz
-  float outRate;           // Hz
-  float quality;           // phase resolution of the filter table, a fraction of a sample (0.0025 .. 0.0625)
-  int32_t taps;            // filter length in input samples
-  uint32_t bufferSize;     // input samples per ProcessIn block
-  int16_t* output;         // the samples of the last ProcessIn
-  uint32_t outputCapacity; // samples the output has room for
-  uint32_t outputCount;    // samples of the last ProcessIn
-  void* state;             // the runtime's own
+  float inRate;             // Hz
+  float outRate;            // Hz
+  float quality;            // phase resolution of the filter table, a fraction of a sample (0.0025 .. 0.0625)
+  int32_t taps;             // filter length in input samples
+  uint32_t bufferSize;      // input samples per ProcessIn block
+  int16_t* output;          // the samples of the last ProcessIn
+  uint32_t outputCapacity;  // samples the output has room for
+  uint32_t outputCount;     // samples of the last ProcessIn
+  void* state;              // the runtime's own
 };
 
 // Builds in the caller's storage, or in a new block when r is null:

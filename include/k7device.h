@@ -25,14 +25,12 @@ struct K7DevEnumeration;
 extern "C" {
 // Opens the list of the receivers' device interfaces; null when there is none.
 K7DEV_API K7DevEnumeration* K7Dev_BeginEnumeration();
-K7DEV_API K7DevEnumStatus K7Dev_EnumerateInterface(K7DevEnumeration* list, uint32_t index, char* path,
-                                         size_t size);
+K7DEV_API K7DevEnumStatus K7Dev_EnumerateInterface(K7DevEnumeration* list, uint32_t index, char* path, size_t size);
 K7DEV_API void K7Dev_EndEnumeration(K7DevEnumeration* list);
 
 // Read/write, unshared, existing device only; INVALID_HANDLE_VALUE on failure.
 K7DEV_API HANDLE K7Dev_Open(const char* path);
-K7DEV_API BOOL K7Dev_Control(HANDLE device, DWORD code, void* in, DWORD inSize, void* out, DWORD outSize,
-                   DWORD* bytes);
+K7DEV_API BOOL K7Dev_Control(HANDLE device, DWORD code, void* in, DWORD inSize, void* out, DWORD outSize, DWORD* bytes);
 K7DEV_API void K7Dev_Close(HANDLE device);
 
 // PCI host port: 32-bit register stores and word reads from one register.

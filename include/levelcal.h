@@ -8,9 +8,9 @@
 
 #pragma pack(push, 1)
 struct LEVEL_RECORD {
-  uint32_t size;      // 33
-  uint8_t raw;        // level on the 0..255 scale (in)
-  double dbm;         // calibrated level (out; valid when GetCS returns -1)
+  uint32_t size;  // 33
+  uint8_t raw;    // level on the 0..255 scale (in)
+  double dbm;     // calibrated level (out; valid when GetCS returns -1)
   uint8_t unused[20];
 };
 #pragma pack(pop)
@@ -26,7 +26,6 @@ constexpr int LEVELCAL_NO_HANDLE = -8;
 // handle >= 0, or negative when the file cannot be read.
 using LoadCALFileFn = int(__stdcall*)(const char* file);
 // LEVELCAL_FILLED when rec->dBm was written, otherwise 0.
-using GetCSFn = int(__stdcall*)(int handle, const char* modelKey, int reserved, uint64_t hz,
-                                LEVEL_RECORD* rec);
+using GetCSFn = int(__stdcall*)(int handle, const char* modelKey, int reserved, uint64_t hz, LEVEL_RECORD* rec);
 // Any handle is accepted; one that names no calibration is ignored.
 using UnloadFn = void(__stdcall*)(int handle);

@@ -16,14 +16,14 @@
 constexpr const char* kMasterMessageName = "K7MSM";
 
 // Received by the slave.
-constexpr UINT WM_MSM_LINK = WM_USER;               // wParam master window, lParam top
-constexpr UINT WM_MSM_ACTIVATE = WM_USER + 1;       // wParam 0 deactivate, else activate
-constexpr UINT WM_MSM_NOTHING = WM_USER + 2;        // accepted, no effect
-constexpr UINT WM_MSM_CLOSE = WM_USER + 3;          // also sent to the master when a slave closes
-constexpr UINT WM_MSM_STOP_RECORDING = WM_USER + 5; // to the slave; to the master it is the status
-constexpr UINT WM_MSM_ENABLE = WM_USER + 8;         // wParam 0 enables, else disables
-constexpr UINT WM_MSM_TUNE = WM_USER + 12;          // wParam kind, lParam count
-constexpr UINT WM_MSM_QUERY = WM_USER + 13;         // wParam the window the answer goes to
+constexpr UINT WM_MSM_LINK = WM_USER;                // wParam master window, lParam top
+constexpr UINT WM_MSM_ACTIVATE = WM_USER + 1;        // wParam 0 deactivate, else activate
+constexpr UINT WM_MSM_NOTHING = WM_USER + 2;         // accepted, no effect
+constexpr UINT WM_MSM_CLOSE = WM_USER + 3;           // also sent to the master when a slave closes
+constexpr UINT WM_MSM_STOP_RECORDING = WM_USER + 5;  // to the slave; to the master it is the status
+constexpr UINT WM_MSM_ENABLE = WM_USER + 8;          // wParam 0 enables, else disables
+constexpr UINT WM_MSM_TUNE = WM_USER + 12;           // wParam kind, lParam count
+constexpr UINT WM_MSM_QUERY = WM_USER + 13;          // wParam the window the answer goes to
 
 // Sent to the master.
 constexpr UINT WM_MSM_FREQUENCY = WM_USER + 4;  // low 32 bits of the frequency, mode
@@ -39,10 +39,10 @@ constexpr WPARAM kMsmTuneStep = 2;
 constexpr WPARAM kMsmTuneVolume = 3;
 
 // WM_COPYDATA types (COPYDATASTRUCT.dwData).
-constexpr ULONG_PTR kMsmRecordBlock = 4;     // to the slave: apply, then the recording command
-constexpr ULONG_PTR kMsmSerial = 1024;       // to the master: the serial number with its zero
-constexpr ULONG_PTR kMsmLabel = 1031;        // to the master: the band or memory label with its zero
-constexpr ULONG_PTR kMsmStateBlock = 1037;   // either way: the state block
+constexpr ULONG_PTR kMsmRecordBlock = 4;    // to the slave: apply, then the recording command
+constexpr ULONG_PTR kMsmSerial = 1024;      // to the master: the serial number with its zero
+constexpr ULONG_PTR kMsmLabel = 1031;       // to the master: the band or memory label with its zero
+constexpr ULONG_PTR kMsmStateBlock = 1037;  // either way: the state block
 
 // The slave's statuses (WM_MSM_STATUS wParam).
 constexpr WPARAM kMsmIdle = 0;
@@ -64,18 +64,18 @@ struct TMSMStateBlock {
   RECORDINGPARAMS Recording;  // for the demodulator's recording command
   int32_t RecordingRequest;   // not 0: start (notification value 0); 0: value 3
   int32_t Reserved1;
-  int64_t Frequency;          // Hz
-  int32_t Mode;               // kMsmKeep = keep, as are the five below
-  int32_t Bandwidth;          // Hz
+  int64_t Frequency;  // Hz
+  int32_t Mode;       // kMsmKeep = keep, as are the five below
+  int32_t Bandwidth;  // Hz
   int32_t IfGainDB;
   int32_t Atten;
   int32_t AGC;
-  int32_t IFShift;            // Hz
-  double Squelch;             // dBm; taken only below 0
-  int32_t SAGC;               // -1 keep
-  int32_t DemodValue;         // -1 keep
-  int32_t DemodSize;          // at most kMsmDemodDataCapacity
-  int32_t SquelchDefeat;      // -1 keep
+  int32_t IFShift;        // Hz
+  double Squelch;         // dBm; taken only below 0
+  int32_t SAGC;           // -1 keep
+  int32_t DemodValue;     // -1 keep
+  int32_t DemodSize;      // at most kMsmDemodDataCapacity
+  int32_t SquelchDefeat;  // -1 keep
   uint8_t DemodData[kMsmDemodDataCapacity];
   uint8_t Reserved2[3072];
 };

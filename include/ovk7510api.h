@@ -195,8 +195,7 @@ OVK_LAYOUT(sizeof(SOFT_AGC_PARAMS) == 16);
 // Callbacks, called on the library's own threads with the caller's user value.
 typedef void(__stdcall* STREAM_CALLBACK)(void* user);
 typedef void(__stdcall* DSP_CALLBACK)(void* user);
-typedef void(__stdcall* DEMOD_STREAM_CALLBACK)(void* user, const int16_t* samples, uint32_t bytes,
-                                               uint32_t sampleRate);
+typedef void(__stdcall* DEMOD_STREAM_CALLBACK)(void* user, const int16_t* samples, uint32_t bytes, uint32_t sampleRate);
 typedef void(__stdcall* VECTOR_CALLBACK)(void* user, const int16_t* samples, uint32_t sampleCount);
 struct VECTOR_CONTEXT;
 
@@ -247,8 +246,8 @@ OVKAPI int __stdcall K7GetLastSSdBm(int handle);
 OVKAPI int __stdcall K7GetLastRawSS(int handle);
 
 // --- Background block scan ---
-OVKAPI BOOL __stdcall K7BlockScan(int handle, uint32_t* frequencies, uint32_t count, int threshold,
-                                  uint32_t intervalMs, HWND window, uint32_t message);
+OVKAPI BOOL __stdcall K7BlockScan(int handle, uint32_t* frequencies, uint32_t count, int threshold, uint32_t intervalMs,
+                                  HWND window, uint32_t message);
 OVKAPI BOOL __stdcall K7StopBlockScan(int handle);
 OVKAPI BOOL __stdcall K7PauseBlockScan(int handle);
 OVKAPI BOOL __stdcall K7ResumeBlockScan(int handle);
@@ -259,8 +258,8 @@ OVKAPI BOOL __stdcall StreamingStop(int handle);
 OVKAPI uint32_t __stdcall StreamingRead(int handle, void* buffer, uint32_t bytes);
 OVKAPI uint32_t __stdcall StreamingErrors(int handle);
 OVKAPI BOOL __stdcall StreamingFlush(int handle);
-OVKAPI int __stdcall Streaming2Start(int handle, uint16_t v1, uint16_t v2, uint16_t v3,
-                                     STREAM_CALLBACK callback, void* user);
+OVKAPI int __stdcall Streaming2Start(int handle, uint16_t v1, uint16_t v2, uint16_t v3, STREAM_CALLBACK callback,
+                                     void* user);
 OVKAPI BOOL __stdcall Streaming2Stop(int handle);
 OVKAPI uint32_t __stdcall Streaming2Read(int handle, void* buffer, uint32_t bytes);
 OVKAPI BOOL __stdcall Streaming2Flush(int handle);
@@ -269,12 +268,11 @@ OVKAPI BOOL __stdcall Streaming2Flush(int handle);
 OVKAPI uint32_t __stdcall dspOpen(int handle, uint32_t mask, DSP_CALLBACK callback, void* user);
 OVKAPI BOOL __stdcall dspClose(int handle, uint32_t mask);
 OVKAPI uint32_t __stdcall dspReset(int handle, uint32_t first, uint32_t second);
-OVKAPI uint32_t __stdcall dspWrite(int handle, uint32_t mask, uint32_t mask2, uint32_t address,
-                                   const uint16_t* words, uint32_t count);
-OVKAPI uint32_t __stdcall dspRead(int handle, uint32_t mask, uint32_t mask2, uint32_t address,
-                                  uint16_t* words, uint32_t count);
-OVKAPI BOOL __stdcall dspBoot(int handle, uint32_t mask, uint32_t mask2, const uint16_t* image,
-                              uint32_t words);
+OVKAPI uint32_t __stdcall dspWrite(int handle, uint32_t mask, uint32_t mask2, uint32_t address, const uint16_t* words,
+                                   uint32_t count);
+OVKAPI uint32_t __stdcall dspRead(int handle, uint32_t mask, uint32_t mask2, uint32_t address, uint16_t* words,
+                                  uint32_t count);
+OVKAPI BOOL __stdcall dspBoot(int handle, uint32_t mask, uint32_t mask2, const uint16_t* image, uint32_t words);
 
 // --- DSP demodulator (advanced mode) ---
 OVKAPI BOOL __stdcall SetAdvancedMode(int handle, BOOL on, const char* calibrationFile);
@@ -312,8 +310,8 @@ OVKAPI int __stdcall GetFrequencyDeviation(int handle);
 OVKAPI int __stdcall GetAMDepth(int handle);
 
 // --- Multi-receiver vector acquisition ---
-OVKAPI VECTOR_CONTEXT* __stdcall VectorOpen(const char** serials, uint32_t count,
-                                            VECTOR_CALLBACK callback, void* user, int* failedMember);
+OVKAPI VECTOR_CONTEXT* __stdcall VectorOpen(const char** serials, uint32_t count, VECTOR_CALLBACK callback, void* user,
+                                            int* failedMember);
 OVKAPI void __stdcall VectorClose(VECTOR_CONTEXT* context);
 OVKAPI BOOL __stdcall VectorSetFrequency(VECTOR_CONTEXT* context, uint32_t hz, uint32_t unused);
 OVKAPI BOOL __stdcall VectorSetPower(VECTOR_CONTEXT* context, BOOL on);

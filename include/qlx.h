@@ -49,8 +49,7 @@ inline constexpr int32_t QlxCategory(int32_t pluginType) { return (pluginType >>
 
 struct RADIODEVCAPS;
 
-typedef int32_t(__stdcall* QLXCALLBACK)(int32_t pluginHandle, int32_t cmd, uint32_t value, int32_t size,
-                                        void* data);
+typedef int32_t(__stdcall* QLXCALLBACK)(int32_t pluginHandle, int32_t cmd, uint32_t value, int32_t size, void* data);
 typedef int32_t(__stdcall* QLX_PLUGIN_INIT)(int32_t hostVersion, const char* hostIdentity, char* name,
                                             int32_t nameSize);
 typedef int32_t(__stdcall* QLX_PLUGIN_START)(int32_t hostHandle, RADIODEVCAPS* caps, QLXCALLBACK callback,

@@ -137,8 +137,8 @@ constexpr uint32_t QLX_CAPS_HEADER_SIZE = sizeof(RADIODEVCAPS);
 // count) a part that begins with its own 32-bit length.
 struct QlxCapsPointerField {
   size_t offset;
-  uint32_t length;       // bytes, or bytes per record when counted
-  size_t countOffset;    // 0 = not counted
+  uint32_t length;     // bytes, or bytes per record when counted
+  size_t countOffset;  // 0 = not counted
 };
 
 inline constexpr QlxCapsPointerField QLX_CAPS_POINTER_FIELDS[13] = {

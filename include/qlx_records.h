@@ -29,8 +29,8 @@ constexpr CONST_DEMODSIGNAL QLX_RECORDING_AUDIO = 3;
 // application passes it through whole; the last two words belong to the
 // demodulator.
 struct RECORDINGPARAMS {
-  char Path[1024];   // NUL-terminated
-  int32_t WriteMode; // 0 overwrite, 1 append, 2 a new file with the number raised by 1
+  char Path[1024];    // NUL-terminated
+  int32_t WriteMode;  // 0 overwrite, 1 append, 2 a new file with the number raised by 1
   int32_t PauseBelowSquelch;
   int32_t StopSizeKiB;   // 0 = none
   int32_t SplitSizeKiB;  // 0 = none; read with write mode 1 only

@@ -9,7 +9,8 @@ void DrawBevelLines(TCanvas* Canvas, const TRect& R, int Lines, const TBevelShad
   pen->SetStyle(psSolid);
   for (int i = 0; i < Lines; ++i) {
     pen->SetColor(LeftTop(i));
-    Canvas->Polyline({TPoint(R.left + i, R.bottom - i - 1), TPoint(R.left + i, R.top + i), TPoint(R.right - i, R.top + i)});
+    Canvas->Polyline(
+        {TPoint(R.left + i, R.bottom - i - 1), TPoint(R.left + i, R.top + i), TPoint(R.right - i, R.top + i)});
     pen->SetColor(BottomRight(i));
     Canvas->Polyline({TPoint(R.left + i + 1, R.bottom - i - 1), TPoint(R.right - i - 1, R.bottom - i - 1),
                       TPoint(R.right - i - 1, R.top + i)});

@@ -5,7 +5,7 @@
 #include "vcl/WinControl.h"
 
 class TBorderShadow {
-public:
+ public:
   bool DefaultShadow() const { return defaultShadow_; }
   // Stores the flag; a change repaints the frame of a control that has a
   // window.
@@ -26,7 +26,7 @@ public:
     return Control->Parent() ? Control->Parent()->Brush()->Color() : Control->Color();
   }
 
-private:
+ private:
   bool defaultShadow_ = true;
   int offset_ = 50;
 };

@@ -7,7 +7,7 @@
 // A field's reference to another control (the exit control, the spinner):
 // the holder asks to be told when that control is freed and forgets it then.
 class TControlRef {
-public:
+ public:
   TWinControl* Get() const { return control_; }
   void Set(TComponent* Holder, TWinControl* Value) {
     control_ = Value;
@@ -19,7 +19,7 @@ public:
   }
   TWinControl*& Slot() { return control_; }
 
-private:
+ private:
   TWinControl* control_ = nullptr;
 };
 

@@ -10,7 +10,8 @@ TColor BlendColor(TColor Color, double Factor) {
   TColor out = 0;
   for (int shift = 0; shift <= 16; shift += 8) {
     const int c = (Color >> shift) & 0xFF;
-    const int v = Factor > 0 ? c + static_cast<int>(std::trunc((255 - c) * f)) : c - static_cast<int>(std::trunc(c * f));
+    const int v =
+        Factor > 0 ? c + static_cast<int>(std::trunc((255 - c) * f)) : c - static_cast<int>(std::trunc(c * f));
     out |= std::clamp(v, 0, 255) << shift;
   }
   return out;

@@ -18,9 +18,9 @@ using TTextMeasure = std::function<int(const AnsiString&)>;
 AnsiString MHzPattern(int Decimals);
 
 struct TFreqGrid {
-  int64_t Step = 0;     // Hz between two labelled ticks
-  AnsiString Pattern;   // MHz label pattern
-  int LabelWidth = 0;   // estimated room of one label
+  int64_t Step = 0;    // Hz between two labelled ticks
+  AnsiString Pattern;  // MHz label pattern
+  int LabelWidth = 0;  // estimated room of one label
 };
 
 // The frequency grid over a view of Length Hz on Width pixels: the first of

@@ -7,20 +7,16 @@
 
 namespace {
 
-constexpr uint64_t kPow10[] = {1,         10,         100,         1000,         10000,        100000,
-                               1000000,   10000000,   100000000,   1000000000,   10000000000,  100000000000};
+constexpr uint64_t kPow10[] = {1,       10,       100,       1000,       10000,       100000,
+                               1000000, 10000000, 100000000, 1000000000, 10000000000, 100000000000};
 
 // The power of ten of each unit.
 int UnitExponent(TFrequencyUnit Unit) {
   switch (Unit) {
-    case fukHz:
-      return 3;
-    case fuMHz:
-      return 6;
-    case fuGHz:
-      return 9;
-    default:
-      return 0;
+    case fukHz: return 3;
+    case fuMHz: return 6;
+    case fuGHz: return 9;
+    default: return 0;
   }
 }
 
@@ -122,14 +118,10 @@ bool ParseFrequency(const AnsiString& Text, TFrequencyUnit Unit, int64_t& Value)
 
 TFrequencyUnit StepUnitDown(TFrequencyUnit Unit) {
   switch (Unit) {
-    case fuGHz:
-      return fuMHz;
-    case fuMHz:
-      return fukHz;
-    case fukHz:
-      return fuHz;
-    default:
-      return Unit;
+    case fuGHz: return fuMHz;
+    case fuMHz: return fukHz;
+    case fukHz: return fuHz;
+    default: return Unit;
   }
 }
 
@@ -138,10 +130,14 @@ char FilterFrequencyKey(char Key, const AnsiString& Text, bool ReadOnly, TFreque
   if (!ReadOnly) {
     if (Key == ',' || Key == '.') Key = DecimalSeparator;
     switch (Key) {
-      case 'G': case 'g': UnitRequest = fuGHz; break;
-      case 'H': case 'h': UnitRequest = fuHz; break;
-      case 'K': case 'k': UnitRequest = fukHz; break;
-      case 'M': case 'm': UnitRequest = fuMHz; break;
+      case 'G':
+      case 'g': UnitRequest = fuGHz; break;
+      case 'H':
+      case 'h': UnitRequest = fuHz; break;
+      case 'K':
+      case 'k': UnitRequest = fukHz; break;
+      case 'M':
+      case 'm': UnitRequest = fuMHz; break;
     }
   }
   const bool contains = Text.find(Key) != AnsiString::npos;

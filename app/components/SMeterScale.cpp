@@ -9,9 +9,8 @@ namespace smeter {
 
 const double kSUnitLevels[kSUnitCount] = {-120, -114, -108, -102, -96, -90, -84, -78,
                                           -72,  -62,  -52,  -42,  -32, -22, -12};
-const char* const kSUnitLabels[kSUnitCount] = {"1",      "2",      "3",      "4",      "5",
-                                               "6",      "7",      "8",      "9",      "9+10dB",
-                                               "9+20dB", "9+30dB", "9+40dB", "9+50dB", "9+60dB"};
+const char* const kSUnitLabels[kSUnitCount] = {"1", "2",      "3",      "4",      "5",      "6",      "7",     "8",
+                                               "9", "9+10dB", "9+20dB", "9+30dB", "9+40dB", "9+50dB", "9+60dB"};
 
 namespace {
 constexpr double kPeakToPeak = 2 * std::numbers::sqrt2;

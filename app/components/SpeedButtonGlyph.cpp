@@ -30,21 +30,11 @@ std::vector<TRect> GlyphRuns(TQDButtonKind Kind, int A, int Px, int Py) {
   if (A <= 0) return runs;
   const int a = A, b = a / 2;
   switch (Kind) {
-    case qdbkLeftArrow:
-      Triangle(runs, a, Py, [&](int k) { return Px + a - 1 - k; });
-      break;
-    case qdbkRightArrow:
-      Triangle(runs, a, Py, [&](int k) { return Px + k; });
-      break;
-    case qdbkUpArrow:
-      Chevron(runs, a, Px, [&](int i) { return Py + a - a / 4 - i - 1; });
-      break;
-    case qdbkDownArrow:
-      Chevron(runs, a, Px, [&](int i) { return Py + a / 4 + i; });
-      break;
-    case qdbkStop:
-      runs.push_back(TRect(Px, Py, Px + a, Py + a));
-      break;
+    case qdbkLeftArrow: Triangle(runs, a, Py, [&](int k) { return Px + a - 1 - k; }); break;
+    case qdbkRightArrow: Triangle(runs, a, Py, [&](int k) { return Px + k; }); break;
+    case qdbkUpArrow: Chevron(runs, a, Px, [&](int i) { return Py + a - a / 4 - i - 1; }); break;
+    case qdbkDownArrow: Chevron(runs, a, Px, [&](int i) { return Py + a / 4 + i; }); break;
+    case qdbkStop: runs.push_back(TRect(Px, Py, Px + a, Py + a)); break;
     case qdbkPause:
       // Columns in the outer thirds, by real division (k < a/3 or k >= 2a/3).
       for (int k = 0; k < a; ++k)
@@ -58,14 +48,9 @@ std::vector<TRect> GlyphRuns(TQDButtonKind Kind, int A, int Px, int Py) {
       Triangle(runs, a, Py, [&](int k) { return Px + a - 1 - Half(k); });
       Triangle(runs, a, Py, [&](int k) { return Px + b - Half(k); });
       break;
-    case qdbkShortLeftArrow:
-      Triangle(runs, a, Py, [&](int k) { return Px + a - Half(k); });
-      break;
-    case qdbkShortRightArrow:
-      Triangle(runs, a, Py, [&](int k) { return Px + Half(k); });
-      break;
-    case qdbkNone:
-      break;
+    case qdbkShortLeftArrow: Triangle(runs, a, Py, [&](int k) { return Px + a - Half(k); }); break;
+    case qdbkShortRightArrow: Triangle(runs, a, Py, [&](int k) { return Px + Half(k); }); break;
+    case qdbkNone: break;
   }
   return runs;
 }

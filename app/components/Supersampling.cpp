@@ -52,12 +52,14 @@ void HalveBitmap(TBitmap* Source, TBitmap* Target) {
 
 std::vector<TCoverageBlock> CoverageBlocks(const std::vector<uint8_t>& Pixels, int Width, int Height) {
   std::vector<TCoverageBlock> blocks;
-  if (Width < 3 || Height < 3 || Pixels.size() < static_cast<size_t>(Width) * static_cast<size_t>(Height)) return blocks;
+  if (Width < 3 || Height < 3 || Pixels.size() < static_cast<size_t>(Width) * static_cast<size_t>(Height))
+    return blocks;
   for (int r = 0; r < Height - 1 && r + 2 < Height; r += 3) {
     for (int c = 0; c < Width - 1 && c + 2 < Width; c += 3) {
       int sum = 0;
       for (int dy = 0; dy < 3; ++dy)
-        for (int dx = 0; dx < 3; ++dx) sum += Pixels[static_cast<size_t>(r + dy) * static_cast<size_t>(Width) + static_cast<size_t>(c + dx)];
+        for (int dx = 0; dx < 3; ++dx)
+          sum += Pixels[static_cast<size_t>(r + dy) * static_cast<size_t>(Width) + static_cast<size_t>(c + dx)];
       if (sum > 0) blocks.push_back({c / 3, r / 3, sum});
     }
   }

@@ -11,7 +11,7 @@
 
 // Pixel access to a 24- or 32-bit bitmap; writes outside it are dropped.
 class TPixelAccess {
-public:
+ public:
   explicit TPixelAccess(TBitmap* Bitmap);
 
   int Width() const { return width_; }
@@ -20,7 +20,7 @@ public:
   void Set(int X, int Y, COLORREF Color);
   COLORREF Get(int X, int Y) const;
 
-private:
+ private:
   BYTE* At(int X, int Y) const;
 
   std::vector<BYTE*> rows_;

@@ -518,8 +518,7 @@ void TmyFreqGraph::DrawGrid() {
 
 void TmyFreqGraph::DrawGraph() {
   if (!Drawable() || layer_->Width() != w_ || layer_->Height() <= 0) return;
-  for (int row = 0; row < layer_->Height(); ++row)
-    std::memset(layer_->ScanLine(row), 0, static_cast<size_t>(w_) * 4);
+  for (int row = 0; row < layer_->Height(); ++row) std::memset(layer_->ScanLine(row), 0, static_cast<size_t>(w_) * 4);
   const int64_t first = (Position() - Start()) / step_;
   const int64_t last = (Position() + Length() - Start()) / step_ + 1;
   const double perSample = static_cast<double>(step_) * w_ / static_cast<double>(Length());

@@ -26,9 +26,9 @@ struct TmyGraphLine {
   int32_t Alt;       // 1: samples on the AltMin .. AltMax axis
   int32_t Capacity;  // frequency steps of the range when the line was made
   int32_t Length;
-  int32_t Pos;       // kept for the caller
+  int32_t Pos;  // kept for the caller
   char Name[32];
-  char Text[32];     // shown behind the value
+  char Text[32];  // shown behind the value
   float* Samples;
   uint8_t Shown;
 };
@@ -36,7 +36,7 @@ struct TmyGraphLine {
 using THoverPickEvent = TClosure<void(TObject* Sender, int64_t Freq, TShiftState Shift)>;
 
 class TmyFreqGraph : public TWinControl {
-public:
+ public:
   explicit TmyFreqGraph(TComponent* AOwner);
   ~TmyFreqGraph() override;
 
@@ -208,7 +208,7 @@ public:
   // The pointer left the image.
   void PointerLeft();
 
-private:
+ private:
   bool ValidLine(int Line) const { return Line >= 0 && Line < GetLinesCount(); }
   void FreeLines();
   void SetAxisEnd(double& End, double& Other, int& ExtraMargin, double Value, bool IsMin);

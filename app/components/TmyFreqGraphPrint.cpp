@@ -20,8 +20,8 @@ bool TmyFreqGraph::Print() {
   c->Font()->Assign(font_);
   c->Font()->SetHeight(static_cast<int>(std::trunc(font_->Height() * scale * 0.8)));
   GetPrintSizes(printer, scale);
-  const std::vector<freqgraphprint::TStrip> strips = freqgraphprint::PrintStrips(
-      Start(), Stop(), Length(), step_, printer->PageHeight(), h_, rowHeight_);
+  const std::vector<freqgraphprint::TStrip> strips =
+      freqgraphprint::PrintStrips(Start(), Stop(), Length(), step_, printer->PageHeight(), h_, rowHeight_);
   int page = 0;
   for (const freqgraphprint::TStrip& strip : strips) {
     if (strip.Page != page) {

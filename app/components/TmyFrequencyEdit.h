@@ -4,7 +4,7 @@
 #include "TqdFrequencyEdit.h"
 
 class TmyFrequencyEdit : public TqdFrequencyEdit {
-public:
+ public:
   using TqdFrequencyEdit::TqdFrequencyEdit;
 
   TWinControl* UpDownControl() const { return upDownControl_.Get(); }
@@ -12,10 +12,10 @@ public:
 
   void WndProc(TMessage& Message) override;
 
-protected:
+ protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
-private:
+ private:
   TControlRef upDownControl_;
 };
 

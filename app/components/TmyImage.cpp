@@ -43,15 +43,11 @@ void TmyImage::BitmapChanged(TObject*) {
   if (PostMessageA(Handle(), kRedraw, 0, 0)) mayPost_ = false;
 }
 
-void TmyImage::CopyToScreen(const TRect& Area) {
-  box_->Canvas()->CopyRect(Area, bitmap_->Canvas(), Area);
-}
+void TmyImage::CopyToScreen(const TRect& Area) { box_->Canvas()->CopyRect(Area, bitmap_->Canvas(), Area); }
 
 void TmyImage::WndProc(TMessage& Message) {
   switch (Message.Msg) {
-    case WM_ERASEBKGND:
-      Message.Result = 1;
-      return;
+    case WM_ERASEBKGND: Message.Result = 1; return;
     case kRedraw:
       mayPost_ = true;
       CopyToScreen(TRect(0, 0, bitmap_->Width(), bitmap_->Height()));

@@ -8,7 +8,7 @@
 #include "vcl/WinControl.h"
 
 class TmyImage : public TWinControl {
-public:
+ public:
   explicit TmyImage(TComponent* AOwner);
   ~TmyImage() override;
 
@@ -29,10 +29,10 @@ public:
 
   void WndProc(TMessage& Message) override;
 
-protected:
+ protected:
   void CreateWnd() override;
 
-private:
+ private:
   // The one message that asks for the copy of the whole bitmap.
   static constexpr UINT kRedraw = WM_USER;
 

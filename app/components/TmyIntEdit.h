@@ -5,7 +5,7 @@
 #include "TqdIntEdit.h"
 
 class TmyIntEdit : public TqdIntEdit {
-public:
+ public:
   explicit TmyIntEdit(TComponent* AOwner);
 
   TWinControl* UpDownControl() const { return upDownControl_.Get(); }
@@ -15,10 +15,10 @@ public:
 
   void WndProc(TMessage& Message) override;
 
-protected:
+ protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
-private:
+ private:
   void DrawUnit(HDC DC);
 
   TControlRef upDownControl_;

@@ -5,7 +5,7 @@
 #include "vcl/CustomLabel.h"
 
 class TmyLabel : public TCustomLabel {
-public:
+ public:
   explicit TmyLabel(TComponent* AOwner);
 
   bool ShowBurried() const { return showBurried_; }
@@ -15,10 +15,10 @@ public:
   TColor BurriedColor() const { return burriedColor_; }
   void SetBurriedColor(TColor Value);
 
-protected:
+ protected:
   void DoDrawText(TRect& Rect, UINT Flags) override;
 
-private:
+ private:
   void SetDisabledLook(TColor& Field, TColor Value);
 
   bool showBurried_ = false;

@@ -156,15 +156,9 @@ void TmyNamedPipeBase::ClosePipe() {
 
 void TmyNamedPipeBase::WndProc(TMessage& Message) {
   switch (Message.Msg) {
-    case WM_PIPE_CONNECTED:
-      OnConnected(this);
-      break;
-    case WM_PIPE_PACKET:
-      OnPacketArrived(this, static_cast<TmyK7MSMcode>(Message.WParam));
-      break;
-    case WM_PIPE_BROKEN:
-      OnBroken(this, static_cast<DWORD>(Message.WParam));
-      break;
+    case WM_PIPE_CONNECTED: OnConnected(this); break;
+    case WM_PIPE_PACKET: OnPacketArrived(this, static_cast<TmyK7MSMcode>(Message.WParam)); break;
+    case WM_PIPE_BROKEN: OnBroken(this, static_cast<DWORD>(Message.WParam)); break;
   }
   Message.Result = DefWindowProcA(window_, Message.Msg, Message.WParam, Message.LParam);
 }

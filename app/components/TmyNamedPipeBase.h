@@ -47,7 +47,7 @@ constexpr UINT WM_PIPE_BROKEN = WM_USER + 1;
 constexpr UINT WM_PIPE_CONNECTED = WM_USER + 2;
 
 class TmyNamedPipeBase : public TComponent {
-public:
+ public:
   explicit TmyNamedPipeBase(TComponent* AOwner);
   ~TmyNamedPipeBase() override;
 
@@ -71,7 +71,7 @@ public:
   TNotifyEvent OnConnected;
   TPipeBrokenEvent OnBroken;
 
-protected:
+ protected:
   // The hidden window's procedure.
   virtual void WndProc(TMessage& Message);
   // Opens this side's end of the pipe; nullptr on failure.
@@ -88,7 +88,7 @@ protected:
   // worker never calls into a part of the object already destroyed.
   void Stop();
 
-private:
+ private:
   struct HandleCloser {
     void operator()(HANDLE Handle) const;
   };

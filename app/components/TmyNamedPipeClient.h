@@ -4,11 +4,11 @@
 #include "TmyNamedPipeBase.h"
 
 class TmyNamedPipeClient : public TmyNamedPipeBase {
-public:
+ public:
   using TmyNamedPipeBase::TmyNamedPipeBase;
   ~TmyNamedPipeClient() override;
 
-protected:
+ protected:
   HANDLE CreatePipe(const AnsiString& Path) override;
   bool WaitForConnect(const std::atomic<bool>& Running) override;
 };

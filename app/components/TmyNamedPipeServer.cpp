@@ -45,7 +45,8 @@ bool TmyNamedPipeServer::WaitForConnect(const std::atomic<bool>& Running) {
   return Running;
 }
 
-TmyNamedPipeServer::TConnectResult TmyNamedPipeServer::Connect(HANDLE Pipe, HANDLE Event, const std::atomic<bool>& Running) {
+TmyNamedPipeServer::TConnectResult TmyNamedPipeServer::Connect(HANDLE Pipe, HANDLE Event,
+                                                               const std::atomic<bool>& Running) {
   OVERLAPPED overlapped{};
   overlapped.hEvent = Event;
   if (ConnectNamedPipe(Pipe, &overlapped)) return TConnectResult::Connected;

@@ -3,17 +3,17 @@
 #include "TmyNamedPipeBase.h"
 
 class TmyNamedPipeServer : public TmyNamedPipeBase {
-public:
+ public:
   using TmyNamedPipeBase::TmyNamedPipeBase;
   ~TmyNamedPipeServer() override;
 
-protected:
+ protected:
   HANDLE CreatePipe(const AnsiString& Path) override;
   // Until a client is connected or the worker is stopped; a pipe that could
   // not be created, or a connect that failed, is tried again every 100 ms.
   bool WaitForConnect(const std::atomic<bool>& Running) override;
 
-private:
+ private:
   enum class TConnectResult { Connected, Failed, Stopped };
   TConnectResult Connect(HANDLE Pipe, HANDLE Event, const std::atomic<bool>& Running);
 };

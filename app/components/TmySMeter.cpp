@@ -218,8 +218,8 @@ std::vector<TSMeterLabel> TmySMeter::ScaleLabels() const {
   const double w = Width();
   for (int i = 0; i < big; ++i) {
     const double v = static_cast<double>(i) / (big - 1);
-    labels.push_back({v - w * 0.0002, 0.86 - 0.1 * v, FormatFloat("###", min_ + (max_ - min_) * v), ScaleFontColor(),
-                      false, false});
+    labels.push_back(
+        {v - w * 0.0002, 0.86 - 0.1 * v, FormatFloat("###", min_ + (max_ - min_) * v), ScaleFontColor(), false, false});
   }
   if (showSUnits_) {
     // S1, S3 .. S9 and +10 .. +50; the +60 mark stays without a label.
@@ -238,7 +238,8 @@ std::vector<TSMeterLabel> TmySMeter::ScaleLabels() const {
     // The label names the nominal voltage, peak-to-peak or not.
     for (double u : smeter::kMicrovoltMarks) {
       const double level = smeter::MicrovoltLevel(u, showPP_);
-      if (InRange(level)) labels.push_back({FractionOf(level), 1.25, FormatFloat("0.#####", u), ScaleFontColor(), true, false});
+      if (InRange(level))
+        labels.push_back({FractionOf(level), 1.25, FormatFloat("0.#####", u), ScaleFontColor(), true, false});
     }
   }
   return labels;
@@ -336,12 +337,14 @@ void TmySMeter::DrawNeedle(int X0, int Y0, int X1, int Y1, TColor Color) {
   std::vector<uint8_t> lit(static_cast<size_t>(w) * static_cast<size_t>(h));
   for (int y = 0; y < h; ++y) {
     const auto* row = static_cast<const uint32_t*>(work.ScanLine(y));
-    for (int x = 0; x < w; ++x) lit[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = row[x] & 0xFF;
+    for (int x = 0; x < w; ++x)
+      lit[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = row[x] & 0xFF;
   }
   // The pivot lies a row below the buffer: every write is clipped.
   TPixelAccess target(buffer_);
   const COLORREF color = ColorToRGB(Color);
-  for (const TCoverageBlock& b : CoverageBlocks(lit, w, h)) target.Set(b.X + ox, b.Y + oy, ScaleByCoverage(color, b.Sum));
+  for (const TCoverageBlock& b : CoverageBlocks(lit, w, h))
+    target.Set(b.X + ox, b.Y + oy, ScaleByCoverage(color, b.Sum));
 }
 
 void TmySMeter::PaintMeter() {
@@ -380,7 +383,7 @@ void TmySMeter::PaintMeter() {
       const TSize size = canvas->TextExtent(text);
       const int right = w - size.cx, bottom = h - size.cy;
       const int centreX = (w - size.cx) / 2, centreY = (h - size.cy) / 2;
-      const TPoint places[] = {{0, 0},       {right, 0},      {0, bottom},      {right, bottom},
+      const TPoint places[] = {{0, 0},       {right, 0},         {0, bottom},      {right, bottom},
                                {centreX, 0}, {centreX, centreY}, {centreX, bottom}};
       canvas->TextOut(places[index].x, places[index].y, text);
     }

@@ -32,7 +32,7 @@ struct TSMeterLabel {
 };
 
 class TmySMeter : public TWinControl {
-public:
+ public:
   explicit TmySMeter(TComponent* AOwner);
   ~TmySMeter() override;
 
@@ -105,7 +105,7 @@ public:
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
   void WndProc(TMessage& Message) override;
 
-private:
+ private:
   TPoint PixelIn(double V, double K, int W, int H) const;
   double FractionOf(double Value) const;
   // The big tick count and small ticks per big tick as drawn: at least 2

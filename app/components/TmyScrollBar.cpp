@@ -19,14 +19,14 @@ int64_t ScaleInt64(int64_t A, int64_t Num, int64_t Den) {
 // The track panel; it holds the mouse for the thumb and tells the bar when
 // the capture is taken away in the middle of a drag.
 class TmyScrollBar::TTrack : public TqdPanel {
-public:
+ public:
   TTrack(TmyScrollBar* Bar) : TqdPanel(Bar), bar_(Bar) {}
   void WndProc(TMessage& Message) override {
     TqdPanel::WndProc(Message);
     if (Message.Msg == WM_CAPTURECHANGED) bar_->dragging_ = false;
   }
 
-private:
+ private:
   TmyScrollBar* bar_;
 };
 

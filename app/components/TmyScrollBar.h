@@ -12,7 +12,7 @@
 enum TScrollBarKind { sbHorizontal, sbVertical };
 
 class TmyScrollBar : public TWinControl {
-public:
+ public:
   explicit TmyScrollBar(TComponent* AOwner);
   ~TmyScrollBar() override;
 
@@ -61,11 +61,11 @@ public:
   TqdSpeedButton* ForwardArrow() const { return forward_; }
   TqdSpeedButton* Thumb() const { return thumb_; }
 
-protected:
+ protected:
   // A new size, with or without a window, lays the parts out.
   void Resize() override;
 
-private:
+ private:
   class TTrack;
 
   int AxisLength() const { return kind_ == sbHorizontal ? Width() : Height(); }

@@ -101,8 +101,9 @@ void TmySmallTuningPad::Draw(TCanvas* Canvas) {
   for (int i = 0; i < kCells; ++i) {
     GetRect(i, r);
     const COLORREF c = ColorToRGB(GetRectCol(i));
-    Canvas->Brush()->SetColor(i == hovered ? static_cast<TColor>(RGB(GetRValue(c) * 2, GetGValue(c) * 2, GetBValue(c) * 2))
-                                           : static_cast<TColor>(c));
+    Canvas->Brush()->SetColor(i == hovered
+                                  ? static_cast<TColor>(RGB(GetRValue(c) * 2, GetGValue(c) * 2, GetBValue(c) * 2))
+                                  : static_cast<TColor>(c));
     Canvas->FillRect(r);
   }
   if (hovered < 0) return;
@@ -157,9 +158,7 @@ void TmySmallTuningPad::Release() {
 
 void TmySmallTuningPad::WndProc(TMessage& Message) {
   switch (Message.Msg) {
-    case WM_ERASEBKGND:
-      Message.Result = 1;
-      return;
+    case WM_ERASEBKGND: Message.Result = 1; return;
     case WM_TIMER:
       if (Message.WParam == kRepeatTimer) {
         Tick();
@@ -175,22 +174,14 @@ void TmySmallTuningPad::WndProc(TMessage& Message) {
       Repaint();
       Message.Result = 0;
       break;
-    case WM_LBUTTONDOWN:
-      Press(hLeft, at);
-      break;
-    case WM_RBUTTONDOWN:
-      Press(hRight, at);
-      break;
+    case WM_LBUTTONDOWN: Press(hLeft, at); break;
+    case WM_RBUTTONDOWN: Press(hRight, at); break;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_CANCELMODE:
     case WM_CAPTURECHANGED:
-    case WM_KILLFOCUS:
-      Release();
-      break;
-    case CM_FONTCHANGED:
-      labelHeight_ = -1;
-      break;
+    case WM_KILLFOCUS: Release(); break;
+    case CM_FONTCHANGED: labelHeight_ = -1; break;
   }
 }
 

@@ -10,7 +10,7 @@
 using TStepNotifyEvent = TClosure<void(TObject* Sender, int Step)>;
 
 class TmySmallTuningPad : public TWinControl {
-public:
+ public:
   static constexpr int kCells = 11;
 
   explicit TmySmallTuningPad(TComponent* AOwner);
@@ -36,7 +36,7 @@ public:
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
   void WndProc(TMessage& Message) override;
 
-private:
+ private:
   enum THeld { hNone, hLeft, hRight };
   static constexpr UINT_PTR kRepeatTimer = 1;
 

@@ -12,8 +12,9 @@
 
 namespace {
 
-constexpr int kPadSteps[15] = {0, 1, 10, 100, 1000, 5000, 6250, 10000, 12500, 20000, 25000, 30000, 50000, 100000, 1000000};
-constexpr int kBarSteps[TmyTuningPad::kBars] = {-10000, -6250, -5000, -1000, -100, -10, -1,
+constexpr int kPadSteps[15] = {0,     1,     10,    100,   1000,  5000,   6250,   10000,
+                               12500, 20000, 25000, 30000, 50000, 100000, 1000000};
+constexpr int kBarSteps[TmyTuningPad::kBars] = {-10000, -6250, -5000, -1000, -100, -10,  -1,
                                                 1,      10,    100,   1000,  5000, 6250, 10000};
 constexpr TColor kPressed = static_cast<TColor>(0x0000FF);
 constexpr TColor kHover = static_cast<TColor>(0x008000);
@@ -31,7 +32,7 @@ void Fill(TmyImage* Image, TColor Color) {
 // cancel, another window taking the capture, the focus going) ends the
 // press, so the pointer is never left confined.
 class TmyTuningPad::TSurface : public TmyImage {
-public:
+ public:
   TSurface(TmyTuningPad* Pad) : TmyImage(Pad), pad_(Pad) { SetParent(Pad); }
   void WndProc(TMessage& Message) override {
     TmyImage::WndProc(Message);
@@ -39,7 +40,7 @@ public:
       pad_->EndPress();
   }
 
-private:
+ private:
   TmyTuningPad* pad_;
 };
 

@@ -10,7 +10,7 @@
 using TStepEvent = TClosure<void(TObject* Component, int Step)>;
 
 class TmyTuningPad : public TWinControl {
-public:
+ public:
   static constexpr int kBars = 14;
 
   explicit TmyTuningPad(TComponent* AOwner);
@@ -40,7 +40,7 @@ public:
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
   void WndProc(TMessage& Message) override;
 
-private:
+ private:
   class TSurface;
   enum THeld { hNone, hLeft, hRight };
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "TmyFrequencyEdit.h"
 #include "PointerSeam.h"
+#include "TmyFrequencyEdit.h"
 #include "TmyIntEdit.h"
 #include "vcl/Registration.h"
 #include "vcl/Screen.h"
@@ -21,8 +21,7 @@ int64_t SaturatingAdd(int64_t a, int64_t b) {
 }
 
 int SaturateToInt(int64_t v) {
-  return static_cast<int>(
-      std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 template <class T>
@@ -33,7 +32,10 @@ bool InRangeOrUndefined(T v, T min, T max, T undef) {
 }  // namespace
 
 TmyUpDown::TmyUpDown(TComponent* AOwner)
-    : TWinControl(AOwner), up_(new TqdSpeedButton(this)), strip_(new TqdSpeedButton(this)), down_(new TqdSpeedButton(this)) {
+    : TWinControl(AOwner),
+      up_(new TqdSpeedButton(this)),
+      strip_(new TqdSpeedButton(this)),
+      down_(new TqdSpeedButton(this)) {
   SetDoubleBuffered(true);
   SetBounds(0, 0, 15, 25);
   up_->SetKind(qdbkUpArrow);

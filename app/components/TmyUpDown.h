@@ -13,7 +13,7 @@ class TmyIntEdit;
 using TDirectionEvent = TClosure<void(TObject* Sender, int Val)>;
 
 class TmyUpDown : public TWinControl {
-public:
+ public:
   explicit TmyUpDown(TComponent* AOwner);
   ~TmyUpDown() override;
 
@@ -56,14 +56,14 @@ public:
 
   void WndProc(TMessage& Message) override;
 
-protected:
+ protected:
   // Lays the buttons out over the client area; a new size, with or
   // without a window, comes here.
   virtual void WMSize();
   void Resize() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
-private:
+ private:
   // The reference that makes the next pointer position the new one.
   static constexpr int kNoReference = 1000000;
 

@@ -4,12 +4,9 @@
 
 DWORD AlignmentEditStyle(TAlignment Alignment) {
   switch (Alignment) {
-    case taRightJustify:
-      return ES_RIGHT;
-    case taCenter:
-      return ES_CENTER;
-    default:
-      return 0;
+    case taRightJustify: return ES_RIGHT;
+    case taCenter: return ES_CENTER;
+    default: return 0;
   }
 }
 

@@ -7,17 +7,17 @@
 DWORD AlignmentEditStyle(TAlignment Alignment);
 
 class TqdAlignEdit : public TqdCustomEdit {
-public:
+ public:
   explicit TqdAlignEdit(TComponent* AOwner);
 
   TAlignment Alignment() const { return alignment_; }
   // Re-creates the window so that the style takes effect.
   void SetAlignment(TAlignment Value);
 
-protected:
+ protected:
   void CreateParams(TCreateParams& Params) override;
 
-private:
+ private:
   TAlignment alignment_ = taRightJustify;
 };
 

@@ -6,7 +6,7 @@
 #include "vcl/CustomEdit.h"
 
 class TqdCustomEdit : public TCustomEdit {
-public:
+ public:
   explicit TqdCustomEdit(TComponent* AOwner);
 
   bool DefaultShadow() const { return shadow_.DefaultShadow(); }
@@ -17,12 +17,12 @@ public:
 
   void WndProc(TMessage& Message) override;
 
-protected:
+ protected:
   // Paints the shaded border (DrawNC in the parent's brush colour); only
   // called while DefaultShadow is false.
   virtual void DrawShadow();
 
-private:
+ private:
   void DrawShadowIfOwn();
 
   TBorderShadow shadow_;

@@ -109,9 +109,7 @@ void TqdCustomPanel::WndProc(TMessage& Message) {
       // bsRound fills its corners with the parent's colour.
       if (parentShadow_ || bevelStyle_ == bsRound) Invalidate();
       return;
-    case WM_WINDOWPOSCHANGED:
-      Invalidate();
-      break;
+    case WM_WINDOWPOSCHANGED: Invalidate(); break;
   }
   TCustomControl::WndProc(Message);
 }

@@ -7,7 +7,7 @@
 enum TBevelStyle { bsRound, bsGradientInner, bsGradientOuter };
 
 class TqdCustomPanel : public TCustomControl {
-public:
+ public:
   explicit TqdCustomPanel(TComponent* AOwner);
 
   TBevelStyle BevelStyle() const { return bevelStyle_; }
@@ -28,7 +28,7 @@ public:
 
   void WndProc(TMessage& Message) override;
 
-protected:
+ protected:
   void CreateParams(TCreateParams& Params) override;
   void AdjustClientRect(TRect& Rect) override;
   void Paint() override;
@@ -38,7 +38,7 @@ protected:
   // and right.
   TRect ContentRect(int Indent);
 
-private:
+ private:
   void PaintRound(const TRect& R, int n, TColor base);
   void PaintGradient(const TRect& R, int n, TColor base);
 

@@ -56,9 +56,7 @@ void TqdDateTimePanel::UpdateFormat() {
   DrawClock();
 }
 
-AnsiString TqdDateTimePanel::GetDateTimeString() {
-  return pattern_.Format(timeSource_ == tsUTC ? NowUTC() : Now());
-}
+AnsiString TqdDateTimePanel::GetDateTimeString() { return pattern_.Format(timeSource_ == tsUTC ? NowUTC() : Now()); }
 
 void TqdDateTimePanel::DrawClock() {
   if (!HandleAllocated()) return;

@@ -9,7 +9,7 @@
 enum TTimeSource { tsUTC, tsLocal };
 
 class TqdDateTimePanel : public TqdCustomPanel {
-public:
+ public:
   explicit TqdDateTimePanel(TComponent* AOwner);
   ~TqdDateTimePanel() override;
 
@@ -56,14 +56,14 @@ public:
 
   void WndProc(TMessage& Message) override;
 
-protected:
+ protected:
   void CreateWnd() override;
   void DestroyWnd() override;
   void Paint() override;
   // Draws the clock over what it showed.
   void DrawClock();
 
-private:
+ private:
   template <class T>
   void SetFormat(T& Field, T Value) {
     if (StoreChanged(Field, Value)) UpdateFormat();

@@ -3,7 +3,7 @@
 #include "TqdCustomEdit.h"
 
 class TqdEdit : public TqdCustomEdit {
-public:
+ public:
   using TqdCustomEdit::TqdCustomEdit;
 };
 

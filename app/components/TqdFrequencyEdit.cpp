@@ -258,12 +258,8 @@ void TqdFrequencyEdit::SetEditRect() {
 
 void TqdFrequencyEdit::WndProc(TMessage& Message) {
   switch (Message.Msg) {
-    case WM_PAINT:
-      Paint(Message);
-      return;
-    case WM_ERASEBKGND:
-      Message.Result = 1;
-      return;
+    case WM_PAINT: Paint(Message); return;
+    case WM_ERASEBKGND: Message.Result = 1; return;
     case WM_SETFOCUS:
       TqdAlignEdit::WndProc(Message);
       SetEditRect();

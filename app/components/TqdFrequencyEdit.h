@@ -13,7 +13,7 @@
 #include "vcl/Canvas.h"
 
 class TqdFrequencyEdit : public TqdAlignEdit {
-public:
+ public:
   explicit TqdFrequencyEdit(TComponent* AOwner);
 
   // The stored value; it is never re-read from the text.
@@ -71,7 +71,7 @@ public:
   void WndProc(TMessage& Message) override;
   using TControl::SetText;
 
-protected:
+ protected:
   void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
   void KeyDown(WORD& Key, TShiftState Shift) override;
@@ -90,7 +90,7 @@ protected:
   void SetEditRect();
   TWinControl*& ExitControlSlot() { return exitControl_.Slot(); }
 
-private:
+ private:
   bool UndefinedShows(int64_t Value) const { return Value == undefValue_ && displayUndefValueText_; }
   TFrequencyUnit DisplayUnit() const;
   void Reformat();

@@ -10,7 +10,7 @@ using TOnChanging = TClosure<void(TObject* Sender, int Value, bool& Allow)>;
 using TOnTranslate = TClosure<void(TObject* Sender, const AnsiString& Str, int& Val)>;
 
 class TqdIntEdit : public TqdCustomEdit {
-public:
+ public:
   explicit TqdIntEdit(TComponent* AOwner);
 
   int Value() const { return value_; }
@@ -43,7 +43,7 @@ public:
 
   void WndProc(TMessage& Message) override;
 
-protected:
+ protected:
   void CreateParams(TCreateParams& Params) override;
   void KeyDown(WORD& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
@@ -53,7 +53,7 @@ protected:
   bool UndefinedShows(int Value) const { return Value == undefValue_ && displayUndefValueText_; }
   TWinControl*& ExitControlSlot() { return exitControl_.Slot(); }
 
-private:
+ private:
   void ShowText(int Value);
   void Commit();
 

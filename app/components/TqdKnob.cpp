@@ -137,12 +137,8 @@ void TqdKnob::SetTickStartPercent(int Value) { SetClamped(tickStartPercent_, Val
 void TqdKnob::SetTickStopPercent(int Value) { SetClamped(tickStopPercent_, Value, 0, 100, kBody); }
 void TqdKnob::SetSmallKnobPercent(int Value) { SetClamped(smallKnobPercent_, Value, 0, 100, kDimple); }
 void TqdKnob::SetSmallKnobStopPercent(int Value) { SetClamped(smallKnobStopPercent_, Value, 0, 100, kDimplePos); }
-void TqdKnob::SetSmallKnobBevelWidth(int Value) {
-  SetClamped(smallKnobBevelWidth_, Value, 0, kNoLimit, kDimpleBitmap);
-}
-void TqdKnob::SetSmallKnobShadowOffset(int Value) {
-  SetClamped(smallKnobShadowOffset_, Value, 0, 360, kDimpleBitmap);
-}
+void TqdKnob::SetSmallKnobBevelWidth(int Value) { SetClamped(smallKnobBevelWidth_, Value, 0, kNoLimit, kDimpleBitmap); }
+void TqdKnob::SetSmallKnobShadowOffset(int Value) { SetClamped(smallKnobShadowOffset_, Value, 0, 360, kDimpleBitmap); }
 
 void TqdKnob::SetKnobColor(TColor Value) {
   if (Value == knobColor_) return;
@@ -395,9 +391,7 @@ void TqdKnob::WndProc(TMessage& Message) {
     // held button no longer turns it.
     case WM_CANCELMODE:
     case WM_KILLFOCUS:
-    case WM_DESTROY:
-      StopRepeat();
-      break;
+    case WM_DESTROY: StopRepeat(); break;
     case CM_ENABLEDCHANGED:
       if (!Enabled()) StopRepeat();
       break;

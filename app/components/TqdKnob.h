@@ -30,7 +30,7 @@ bool KnobTimerWanted(UINT_PTR Timer, TCursor Cursor, TShiftState Shift);
 bool KnobButtonHeld(TShiftState Shift);
 
 class TqdKnob : public TCustomControl {
-public:
+ public:
   explicit TqdKnob(TComponent* AOwner);
   ~TqdKnob() override;
 
@@ -87,7 +87,7 @@ public:
 
   void WndProc(TMessage& Message) override;
 
-protected:
+ protected:
   void CreateWnd() override;
   void Paint() override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
@@ -99,7 +99,7 @@ protected:
   void SetSmallKnobPos();
   void PrepareSmallKnob();
 
-private:
+ private:
   // The cursor a point of the client area calls for.
   TCursor CursorAt(int X, int Y);
   void RunTimer(UINT_PTR Id, bool Wanted);

@@ -39,8 +39,8 @@ void TqdListBox::DestroyWnd() {
     const LRESULT n = MultiSelect() ? SendMessageA(Handle(), LB_GETSELCOUNT, 0, 0) : 0;
     if (n > 0) {
       saved_.selection.resize(static_cast<size_t>(n));
-      const LRESULT got =
-          SendMessageA(Handle(), LB_GETSELITEMS, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(saved_.selection.data()));
+      const LRESULT got = SendMessageA(Handle(), LB_GETSELITEMS, static_cast<WPARAM>(n),
+                                       reinterpret_cast<LPARAM>(saved_.selection.data()));
       saved_.selection.resize(static_cast<size_t>(std::max<LRESULT>(0, got)));
     }
   }

@@ -16,7 +16,7 @@
 using TOnApiDropFiles = TClosure<void(TObject* Sender, TPoint P, TStringList*& Files)>;
 
 class TqdListBox : public TCustomListBox {
-public:
+ public:
   explicit TqdListBox(TComponent* AOwner);
   ~TqdListBox() override;
 
@@ -34,13 +34,13 @@ public:
 
   void WndProc(TMessage& Message) override;
 
-protected:
+ protected:
   void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
   void DestroyWnd() override;
   bool HasStrings() const override { return false; }
 
-private:
+ private:
   void DrawShadowIfOwn();
   void DropFiles(HDROP Drop);
 

@@ -4,7 +4,7 @@
 #include "TqdCustomPanel.h"
 
 class TqdPanel : public TqdCustomPanel {
-public:
+ public:
   explicit TqdPanel(TComponent* AOwner);
 
   // Cuts a caption that does not fit with an ellipsis.
@@ -24,10 +24,10 @@ public:
 
   void WndProc(TMessage& Message) override;
 
-protected:
+ protected:
   void Paint() override;
 
-private:
+ private:
   bool abbreviate_ = false;
   TAlignment alignment_ = taCenter;
   int indent_ = 0;

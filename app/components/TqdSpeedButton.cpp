@@ -178,15 +178,9 @@ void TqdSpeedButton::WndProc(TMessage& Message) {
       TGraphicControl::WndProc(Message);
       if (down_) DblClick();
       return;
-    case CM_ENABLEDCHANGED:
-      Repaint();
-      return;
-    case CM_BUTTONPRESSED:
-      ButtonPressed(Message);
-      return;
-    case CM_CANCELMODE:
-      CancelPress();
-      return;
+    case CM_ENABLEDCHANGED: Repaint(); return;
+    case CM_BUTTONPRESSED: ButtonPressed(Message); return;
+    case CM_CANCELMODE: CancelPress(); return;
     case CM_DIALOGCHAR:
       if (IsAccel(static_cast<WORD>(Message.WParam), Caption()) && Enabled() && Visible() && Parent() &&
           Parent()->Showing()) {

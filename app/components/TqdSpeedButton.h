@@ -11,7 +11,7 @@
 #include "vcl/GraphicControl.h"
 
 class TqdSpeedButton : public TGraphicControl {
-public:
+ public:
   explicit TqdSpeedButton(TComponent* AOwner);
   ~TqdSpeedButton() override;
 
@@ -79,7 +79,7 @@ public:
 
   void WndProc(TMessage& Message) override;
 
-protected:
+ protected:
   enum TVisualState { vsUp = 0, vsDisabled = 1, vsPressed = 2, vsDown = 3 };
 
   void Paint() override;
@@ -96,7 +96,7 @@ protected:
   // The hidden window whose timer drives the auto-repeat.
   HWND RepeatWindow() const { return repeatWnd_; }
 
-private:
+ private:
   template <class T>
   void SetAndInvalidate(T& Field, T Value) {
     if (StoreChanged(Field, Value)) Invalidate();

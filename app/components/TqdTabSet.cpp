@@ -136,8 +136,8 @@ int TqdTabSet::VisibleTabs() {
 
 int TqdTabSet::AdjustBevel() {
   const TRect c = ClientRect();
-  const int b = std::min({bevelWidth_, static_cast<int>(c.Width() / 2), static_cast<int>(c.Height() / 2), tabWidth_,
-                          tabHeight_ / 2});
+  const int b = std::min(
+      {bevelWidth_, static_cast<int>(c.Width() / 2), static_cast<int>(c.Height() / 2), tabWidth_, tabHeight_ / 2});
   return std::max(b, 0);
 }
 

@@ -14,7 +14,7 @@ enum TScrollerPos { spTop, spBottom };
 using TDrawTabEvent = TClosure<void(TObject* Control, int Index, const TRect& R, bool Active)>;
 
 class TqdTabSet : public TCustomControl {
-public:
+ public:
   explicit TqdTabSet(TComponent* AOwner);
   ~TqdTabSet() override;
 
@@ -78,7 +78,7 @@ public:
   TNotifyEvent OnChange;
   TDrawTabEvent OnDraw;
 
-protected:
+ protected:
   void Paint() override;
   void AdjustClientRect(TRect& Rect) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
@@ -92,7 +92,7 @@ protected:
   // The button pressed and not yet released (-1: none).
   int PressedButton() const { return pressedButton_; }
 
-private:
+ private:
   // The cell of tab row position Index - first, before the bevel.
   TRect TabCell(int Index);
   TRect TabRow();

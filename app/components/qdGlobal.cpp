@@ -26,7 +26,7 @@ BYTE ToByte(int v) { return static_cast<BYTE>(std::clamp(v, 0, 255)); }
 
 // A pen of one colour selected into a DC for one line, then deleted.
 class ScopedPen {
-public:
+ public:
   ScopedPen(HDC dc, COLORREF color) : dc_(dc), pen_(CreatePen(PS_SOLID, 1, color)) { old_ = SelectObject(dc_, pen_); }
   ~ScopedPen() {
     SelectObject(dc_, old_);
@@ -35,7 +35,7 @@ public:
   ScopedPen(const ScopedPen&) = delete;
   ScopedPen& operator=(const ScopedPen&) = delete;
 
-private:
+ private:
   HDC dc_;
   HPEN pen_;
   HGDIOBJ old_;
@@ -122,8 +122,10 @@ void DrawNCAround(HWND Wnd, TColor Color, int Offset, RECT client) {
 
   HDC dc = GetWindowDC(Wnd);
   if (!dc) return;
-  for (int i = 0; i < left; ++i) Line(dc, GetColorShadow(Color, Offset, -left, i + 1), wl + i, wt + i, wl + i, wb - i - 1);
-  for (int i = 0; i < top; ++i) Line(dc, GetColorShadow(Color, Offset, -top, i + 1), wl + i, wt + i, wr - i - 1, wt + i);
+  for (int i = 0; i < left; ++i)
+    Line(dc, GetColorShadow(Color, Offset, -left, i + 1), wl + i, wt + i, wl + i, wb - i - 1);
+  for (int i = 0; i < top; ++i)
+    Line(dc, GetColorShadow(Color, Offset, -top, i + 1), wl + i, wt + i, wr - i - 1, wt + i);
   for (int i = 0; i < right; ++i)
     Line(dc, GetColorShadow(Color, Offset, right, i + 1), wr - i - 1, wt + i, wr - i - 1, wb - i);
   for (int i = 0; i < bottom; ++i)

@@ -51,12 +51,9 @@ void AppendAutoSteps(const std::string& bytes, TList& list) {
     // A damaged record: go on where a good record of either size follows,
     // else by the size of the records before, so that one bad byte never
     // puts the rest of the file out of step.
-    if (KindAt(bytes, pos + sizeof(TAutoStepRecord)) != Kind::None)
-      pos += sizeof(TAutoStepRecord);
-    else if (KindAt(bytes, pos + OLD_SIZE) != Kind::None)
-      pos += OLD_SIZE;
-    else
-      pos += stride;
+    if (KindAt(bytes, pos + sizeof(TAutoStepRecord)) != Kind::None) pos += sizeof(TAutoStepRecord);
+    else if (KindAt(bytes, pos + OLD_SIZE) != Kind::None) pos += OLD_SIZE;
+    else pos += stride;
   }
 }
 

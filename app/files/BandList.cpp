@@ -13,13 +13,13 @@ namespace {
 
 // The file writes numbers with '.', whatever the user's locale says.
 class TPointSeparator {
-public:
+ public:
   TPointSeparator() : saved_(DecimalSeparator) { DecimalSeparator = '.'; }
   ~TPointSeparator() { DecimalSeparator = saved_; }
   TPointSeparator(const TPointSeparator&) = delete;
   TPointSeparator& operator=(const TPointSeparator&) = delete;
 
-private:
+ private:
   char saved_;
 };
 
@@ -84,12 +84,9 @@ int FindBand(const TList& list, int64_t frequency, int first, int last) {
   while (first <= last) {
     const int middle = first + (last - first) / 2;
     const TBandRecord* band = RecordAt<TBandRecord>(list, middle);
-    if (static_cast<uint64_t>(band->Lower) > f)
-      last = middle - 1;
-    else if (static_cast<uint64_t>(band->Upper) < f)
-      first = middle + 1;
-    else
-      return middle;
+    if (static_cast<uint64_t>(band->Lower) > f) last = middle - 1;
+    else if (static_cast<uint64_t>(band->Upper) < f) first = middle + 1;
+    else return middle;
   }
   return -1;
 }

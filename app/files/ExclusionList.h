@@ -1,9 +1,9 @@
 #pragma once
 // The exclusions and their file (.k7e).
+#include "DiskFileRead.h"
 #include "ListFileNames.h"
 #include "ListRecords.h"
 #include "vcl/List.h"
-#include "DiskFileRead.h"
 
 // Appends the receiver's exclusions (or the fallback file's) to the list.
 // Answers how the receiver's own file was read: one that exists but could

@@ -87,8 +87,8 @@ void ReadApplication(TIniFile& ini, const AnsiString& s, const AnsiString& demod
 }
 
 void ReadScanner(TIniFile& ini, const AnsiString& s, TK7Settings& t) {
-  t.DelayMs = static_cast<int>(std::clamp(ini.ReadInteger(s, "DelayTime", 5) * 1000LL,
-                                           static_cast<long long>(INT_MIN), static_cast<long long>(INT_MAX)));
+  t.DelayMs = static_cast<int>(std::clamp(ini.ReadInteger(s, "DelayTime", 5) * 1000LL, static_cast<long long>(INT_MIN),
+                                          static_cast<long long>(INT_MAX)));
   t.ResumeRule = ini.ReadBool(s, "OnLost", true) ? 1 : 0;
   t.MemGroups = ini.ReadInteger(s, "MemGroups", 0);
   t.EnableGroups = ini.ReadBool(s, "EnableGroups", false);

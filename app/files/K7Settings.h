@@ -9,9 +9,9 @@
 
 #include "vcl/System.h"
 
-extern const char* const SETTINGS_FILE;         // "ovk751.ini": in the Windows folder
-extern const char* const DEFAULT_CAL_FILE;      // "ovk751.cal"
-extern const char* const DEFAULT_MEMORY_FILE;   // "K7memory.k7m"
+extern const char* const SETTINGS_FILE;        // "ovk751.ini": in the Windows folder
+extern const char* const DEFAULT_CAL_FILE;     // "ovk751.cal"
+extern const char* const DEFAULT_MEMORY_FILE;  // "K7memory.k7m"
 constexpr int MIN_SCOPE_HEIGHT = 170;
 constexpr int RESOLUTION_COUNT = 10;
 
@@ -32,7 +32,7 @@ struct TK7Settings {
   bool Attenuator = false;
   int Squelch = -130;  // dBm
   bool Power = true;
-  int IFGain = 60;  // dB
+  int IFGain = 60;    // dB
   bool Mute = false;  // Mute is only written; Volume and Mode are not applied
                       // at the start, only written back when nothing set them
   int Volume = 0;
@@ -53,9 +53,9 @@ struct TK7Settings {
   bool LocalTime = false;  // key TimeSource: "Local" rather than "UTC"
 
   // "Scanner-"
-  int DelayMs = 5000;   // stored in whole seconds
-  int ResumeRule = 1;   // stored as rule <> 0, so it loads as 1 or 0
-  int MemGroups = 0;    // group k at bit 16 - k
+  int DelayMs = 5000;  // stored in whole seconds
+  int ResumeRule = 1;  // stored as rule <> 0, so it loads as 1 or 0
+  int MemGroups = 0;   // group k at bit 16 - k
   bool EnableGroups = false;
   bool StopOnFound = false;
   int ScanKind = 0;  // 0 Search, 1 Range, 2 Memory

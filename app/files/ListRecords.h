@@ -17,9 +17,9 @@ struct TMemoryRecord {
   int64_t Frequency;  // Hz
   uint32_t Groups;    // group g (1..16) at bit 16 - g
   int32_t Reserved;
-  int32_t Hotkey;     // 2..12 = F2..F12; 0 and 1 = none
-  uint32_t Flags;     // MEMORY_* bits, priority in bits 29..31
-  int32_t Squelch;    // dBm
+  int32_t Hotkey;   // 2..12 = F2..F12; 0 and 1 = none
+  uint32_t Flags;   // MEMORY_* bits, priority in bits 29..31
+  int32_t Squelch;  // dBm
   int32_t Mode;
   char Callsign[12];
   char Comment[32];

@@ -2,9 +2,9 @@
 
 #include <climits>
 #include <cstring>
+#include <string>
 #include <unordered_set>
 #include <vector>
-#include <string>
 
 #include "ListSort.h"
 #include "RecordFile.h"
@@ -21,14 +21,14 @@ using TNumbers = std::unordered_set<int>;
 // 1..9999, then above 9999 only when all of those are taken; 0 when none is
 // left. The numbers only grow, so a whole load takes one walk.
 class TFreeNumbers {
-public:
+ public:
   explicit TFreeNumbers(const TNumbers& reserved) : reserved_(reserved) {}
   int Next() {
     while (next_ <= INT_MAX && reserved_.count(static_cast<int>(next_))) ++next_;
     return next_ <= INT_MAX ? static_cast<int>(next_++) : 0;
   }
 
-private:
+ private:
   const TNumbers& reserved_;
   int64_t next_ = 1;
 };
@@ -127,12 +127,9 @@ int IndexOfMemory(const TList& list, int number, int first, int last) {
   while (first < last) {
     const int middle = (first + last) / 2;
     const int at = MemoryAt(list, middle)->Number;
-    if (number < at)
-      last = middle - 1;
-    else if (number > at)
-      first = middle + 1;
-    else
-      return middle;
+    if (number < at) last = middle - 1;
+    else if (number > at) first = middle + 1;
+    else return middle;
   }
   return first == last && MemoryAt(list, first)->Number == number ? first : -1;
 }
@@ -141,4 +138,3 @@ void SortMemories(TList& list) {
   StableSortList<TMemoryRecord>(list,
                                 [](const TMemoryRecord& a, const TMemoryRecord& b) { return a.Number < b.Number; });
 }
-

@@ -37,9 +37,6 @@ void MarkHotkeysInUse(const TList& list, THotkeyInUse& hotkeys);
 int FindMemory(const TList& list, int number);
 // Binary search of a list sorted by number over first..last; -1 when none.
 int IndexOfMemory(const TList& list, int number, int first, int last);
-inline int IndexOfMemory(const TList& list, int number) {
-  return IndexOfMemory(list, number, 0, list.Count() - 1);
-}
+inline int IndexOfMemory(const TList& list, int number) { return IndexOfMemory(list, number, 0, list.Count() - 1); }
 // Orders the list by number; channels with equal numbers keep their order.
 void SortMemories(TList& list);
-

@@ -5,7 +5,7 @@
 #include <windows.h>
 
 class TMonitorLayout {
-public:
+ public:
   virtual ~TMonitorLayout() = default;
   virtual bool OnMonitor(POINT p) const = 0;
   // Work area of the monitor nearest to the rectangle.
@@ -14,7 +14,7 @@ public:
 
 // The system's monitors.
 class TSystemMonitors : public TMonitorLayout {
-public:
+ public:
   bool OnMonitor(POINT p) const override;
   RECT NearestWorkArea(const RECT& r) const override;
 };

@@ -35,9 +35,7 @@ void StoreRecordSum(void* record, size_t size, size_t sumOffset) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(sum >> (8 * i));
 }
 
-TDiskRead ReadListFile(const AnsiString& fileName, std::string& bytes) {
-  return ReadDiskFile(fileName.c_str(), bytes);
-}
+TDiskRead ReadListFile(const AnsiString& fileName, std::string& bytes) { return ReadDiskFile(fileName.c_str(), bytes); }
 
 TDiskRead ReadListFile(const AnsiString& fileName, const AnsiString& fallback, std::string& bytes) {
   const TDiskRead own = ReadListFile(fileName, bytes);
@@ -45,9 +43,7 @@ TDiskRead ReadListFile(const AnsiString& fileName, const AnsiString& fallback, s
   return own;
 }
 
-
-bool WriteRecords(const AnsiString& fileName, const TList& list, size_t size, size_t sumOffset,
-                  bool stopAtFailure) {
+bool WriteRecords(const AnsiString& fileName, const TList& list, size_t size, size_t sumOffset, bool stopAtFailure) {
   FilePtr f(std::fopen(fileName.c_str(), "wb"));
   if (!f) return false;
   bool ok = true;

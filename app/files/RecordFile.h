@@ -52,8 +52,7 @@ void AppendRecords(const std::string& bytes, TList& list) {
 // word (stored in the record too). True when the file was created, every
 // record written and the file closed cleanly. stopAtFailure ends at the
 // first record that cannot be written; otherwise the rest is still tried.
-bool WriteRecords(const AnsiString& fileName, const TList& list, size_t size, size_t sumOffset,
-                  bool stopAtFailure);
+bool WriteRecords(const AnsiString& fileName, const TList& list, size_t size, size_t sumOffset, bool stopAtFailure);
 
 template <class T>
 bool WriteRecords(const AnsiString& fileName, const TList& list, bool stopAtFailure = false) {

@@ -55,13 +55,13 @@ TAutostepForm::TAutostepForm(TComponent* AOwner) : TForm(AOwner) {
 
   const int top = height - kButtonRow + 4;
   qdSpeedButton2 = RowListButton(this, "qdSpeedButton2", width - 4 * 88, top, "New",
-                          TNotifyEvent(this, &TAutostepForm::qdSpeedButton2Click));
+                                 TNotifyEvent(this, &TAutostepForm::qdSpeedButton2Click));
   qdSpeedButton4 = RowListButton(this, "qdSpeedButton4", width - 3 * 88, top, "Edit",
-                          TNotifyEvent(this, &TAutostepForm::qdSpeedButton4Click));
+                                 TNotifyEvent(this, &TAutostepForm::qdSpeedButton4Click));
   qdSpeedButton3 = RowListButton(this, "qdSpeedButton3", width - 2 * 88, top, "Delete",
-                          TNotifyEvent(this, &TAutostepForm::qdSpeedButton3Click));
+                                 TNotifyEvent(this, &TAutostepForm::qdSpeedButton3Click));
   qdSpeedButton1 = RowListButton(this, "qdSpeedButton1", width - 88, top, "Close",
-                          TNotifyEvent(this, &TAutostepForm::qdSpeedButton1Click));
+                                 TNotifyEvent(this, &TAutostepForm::qdSpeedButton1Click));
   OnKeyDown = TKeyEvent(this, &TAutostepForm::FormKeyDown);
   OnResize = TNotifyEvent(this, &TAutostepForm::FormResize);
 }

@@ -148,8 +148,8 @@ void TDebugForm::BuildSMeterPage() {
     const char* Text;
     int Min, Max, Value;
   };
-  const Field fields[] = {{&myIntEdit1, "RX gain", 600, 850, 650},     {&myIntEdit2, "AGC start", 300, 990, 800},
-                          {&myIntEdit3, "AGC mid", 300, 920, 300},     {&myIntEdit4, "AGC end", 300, 920, 450},
+  const Field fields[] = {{&myIntEdit1, "RX gain", 600, 850, 650},       {&myIntEdit2, "AGC start", 300, 990, 800},
+                          {&myIntEdit3, "AGC mid", 300, 920, 300},       {&myIntEdit4, "AGC end", 300, 920, 450},
                           {&myIntEdit5, "Drop Level", -950, -700, -950}, {&myIntEdit6, "Man Gain", 0, 63, 9}};
   for (int i = 0; i < 6; ++i) {
     // "Man Gain" sits apart, with its own Write.

@@ -33,7 +33,7 @@ struct OlderCalibration {
   uint16_t agcMid = 0;
   uint16_t agcEnd = 0;
   int16_t dropLevel = 0;
-  int16_t rxGain = 0;   // word 7
+  int16_t rxGain = 0;  // word 7
   uint16_t word8 = 0;
   uint32_t refClock = 0;
 };

@@ -55,10 +55,10 @@ TOpenForm::TOpenForm(TComponent* AOwner) : TForm(AOwner) {
   qdListBox1->OnKeyDown = TKeyEvent(this, &TOpenForm::ListKeyDown);
   Label1 = MakeLabel(this, this, "Label1", 138, 8, 184, 90, "");
   Label1->SetWordWrap(true);
-  qdSpeedButton1 = MakeButton(this, this, "qdSpeedButton1", 138, 116, 86, 26, "Select",
-                              TNotifyEvent(this, &TOpenForm::SelectClick));
-  qdSpeedButton3 = MakeButton(this, this, "qdSpeedButton3", 236, 116, 86, 26, "Exit",
-                              TNotifyEvent(this, &TOpenForm::ExitClick));
+  qdSpeedButton1 =
+      MakeButton(this, this, "qdSpeedButton1", 138, 116, 86, 26, "Select", TNotifyEvent(this, &TOpenForm::SelectClick));
+  qdSpeedButton3 =
+      MakeButton(this, this, "qdSpeedButton3", 236, 116, 86, 26, "Exit", TNotifyEvent(this, &TOpenForm::ExitClick));
   OnKeyDown = TKeyEvent(this, &TOpenForm::ListKeyDown);
 }
 
@@ -78,8 +78,8 @@ int TOpenForm::SelectReceiver(const RADIO_INFO* Records, int Count) {
 void TOpenForm::ShowDetails(int Row) {
   if (Row < 0 || Row >= count_) return;
   const RADIO_INFO& r = records_[Row];
-  Label1->SetCaption("Product name: " + Fixed(r.model, sizeof r.model) + "\nMin freq: " +
-                     std::to_string(r.minFrequency) + "\nMax freq: " + std::to_string(r.maxFrequency));
+  Label1->SetCaption("Product name: " + Fixed(r.model, sizeof r.model) +
+                     "\nMin freq: " + std::to_string(r.minFrequency) + "\nMax freq: " + std::to_string(r.maxFrequency));
 }
 
 void TOpenForm::DrawRow(TWinControl*, int Index, TRect Rect, TOwnerDrawState State) {
@@ -183,8 +183,8 @@ TAboutForm::TAboutForm(TComponent* AOwner, TmyK7* Receiver) : TForm(AOwner), rec
   }
   Label1->Font()->SetSize(12);
   Image1->OnMouseMove = TMouseMoveEvent(this, &TAboutForm::DragMove);
-  qdSpeedButton1 = MakeButton(this, Image1, "qdSpeedButton1", 170, 236, 80, 26, "OK",
-                              TNotifyEvent(this, &TAboutForm::OkClick));
+  qdSpeedButton1 =
+      MakeButton(this, Image1, "qdSpeedButton1", 170, 236, 80, 26, "OK", TNotifyEvent(this, &TAboutForm::OkClick));
   qdSpeedButton1->SetParentFont(false);
   qdSpeedButton1->Font()->SetSize(textSize);
   qdSpeedButton1->Font()->SetColor(clBlack);

@@ -43,8 +43,7 @@ TExclusionForm::TExclusionForm(TComponent* AOwner) : TForm(AOwner) {
   SetClientSize(248, 104);
   myFrequencyEdit1 = FrequencyField(this, "myFrequencyEdit1", "From", 8, myUpDown1, "myUpDown1");
   myFrequencyEdit2 = FrequencyField(this, "myFrequencyEdit2", "To", 38, myUpDown2, "myUpDown2");
-  qdSpeedButton1 =
-      Button(this, this, "qdSpeedButton1", 64, 72, 84, "OK", TNotifyEvent(this, &TExclusionForm::OkClick));
+  qdSpeedButton1 = Button(this, this, "qdSpeedButton1", 64, 72, 84, "OK", TNotifyEvent(this, &TExclusionForm::OkClick));
   qdSpeedButton2 =
       Button(this, this, "qdSpeedButton2", 156, 72, 84, "Cancel", TNotifyEvent(this, &TExclusionForm::CancelClick));
   OnKeyPress = TKeyPressEvent(this, &TExclusionForm::FormKeyPress);

@@ -54,10 +54,9 @@ TExclusionsForm::TExclusionsForm(TComponent* AOwner) : TForm(AOwner) {
   qdSpeedButton6 = Toggle(this, this, "qdSpeedButton6", 4, 236, 292, "Enable excluding while scanning", 6, true);
   qdSpeedButton6->SetAnchors(akLeft | akRight | akBottom);
   const char* captions[4] = {"Add", "Remove", "Edit", "Close"};
-  const TNotifyEvent clicks[4] = {TNotifyEvent(this, &TExclusionsForm::AddClick),
-                                  TNotifyEvent(this, &TExclusionsForm::RemoveClick),
-                                  TNotifyEvent(this, &TExclusionsForm::EditClick),
-                                  TNotifyEvent(this, &TExclusionsForm::CloseClick)};
+  const TNotifyEvent clicks[4] = {
+      TNotifyEvent(this, &TExclusionsForm::AddClick), TNotifyEvent(this, &TExclusionsForm::RemoveClick),
+      TNotifyEvent(this, &TExclusionsForm::EditClick), TNotifyEvent(this, &TExclusionsForm::CloseClick)};
   TqdSpeedButton** buttons[4] = {&qdSpeedButton1, &qdSpeedButton2, &qdSpeedButton3, &qdSpeedButton4};
   for (int i = 0; i < 4; ++i) {
     *buttons[i] = Button(this, this, Numbered("qdSpeedButton", i + 1), 4 + i * 74, 268, 70, captions[i], clicks[i]);
@@ -146,8 +145,8 @@ void TExclusionsForm::RemoveClick(TObject*) {
   const int index = qdListBox1->ItemIndex();
   TExclusionRecord* e = Entry(index);
   if (!e) return;
-  if (ShowMessageBox("Remove the selected exclusion ?", "Remove exclusion",
-                     MB_ICONQUESTION | MB_YESNO | MB_TOPMOST) != IDYES)
+  if (ShowMessageBox("Remove the selected exclusion ?", "Remove exclusion", MB_ICONQUESTION | MB_YESNO | MB_TOPMOST) !=
+      IDYES)
     return;
   delete e;
   list_->Delete(index);

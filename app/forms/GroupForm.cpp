@@ -25,8 +25,7 @@ TGroupForm::TGroupForm(TComponent* AOwner) : TForm(AOwner) {
   qdPanel1 = MakeControl<TqdPanel>(this, this, "qdPanel1", 8, 26, 356, 30);
   qdPanel1->SetColor(kFace);
   for (int g = 1; g <= MEMORY_GROUPS; ++g) {
-    TqdSpeedButton* b = Toggle(this, qdPanel1, Numbered("qdSpeedButton", g), 4 + (g - 1) * 22, 4, 20,
-                               "", g, true);
+    TqdSpeedButton* b = Toggle(this, qdPanel1, Numbered("qdSpeedButton", g), 4 + (g - 1) * 22, 4, 20, "", g, true);
     b->SetCaption(std::to_string(g));
     b->SetFontColorDown(MemoryGroupColor(g, true));
     GroupButtons[g - 1] = b;

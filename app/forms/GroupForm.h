@@ -10,11 +10,11 @@ class TGroupForm : public TForm {
   explicit TGroupForm(TComponent* AOwner);
   ~TGroupForm() override;
 
-  TqdPanel* qdPanel1;                 // the group buttons
-  TqdSpeedButton* GroupButtons[16];   // qdSpeedButton1..16, captions "1".."16"
-  TqdSpeedButton* qdSpeedButton17;    // Enable group restriction
-  TqdSpeedButton* qdSpeedButton18;    // OK
-  TqdSpeedButton* qdSpeedButton19;    // Cancel
+  TqdPanel* qdPanel1;                // the group buttons
+  TqdSpeedButton* GroupButtons[16];  // qdSpeedButton1..16, captions "1".."16"
+  TqdSpeedButton* qdSpeedButton17;   // Enable group restriction
+  TqdSpeedButton* qdSpeedButton18;   // OK
+  TqdSpeedButton* qdSpeedButton19;   // Cancel
 
  private:
   void OkClick(TObject* Sender);

@@ -1,10 +1,9 @@
 #include "K7unit1.h"
 
-#include "Dialogs.h"
-#include "DebugForm.h"
-#include "StartupArgs.h"
 #include "AutoStepList.h"
 #include "BandList.h"
+#include "DebugForm.h"
+#include "Dialogs.h"
 #include "ExclusionList.h"
 #include "ExclusionsForm.h"
 #include "K7Settings.h"
@@ -12,6 +11,7 @@
 #include "RangesForm.h"
 #include "RecallForm.h"
 #include "ScanSetForm.h"
+#include "StartupArgs.h"
 #include "TmyFreqGraph.h"
 #include "TmyFrequencyEdit.h"
 #include "TmyIntEdit.h"
@@ -231,8 +231,7 @@ void TK7form::FormCreate(TObject*) {
     if (!startup::RefClockArg(ParamStr(i), clock)) continue;
     if (!clock.InRange || !K7->SetRefClk(clock.Hz)) {
       const double mhz = clock.InRange ? clock.Hz / 1000000.0 : clock.Mhz;
-      Box("Failed to set the reference clock to " + FormatFloat("0.######", mhz) + " MHz",
-          MB_ICONWARNING | MB_TOPMOST);
+      Box("Failed to set the reference clock to " + FormatFloat("0.######", mhz) + " MHz", MB_ICONWARNING | MB_TOPMOST);
     }
   }
 

@@ -133,6 +133,7 @@ class TK7form : public TK7formParts, private TSlaveLinkHost, private TScannerHos
   void RecallMemory(int Index);
   // The active VFO takes the receiver's frequency, mode, bandwidth and IF shift.
   void StoreActiveVfo();
+
  private:
   // Sets the shown memory number without recalling that memory.
   void ShowMemoryNumber(int Number);
@@ -141,6 +142,7 @@ class TK7form : public TK7formParts, private TSlaveLinkHost, private TScannerHos
   void StepMemory(int Dir);
   void StepTenMemories(int Dir);
   void PostFrequencyToMaster();
+
  public:
   // ---- end of tuning ----
 
@@ -151,6 +153,7 @@ class TK7form : public TK7formParts, private TSlaveLinkHost, private TScannerHos
   // order; the close writes them back from there.
   void LoadSettings();
   void SaveSettings();
+
  private:
   void ApplyReceiverSettings(const TK7Settings& Settings);
   void ApplyApplicationSettings(const TK7Settings& Settings);
@@ -158,6 +161,7 @@ class TK7form : public TK7formParts, private TSlaveLinkHost, private TScannerHos
   void ApplyScopeSettings(const TK7Settings& Settings);
   void KeepOnMonitors();
   TK7Settings CurrentSettings();
+
  public:
   // ---- end of settings file and shutdown ----
 
@@ -173,8 +177,10 @@ class TK7form : public TK7formParts, private TSlaveLinkHost, private TScannerHos
   void Help2Click(TObject* Sender);
   void Calibrationfile1Click(TObject* Sender);
   void CloseHelp() override;
+
  private:
   void BindPluginEvents();
+
  public:
   // ---- end of plug-in events ----
 
@@ -189,12 +195,14 @@ class TK7form : public TK7formParts, private TSlaveLinkHost, private TScannerHos
   void Clear1Click(TObject* Sender);
   // Band or memory name and memory number for the receiver's frequency.
   void ShowTunedLabel();
+
  private:
   void BindMemoryCommands();
   // Gives the Store and Recall dialogs the list, its file and this window's answers.
   void BindMemoryDialogs();
   void UpdateRecallList();
   void MemoryStored(const TMemoryRecord& Record);
+
  public:
   // ---- end of memory channels ----
 
@@ -203,12 +211,14 @@ class TK7form : public TK7formParts, private TSlaveLinkHost, private TScannerHos
   // the window in SlaveWindow.cpp) ----
   void MSMTimerTimer(TObject* Sender);
   void K7Recording(TObject* Sender, CONST_DEMODSIGNAL State, RECORDINGPARAMS* Params);
+
  private:
   void BindSlaveLink();
   // What the slave link asks of the window.
   void FoldForSlave() override;
   void ShowLinkedScope() override;
   void ReportTuning() override;
+
  public:
   // ---- end of the slave link ----
 
@@ -243,9 +253,9 @@ class TK7form : public TK7formParts, private TSlaveLinkHost, private TScannerHos
   void qdSpeedButton54Click(TObject* Sender);       // next peak
   void qdSpeedButton57AutoRepeat(TObject* Sender);  // peak left
   void qdSpeedButton55AutoRepeat(TObject* Sender);  // peak right
-  void qdSpeedButton51Click(TObject* Sender);  // read from file
-  void qdSpeedButton52Click(TObject* Sender);  // save to file
-  void qdSpeedButton53Click(TObject* Sender);  // print
+  void qdSpeedButton51Click(TObject* Sender);       // read from file
+  void qdSpeedButton52Click(TObject* Sender);       // save to file
+  void qdSpeedButton53Click(TObject* Sender);       // print
   void Printsetup1Click(TObject* Sender);
   void qdSpeedButton24Click(TObject* Sender);  // show / hide the scope
   void qdSpeedButton60Click(TObject* Sender);  // compact strip
@@ -265,6 +275,7 @@ class TK7form : public TK7formParts, private TSlaveLinkHost, private TScannerHos
   void ApplyScopeLayout(int Visible) override;
   // The window's bottom-edge drag, from the application's message hook.
   void ScopeEdgeMessage(MSG& Msg, bool& Handled);
+
  private:
   // What the sweep asks of the window.
   void StopScan() override;
@@ -278,6 +289,7 @@ class TK7form : public TK7formParts, private TSlaveLinkHost, private TScannerHos
   void SetHiddenHeight();
   void SetShownMinHeight();
   void DragHeightTo(int Height, int Floor);
+
  public:
   // ---- end of spectrum scope ----
 
@@ -298,11 +310,13 @@ class TK7form : public TK7formParts, private TSlaveLinkHost, private TScannerHos
   void QLXResumeScanner(TObject* Sender);
   // Loads MemoryFileName into the memory list, which stays sorted by number.
   void LoadMemoryFile();
+
  private:
   // What the scanner asks of the window.
   void StepMemoryChannel(int Dir) override;
   void MemoriesChanged() override;
   void StopSweep() override;
+
  public:
   // ---- end of scanner ----
 

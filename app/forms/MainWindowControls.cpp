@@ -75,8 +75,8 @@ TmyUpDown* UpDown(TComponent* Owner, TWinControl* Parent, int Number, int L, int
   return MakeControl<TmyUpDown>(Owner, Parent, Numbered("myUpDown", Number), L, T, W, H);
 }
 
-TmyIntEdit* IntEdit(TComponent* Owner, TWinControl* Parent, int Number, int L, int T, int W, int H, int Min,
-                    int Max, int Value, const char* Unit = "") {
+TmyIntEdit* IntEdit(TComponent* Owner, TWinControl* Parent, int Number, int L, int T, int W, int H, int Min, int Max,
+                    int Value, const char* Unit = "") {
   return SetUpIntEdit(MakeControl<TmyIntEdit>(Owner, Parent, Numbered("myIntEdit", Number), L, T, W, H), Min, Max,
                       Value, Unit);
 }
@@ -139,7 +139,7 @@ void TK7form::BuildControlPanel() {
   myFrequencyEdit1->OnEnter = TNotifyEvent(this, &TK7form::myFrequencyEdit1Enter);
   // The digit buttons, under their digits in the kHz display with Hz
   // resolution.
-  TmyUpDown** digits[] = {&myUpDown5, &myUpDown6,  &myUpDown7,  &myUpDown8, &myUpDown9,
+  TmyUpDown** digits[] = {&myUpDown5,  &myUpDown6,  &myUpDown7,  &myUpDown8, &myUpDown9,
                           &myUpDown10, &myUpDown11, &myUpDown12, &myUpDown13};
   int step = 100000000;
   for (int i = 0; i < 9; ++i, step /= 10) {
@@ -264,7 +264,8 @@ void TK7form::BuildControlPanel() {
   qdSpeedButton2->SetTag(0);
   qdSpeedButton43->SetTag(18);
   qdSpeedButton2->SetDown(true);
-  for (TqdSpeedButton* b : {qdSpeedButton2, qdSpeedButton43}) b->OnClick = TNotifyEvent(this, &TK7form::qdSpeedButton2Click);
+  for (TqdSpeedButton* b : {qdSpeedButton2, qdSpeedButton43})
+    b->OnClick = TNotifyEvent(this, &TK7form::qdSpeedButton2Click);
   qdPanel12 = Panel(this, qdPanel1, "qdPanel12", 900, 238, 98, 50);
   const struct {
     TqdSpeedButton** Field;
@@ -427,6 +428,6 @@ void TK7form::BuildScopePanel() {
 
   qdPanel2 = Panel(this, qdPanel16, "qdPanel2", 0, 0, kPanelWidth, kScopeHeight - 56);
   qdPanel2->SetAlign(alClient);
-  myFreqGraph1 = MakeControl<TmyFreqGraph>(this, qdPanel2, "myFreqGraph1", 5, 5, kPanelWidth - 10,
-                                           kScopeHeight - 56 - 10);
+  myFreqGraph1 =
+      MakeControl<TmyFreqGraph>(this, qdPanel2, "myFreqGraph1", 5, 5, kPanelWidth - 10, kScopeHeight - 56 - 10);
 }

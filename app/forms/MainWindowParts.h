@@ -113,8 +113,8 @@ class TK7formParts : public TForm {
   TmyQLXserver* QLX;  // the plug-in host, bound to K7
   TMainMenu* MainMenu1;
   TMenuItem *File1, *Memoryfile1, *Calibrationfile1, *Exit1, *Debug1, *Options1, *Scanning1, *Autostepping1,
-      *Stayontop1, *Printsetup1, *Plugins1, *Trunking1, *Demodulators1, *DSP1, *DF1, *Decoders1, *Modetools1,
-      *Help1, *Help2, *About1;
+      *Stayontop1, *Printsetup1, *Plugins1, *Trunking1, *Demodulators1, *DSP1, *DF1, *Decoders1, *Modetools1, *Help1,
+      *Help2, *About1;
   TApplicationEvents* ApplicationEvents1;
   // Control panel and its parts.
   TqdPanel *qdPanel1, *qdPanel3, *qdPanel4, *qdPanel5, *qdPanel6, *qdPanel7, *qdPanel9, *qdPanel10, *qdPanel11,
@@ -124,9 +124,8 @@ class TK7formParts : public TForm {
   TmyFrequencyEdit *myFrequencyEdit1, *myFrequencyEdit2, *myFrequencyEdit3, *myFrequencyEdit4, *myFrequencyEdit5,
       *myFrequencyEdit6, *myFrequencyEdit7, *myFrequencyEdit8;
   TmyIntEdit *myIntEdit1, *myIntEdit2, *myIntEdit3, *myIntEdit4, *myIntEdit5, *myIntEdit6, *myIntEdit7, *myIntEdit8;
-  TmyUpDown *myUpDown1, *myUpDown2, *myUpDown4, *myUpDown5, *myUpDown6, *myUpDown7, *myUpDown8, *myUpDown9,
-      *myUpDown10, *myUpDown11, *myUpDown12, *myUpDown13, *myUpDown14, *myUpDown15, *myUpDown16, *myUpDown18,
-      *myUpDown20;
+  TmyUpDown *myUpDown1, *myUpDown2, *myUpDown4, *myUpDown5, *myUpDown6, *myUpDown7, *myUpDown8, *myUpDown9, *myUpDown10,
+      *myUpDown11, *myUpDown12, *myUpDown13, *myUpDown14, *myUpDown15, *myUpDown16, *myUpDown18, *myUpDown20;
   TqdAlignEdit *qdAlignEdit1, *qdAlignEdit2;
   TmyLabel *myLabel16, *myLabel18, *myLabel23, *myLabel24;
   TqdKnob* qdKnob1;
@@ -136,8 +135,8 @@ class TK7formParts : public TForm {
   TmyFreqGraph* myFreqGraph1;
   TqdSpeedButton *VFObutton1, *VFObutton2, *VFObutton3, *VFObutton4;
   // Receiver controls.
-  TqdSpeedButton *qdSpeedButton1, *qdSpeedButton2, *qdSpeedButton43, *qdSpeedButton4, *qdSpeedButton5,
-      *qdSpeedButton6, *qdSpeedButton22, *qdSpeedButton8, *qdSpeedButton73, *qdSpeedButton74;
+  TqdSpeedButton *qdSpeedButton1, *qdSpeedButton2, *qdSpeedButton43, *qdSpeedButton4, *qdSpeedButton5, *qdSpeedButton6,
+      *qdSpeedButton22, *qdSpeedButton8, *qdSpeedButton73, *qdSpeedButton74;
   // Tuning, steps and memories.
   TqdSpeedButton *qdSpeedButton9, *qdSpeedButton26, *qdSpeedButton27, *qdSpeedButton28, *qdSpeedButton29,
       *qdSpeedButton11, *qdSpeedButton12, *qdSpeedButton13, *qdSpeedButton14, *qdSpeedButton15, *qdSpeedButton25,

@@ -31,8 +31,8 @@ void ApplyStateBlock(TmyK758& K7, const TMSMStateBlock& Block) {
   // to hold what the controls, the settings and the plug-ins can take.
   // A value that is no number, or one at or above 0, leaves the squelch.
   if (std::isfinite(Block.Squelch) && Block.Squelch < 0)
-    K7.SetSquelch(static_cast<int>(std::clamp(Block.Squelch, static_cast<double>(kMinSquelch),
-                                               static_cast<double>(kMaxSquelch))));
+    K7.SetSquelch(static_cast<int>(
+        std::clamp(Block.Squelch, static_cast<double>(kMinSquelch), static_cast<double>(kMaxSquelch))));
   if (Given(Block.AGC)) K7.SetAGC(std::clamp(Block.AGC, 0, kMaxAgc));
   if (Given(Block.IfGainDB)) K7.SetIfGainDB(std::clamp(Block.IfGainDB, 0, kMaxIfGain));
   if (Given(Block.Atten)) K7.SetAtten(Block.Atten != 0 ? 1 : 0);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "DialogFields.h"
+#include "FrequencyFormat.h"
 #include "MakeControl.h"
 #include "MemoryGroups.h"
 #include "ModeNames.h"
@@ -15,13 +16,11 @@
 #include "TqdAlignEdit.h"
 #include "TqdPanel.h"
 #include "TqdSpeedButton.h"
-#include "FrequencyFormat.h"
 #include "vcl/Font.h"
 #include "vcl/Seams.h"
 #include "vcl/SysUtils.h"
 
-const char* const HotkeyNames[13] = {"",   "None", "F2", "F3", "F4",  "F5", "F6",
-                                     "F7", "F8",   "F9", "F10", "F11", "F12"};
+const char* const HotkeyNames[13] = {"", "None", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"};
 TMemoryForm* MemoryForm = nullptr;
 
 namespace {
@@ -131,8 +130,8 @@ TMemoryForm::TMemoryForm(TComponent* AOwner) : TForm(AOwner) {
   myUpDown4 = Spinner(this, "myUpDown4", 358, 206);
   myUpDown4->SetIntEdit(myIntEdit5);
   myIntEdit5->SetUpDownControl(myUpDown4);
-  for (TControl* c : {static_cast<TControl*>(Label9), static_cast<TControl*>(myIntEdit5),
-                      static_cast<TControl*>(myUpDown4)})
+  for (TControl* c :
+       {static_cast<TControl*>(Label9), static_cast<TControl*>(myIntEdit5), static_cast<TControl*>(myUpDown4)})
     c->SetVisible(false);
 
   myLabel1 = DialogLabel(this, "myLabel1", 8, 240, 364, "");
@@ -151,8 +150,8 @@ TMemoryForm::~TMemoryForm() {
 
 void TMemoryForm::ShowPriority() {
   if (myIntEdit5->Visible()) return;
-  for (TControl* c : {static_cast<TControl*>(Label9), static_cast<TControl*>(myIntEdit5),
-                      static_cast<TControl*>(myUpDown4)})
+  for (TControl* c :
+       {static_cast<TControl*>(Label9), static_cast<TControl*>(myIntEdit5), static_cast<TControl*>(myUpDown4)})
     c->SetVisible(true);
   // The file line and the buttons move down under the priority row.
   for (TControl* c : {static_cast<TControl*>(myLabel1), static_cast<TControl*>(qdSpeedButton19),

@@ -43,14 +43,14 @@ class TMemoryForm : public TForm {
   TmyIntEdit* myIntEdit1;  // number
   TmyUpDown* myUpDown1;
   TmyFrequencyEdit* myFrequencyEdit1;
-  TqdAlignEdit* qdAlignEdit1;  // callsign
-  TqdAlignEdit* qdAlignEdit2;  // comments
-  TqdPanel* qdPanel1;          // the group buttons
+  TqdAlignEdit* qdAlignEdit1;        // callsign
+  TqdAlignEdit* qdAlignEdit2;        // comments
+  TqdPanel* qdPanel1;                // the group buttons
   TqdSpeedButton* GroupButtons[16];  // qdSpeedButton1..16
-  TqdSpeedButton* qdSpeedButton17;  // Store mode
-  TqdSpeedButton* qdSpeedButton18;  // Store squelch
-  TqdSpeedButton* qdSpeedButton20;  // Memory scan lockout
-  TqdAlignEdit* qdAlignEdit3;  // hotkey, value in its tag
+  TqdSpeedButton* qdSpeedButton17;   // Store mode
+  TqdSpeedButton* qdSpeedButton18;   // Store squelch
+  TqdSpeedButton* qdSpeedButton20;   // Memory scan lockout
+  TqdAlignEdit* qdAlignEdit3;        // hotkey, value in its tag
   TmyUpDown* myUpDown2;
   TqdAlignEdit* qdAlignEdit4;  // mode, mode index in its tag
   TmyUpDown* myUpDown3;
@@ -59,8 +59,8 @@ class TMemoryForm : public TForm {
   TmyIntEdit* myIntEdit4;  // bandwidth
   TmyIntEdit* myIntEdit5;  // priority
   TmyUpDown* myUpDown4;
-  TmyLabel* Label9;  // "Priority"
-  TmyLabel* myLabel1;  // current file
+  TmyLabel* Label9;                 // "Priority"
+  TmyLabel* myLabel1;               // current file
   TqdSpeedButton* qdSpeedButton19;  // OK
   TqdSpeedButton* qdSpeedButton21;  // Cancel
 

@@ -14,10 +14,7 @@ TNewRangeForm* NewRangeForm = nullptr;
 
 using namespace scandlg;
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 TNewRangeForm::TNewRangeForm(TComponent* AOwner) : TForm(AOwner) {
   SetName("NewRangeForm");
@@ -48,7 +45,8 @@ TNewRangeForm::TNewRangeForm(TComponent* AOwner) : TForm(AOwner) {
   DialogLabel(this, "Label6", 112, 94, 110, "Description");
   qdEdit1 = DialogField<TqdEdit>(this, this, "qdEdit1", 112, 110, 210);
   qdEdit1->SetMaxLength(31);
-  qdSpeedButton1 = Button(this, this, "qdSpeedButton1", 146, 166, 84, "OK", TNotifyEvent(this, &TNewRangeForm::OkClick));
+  qdSpeedButton1 =
+      Button(this, this, "qdSpeedButton1", 146, 166, 84, "OK", TNotifyEvent(this, &TNewRangeForm::OkClick));
   qdSpeedButton2 =
       Button(this, this, "qdSpeedButton2", 238, 166, 84, "Cancel", TNotifyEvent(this, &TNewRangeForm::CancelClick));
   OnKeyPress = TKeyPressEvent(this, &TNewRangeForm::FormKeyPress);

@@ -28,9 +28,9 @@ class TNewRangeForm : public TForm {
   TmyIntEdit* myIntEdit1;              // squelch
   TqdEdit* qdEdit2;                    // mode, mode index in its tag
   TmyUpDown* myUpDown2;
-  TqdEdit* qdEdit1;                    // description
-  TqdSpeedButton* qdSpeedButton1;      // OK
-  TqdSpeedButton* qdSpeedButton2;      // Cancel
+  TqdEdit* qdEdit1;                // description
+  TqdSpeedButton* qdSpeedButton1;  // OK
+  TqdSpeedButton* qdSpeedButton2;  // Cancel
 
   void OkClick(TObject* Sender);
   void CancelClick(TObject* Sender);

@@ -71,7 +71,8 @@ TNewStepForm::TNewStepForm(TComponent* AOwner) : TForm(AOwner) {
   DialogLabel(this, "Label6", 8, 98, 150, "Description");
   qdEdit1 = DialogField<TqdEdit>(this, this, "qdEdit1", 8, 114, 324);
   qdEdit1->SetMaxLength(31);
-  qdSpeedButton1 = Button(this, "qdSpeedButton1", 156, 164, "OK", TNotifyEvent(this, &TNewStepForm::qdSpeedButton1Click));
+  qdSpeedButton1 =
+      Button(this, "qdSpeedButton1", 156, 164, "OK", TNotifyEvent(this, &TNewStepForm::qdSpeedButton1Click));
   qdSpeedButton2 =
       Button(this, "qdSpeedButton2", 248, 164, "Cancel", TNotifyEvent(this, &TNewStepForm::qdSpeedButton2Click));
   OnKeyPress = TKeyPressEvent(this, &TNewStepForm::FormKeyPress);

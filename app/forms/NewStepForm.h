@@ -30,9 +30,9 @@ class TNewStepForm : public TForm {
   TmyIntEdit* myIntEdit1;              // squelch, -1 none
   TqdEdit* qdEdit2;                    // mode, mode index in its tag
   TmyUpDown* myUpDown2;
-  TqdEdit* qdEdit1;                    // description
-  TqdSpeedButton* qdSpeedButton1;      // OK
-  TqdSpeedButton* qdSpeedButton2;      // Cancel
+  TqdEdit* qdEdit1;                // description
+  TqdSpeedButton* qdSpeedButton1;  // OK
+  TqdSpeedButton* qdSpeedButton2;  // Cancel
 
   void myFrequencyEdit1ValueChange(TObject* Sender);
   void myUpDown2Direction(TObject* Sender, int Val);

@@ -119,9 +119,7 @@ void TK7form::QLXMemoryEvent(TObject*, int Cmd, int Value, MEMORYENTRY* Entry, i
       FillEntry(MemoryAt(Memories, index), *Entry);
       Result = 0;
       return;
-    case QLX_CMD_MEMORY_COUNT:
-      Result = Memories.Count();
-      return;
+    case QLX_CMD_MEMORY_COUNT: Result = Memories.Count(); return;
     case QLX_CMD_MEMORY_NEXT: {
       if (Value != -1 && index < 0) return;
       const int next = Value == -1 ? 0 : index + 1;
@@ -134,8 +132,7 @@ void TK7form::QLXMemoryEvent(TObject*, int Cmd, int Value, MEMORYENTRY* Entry, i
       Result = m.Number;
       return;
     }
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -164,8 +161,7 @@ void TK7form::QLXMemoryFileEvent(TObject*, int Cmd, int Size, char* Buffer, int&
       Result = 0;
       return;
     }
-    default:
-      return;
+    default: return;
   }
 }
 

@@ -98,10 +98,9 @@ TRangesForm::TRangesForm(TComponent* AOwner, const TListFileNames& Names) : TFor
   myIntEdit3->SetDisplayUndefValueText(true);
 
   const char* captions[4] = {"New", "Delete", "Edit", "Close"};
-  const TNotifyEvent clicks[4] = {TNotifyEvent(this, &TRangesForm::NewClick),
-                                  TNotifyEvent(this, &TRangesForm::DeleteClick),
-                                  TNotifyEvent(this, &TRangesForm::EditClick),
-                                  TNotifyEvent(this, &TRangesForm::CloseClick)};
+  const TNotifyEvent clicks[4] = {
+      TNotifyEvent(this, &TRangesForm::NewClick), TNotifyEvent(this, &TRangesForm::DeleteClick),
+      TNotifyEvent(this, &TRangesForm::EditClick), TNotifyEvent(this, &TRangesForm::CloseClick)};
   TqdSpeedButton** buttons[4] = {&qdSpeedButton1, &qdSpeedButton2, &qdSpeedButton3, &qdSpeedButton4};
   for (int i = 0; i < 4; ++i) {
     *buttons[i] = Button(this, this, Numbered("qdSpeedButton", i + 1), width - (4 - i) * 88, height - 30, 80,
@@ -169,8 +168,7 @@ void TRangesForm::DrawRangeRow(TCanvas* Canvas, int Index, int Width, int Height
     Canvas->DrawText(Shortened(CellText(Index, c), fits), cell, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   }
   RECT box{(18 - (Height - 2)) / 2 + 1, 1, Height - 2, Height - 2};
-  DrawFrameControl(Canvas->Handle(), &box, DFC_BUTTON,
-                   DFCS_BUTTONCHECK | ((r->Flags & RANGE_OFF) ? 0 : DFCS_CHECKED));
+  DrawFrameControl(Canvas->Handle(), &box, DFC_BUTTON, DFCS_BUTTONCHECK | ((r->Flags & RANGE_OFF) ? 0 : DFCS_CHECKED));
 }
 
 void TRangesForm::ListDrawItem(TWinControl*, int Index, TRect Rect, TOwnerDrawState State) {

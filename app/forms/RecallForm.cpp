@@ -30,8 +30,8 @@ constexpr int kListTop = 20;
 constexpr int kButtonRow = 34;
 // The cells' left ends inside a row, by column.
 constexpr int kColumnX[8] = {0, 30, 150, 200, 250, 350, 420, 480};
-constexpr const char* kHeaders[8] = {"No.", "Frequency", "Mode", "Groups", "Callsign", "Squelch", "Priority",
-                                     "Comments"};
+constexpr const char* kHeaders[8] = {"No.",      "Frequency", "Mode",     "Groups",
+                                     "Callsign", "Squelch",   "Priority", "Comments"};
 constexpr int kGroupBarX = 201;
 
 AnsiString FixedText(const char* Field, size_t Size) { return AnsiString(Field, strnlen(Field, Size)); }
@@ -66,11 +66,11 @@ TRecallForm::TRecallForm(TComponent* AOwner) : TForm(AOwner) {
   qdSpeedButton4->SetAnchors(akLeft | akBottom);
   qdSpeedButton4->SetVisible(false);
   qdSpeedButton3 = RowListButton(this, "qdSpeedButton3", width - 3 * 88, top, "Delete",
-                          TNotifyEvent(this, &TRecallForm::DeleteClick));
-  qdSpeedButton2 = RowListButton(this, "qdSpeedButton2", width - 2 * 88, top, "Edit",
-                          TNotifyEvent(this, &TRecallForm::EditClick));
-  qdSpeedButton1 = RowListButton(this, "qdSpeedButton1", width - 88, top, "Close",
-                          TNotifyEvent(this, &TRecallForm::CloseClick));
+                                 TNotifyEvent(this, &TRecallForm::DeleteClick));
+  qdSpeedButton2 =
+      RowListButton(this, "qdSpeedButton2", width - 2 * 88, top, "Edit", TNotifyEvent(this, &TRecallForm::EditClick));
+  qdSpeedButton1 =
+      RowListButton(this, "qdSpeedButton1", width - 88, top, "Close", TNotifyEvent(this, &TRecallForm::CloseClick));
 
   OnKeyDown = TKeyEvent(this, &TRecallForm::FormKeyDown);
   OnResize = TNotifyEvent(this, &TRecallForm::FormResize);
@@ -159,7 +159,8 @@ void TRecallForm::DrawRecallRow(TCanvas* Canvas, int Index, int Width, int Heigh
   Canvas->Font()->SetColor(Selected ? clYellow : clLime);
   auto cell = [&](TColumn column, int left, int right) {
     TRect r(left, 0, right, Height);
-    Canvas->DrawText(CellText(Index, column), r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+    Canvas->DrawText(CellText(Index, column), r,
+                     DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
   };
   const int last = LastCellRight(Width);
   for (TColumn c : {colNumber, colFrequency, colMode, colCallsign, colSquelch}) cell(c, kColumnX[c], kColumnX[c + 1]);
@@ -221,8 +222,7 @@ void TRecallForm::EditClick(TObject*) {
 void TRecallForm::DeleteClick(TObject*) {
   const int index = qdListBox1->ItemIndex();
   if (!Entry(index)) return;
-  if (ShowMessageBox("Remove frequency ?", ApplicationTitle, MB_ICONQUESTION | MB_YESNO | MB_TOPMOST) != IDYES)
-    return;
+  if (ShowMessageBox("Remove frequency ?", ApplicationTitle, MB_ICONQUESTION | MB_YESNO | MB_TOPMOST) != IDYES) return;
   delete static_cast<TMemoryRecord*>((*list_)[index]);
   list_->Delete(index);
   // The channel's function key is free again.

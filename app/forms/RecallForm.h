@@ -41,7 +41,7 @@ class TRecallForm : public TForm {
   TRecallEvent OnRecall;
 
   TqdListBox* qdListBox1;
-  TmyLabel* Headers[8];  // No. .. Comments, by column
+  TmyLabel* Headers[8];            // No. .. Comments, by column
   TqdSpeedButton* qdSpeedButton1;  // Close
   TqdSpeedButton* qdSpeedButton2;  // Edit
   TqdSpeedButton* qdSpeedButton3;  // Delete

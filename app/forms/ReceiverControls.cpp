@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "K7unit1.h"
+#include "TmyFrequencyEdit.h"
 #include "TmyIntEdit.h"
 #include "TmyLabel.h"
 #include "TmySMeter.h"
@@ -14,7 +15,6 @@
 #include "TqdKnob.h"
 #include "TqdPanel.h"
 #include "TqdSpeedButton.h"
-#include "TmyFrequencyEdit.h"
 #include "vcl/Seams.h"
 #include "vcl/SysUtils.h"
 
@@ -64,9 +64,7 @@ void TK7form::BindReceiverControls() {
   QLX->OnDisableChanged = TNotifyEvent(this, &TK7form::QLXDisable);
 }
 
-void TK7form::PostToMaster(UINT Msg, WPARAM W, LPARAM L) {
-  Slave.Post(Msg, W, L);
-}
+void TK7form::PostToMaster(UINT Msg, WPARAM W, LPARAM L) { Slave.Post(Msg, W, L); }
 
 // ---------------------------------------------------------------------------
 // Control handlers

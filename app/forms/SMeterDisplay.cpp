@@ -86,9 +86,9 @@ void TK7form::UpdateSMeter(DWORD bw, const float* values, int count) {
     if (!bins.Valid) return;
     const DWORD now = TickCount();
     SMeterHistory.SetNewest(smeter::MeasureLevels(values, bins, K7->RecGain), now);
-    const smeter::Levels l = qdSpeedButton77->Down() ? SMeterHistory.Average(now, myIntEdit7->Value())
-                                                     : smeter::Levels{SMeterHistory[0].Rms, SMeterHistory[0].Peak,
-                                                                      SMeterHistory[0].Min};
+    const smeter::Levels l = qdSpeedButton77->Down()
+                                 ? SMeterHistory.Average(now, myIntEdit7->Value())
+                                 : smeter::Levels{SMeterHistory[0].Rms, SMeterHistory[0].Peak, SMeterHistory[0].Min};
     const double peak = CorrectLevel(l.Peak);
     const double rms = CorrectLevel(l.Rms);
     const double lowest = CorrectLevel(l.Min);

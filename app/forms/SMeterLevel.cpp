@@ -26,7 +26,7 @@ Levels History::Average(uint32_t Now, int Seconds) const {
   const uint32_t since = Now - static_cast<uint32_t>(Seconds) * 1000u;
   Levels sum;
   int n = 0;
-  for (; n < count_ && static_cast<int32_t>(entries_[n].Tick - since) > 0; ++n) {
+  for (; n<count_&& static_cast<int32_t>(entries_[n].Tick - since)> 0; ++n) {
     sum.Rms += entries_[n].Rms;
     sum.Peak += entries_[n].Peak;
     sum.Min += entries_[n].Min;

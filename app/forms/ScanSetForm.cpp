@@ -43,7 +43,8 @@ TScanSetForm::TScanSetForm(TComponent* AOwner) : TForm(AOwner) {
   Heading(this, "Label2", 8, 40, "When a signal appears");
   qdSpeedButton1 = Toggle(this, this, "qdSpeedButton1", 8, 56, 100, "Pause", 1, false);
   qdSpeedButton2 = Toggle(this, this, "qdSpeedButton2", 112, 56, 100, "Stop", 1, false);
-  for (TqdSpeedButton* b : {qdSpeedButton1, qdSpeedButton2}) b->OnClick = TNotifyEvent(this, &TScanSetForm::PauseStopClick);
+  for (TqdSpeedButton* b : {qdSpeedButton1, qdSpeedButton2})
+    b->OnClick = TNotifyEvent(this, &TScanSetForm::PauseStopClick);
 
   Heading(this, "Label3", 8, 88, "Resume scanning");
   qdPanel1 = MakeControl<TqdPanel>(this, this, "qdPanel1", 8, 104, 324, 110);
@@ -57,8 +58,8 @@ TScanSetForm::TScanSetForm(TComponent* AOwner) : TForm(AOwner) {
                          {8, "When a signal disappears during 'Delay time'"},
                          {5, "When no signal for 'Delay time'"}};
   for (int i = 0; i < 4; ++i)
-    ResumeButtons[i] = Toggle(this, qdPanel1, Numbered("qdSpeedButton", rules[i].Number), 4, 4 + i * 26, 316,
-                              rules[i].Text, 2, false);
+    ResumeButtons[i] =
+        Toggle(this, qdPanel1, Numbered("qdSpeedButton", rules[i].Number), 4, 4 + i * 26, 316, rules[i].Text, 2, false);
 
   qdSpeedButton9 =
       Button(this, this, "qdSpeedButton9", 8, 226, 104, "Ranges", TNotifyEvent(this, &TScanSetForm::RangesClick));

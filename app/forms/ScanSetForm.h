@@ -19,16 +19,16 @@ class TScanSetForm : public TForm {
   // The list the "Exclusions" button hands to the exclusions dialog.
   void BindExclusions(TList* List) { exclusions_ = List; }
 
-  TmyIntEdit* myIntEdit2;          // delay time, s
-  TqdSpeedButton* qdSpeedButton1;  // Pause
-  TqdSpeedButton* qdSpeedButton2;  // Stop
-  TqdPanel* qdPanel1;              // the resume rules, enabled with Pause
+  TmyIntEdit* myIntEdit2;            // delay time, s
+  TqdSpeedButton* qdSpeedButton1;    // Pause
+  TqdSpeedButton* qdSpeedButton2;    // Stop
+  TqdPanel* qdPanel1;                // the resume rules, enabled with Pause
   TqdSpeedButton* ResumeButtons[4];  // by rule: qdSpeedButton3, 4, 8, 5
-  TqdSpeedButton* qdSpeedButton6;  // OK
-  TqdSpeedButton* qdSpeedButton7;  // Cancel
-  TqdSpeedButton* qdSpeedButton9;  // Ranges
-  TqdSpeedButton* qdSpeedButton10;  // Groups
-  TqdSpeedButton* qdSpeedButton11;  // Exclusions
+  TqdSpeedButton* qdSpeedButton6;    // OK
+  TqdSpeedButton* qdSpeedButton7;    // Cancel
+  TqdSpeedButton* qdSpeedButton9;    // Ranges
+  TqdSpeedButton* qdSpeedButton10;   // Groups
+  TqdSpeedButton* qdSpeedButton11;   // Exclusions
 
   void PauseStopClick(TObject* Sender);
   void OkClick(TObject* Sender);

@@ -222,14 +222,15 @@ int64_t TScanner::NextScanFrequency(int64_t F) {
   }
   if (parts_.RangesKind->Down()) {
     scanner::TRangeWalk walk{rangeIndex_, rangeCurrent_, rangePosition_, rangeSwitches_};
-    const int64_t g = scanner::NextRangeFrequency(
-        walk, RangesForm ? RangesForm->Ranges() : nullptr, direction_,
-        *parts_.ExclusionsEnabled ? parts_.Exclusions : nullptr, fmin, fmax, [k7](const TRangeRecord& R) {
-          // "none" keeps the receiver's squelch; a mode it has no number for
-          // leaves the mode alone.
-          if (R.Squelch > RANGE_SQUELCH_NONE && R.Squelch != -1) k7->SetSquelch(R.Squelch);
-          if (R.Mode >= 0 && R.Mode < 15) k7->SetReceiverMode(R.Mode);
-        });
+    const int64_t g = scanner::NextRangeFrequency(walk, RangesForm ? RangesForm->Ranges() : nullptr, direction_,
+                                                  *parts_.ExclusionsEnabled ? parts_.Exclusions : nullptr, fmin, fmax,
+                                                  [k7](const TRangeRecord& R) {
+                                                    // "none" keeps the receiver's squelch; a mode it has no number for
+                                                    // leaves the mode alone.
+                                                    if (R.Squelch > RANGE_SQUELCH_NONE && R.Squelch != -1)
+                                                      k7->SetSquelch(R.Squelch);
+                                                    if (R.Mode >= 0 && R.Mode < 15) k7->SetReceiverMode(R.Mode);
+                                                  });
     rangeIndex_ = walk.Index;
     rangeCurrent_ = walk.Current;
     rangePosition_ = walk.Position;
@@ -254,8 +255,8 @@ int TScanner::DetectSignal(const float* values, int count, DWORD bw, int offset,
                                   direction_,
                                   k7->RecGain,
                                   k7->GetSquelch()};
-  return scanner::DetectSignal(values, count, bw, offset, channel,
-                               [this](double x) { return host_.CorrectLevel(x); }, level);
+  return scanner::DetectSignal(
+      values, count, bw, offset, channel, [this](double x) { return host_.CorrectLevel(x); }, level);
 }
 
 // Moves the spectrum to show a cut channel whole; false at the receiver's
@@ -274,8 +275,7 @@ void TScanner::ScannerTick(DWORD bw, const float* values, int count) {
   TmyK758* k7 = parts_.K7;
   // Low 32 bits, subtracted without overflow: right for any two frequencies
   // less than 2 GHz apart.
-  const int offset =
-      static_cast<int32_t>(static_cast<uint32_t>(scanFrequency_) - static_cast<uint32_t>(k7->GetFreq()));
+  const int offset = static_cast<int32_t>(static_cast<uint32_t>(scanFrequency_) - static_cast<uint32_t>(k7->GetFreq()));
   double level = 0;
   const int r = DetectSignal(values, count, bw, offset, level);
   if (state_ == ScanState::Listening) {
@@ -302,9 +302,7 @@ void TScanner::ScannerTick(DWORD bw, const float* values, int count) {
     case scanner::kCutHigh:
       if (!down && EdgeRetune(kEdgeRetune)) return;
       break;
-    case scanner::kOutside:
-      k7->SetFreq(scanFrequency_);
-      return;
+    case scanner::kOutside: k7->SetFreq(scanFrequency_); return;
     default: break;
   }
   // Nothing here: on to the next frequency, in this same block when it

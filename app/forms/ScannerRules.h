@@ -12,11 +12,11 @@ namespace scanner {
 
 // What DetectSignal finds for a channel.
 enum TDetect : int {
-  kNothing = 0,   // inside the spectrum, below the squelch
-  kCutLow = 1,    // cut by the spectrum's lower edge while scanning down
-  kCutHigh = 2,   // cut by the upper edge while scanning up
-  kOutside = 3,   // not in the spectrum at all
-  kSignal = 4,    // at or above the squelch
+  kNothing = 0,  // inside the spectrum, below the squelch
+  kCutLow = 1,   // cut by the spectrum's lower edge while scanning down
+  kCutHigh = 2,  // cut by the upper edge while scanning up
+  kOutside = 3,  // not in the spectrum at all
+  kSignal = 4,   // at or above the squelch
 };
 
 // The receiver's channel as the spectrum shows it, and the scan's direction.

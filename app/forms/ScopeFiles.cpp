@@ -24,9 +24,7 @@ struct TScopeBlock {
 static_assert(sizeof(TScopeBlock) == 32);
 static_assert(offsetof(TScopeBlock, End) == 8);
 
-void Warn(const char* Text, const char* Caption) {
-  ShowMessageBox(Text, Caption, MB_OK | MB_ICONWARNING | MB_TOPMOST);
-}
+void Warn(const char* Text, const char* Caption) { ShowMessageBox(Text, Caption, MB_OK | MB_ICONWARNING | MB_TOPMOST); }
 
 template <class Dialog>
 bool ChooseScopeFile(AnsiString& Name) {

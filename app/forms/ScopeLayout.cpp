@@ -52,9 +52,7 @@ static void EnableScopePanel(TK7form& W) {
 
 // The scope's height in the shown layout: never below what the window's
 // minimum leaves it.
-static int ShownScopeHeight(TK7form& W) {
-  return std::max(W.ScopeHeight, W.qdPanel18->Height() + kShownPlotMin);
-}
+static int ShownScopeHeight(TK7form& W) { return std::max(W.ScopeHeight, W.qdPanel18->Height() + kShownPlotMin); }
 
 void TK7form::qdSpeedButton24Click(TObject*) {
   Sweep.StopRunning();

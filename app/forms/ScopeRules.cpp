@@ -28,9 +28,7 @@ int StartZoom(int Zoom, int64_t Steps) {
   return static_cast<int>(std::clamp<int64_t>(z, 0, INT32_MAX));
 }
 
-bool HopUsable(uint32_t Bw, size_t Count) {
-  return Bw >= kHopHz && static_cast<double>(Count) * kHopHz / Bw >= 2;
-}
+bool HopUsable(uint32_t Bw, size_t Count) { return Bw >= kHopHz && static_cast<double>(Count) * kHopHz / Bw >= 2; }
 
 double SpectrumLevelAt(const float* Values, size_t Count, int64_t Bin) {
   const int64_t b = std::clamp<int64_t>(Bin, 0, static_cast<int64_t>(Count) - 1);
@@ -170,8 +168,6 @@ int PeakWalk(const float* Levels, int Count, int C, int Dir, const VisibleLocalM
 
 int ScrollStep(int Remaining) { return std::min(Remaining, Remaining > 15 ? 15 : 1); }
 
-int EdgeDragHeight(int StartHeight, int Travel) {
-  return std::clamp(StartHeight + Travel, kEdgeDragMin, kEdgeDragMax);
-}
+int EdgeDragHeight(int StartHeight, int Travel) { return std::clamp(StartHeight + Travel, kEdgeDragMin, kEdgeDragMax); }
 
 }  // namespace scope

@@ -30,17 +30,14 @@ constexpr UINT WM_MASTER_STATUS = WM_USER + 5;
 constexpr WPARAM kSlaveIdle = 0, kSlaveSweeping = 2, kSlavePaused = 3;
 constexpr const char* kScopeCaption = "K7 Spectrum Scope";
 
-void Warn(const char* Text, const char* Caption) {
-  ShowMessageBox(Text, Caption, MB_OK | MB_ICONWARNING | MB_TOPMOST);
-}
+void Warn(const char* Text, const char* Caption) { ShowMessageBox(Text, Caption, MB_OK | MB_ICONWARNING | MB_TOPMOST); }
 
 }  // namespace
 
 void TScopeSweep::NotifyResolution(int Hz) { parts_.QLX->BroadcastNotify(QLX_NOTIFY_AUDIO_SPECTRUM, Hz, 0, nullptr); }
 
 void TScopeSweep::EnableRangeFields(bool Enabled) {
-  for (TmyFrequencyEdit* f : {parts_.RangeStart, parts_.RangeEnd, parts_.Field5, parts_.Field6})
-    f->SetEnabled(Enabled);
+  for (TmyFrequencyEdit* f : {parts_.RangeStart, parts_.RangeEnd, parts_.Field5, parts_.Field6}) f->SetEnabled(Enabled);
 }
 
 // The receiver's AGC and IF gain become the sweep's: a fixed gain, no AGC.
@@ -79,7 +76,6 @@ bool TScopeSweep::MakeTraces() {
   }
   return true;
 }
-
 
 // ---- start, stop, pause -------------------------------------------------------------
 

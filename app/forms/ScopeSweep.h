@@ -128,9 +128,9 @@ class TScopeSweep {
   TSweepHost& host_;
   TSweepParts parts_;
   SweepState state_ = SweepState::Off;
-  int64_t position_ = 0;       // the receiver frequency of the current hop
-  int points_ = 0;             // points of the sweep
-  int count_ = 0;              // sweeps since the traces were made or cleared
+  int64_t position_ = 0;         // the receiver frequency of the current hop
+  int points_ = 0;               // points of the sweep
+  int count_ = 0;                // sweeps since the traces were made or cleared
   int64_t savedFrequency_ = -1;  // before the sweep; -1 none
   int savedAGC_ = -1;            // -1 none
   int savedIFGain_ = -1;         // the IF gain field's value; -1 none

@@ -142,8 +142,8 @@ void TK7form::ApplyScopeSettings(const TK7Settings& Settings) {
 
 void TK7form::KeepOnMonitors() {
   const TRect bounds = BoundsRect();
-  const RECT moved = CheckWindowOnMonitors(RECT{bounds.left, bounds.top, bounds.right, bounds.bottom},
-                                           TSystemMonitors());
+  const RECT moved =
+      CheckWindowOnMonitors(RECT{bounds.left, bounds.top, bounds.right, bounds.bottom}, TSystemMonitors());
   SetBounds(moved.left, moved.top, moved.right - moved.left, moved.bottom - moved.top);
 }
 

@@ -170,11 +170,8 @@ bool TSlaveLink::MessageReceived(TMessage& Message) {
       if (IsWindow(reinterpret_cast<HWND>(Message.WParam)))
         Link(reinterpret_cast<HWND>(Message.WParam), static_cast<int>(Message.LParam));
       return true;
-    case WM_MSM_ACTIVATE:
-      Activate(Message.WParam != 0);
-      return true;
-    case WM_MSM_NOTHING:
-      return true;
+    case WM_MSM_ACTIVATE: Activate(Message.WParam != 0); return true;
+    case WM_MSM_NOTHING: return true;
     case WM_MSM_CLOSE:
       parts_.Timer->SetEnabled(false);
       PostMessageA(Handle(), WM_CLOSE, 0, 0);
@@ -185,19 +182,13 @@ bool TSlaveLink::MessageReceived(TMessage& Message) {
       parts_.QLX->NotifyPlugin(*parts_.Demodulator, QLX_NOTIFY_RECORD, static_cast<uint32_t>(QLX_RECORDING_OFF), 0,
                                nullptr);
       return true;
-    case WM_MSM_ENABLE:
-      parts_.Window->SetEnabled(Message.WParam == 0);
-      return true;
-    case WM_MSM_TUNE:
-      RemoteTuning(Message.WParam, TuneCount(Message.LParam));
-      return true;
+    case WM_MSM_ENABLE: parts_.Window->SetEnabled(Message.WParam == 0); return true;
+    case WM_MSM_TUNE: RemoteTuning(Message.WParam, TuneCount(Message.LParam)); return true;
     case WM_MSM_QUERY:
       if (IsWindow(reinterpret_cast<HWND>(Message.WParam))) AnswerStateQuery(reinterpret_cast<HWND>(Message.WParam));
       return true;
-    case WM_COPYDATA:
-      return BlockReceived(Message);
-    default:
-      return false;
+    case WM_COPYDATA: return BlockReceived(Message);
+    default: return false;
   }
 }
 

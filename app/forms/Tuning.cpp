@@ -140,8 +140,7 @@ void TK7form::qdSpeedButton9Click(TObject*) {
   myUpDown1->SetEnabled(!automatic);
   myFrequencyEdit2->SetEnabled(!automatic);
   if (!automatic) return;
-  const tuning::TAutoStep current{myFrequencyEdit2->Value(), static_cast<int>(K7->GetReceiverMode()),
-                                  K7->GetSquelch()};
+  const tuning::TAutoStep current{myFrequencyEdit2->Value(), static_cast<int>(K7->GetReceiverMode()), K7->GetSquelch()};
   const tuning::TAutoStep chosen = tuning::AutoStepAt(AutoSteps, K7->GetFreq(), current);
   myFrequencyEdit2->SetValue(chosen.Step);
   K7->SetReceiverMode(chosen.Mode);
@@ -264,8 +263,7 @@ void TK7form::ApplicationEvents1Message(MSG& Msg, bool& Handled) {
     Handled = true;
     return;
   }
-  if (!keyDown || !qdKnob1->HandleAllocated() || Msg.hwnd != qdKnob1->Handle() || GetActiveWindow() != Handle())
-    return;
+  if (!keyDown || !qdKnob1->HandleAllocated() || Msg.hwnd != qdKnob1->Handle() || GetActiveWindow() != Handle()) return;
   const TShiftState keys = KeyboardShiftState();
   switch (Msg.wParam) {
     case VK_PRIOR:
@@ -276,13 +274,9 @@ void TK7form::ApplicationEvents1Message(MSG& Msg, bool& Handled) {
       break;
     }
     case VK_UP:
-    case VK_DOWN:
-      qdKnob1->Step(Msg.wParam == VK_UP, keys, true);
-      break;
+    case VK_DOWN: qdKnob1->Step(Msg.wParam == VK_UP, keys, true); break;
     case VK_LEFT:
-    case VK_RIGHT:
-      K7->SetReceiverVolume(K7->GetReceiverVolume() + (Msg.wParam == VK_RIGHT ? 1 : -1));
-      break;
+    case VK_RIGHT: K7->SetReceiverVolume(K7->GetReceiverVolume() + (Msg.wParam == VK_RIGHT ? 1 : -1)); break;
     default: return;
   }
   myFrequencyEdit1->Update();
@@ -319,8 +313,7 @@ void TK7form::PlaceDigitButtons() {
   int power = 8;
   for (TmyUpDown* b : buttons) {
     const int centre = myFrequencyEdit1->DigitCentre(power);
-    b->SetLeft(centre < 0 ? tuning::DigitButtonLeft(power, mhz)
-                          : myFrequencyEdit1->Left() + centre - b->Width() / 2);
+    b->SetLeft(centre < 0 ? tuning::DigitButtonLeft(power, mhz) : myFrequencyEdit1->Left() + centre - b->Width() / 2);
     --power;
   }
 }

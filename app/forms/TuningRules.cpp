@@ -11,7 +11,12 @@ namespace {
 
 bool CoarseMode(int Mode) {
   switch (Mode) {
-    case 1: case 2: case 8: case 10: case 11: case 12: return true;  // AM FM AMS FM3 FM6 AMN
+    case 1:
+    case 2:
+    case 8:
+    case 10:
+    case 11:
+    case 12: return true;  // AM FM AMS FM3 FM6 AMN
     default: return false;
   }
 }
@@ -36,8 +41,8 @@ int64_t KnobStep(int Mode, int64_t Frequency, bool Up, TShiftState State) {
 }
 
 int StepSizeMove(int Step, int Count) {
-  int i = static_cast<int>(std::lower_bound(std::begin(kStepSizes), std::end(kStepSizes), Step) -
-                           std::begin(kStepSizes));
+  int i =
+      static_cast<int>(std::lower_bound(std::begin(kStepSizes), std::end(kStepSizes), Step) - std::begin(kStepSizes));
   if (Count > 0) {
     if (i == kStepSizeCount) return Step;
     if (kStepSizes[i] > Step) --i;

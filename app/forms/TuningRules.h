@@ -13,8 +13,8 @@
 namespace tuning {
 
 // The step sizes the step spinner moves over, in Hz.
-constexpr int kStepSizes[] = {1,    5,     10,    50,    100,   250,   500,   1000,  2500,  3125,
-                              5000, 6250,  9000,  10000, 12500, 20000, 25000, 30000, 50000, 100000};
+constexpr int kStepSizes[] = {1,    5,    10,   50,    100,   250,   500,   1000,  2500,  3125,
+                              5000, 6250, 9000, 10000, 12500, 20000, 25000, 30000, 50000, 100000};
 constexpr int kStepSizeCount = sizeof kStepSizes / sizeof kStepSizes[0];
 
 // The frequency one knob detent gives: coarse steps for the AM and FM

@@ -3,20 +3,20 @@
 
 #include <math.h>
 
-#include "Dialogs.h"
 #include "AutostepForm.h"
 #include "DebugForm.h"
-#include "exguard.h"
+#include "Dialogs.h"
 #include "ExclusionForm.h"
 #include "ExclusionsForm.h"
 #include "GroupForm.h"
 #include "K7unit1.h"
 #include "MemoryForm.h"
-#include "NewStepForm.h"
 #include "NewRangeForm.h"
+#include "NewStepForm.h"
 #include "RangesForm.h"
 #include "RecallForm.h"
 #include "ScanSetForm.h"
+#include "exguard.h"
 #include "vcl/Application.h"
 #include "vcl/SysUtils.h"
 

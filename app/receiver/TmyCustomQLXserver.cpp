@@ -112,8 +112,7 @@ void TmyCustomQLXserver::LoadPlugins() {
     char folder[MAX_PATH] = {};
     DWORD size = sizeof folder - 1;
     DWORD type = 0;
-    if (RegQueryValueExA(key, "SearchPath", nullptr, &type, reinterpret_cast<BYTE*>(folder), &size) ==
-            ERROR_SUCCESS &&
+    if (RegQueryValueExA(key, "SearchPath", nullptr, &type, reinterpret_cast<BYTE*>(folder), &size) == ERROR_SUCCESS &&
         (type == REG_SZ || type == REG_EXPAND_SZ) && folder[0])
       LoadPluginsFrom(folder);
     RegCloseKey(key);
@@ -145,8 +144,8 @@ void TmyCustomQLXserver::LoadPluginsFrom(const AnsiString& Folder) {
         }
         if (OnPluginLoad.Assigned()) OnPluginLoad(this, name);
       } else if (listed->Module != record->Module) {
-        ShowMessageBox("Two plugins named '" + record->Name + "' found !\nThe second one is ignored.",
-                       "QLX server", MB_ICONWARNING | MB_TOPMOST);
+        ShowMessageBox("Two plugins named '" + record->Name + "' found !\nThe second one is ignored.", "QLX server",
+                       MB_ICONWARNING | MB_TOPMOST);
       }
     } while (FindNextFileA(search, &found));
     FindClose(search);
@@ -157,9 +156,8 @@ void TmyCustomQLXserver::LoadPluginsFrom(const AnsiString& Folder) {
 
 void TmyCustomQLXserver::SortByName() {
   std::lock_guard<std::mutex> guard(FListLock);
-  std::stable_sort(FPlugins.begin(), FPlugins.end(), [](const auto& a, const auto& b) {
-    return std::strcmp(a->Name.c_str(), b->Name.c_str()) < 0;
-  });
+  std::stable_sort(FPlugins.begin(), FPlugins.end(),
+                   [](const auto& a, const auto& b) { return std::strcmp(a->Name.c_str(), b->Name.c_str()) < 0; });
 }
 
 // ---------------------------------------------------------------------------
@@ -347,12 +345,9 @@ bool TmyCustomQLXserver::ReplaceCapabilities(const void* Block, int Size) {
   return true;
 }
 
-int TmyCustomQLXserver::HostCommand(QLXplugin& Plugin, int Cmd, uint32_t Value, int Size, void* Data,
-                                    int Answer) {
+int TmyCustomQLXserver::HostCommand(QLXplugin& Plugin, int Cmd, uint32_t Value, int Size, void* Data, int Answer) {
   switch (Cmd) {
-    case QLX_CMD_RESUME_SCANNER:
-      DoOnResumeScanner();
-      return Answer;
+    case QLX_CMD_RESUME_SCANNER: DoOnResumeScanner(); return Answer;
     case QLX_CMD_CLOSED:
       DoOnPluginStop(Plugin.Name);
       Plugin.Handle = QLX_NOT_HANDLED;
@@ -369,11 +364,8 @@ int TmyCustomQLXserver::HostCommand(QLXplugin& Plugin, int Cmd, uint32_t Value, 
       FVisible = Value != 0;
       DoOnVisibleChanged();
       return 0;
-    case QLX_CMD_SET_NOTIFY_MASK:
-      Plugin.Mask = Value;
-      return 0;
-    case QLX_CMD_GET_SETTING:
-      return DoOnGetSettings(Value, Size, Data);
+    case QLX_CMD_SET_NOTIFY_MASK: Plugin.Mask = Value; return 0;
+    case QLX_CMD_GET_SETTING: return DoOnGetSettings(Value, Size, Data);
     case QLX_CMD_SET_CAPABILITIES:
       if (!ReplaceCapabilities(Data, Size)) return QLX_NOT_HANDLED;
       BroadcastNotify(QLX_NOTIFY_CAPABILITIES, 0, Size, Data);
@@ -407,14 +399,10 @@ int TmyCustomQLXserver::HostCommand(QLXplugin& Plugin, int Cmd, uint32_t Value, 
       if (answer != QLX_NOT_HANDLED) BroadcastNotify(QLX_NOTIFY_MEMORY_FILE, 0, Size, Data);
       return answer;
     }
-    case QLX_CMD_ENUM_PLUGINS:
-      return EnumPlugins(Size, Data);
-    case QLX_CMD_START_PLUGIN:
-      return StartNamed(QlxNameFromBuffer(Data, Size));
-    case QLX_CMD_STOP_PLUGIN:
-      return StopNamed(QlxNameFromBuffer(Data, Size));
-    default:
-      return Answer;
+    case QLX_CMD_ENUM_PLUGINS: return EnumPlugins(Size, Data);
+    case QLX_CMD_START_PLUGIN: return StartNamed(QlxNameFromBuffer(Data, Size));
+    case QLX_CMD_STOP_PLUGIN: return StopNamed(QlxNameFromBuffer(Data, Size));
+    default: return Answer;
   }
 }
 
@@ -461,8 +449,7 @@ int TmyCustomQLXserver::StopNamed(const AnsiString& Name) {
 
 int TmyCustomQLXserver::DoOnGetSettings(uint32_t Code, int Size, void* Data) {
   switch (static_cast<int>(Code)) {
-    case QLX_GET_DISABLED:
-      return FDisabled;
+    case QLX_GET_DISABLED: return FDisabled;
     case QLX_GET_MEMORY_0:
     case QLX_GET_MEMORY_1:
     case QLX_GET_MEMORY_2: {
@@ -476,12 +463,10 @@ int TmyCustomQLXserver::DoOnGetSettings(uint32_t Code, int Size, void* Data) {
       if (!p) return QLX_NOT_HANDLED;
       return (p->Running() == (static_cast<int>(Code) == QLX_GET_PLUGIN_RUNNING)) ? 1 : 0;
     }
-    case QLX_GET_VISIBLE:
-      return FVisible ? 1 : 0;
+    case QLX_GET_VISIBLE: return FVisible ? 1 : 0;
     case QLX_GET_CAPABILITIES:
       // The protocol carries the address in 32 bits; it holds in the 32-bit build.
       return static_cast<int>(reinterpret_cast<uintptr_t>(FCaps));
-    default:
-      return QLX_NOT_HANDLED;
+    default: return QLX_NOT_HANDLED;
   }
 }

@@ -13,14 +13,12 @@
 #include "vcl/Closure.h"
 #include "vcl/Component.h"
 
-using TQLXCallbackEvent = TClosure<void(TObject* Sender, AnsiString PluginName, int uMsg, DWORD dwParam,
-                                        int cbData, void* lpData, int& Return)>;
+using TQLXCallbackEvent = TClosure<void(TObject* Sender, AnsiString PluginName, int uMsg, DWORD dwParam, int cbData,
+                                        void* lpData, int& Return)>;
 using TQLXPluginEvent = TClosure<void(TObject* Sender, AnsiString PluginName)>;
 using TQLXMemoryEvent = TClosure<void(TObject* Sender, int msg, int param, MEMORYENTRY* entry, int& Result)>;
-using TQLXMemoryFileEvent =
-    TClosure<void(TObject* Sender, int msg, int filenamesize, char* filename, int& Result)>;
-using TQLXGetSettingsEvent =
-    TClosure<void(TObject* Sender, DWORD dwParam, int cbData, void* lpData, DWORD& Result)>;
+using TQLXMemoryFileEvent = TClosure<void(TObject* Sender, int msg, int filenamesize, char* filename, int& Result)>;
+using TQLXGetSettingsEvent = TClosure<void(TObject* Sender, DWORD dwParam, int cbData, void* lpData, DWORD& Result)>;
 
 class TmyCustomQLXserver : public TComponent {
  public:

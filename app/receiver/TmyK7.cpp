@@ -61,10 +61,8 @@ bool TmyK7::GetInit() { return FApi && FLevelCal; }
 
 void TmyK7::SetInit(bool Value) {
   if (Value == GetInit()) return;
-  if (Value)
-    LoadDLL(ApiLibraryName(), "levelcal.dll");
-  else
-    FreeDLL();
+  if (Value) LoadDLL(ApiLibraryName(), "levelcal.dll");
+  else FreeDLL();
 }
 
 FARPROC TmyK7::ApiProc(const char* Name) {

@@ -127,9 +127,7 @@ void TmyK758::DoOnRecording(CONST_DEMODSIGNAL State, RECORDINGPARAMS* Params) {
 
 int TmyK758::NotifyReceiver(int Cmd, unsigned long Value, int Size, void* Data) {
   switch (Cmd) {
-    case QLX_CMD_SET_IF_GAIN_DB:
-      SetIfGainDB(static_cast<int>(Value));
-      return 0;
+    case QLX_CMD_SET_IF_GAIN_DB: SetIfGainDB(static_cast<int>(Value)); return 0;
     case QLX_CMD_SET_RSSI:
       // Only the demo receiver takes an RSSI word and calibration from a plug-in.
       if (FDemo) {
@@ -142,28 +140,24 @@ int TmyK758::NotifyReceiver(int Cmd, unsigned long Value, int Size, void* Data) 
       const auto state = static_cast<CONST_DEMODSIGNAL>(Value);
       if (state != FRecording) {
         FRecording = state;
-        auto* params = Data && Size >= static_cast<int>(sizeof(RECORDINGPARAMS)) ? static_cast<RECORDINGPARAMS*>(Data)
-                                                                                 : nullptr;
+        auto* params =
+            Data && Size >= static_cast<int>(sizeof(RECORDINGPARAMS)) ? static_cast<RECORDINGPARAMS*>(Data) : nullptr;
         DoOnRecording(state, params);
       }
       return 0;
     }
-    default:
-      return TmyK7::NotifyReceiver(Cmd, Value, Size, Data);
+    default: return TmyK7::NotifyReceiver(Cmd, Value, Size, Data);
   }
 }
 
 int TmyK758::GetSettings(unsigned long Code, int Size, void* Data) {
   ApplyPendingFrequency();
   switch (static_cast<int>(Code)) {
-    case QLX_GET_IF_GAIN_DB:
-      return FIfGainDB;
+    case QLX_GET_IF_GAIN_DB: return FIfGainDB;
     case QLX_GET_RSSI:
       if (Data && Size >= kCalibWordsBytes) std::memcpy(Data, &FCalib, kCalibWordsBytes);
       return static_cast<int>(FInternalRSSI);
-    case QLX_GET_RECORDING:
-      return FRecording;
-    default:
-      return CommonQuery(Code, Size, Data);
+    case QLX_GET_RECORDING: return FRecording;
+    default: return CommonQuery(Code, Size, Data);
   }
 }

@@ -69,12 +69,9 @@ double TmyK7::ReceiverGain(int A, int B, int C, int D, int E) const {
   const double ab = std::max(A - B, 1);
   const double bc = std::max(B - C, 1);
   double g;
-  if (x >= A)
-    g = E;
-  else if (x >= B)
-    g = (x - B) * 50.0 / ab + (E - 50);
-  else
-    g = (1.0 - (x - C) / bc) * (D + 380) + (E - 50);
+  if (x >= A) g = E;
+  else if (x >= B) g = (x - B) * 50.0 / ab + (E - 50);
+  else g = (1.0 - (x - C) / bc) * (D + 380) + (E - 50);
   return std::floor(g + 0.5) * 0.1;
 }
 

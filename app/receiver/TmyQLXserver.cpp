@@ -48,8 +48,7 @@ void TmyQLXserver::NotifyPlugins(int Code, unsigned long Value, int Size, void* 
       FReceiver->GetRadioDevCaps(CapabilitiesSlot());
       SetHostHandle(static_cast<int>(Value));
       return;
-    default:
-      BroadcastNotify(Code, Value, Size, Data);
+    default: BroadcastNotify(Code, Value, Size, Data);
   }
 }
 

@@ -284,12 +284,9 @@ void TmyReceiver::UpdateSignal(int Raw, int Noise) {
     FireEvent(OnAudioNoise);
   }
   bool closed;
-  if (FSquelchDefeat)
-    closed = false;
-  else if (FUseNoiseSquelch)
-    closed = FAudioNoise >= FSquelch.Threshold && FMode == rmFM;
-  else
-    closed = QLXtoSQ(FSquelch.Level) > FLevel && FAGC > 0;
+  if (FSquelchDefeat) closed = false;
+  else if (FUseNoiseSquelch) closed = FAudioNoise >= FSquelch.Threshold && FMode == rmFM;
+  else closed = QLXtoSQ(FSquelch.Level) > FLevel && FAGC > 0;
   SetSquelched(closed);
 }
 
@@ -328,10 +325,8 @@ void TmyReceiver::GetRadioDevCaps(RADIODEVCAPS**) {}
 
 void TmyReceiver::SetTimerEnabled(bool On) {
   if (!Change(FTimerEnabled, On)) return;
-  if (On)
-    SetTimer(FHandle, kTimerId, kTimerMs, nullptr);
-  else
-    KillTimer(FHandle, kTimerId);
+  if (On) SetTimer(FHandle, kTimerId, kTimerMs, nullptr);
+  else KillTimer(FHandle, kTimerId);
 }
 
 void TmyReceiver::WndProc(TMessage& Message) {
@@ -379,20 +374,14 @@ int TmyReceiver::CommonCommand(int Cmd, unsigned long Value, int Size, void* Dat
       // read-back compares on/off states.
       SetPower(v);
       return ReadBack((GetPower() != 0) == (v != 0));
-    case QLX_CMD_POST_FREQUENCY:
-      PostFrequency(UnpackFrequency(Value));
-      return 0;
+    case QLX_CMD_POST_FREQUENCY: PostFrequency(UnpackFrequency(Value)); return 0;
     case QLX_CMD_SET_FREQUENCY: {
       const int64_t hz = UnpackFrequency(Value);
       SetFreq(hz);
       return ReadBack(GetFreq() == hz);
     }
-    case QLX_CMD_SET_MODE:
-      SetReceiverMode(v);
-      return ReadBack(GetReceiverMode() == v);
-    case QLX_CMD_SET_BANDWIDTH:
-      SetBandwidth(v);
-      return 0;
+    case QLX_CMD_SET_MODE: SetReceiverMode(v); return ReadBack(GetReceiverMode() == v);
+    case QLX_CMD_SET_BANDWIDTH: SetBandwidth(v); return 0;
     case QLX_CMD_SET_SQUELCH:
       if (!Data) {
         SetSquelchDefeat(Value != 0);
@@ -400,36 +389,16 @@ int TmyReceiver::CommonCommand(int Cmd, unsigned long Value, int Size, void* Dat
       }
       if (Size < static_cast<int>(sizeof(SQUELCHPARAMS))) return QLX_NOT_HANDLED;
       return SetSquelchParams(static_cast<const SQUELCHPARAMS*>(Data), v);
-    case QLX_CMD_SET_AUDIO_NOISE:
-      UpdateSignal(FRawLevel, v);
-      return 0;
-    case QLX_CMD_SET_ATTENUATOR:
-      SetAtten(v);
-      return ReadBack((GetAtten() != 0) == (v != 0));
-    case QLX_CMD_SET_AGC:
-      SetAGC(v);
-      return ReadBack(GetAGC() == v);
-    case QLX_CMD_SET_IF_GAIN:
-      SetIFGain(v);
-      return ReadBack(GetIFGain() == v);
-    case QLX_CMD_SET_SAGC:
-      SetSAGC(v);
-      return ReadBack(GetSAGC() == v);
-    case QLX_CMD_SET_IF_SHIFT:
-      SetIFshift(v);
-      return 0;
-    case QLX_CMD_SET_AFC:
-      SetAFC(Value != 0);
-      return 0;
-    case QLX_CMD_SET_VOLUME:
-      SetReceiverVolume(v);
-      return ReadBack(GetReceiverVolume() == v);
-    case QLX_CMD_SET_MUTE:
-      SetMute(v);
-      return ReadBack(GetMute() == v);
-    case QLX_CMD_SET_DEMOD_DATA:
-      SetDemodData(v, Size, Data);
-      return 0;
+    case QLX_CMD_SET_AUDIO_NOISE: UpdateSignal(FRawLevel, v); return 0;
+    case QLX_CMD_SET_ATTENUATOR: SetAtten(v); return ReadBack((GetAtten() != 0) == (v != 0));
+    case QLX_CMD_SET_AGC: SetAGC(v); return ReadBack(GetAGC() == v);
+    case QLX_CMD_SET_IF_GAIN: SetIFGain(v); return ReadBack(GetIFGain() == v);
+    case QLX_CMD_SET_SAGC: SetSAGC(v); return ReadBack(GetSAGC() == v);
+    case QLX_CMD_SET_IF_SHIFT: SetIFshift(v); return 0;
+    case QLX_CMD_SET_AFC: SetAFC(Value != 0); return 0;
+    case QLX_CMD_SET_VOLUME: SetReceiverVolume(v); return ReadBack(GetReceiverVolume() == v);
+    case QLX_CMD_SET_MUTE: SetMute(v); return ReadBack(GetMute() == v);
+    case QLX_CMD_SET_DEMOD_DATA: SetDemodData(v, Size, Data); return 0;
     case QLX_CMD_STREAM_STATUS:
       if (PluginNotify.Assigned()) PluginNotify(QLX_NOTIFY_STREAM_STATUS, Value, Size, Data);
       return 0;
@@ -441,19 +410,15 @@ int TmyReceiver::CommonCommand(int Cmd, unsigned long Value, int Size, void* Dat
     case QLX_CMD_FORWARD:
       if (PluginNotify.Assigned()) PluginNotify(QLX_NOTIFY_FORWARDED, Value, Size, Data);
       return 0;
-    default:
-      return QLX_NOT_HANDLED;
+    default: return QLX_NOT_HANDLED;
   }
 }
 
 int TmyReceiver::CommonQuery(unsigned long Code, int Size, void* Data) {
   switch (static_cast<int>(Code)) {
-    case QLX_GET_POWER:
-      return GetPower() != 0 ? 1 : 0;
-    case QLX_GET_FREQUENCY:
-      return static_cast<int>(PackFrequency(FFrequency));
-    case QLX_GET_MODE:
-      return FMode;
+    case QLX_GET_POWER: return GetPower() != 0 ? 1 : 0;
+    case QLX_GET_FREQUENCY: return static_cast<int>(PackFrequency(FFrequency));
+    case QLX_GET_MODE: return FMode;
     case QLX_GET_SIGNAL:
       GetSS();
       if (Size == 4 && Data) *static_cast<int32_t*>(Data) = FRawLevel;
@@ -465,36 +430,23 @@ int TmyReceiver::CommonQuery(unsigned long Code, int Size, void* Data) {
         return FSquelchFlags;
       }
       return GetSquelched() ? 1 : 0;
-    case QLX_GET_SQUELCHED:
-      return GetSquelched() ? 1 : 0;
-    case QLX_GET_NOISE:
-      return FAudioNoise;
-    case QLX_GET_ATTENUATOR:
-      return GetAtten() != 0 ? 1 : 0;
-    case QLX_GET_BANDWIDTH:
-      return GetBandwidth();
-    case QLX_GET_AGC:
-      return GetAGC();
-    case QLX_GET_IF_GAIN:
-      return GetIFGain();
-    case QLX_GET_IF_SHIFT:
-      return GetIFshift();
-    case QLX_GET_AFC:
-      return GetAFC() ? 1 : 0;
-    case QLX_GET_SAGC:
-      return GetSAGC();
-    case QLX_GET_VOLUME:
-      return GetReceiverVolume();
-    case QLX_GET_MUTE:
-      return GetMute();
+    case QLX_GET_SQUELCHED: return GetSquelched() ? 1 : 0;
+    case QLX_GET_NOISE: return FAudioNoise;
+    case QLX_GET_ATTENUATOR: return GetAtten() != 0 ? 1 : 0;
+    case QLX_GET_BANDWIDTH: return GetBandwidth();
+    case QLX_GET_AGC: return GetAGC();
+    case QLX_GET_IF_GAIN: return GetIFGain();
+    case QLX_GET_IF_SHIFT: return GetIFshift();
+    case QLX_GET_AFC: return GetAFC() ? 1 : 0;
+    case QLX_GET_SAGC: return GetSAGC();
+    case QLX_GET_VOLUME: return GetReceiverVolume();
+    case QLX_GET_MUTE: return GetMute();
     case QLX_GET_DEMOD_DATA: {
       const int n = Data ? std::clamp(Size, 0, FDemodDataSize) : 0;
       if (n > 0) std::memcpy(Data, FDemodData.data(), n);
       return FDemodDataState;
     }
-    case QLX_GET_SCAN_MODE:
-      return GetScanMode();
-    default:
-      return QLX_NOT_HANDLED;
+    case QLX_GET_SCAN_MODE: return GetScanMode();
+    default: return QLX_NOT_HANDLED;
   }
 }

@@ -15,8 +15,6 @@ std::atomic<AudioErrorHandler> handler{DefaultBox};
 
 }  // namespace
 
-AudioErrorHandler SetAudioErrorHandler(AudioErrorHandler next) {
-  return handler.exchange(next ? next : DefaultBox);
-}
+AudioErrorHandler SetAudioErrorHandler(AudioErrorHandler next) { return handler.exchange(next ? next : DefaultBox); }
 
 void ShowAudioError(const char* caption, const char* text) { handler.load()(caption, text); }

@@ -62,10 +62,8 @@ RADIODEVCAPS* DemodPanel::BuildCapabilities(bool running) const {
   if (!source) return nullptr;
   uint64_t total = QLX_CAPS_HEADER_SIZE;
   for (const auto& f : QLX_CAPS_POINTER_FIELDS) {
-    if (f.offset == offsetof(RADIODEVCAPS, Modes))
-      total += running ? kModeRows * sizeof(QLX_MODEREC) : 0;
-    else
-      total += PartLength(source, f);
+    if (f.offset == offsetof(RADIODEVCAPS, Modes)) total += running ? kModeRows * sizeof(QLX_MODEREC) : 0;
+    else total += PartLength(source, f);
   }
   auto* block = static_cast<RADIODEVCAPS*>(std::calloc(1, static_cast<size_t>(total)));
   if (!block) return nullptr;
@@ -118,15 +116,9 @@ int32_t DemodPanel::HandleHostNotify(int32_t hostHandle, int32_t code, uint32_t 
   // parts may be gone already.
   if (destroying) return 1;
   switch (code) {
-    case QLX_NOTIFY_POWER:
-      PowerChanged(value);
-      break;
-    case QLX_NOTIFY_PLUGIN_STOPPED:
-      OtherPluginStopped(value, size, data);
-      break;
-    case QLX_NOTIFY_FREQUENCY:
-      FrequencyChanged(value);
-      break;
+    case QLX_NOTIFY_POWER: PowerChanged(value); break;
+    case QLX_NOTIFY_PLUGIN_STOPPED: OtherPluginStopped(value, size, data); break;
+    case QLX_NOTIFY_FREQUENCY: FrequencyChanged(value); break;
     case QLX_NOTIFY_MODE: {
       const int row = RowOfHostMode(static_cast<int32_t>(value));
       if (row >= 0 && ModeTable[row].modeId != Settings.ModeId) ApplyModeRow(row, false);
@@ -135,9 +127,7 @@ int32_t DemodPanel::HandleHostNotify(int32_t hostHandle, int32_t code, uint32_t 
     case QLX_NOTIFY_SIGNAL:
       if (Engine.OwfFile && RecordButton->down) Engine.OwfFile->AddMarker(kOwfSignalMarkers, value);
       break;
-    case QLX_NOTIFY_SQUELCH:
-      SquelchChanged(value, size, data);
-      break;
+    case QLX_NOTIFY_SQUELCH: SquelchChanged(value, size, data); break;
     case QLX_NOTIFY_SQUELCHED:
       Squelched = static_cast<int32_t>(value);
       ApplyVolume(nullptr);
@@ -149,15 +139,10 @@ int32_t DemodPanel::HandleHostNotify(int32_t hostHandle, int32_t code, uint32_t 
       break;
     }
     case QLX_NOTIFY_IF_SHIFT:
-      if (!FilterBusy)
-        ApplyIfFilter(static_cast<int32_t>(IfBandwidthEdit->value), 0, static_cast<int32_t>(value), 0);
+      if (!FilterBusy) ApplyIfFilter(static_cast<int32_t>(IfBandwidthEdit->value), 0, static_cast<int32_t>(value), 0);
       break;
-    case QLX_NOTIFY_AFC:
-      AfcOn = static_cast<int32_t>(value);
-      break;
-    case QLX_NOTIFY_AUDIO_SPECTRUM:
-      SpectrumRequested(value, size, data);
-      break;
+    case QLX_NOTIFY_AFC: AfcOn = static_cast<int32_t>(value); break;
+    case QLX_NOTIFY_AUDIO_SPECTRUM: SpectrumRequested(value, size, data); break;
     case QLX_NOTIFY_SAGC:
       for (int i = 0; i < 4; ++i) {
         if (static_cast<uint32_t>(i) != value) continue;
@@ -174,27 +159,16 @@ int32_t DemodPanel::HandleHostNotify(int32_t hostHandle, int32_t code, uint32_t 
       Settings.MuteOn = MuteButton->down;
       WriteDspWord(DspAddrMute, Settings.MuteOn);
       break;
-    case QLX_NOTIFY_DEMOD_DATA:
-      DemodDataChanged(value, size, data);
-      break;
-    case QLX_NOTIFY_RECORD:
-      RecordRequested(value, size, data);
-      break;
-    case QLX_NOTIFY_SCAN_MODE:
-      ScanModeChanged(value);
-      break;
+    case QLX_NOTIFY_DEMOD_DATA: DemodDataChanged(value, size, data); break;
+    case QLX_NOTIFY_RECORD: RecordRequested(value, size, data); break;
+    case QLX_NOTIFY_SCAN_MODE: ScanModeChanged(value); break;
     case QLX_NOTIFY_CLOSE:
       StopStreaming();
       Close();
       break;
-    case QLX_NOTIFY_MINIMIZED:
-      Minimized(value);
-      break;
-    case QLX_NOTIFY_CAPABILITIES:
-      CapabilitiesChanged(size, data);
-      break;
-    default:
-      break;
+    case QLX_NOTIFY_MINIMIZED: Minimized(value); break;
+    case QLX_NOTIFY_CAPABILITIES: CapabilitiesChanged(size, data); break;
+    default: break;
   }
   // Mute, recording requests and their settings change what the blocks do.
   if (!destroying && IsInstance(this)) PublishTransport();
@@ -352,8 +326,7 @@ void DemodPanel::RecordRequested(uint32_t value, int32_t size, void* data) {
       Settings.WriteMode = 2;
       SetupWindow->autoIncrementBox->SetChecked(1);
       break;
-    default:
-      break;
+    default: break;
   }
   Settings.PauseBelowSquelch = params->PauseBelowSquelch;
   if (!RecordButton->down) {

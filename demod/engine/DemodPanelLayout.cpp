@@ -162,7 +162,8 @@ void DemodPanel::CreateControls() {
   static const int kSagcX[4] = {223, 252, 285, 316};
   static const int kSagcWidth[4] = {28, 32, 30, 30};
   for (int i = 0; i < 4; ++i) {
-    SagcButtons[i] = Shown(Kind(new KQ_Button(this, kSagcX[i], y3, kSagcWidth[i], 20, kSagcNames[i]), KQ_BUTTON_RADIO, 2));
+    SagcButtons[i] =
+        Shown(Kind(new KQ_Button(this, kSagcX[i], y3, kSagcWidth[i], 20, kSagcNames[i]), KQ_BUTTON_RADIO, 2));
     SagcButtons[i]->SetDown(s.SagcSpeed == i);
     SagcButtons[i]->OnClick.Set(&Click<&DemodPanel::SetSagcSpeed>, this);
   }

@@ -110,7 +110,8 @@ KQ_RiffWaveFile* OpenWaveForRecording(const char* path, FileFormat want) {
   bool ok = file->IsRiff != 0;
   if (ok && file->SegmentKind != KQ_RiffWaveFile::kPcm) file->StartPcmSegment(want.rate, 16, want.channels);
   ok = ok && IsWantedPcm(*file, want, false);
-  if (ok && !EndsTheFile(*file)) ok = file->StartPcmSegment(want.rate, 16, want.channels) && IsWantedPcm(*file, want, false);
+  if (ok && !EndsTheFile(*file))
+    ok = file->StartPcmSegment(want.rate, 16, want.channels) && IsWantedPcm(*file, want, false);
   if (ok) return file;
   delete file;
   return nullptr;
@@ -203,15 +204,9 @@ void DemodPanel::MakeRecordingName(const char* nameTemplate, KQString* out) {
       continue;
     }
     switch (std::toupper(static_cast<unsigned char>(c[1]))) {
-      case 'D':
-        FormatNumber(out, "%04d%02d%02d", utc.wYear, utc.wMonth, utc.wDay);
-        break;
-      case 'T':
-        FormatNumber(out, "%02d%02d%02d", utc.wHour, utc.wMinute, utc.wSecond);
-        break;
-      case 'F':
-        FormatNumber(out, "%.6lf", static_cast<double>(TunedFrequency) * 0.000001);
-        break;
+      case 'D': FormatNumber(out, "%04d%02d%02d", utc.wYear, utc.wMonth, utc.wDay); break;
+      case 'T': FormatNumber(out, "%02d%02d%02d", utc.wHour, utc.wMinute, utc.wSecond); break;
+      case 'F': FormatNumber(out, "%.6lf", static_cast<double>(TunedFrequency) * 0.000001); break;
       case 'M':
         if (Settings.ModeId >= 0 && Settings.ModeId < static_cast<int32_t>(std::size(kModeNames)))
           KQString_Add_String(out, kModeNames[Settings.ModeId]);
@@ -252,10 +247,8 @@ void DemodPanel::StartRecording(KQ_Window* sender) {
     const FileFormat want = FormatFor(*this, isIf);
     triedToOpen = true;
     if (ChooseRecordingFile(*this, isIf)) {
-      if (recnames::IsOwfName(RecordName(*this)))
-        owf = OpenOwfForRecording(*this, TextBuffer.text, want);
-      else
-        wav = OpenWaveForRecording(TextBuffer.text, want);
+      if (recnames::IsOwfName(RecordName(*this))) owf = OpenOwfForRecording(*this, TextBuffer.text, want);
+      else wav = OpenWaveForRecording(TextBuffer.text, want);
     }
   }
   if (!wav && !owf) {
@@ -335,10 +328,8 @@ void DemodPanel::OpenPlayback(KQ_Window*) {
   const FileFormat want = FormatFor(*this, isIf);
   KQ_RiffWaveFile* wav = nullptr;
   KQ_OwfFile* owf = nullptr;
-  if (recnames::IsOwfName(fileName))
-    owf = OpenOwfForPlayback(fileName.c_str(), want, isIf);
-  else
-    wav = OpenWaveForPlayback(fileName.c_str(), want, isIf);
+  if (recnames::IsOwfName(fileName)) owf = OpenOwfForPlayback(fileName.c_str(), want, isIf);
+  else wav = OpenWaveForPlayback(fileName.c_str(), want, isIf);
   if (!wav && !owf) {
     PlayButton->SetDown(0);
     return;

@@ -156,8 +156,7 @@ void DemodPanel::StreamTimerTick(void* context, KQ_Timer*) {
     const uint32_t due = panel->DemoPacer.Due(DemoClockNow());
     // A block's handler may end the panel (the host pumps inside it).
     for (uint32_t n = 0; n < due && (n == 0 || IsInstance(panel)); ++n) panel->Engine.ProcessBlock(nullptr);
-  } else if (panel->StartMode == kStartUsb)
-    panel->UsbWatchdog();
+  } else if (panel->StartMode == kStartUsb) panel->UsbWatchdog();
 }
 
 bool DemodPanel::UsbWatchdog() {

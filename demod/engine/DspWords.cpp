@@ -7,10 +7,15 @@ namespace dspwords {
 uint32_t NormaliseSelection(uint32_t selection) {
   const uint32_t w = selection & 0xFFFF03FFu;
   switch (w) {
-    case 0: case 1: case 2: return 0x03;
-    case 4: case 8: return 0x0C;
-    case 0x10: case 0x20: return 0x30;
-    case 0x40: case 0x80: return 0xC0;
+    case 0:
+    case 1:
+    case 2: return 0x03;
+    case 4:
+    case 8: return 0x0C;
+    case 0x10:
+    case 0x20: return 0x30;
+    case 0x40:
+    case 0x80: return 0xC0;
     default: return w;  // two probes already chosen
   }
 }

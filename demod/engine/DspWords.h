@@ -8,12 +8,12 @@ namespace dspwords {
 
 // What decides the control word besides the probe selection.
 struct ControlInputs {
-  bool playing;         // the play button is down
-  bool ifPlayback;      // ... and the IF button too
-  bool generator;       // the test window's hidden generator feeds the IF
-  bool filterUpdate;    // restart once after the input changed
-  bool unsynced;        // the stream is not synchronised (always on PCI)
-  bool scanning;        // the host scans
+  bool playing;       // the play button is down
+  bool ifPlayback;    // ... and the IF button too
+  bool generator;     // the test window's hidden generator feeds the IF
+  bool filterUpdate;  // restart once after the input changed
+  bool unsynced;      // the stream is not synchronised (always on PCI)
+  bool scanning;      // the host scans
 };
 
 // The probe selection with bits 10 to 15 cleared and a lone probe bit or an

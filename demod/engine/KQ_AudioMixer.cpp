@@ -99,8 +99,8 @@ void KQ_AudioMixer::Reopen() {
   }
   const WinmmApi& mm = Winmm();
   HMIXER opened = nullptr;
-  if (mm.mixerOpen(&opened, static_cast<UINT>(deviceIndex), reinterpret_cast<DWORD_PTR>(window), 0,
-                   CALLBACK_WINDOW) == MMSYSERR_NOERROR)
+  if (mm.mixerOpen(&opened, static_cast<UINT>(deviceIndex), reinterpret_cast<DWORD_PTR>(window), 0, CALLBACK_WINDOW) ==
+      MMSYSERR_NOERROR)
     mixer = opened;
   if (mixer) mm.mixerGetDevCapsA(static_cast<UINT_PTR>(deviceIndex), &caps, sizeof caps);
   LoadDestination();
@@ -155,7 +155,8 @@ bool KQ_AudioMixer::ReadValues(MixerControlRecord& control) {
 void KQ_AudioMixer::WriteValues(MixerControlRecord& control) {
   control.details.cbDetails = sizeof(DWORD);
   control.details.paDetails = control.values.data();
-  Winmm().mixerSetControlDetails(Object(mixer), &control.details, MIXER_SETCONTROLDETAILSF_VALUE | MIXER_OBJECTF_HMIXER);
+  Winmm().mixerSetControlDetails(Object(mixer), &control.details,
+                                 MIXER_SETCONTROLDETAILSF_VALUE | MIXER_OBJECTF_HMIXER);
 }
 
 void KQ_AudioMixer::LoadDestination() {

@@ -82,10 +82,8 @@ MMRESULT OpenWithRetries(Open open) {
 void ShowOpenError(MMRESULT result, bool input) {
   char text[kErrorTextLength + 1] = {};
   const WinmmApi& mm = Winmm();
-  if (input)
-    mm.waveInGetErrorTextA(result, text, kErrorTextLength);
-  else
-    mm.waveOutGetErrorTextA(result, text, kErrorTextLength);
+  if (input) mm.waveInGetErrorTextA(result, text, kErrorTextLength);
+  else mm.waveOutGetErrorTextA(result, text, kErrorTextLength);
   ShowAudioError(input ? "KQ_AudioWave Wave-in Error" : "KQ_AudioWave Wave-out Error", text);
 }
 
@@ -485,15 +483,14 @@ int KQ_AudioWave::IsFormatSupported() {
   const WinmmApi& mm = Winmm();
   int supported = 1;
   if ((mode == kInput || mode == kBoth) && !InputRunning()) {
-    if (mm.waveInOpen(nullptr, DeviceNumber(inputDevice), &format.header, 0, 0, WAVE_FORMAT_QUERY) !=
-        MMSYSERR_NOERROR)
+    if (mm.waveInOpen(nullptr, DeviceNumber(inputDevice), &format.header, 0, 0, WAVE_FORMAT_QUERY) != MMSYSERR_NOERROR)
       return 0;
   }
   if ((mode == kOutput || mode == kBoth) && !OutputRunning()) {
-    supported = mm.waveOutOpen(nullptr, DeviceNumber(outputDevice), &format.header, 0, 0, WAVE_FORMAT_QUERY) ==
-                        MMSYSERR_NOERROR
-                    ? 1
-                    : 0;
+    supported =
+        mm.waveOutOpen(nullptr, DeviceNumber(outputDevice), &format.header, 0, 0, WAVE_FORMAT_QUERY) == MMSYSERR_NOERROR
+            ? 1
+            : 0;
   }
   return supported;
 }
@@ -501,12 +498,9 @@ int KQ_AudioWave::IsFormatSupported() {
 int KQ_AudioWave::QueryVirtualCardFormat(int side) {
   namespace vc = virtual_card;
   int32_t deviceIndex;
-  if (side == 1 && inputIsVirtualCard)
-    deviceIndex = inputDevice;
-  else if (side == 2 && outputIsVirtualCard)
-    deviceIndex = outputDevice;
-  else
-    return 0;
+  if (side == 1 && inputIsVirtualCard) deviceIndex = inputDevice;
+  else if (side == 2 && outputIsVirtualCard) deviceIndex = outputDevice;
+  else return 0;
 
   uint8_t record[vc::kQuerySize] = {};
   WAVEFORMATEX request{};

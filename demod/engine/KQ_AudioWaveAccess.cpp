@@ -6,8 +6,6 @@ const KQStringList* KQ_AudioWave::DeviceNames(bool input) const { return input ?
 int32_t KQ_AudioWave::CurrentDevice(bool input) const { return input ? inputDevice : outputDevice; }
 
 void KQ_AudioWave::SelectDevice(bool input, int32_t index) {
-  if (input)
-    SetInputDevice(index);
-  else
-    SetOutputDevice(index);
+  if (input) SetInputDevice(index);
+  else SetOutputDevice(index);
 }

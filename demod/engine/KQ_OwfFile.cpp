@@ -161,7 +161,8 @@ int KQ_OwfFile::AppendSamples(const void* data, uint32_t length, uint32_t dayNum
 bool KQ_OwfFile::ReserveMarkers(int list, uint32_t count) {
   if (count <= MarkerCapacity[list]) return true;
   const uint32_t capacity = std::max(count, MarkerCapacity[list] * 2 + 16);
-  auto* records = static_cast<OwfMarker*>(MemoryReAlloc(MarkerLists[list].Records, size_t{capacity} * sizeof(OwfMarker)));
+  auto* records =
+      static_cast<OwfMarker*>(MemoryReAlloc(MarkerLists[list].Records, size_t{capacity} * sizeof(OwfMarker)));
   if (!records) return false;
   MarkerLists[list].Records = records;
   MarkerCapacity[list] = capacity;
@@ -240,7 +241,8 @@ int KQ_OwfFile::WriteBlockLocked() {
     written = WritePart(&MarkerLists[i].Count, 4) == 4;
     used += 4 + uint64_t{MarkerLists[i].Count} * sizeof(OwfMarker);
   }
-  if (written && CurrentBlock.SampleBytes) written = WritePart(BlockData, CurrentBlock.SampleBytes) == CurrentBlock.SampleBytes;
+  if (written && CurrentBlock.SampleBytes)
+    written = WritePart(BlockData, CurrentBlock.SampleBytes) == CurrentBlock.SampleBytes;
   for (int i = 0; i < kLists && written; ++i) {
     const uint32_t bytes = MarkerLists[i].Count * uint32_t{sizeof(OwfMarker)};
     if (ListPresent(i) && bytes) written = WritePart(MarkerLists[i].Records, bytes) == bytes;

@@ -40,9 +40,8 @@ struct OwfMarker {
   uint32_t Value;
 };
 #pragma pack(pop)
-static_assert(sizeof(OwfHeader) == 256 && offsetof(OwfHeader, TotalFrames) == 32 &&
-              offsetof(OwfHeader, Format) == 60 && offsetof(OwfHeader, Extra) == 78 &&
-              offsetof(OwfHeader, Texts) == 82);
+static_assert(sizeof(OwfHeader) == 256 && offsetof(OwfHeader, TotalFrames) == 32 && offsetof(OwfHeader, Format) == 60 &&
+              offsetof(OwfHeader, Extra) == 78 && offsetof(OwfHeader, Texts) == 82);
 static_assert(sizeof(OwfBlockHeader) == 20 && sizeof(OwfMarker) == 12);
 
 struct OwfMarkerList {

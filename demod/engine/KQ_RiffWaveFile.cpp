@@ -45,13 +45,10 @@ KQ_RiffWaveFile::~KQ_RiffWaveFile() {
 
 uint32_t KQ_RiffWaveFile::FrameSize() const {
   switch (SegmentKind) {
-    case kPcm:
-      return Channels * BitsPerSample / 8;
+    case kPcm: return Channels * BitsPerSample / 8;
     case kALaw:
-    case kULaw:
-      return Channels;
-    default:
-      return 0;
+    case kULaw: return Channels;
+    default: return 0;
   }
 }
 
@@ -97,7 +94,8 @@ int KQ_RiffWaveFile::ParseFormat() {
   int kind;
   switch (Format.wFormatTag) {
     case kTagPcm:
-      if (size == kShortFormat) Format.wBitsPerSample = static_cast<uint16_t>(Format.nBlockAlign / Format.nChannels * 8);
+      if (size == kShortFormat)
+        Format.wBitsPerSample = static_cast<uint16_t>(Format.nBlockAlign / Format.nChannels * 8);
       kind = kPcm;
       break;
     case kTagALaw:
@@ -105,8 +103,7 @@ int KQ_RiffWaveFile::ParseFormat() {
       if (size == kShortFormat) Format.wBitsPerSample = 8;
       kind = Format.wFormatTag == kTagALaw ? kALaw : kULaw;
       break;
-    default:
-      return 0;
+    default: return 0;
   }
   BitsPerSample = kind == kPcm ? Format.wBitsPerSample : 8;
   Channels = Format.nChannels;
@@ -167,9 +164,7 @@ int KQ_RiffWaveFile::Parse(bool mayRepair) {
 
 // ---- segments ----
 
-void KQ_RiffWaveFile::WriteSizeField() {
-  WriteU32At(SegmentBase + 16 + FormatChunkSize + SkippedBytes, DataSize);
-}
+void KQ_RiffWaveFile::WriteSizeField() { WriteU32At(SegmentBase + 16 + FormatChunkSize + SkippedBytes, DataSize); }
 
 void KQ_RiffWaveFile::WriteRiffSize() { WriteU32At(4, static_cast<uint32_t>(FileSize - 8)); }
 

@@ -14,8 +14,8 @@ namespace {
 enum class Scan { Found, End, Damaged, Short };
 
 struct Entry {
-  uint64_t start;   // offset of its key
-  int32_t length;   // of its data, which starts at the read position
+  uint64_t start;  // offset of its key
+  int32_t length;  // of its data, which starts at the read position
 };
 
 // Walks the entries from the read position to the first one with this key.
@@ -26,7 +26,8 @@ Scan FindEntry(KQ_AsyncFile& file, const void* key, int32_t keyLength, uint8_t* 
     entry->start = file.ReadPosition;
     if (file.Read(keyBuffer, keyLength) != static_cast<uint32_t>(keyLength)) return Scan::Short;
     if (file.Read(&entry->length, 4) != 4) return Scan::Short;
-    if (entry->length < 0 || static_cast<uint64_t>(entry->length) > file.FileSize - file.ReadPosition) return Scan::Damaged;
+    if (entry->length < 0 || static_cast<uint64_t>(entry->length) > file.FileSize - file.ReadPosition)
+      return Scan::Damaged;
     if (MemoryCompare(keyBuffer, key, keyLength) == 0) return Scan::Found;
     file.SetReadPosition(entry->length, 1);
   }
@@ -95,8 +96,7 @@ int32_t WriteKeyedRecord(const char* path, const void* data, int32_t length, con
 
   Entry entry;
   switch (FindEntry(*file, key, keyLength, keyBuffer.get(), &entry)) {
-    case Scan::Short:
-      return 0;
+    case Scan::Short: return 0;
     case Scan::Found:
       if (entry.length == length) {
         file->SetWritePosition(static_cast<int64_t>(file->ReadPosition), 0);
@@ -104,9 +104,7 @@ int32_t WriteKeyedRecord(const char* path, const void* data, int32_t length, con
       }
       if (!RemoveEntry(*file, entry)) return 0;
       break;
-    case Scan::End:
-      file->SetWritePosition(0, 2);
-      break;
+    case Scan::End: file->SetWritePosition(0, 2); break;
     case Scan::Damaged:
       // Nothing behind a damaged entry can be read, and an entry appended
       // behind it could make its length fit and be read as a shifted

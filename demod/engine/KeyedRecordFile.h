@@ -14,8 +14,7 @@ constexpr int kKeyedFileOpenTries = 100;
 // put there). 1 when the file was opened, found or not; 0 when it does not
 // exist or cannot be opened. An entry whose length is negative or runs past
 // the end of the file ends the search.
-int32_t ReadKeyedRecord(const char* path, void* destination, int32_t maxLength, const void* key,
-                        int32_t keyLength);
+int32_t ReadKeyedRecord(const char* path, void* destination, int32_t maxLength, const void* key, int32_t keyLength);
 
 // Stores data under key: an entry of the same length is rewritten in place;
 // one of another length is removed (the entries behind it move forward) and

@@ -4,12 +4,12 @@
 #include <cstdint>
 
 struct ModeRow {
-  char name[4];          // zero-padded, no terminator when full
-  int32_t modeId;        // the settings record's ModeId
-  int32_t demodKind;     // 0 AM, 1 AMS and DSB, 2 ISB, 3 LSB/USB/CW, 4 FM
-  int32_t hostMode;      // value of QLX_CMD_SET_MODE
+  char name[4];               // zero-padded, no terminator when full
+  int32_t modeId;             // the settings record's ModeId
+  int32_t demodKind;          // 0 AM, 1 AMS and DSB, 2 ISB, 3 LSB/USB/CW, 4 FM
+  int32_t hostMode;           // value of QLX_CMD_SET_MODE
   int32_t alternateHostMode;  // the panel's HostMode, the .owf mode marker
-  int32_t diagram;       // the structure window's mode picture (diagram::ModePicture)
+  int32_t diagram;            // the structure window's mode picture (diagram::ModePicture)
 };
 
 constexpr int kModeRows = 8;

@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "ExportBinder.h"
+#include "ReceiverDeviceBase.h"
 #include "ovk7510api.h"
 #include "ovk7xx_models_api.h"
-#include "ReceiverDeviceBase.h"
 
 // The basic exports that every model's library offers.
 // clang-format off

@@ -14,11 +14,11 @@ constexpr int kModeFmn = 8;
 
 // One mode's IF and gain settings: 19 doubles.
 struct ModeBlock {
-  double IfPresets[15];   // IF bandwidth presets in Hz
-  double SagcReference;   // dB
-  double IfBandwidth;     // half the IF bandwidth (the filter's upper cut-off)
+  double IfPresets[15];  // IF bandwidth presets in Hz
+  double SagcReference;  // dB
+  double IfBandwidth;    // half the IF bandwidth (the filter's upper cut-off)
   double Reserved;
-  double AudioGain;       // 1 .. 2047 once converted (see ConfigConversionFlag)
+  double AudioGain;  // 1 .. 2047 once converted (see ConfigConversionFlag)
 };
 OVK_LAYOUT(sizeof(ModeBlock) == 152);
 

@@ -18,10 +18,10 @@
 #include "KQ_Grid.h"
 #include "KQ_GroupBox.h"
 #include "KQ_Label.h"
+#include "KQ_MessagePump.h"
 #include "KQ_SystemDialogs.h"
 #include "KQ_TabControl.h"
 #include "ModeTable.h"
-#include "KQ_MessagePump.h"
 #include "Paths.h"
 #include "ShownControl.h"
 #include "SignalDisplay.h"
@@ -156,8 +156,10 @@ void SetupDialog::BuildRecordingGroup() {
   audioFileEdit = FileEdit(groupBox, 51, 38, 179);
   Label(groupBox, 4, 60, 45, 18, "IF file", 4);
   ifFileEdit = FileEdit(groupBox, 51, 60, 179);
-  for (KQ_Edit* edit : {pathEdit, audioFileEdit, ifFileEdit}) edit->OnFocusChanged.Set(&Click<&SetupDialog::OnFileNameEdited>, this);
-  Button(groupBox, 170, 82, 60, 18, "Browse", KQ_BUTTON_PUSH, 0)->OnClick.Set(&Click<&SetupDialog::BrowseRecordFile>, this);
+  for (KQ_Edit* edit : {pathEdit, audioFileEdit, ifFileEdit})
+    edit->OnFocusChanged.Set(&Click<&SetupDialog::OnFileNameEdited>, this);
+  Button(groupBox, 170, 82, 60, 18, "Browse", KQ_BUTTON_PUSH, 0)
+      ->OnClick.Set(&Click<&SetupDialog::BrowseRecordFile>, this);
   overwriteBox = Box(groupBox, 4, 82, 162, 14, "Overwrite file", 1, s.WriteMode == 0);
   appendBox = Box(groupBox, 4, 98, 162, 14, "Append to file", 1, s.WriteMode == 1);
   autoIncrementBox = Box(groupBox, 4, 114, 162, 14, "Auto-increment file name", 1, s.WriteMode == 2);
@@ -206,8 +208,8 @@ void SetupDialog::BuildFilterGroup() {
   deemphasisEdit->SetStep(0.1);
   deemphasisEdit->SetDigits(-1);
   for (KQ_NumEdit* e : {cutOffLowEdit, cutOffHighEdit, deemphasisEdit})
-    e->OnValueChanged.Set([](void* d, KQ_Window* sender, double) { static_cast<SetupDialog*>(d)->OnCutOffEdited(sender); },
-                          this);
+    e->OnValueChanged.Set(
+        [](void* d, KQ_Window* sender, double) { static_cast<SetupDialog*>(d)->OnCutOffEdited(sender); }, this);
 }
 
 void SetupDialog::BuildPresetGroup() {
@@ -221,11 +223,9 @@ void SetupDialog::BuildPresetGroup() {
   for (uint32_t row = 1; row < 16; ++row) presetGrid->SetRowHeight(row, 17);
   presetGrid->SetLineColor(0x000000);
   presetGrid->OnClick.Set(&Click<&SetupDialog::EditPresetCell>, this);
-  presetGrid->OnDrawCell.Set(
-      [](void* d, KQ_Grid* grid, uint32_t row, uint32_t column, RECT* cell) {
-        static_cast<SetupDialog*>(d)->DrawPresetCell(grid, row, column, cell);
-      },
-      this);
+  presetGrid->OnDrawCell.Set([](void* d, KQ_Grid* grid, uint32_t row, uint32_t column,
+                                RECT* cell) { static_cast<SetupDialog*>(d)->DrawPresetCell(grid, row, column, cell); },
+                             this);
   Shown(presetGrid);
 }
 
@@ -301,7 +301,8 @@ void SetupDialog::ApplyAudioFilter(KQ_Window* sender) {
   if (sender == filterView) {
     KQFIR* fir = filterView->Fir();
     if (fir->cutOffLow > cutOffLowEdit->maximum) filterView->SetCutOffLow(static_cast<float>(cutOffLowEdit->maximum));
-    if (fir->cutOffHigh > cutOffHighEdit->maximum) filterView->SetCutOffHigh(static_cast<float>(cutOffHighEdit->maximum));
+    if (fir->cutOffHigh > cutOffHighEdit->maximum)
+      filterView->SetCutOffHigh(static_cast<float>(cutOffHighEdit->maximum));
     cutOffLowEdit->SetValue(fir->cutOffLow);
     cutOffHighEdit->SetValue(fir->cutOffHigh);
     deemphasisEdit->SetValue(filterView->Deemphasis());
@@ -553,4 +554,3 @@ void SetupDialog::OnRecordOption(KQ_Window*) {
   s.PauseBelowSquelch = pauseBox->checked ? 1 : 0;
   panel->PublishTransport();
 }
-

@@ -93,7 +93,7 @@ class SetupDialog : public KQ_PopupWindow {
   KQString scratchText{};
 
  private:
-  int32_t presetEditRow = 0;  // the row the open preset editor belongs to
+  int32_t presetEditRow = 0;   // the row the open preset editor belongs to
   int32_t presetEditMode = 0;  // and the mode
   // The help viewer's entry while its window may be open; closed with the dialog.
   bool helpShown = false;

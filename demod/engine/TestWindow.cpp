@@ -239,10 +239,8 @@ void TestWindow::OnTestFrequency(void* context, KQ_Window*, double value) {
 
 void TestWindow::OnStayOnTop(void* context, KQ_Window*) {
   auto* w = static_cast<TestWindow*>(context);
-  if (w->StayOnTopButton->down)
-    w->AddStyle(KQWS_TOPMOST);
-  else
-    w->RemoveStyle(KQWS_TOPMOST);
+  if (w->StayOnTopButton->down) w->AddStyle(KQWS_TOPMOST);
+  else w->RemoveStyle(KQWS_TOPMOST);
 }
 
 void TestWindow::ShowHelp(void* context, KQ_Window*) {

@@ -6,8 +6,8 @@
 // input (shown by a key chord).
 #include <cstdint>
 
-#include "KQ_PopupWindow.h"
 #include "KQFFT2Float.h"
+#include "KQ_PopupWindow.h"
 #include "ovk751rt.h"
 
 class DemodPanel;

@@ -292,8 +292,8 @@ void WavePlayerWindow::SetSampleRate(uint32_t rate) {
   if (rate == wantedRate) return;
   wantedRate = rate;
   if (Playing() && (style & WPWS_CONVERTRATE) && rate && file->SampleRate != rate)
-    KQResampler32_Setup(&resampler, static_cast<float>(file->SampleRate), static_cast<float>(rate),
-                        resamplerQuality, 127);
+    KQResampler32_Setup(&resampler, static_cast<float>(file->SampleRate), static_cast<float>(rate), resamplerQuality,
+                        127);
 }
 
 uint32_t WavePlayerWindow::ReadSamples(void* destination, uint32_t bytes) {
@@ -305,12 +305,9 @@ uint32_t WavePlayerWindow::ReadSamples(void* destination, uint32_t bytes) {
   uint32_t result;
   // The owner may have changed the wanted format to one this segment
   // cannot be converted to.
-  if (!wave::Playable(style, wanted, segment))
-    result = 0;
-  else if (!wave::Converts(played, segment))
-    result = file->Read(destination, bytes);
-  else
-    result = ReadConverted(static_cast<uint8_t*>(destination), bytes);
+  if (!wave::Playable(style, wanted, segment)) result = 0;
+  else if (!wave::Converts(played, segment)) result = file->Read(destination, bytes);
+  else result = ReadConverted(static_cast<uint8_t*>(destination), bytes);
   UpdateTime();
   return result;
 }
@@ -359,8 +356,7 @@ uint32_t WavePlayerWindow::ReadConverted(uint8_t* destination, uint32_t bytes) {
   if (resample) {
     const uint32_t outSamples = outFrames * midChannels;
     if (resamplingBuffer.size() < uint64_t{outSamples} * 2) resamplingBuffer.resize(uint64_t{outSamples} * 2);
-    if (bits == 8)
-      KQResampler32_ProcessOut_8_8(&resampler, resamplingBuffer.data(), buffer, outSamples, midChannels);
+    if (bits == 8) KQResampler32_ProcessOut_8_8(&resampler, resamplingBuffer.data(), buffer, outSamples, midChannels);
     else
       KQResampler32_ProcessOut_16_16(&resampler, reinterpret_cast<int16_t*>(resamplingBuffer.data()),
                                      reinterpret_cast<const int16_t*>(buffer), outSamples, midChannels);

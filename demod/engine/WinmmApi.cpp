@@ -3,6 +3,7 @@
 namespace {
 
 const WinmmApi kReal = {
+    // clang-format off
     waveOutGetNumDevs,    waveOutGetDevCapsA,   waveOutOpen,         waveOutPrepareHeader,
     waveOutUnprepareHeader, waveOutWrite,       waveOutReset,        waveOutClose,
     waveOutGetErrorTextA, waveInGetNumDevs,     waveInGetDevCapsA,   waveInOpen,
@@ -10,6 +11,7 @@ const WinmmApi kReal = {
     waveInReset,          waveInClose,          waveInGetErrorTextA, mixerGetNumDevs,
     mixerGetDevCapsA,     mixerOpen,            mixerClose,          mixerGetLineInfoA,
     mixerGetLineControlsA, mixerGetControlDetailsA, mixerSetControlDetails,
+    // clang-format on
 };
 
 const WinmmApi* current = &kReal;

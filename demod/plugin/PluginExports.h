@@ -12,5 +12,5 @@ QLX_EXPORT int32_t __stdcall qlxPluginInit(int32_t hostVersion, const char* host
 QLX_EXPORT int32_t __stdcall qlxPluginStart(int32_t hostHandle, RADIODEVCAPS* record, QLXCALLBACK callback,
                                             uint32_t* notifyMask);
 QLX_EXPORT int32_t __stdcall qlxPluginNotify(int32_t hostHandle, int32_t code, uint32_t value, int32_t size,
-                                          void* data);
+                                             void* data);
 QLX_EXPORT void __stdcall qlxPluginDone();

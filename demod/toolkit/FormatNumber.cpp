@@ -106,10 +106,8 @@ void PutFloat(Conversion& out, long double v, const Spec& spec, bool trim) {
 void PutInteger(KQString* text, int64_t value, bool wide, int base, const Spec& spec) {
   const uint32_t start = text->length;
   const int minDigits = spec.hasWidth && spec.zero ? spec.width : 0;
-  if (wide)
-    KQString_Add_Integer64(text, value, base, minDigits);
-  else
-    KQString_Add_Integer(text, static_cast<int32_t>(value), base, minDigits);
+  if (wide) KQString_Add_Integer64(text, value, base, minDigits);
+  else KQString_Add_Integer(text, static_cast<int32_t>(value), base, minDigits);
   if (!spec.hasWidth || spec.zero) return;
   for (int n = static_cast<int>(text->length - start); n < spec.width; ++n) KQString_Insert_Character(text, start, ' ');
 }
@@ -160,9 +158,7 @@ KQString* FormatNumberV(KQString* text, const char* format, va_list args) {
     if (!conversion) break;  // a format that ends inside a conversion ends the output
     ++p;
     switch (conversion) {
-      case '%':
-        KQString_Add_Character(text, '%');
-        break;
+      case '%': KQString_Add_Character(text, '%'); break;
       case 'd':
       case 'X': {
         const bool wide = spec.modifier == 'l';
@@ -170,12 +166,8 @@ KQString* FormatNumberV(KQString* text, const char* format, va_list args) {
         PutInteger(text, value, wide, conversion == 'X' ? 16 : 10, spec);
         break;
       }
-      case 'c':
-        KQString_Add_Character(text, static_cast<char>(va_arg(args, int)));
-        break;
-      case 's':
-        KQString_Add_String(text, va_arg(args, const char*));
-        break;
+      case 'c': KQString_Add_Character(text, static_cast<char>(va_arg(args, int))); break;
+      case 's': KQString_Add_String(text, va_arg(args, const char*)); break;
       case 'f':
       case 'g': {
         long double value = 0;
@@ -186,8 +178,7 @@ KQString* FormatNumberV(KQString* text, const char* format, va_list args) {
         out.AppendTo(text);
         break;
       }
-      default:
-        break;  // unknown conversions write nothing and take no argument
+      default: break;  // unknown conversions write nothing and take no argument
     }
   }
   return text;

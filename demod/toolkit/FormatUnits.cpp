@@ -11,11 +11,8 @@ struct Unit {
 };
 
 constexpr Unit kFrequencyUnits[] = {
-    {3e3, 0, "%.5lgHz", "%.*lfHz"},
-    {3e6, 3, "%.5lgkHz", "%.*lfkHz"},
-    {3e9, 6, "%.5lgMHz", "%.*lfMHz"},
-    {3e12, 9, "%.5lgGHz", "%.*lfGHz"},
-    {0, 12, "%.5lgTHz", "%.*lfTHz"},  // everything above
+    {3e3, 0, "%.5lgHz", "%.*lfHz"},    {3e6, 3, "%.5lgkHz", "%.*lfkHz"}, {3e9, 6, "%.5lgMHz", "%.*lfMHz"},
+    {3e12, 9, "%.5lgGHz", "%.*lfGHz"}, {0, 12, "%.5lgTHz", "%.*lfTHz"},  // everything above
 };
 constexpr int kLastUnit = sizeof kFrequencyUnits / sizeof kFrequencyUnits[0] - 1;
 

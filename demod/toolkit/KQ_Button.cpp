@@ -207,10 +207,8 @@ void KQ_Button::OnMouse(int event, unsigned keys, int mx, int my) {
       AddState(KQSTATE_CAPTURE);
       break;
     case KQ_MOUSE_MOVE:
-      if (inside)
-        SetCursorShape(CursorHand ? CursorHand->handle : LoadCursorA(nullptr, IDC_ARROW));
-      else if (!(keys & MK_LBUTTON))
-        SetCursorShape(LoadCursorA(nullptr, IDC_ARROW));
+      if (inside) SetCursorShape(CursorHand ? CursorHand->handle : LoadCursorA(nullptr, IDC_ARROW));
+      else if (!(keys & MK_LBUTTON)) SetCursorShape(LoadCursorA(nullptr, IDC_ARROW));
       if ((keys & MK_LBUTTON) && (state & KQSTATE_CAPTURE)) MoveInside(inside);
       break;
     case KQ_MOUSE_LUP:
@@ -396,9 +394,7 @@ void KQ_Button::DrawMapGlyph(int o, COLORREF penColor, COLORREF face) {
 void KQ_Button::DrawLineGlyph(int o) {
   const int L = client.left + o, T = client.top + o, R = client.right + o, B = client.bottom + o;
   const int W = client.right - client.left, H = client.bottom - client.top;
-  auto polygon = [this](std::initializer_list<POINT> pts) {
-    DrawPolygon(pts.begin(), static_cast<int>(pts.size()));
-  };
+  auto polygon = [this](std::initializer_list<POINT> pts) { DrawPolygon(pts.begin(), static_cast<int>(pts.size())); };
   switch (glyph) {
     case KQ_GLYPH_CLOSE:
       DrawLine(L + 2, T + 1, R - 2, B - 3);
@@ -469,10 +465,7 @@ void KQ_Button::DrawLineGlyph(int o) {
       for (int left : lefts) {
         const int right = left + half - 1;
         const int pointX = pointLeft ? left : right, longX = pointLeft ? right : left;
-        polygon({{pointX, T + 2 * (H / 4)},
-                 {longX, T + H / 4},
-                 {longX, B - H / 4 - 1},
-                 {pointX, B - 1 - 2 * (H / 4)}});
+        polygon({{pointX, T + 2 * (H / 4)}, {longX, T + H / 4}, {longX, B - H / 4 - 1}, {pointX, B - 1 - 2 * (H / 4)}});
       }
       break;
     }

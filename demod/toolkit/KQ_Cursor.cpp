@@ -99,7 +99,7 @@ class Shape {
   static bool Inside(double px, double py, double ax, double ay, double bx, double by, double cx, double cy) {
     const double d1 = Side(px, py, ax, ay, bx, by), d2 = Side(px, py, bx, by, cx, cy),
                  d3 = Side(px, py, cx, cy, ax, ay);
-    const bool negative = d1 < 0 || d2 < 0 || d3 < 0, positive = d1 > 0 || d2 > 0 || d3 > 0;
+    const bool negative = d1 < 0 || d2 < 0 || d3<0, positive = d1> 0 || d2 > 0 || d3 > 0;
     return !(negative && positive);
   }
   bool white_[32][32] = {};
@@ -114,7 +114,8 @@ void Arc(Shape& s, bool openUpwards) {
   for (int a = -55; a <= 55; ++a) {
     const double t = a * kPi / 180.0;
     for (double r = radius - 1; r <= radius + 0.01; r += 0.5)
-      s.Dot(static_cast<int>(std::lround(cx + r * std::sin(t))), static_cast<int>(std::lround(cy + sign * r * std::cos(t))));
+      s.Dot(static_cast<int>(std::lround(cx + r * std::sin(t))),
+            static_cast<int>(std::lround(cy + sign * r * std::cos(t))));
   }
   for (int side = -1; side <= 1; side += 2) {
     const double t = side * 70 * kPi / 180.0;
@@ -148,8 +149,8 @@ void BuildShape(int index, KQ_CursorEntry& entry) {
     case 7: s.DoubleArrow(7, 7, 24, 24); break;
     case 8: s.DoubleArrow(24, 7, 7, 24); break;
     case 9:
-      s.Box(7, 2, 9, 16);    // the raised finger, its tip at the hot spot
-      s.Box(10, 10, 12, 16); // three bent fingers
+      s.Box(7, 2, 9, 16);     // the raised finger, its tip at the hot spot
+      s.Box(10, 10, 12, 16);  // three bent fingers
       s.Box(13, 11, 15, 16);
       s.Box(16, 12, 18, 17);
       s.Box(4, 13, 6, 19);   // thumb
@@ -189,7 +190,7 @@ KQ_Cursor::~KQ_Cursor() {
 namespace {
 KQ_Cursor** const kSharedOrder[] = {&CursorHand,   &CursorMove,   &CursorRowSplit, &CursorColumnSplit,
                                     &CursorSizeNS, &CursorSizeWE, &CursorSizeNWSE, &CursorSizeNESW};
-const int32_t kSharedShapes[] = {KQ_CURSOR_HAND,    KQ_CURSOR_MOVE,    KQ_CURSOR_ROW_SPLIT,  KQ_CURSOR_COLUMN_SPLIT,
+const int32_t kSharedShapes[] = {KQ_CURSOR_HAND,    KQ_CURSOR_MOVE,    KQ_CURSOR_ROW_SPLIT, KQ_CURSOR_COLUMN_SPLIT,
                                  KQ_CURSOR_SIZE_NS, KQ_CURSOR_SIZE_WE, KQ_CURSOR_SIZE_NWSE, KQ_CURSOR_SIZE_NESW};
 }  // namespace
 

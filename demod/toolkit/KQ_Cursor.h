@@ -8,8 +8,8 @@
 #include "KQ_Object.h"
 
 enum KQ_CursorShape : int32_t {
-  KQ_CURSOR_ARC_DOWN = 0,   // curved double arrow, arc open upwards
-  KQ_CURSOR_ARC_UP = 1,     // the same mirrored
+  KQ_CURSOR_ARC_DOWN = 0,  // curved double arrow, arc open upwards
+  KQ_CURSOR_ARC_UP = 1,    // the same mirrored
   KQ_CURSOR_MOVE = 2,
   KQ_CURSOR_COLUMN_SPLIT = 3,
   KQ_CURSOR_ROW_SPLIT = 4,

@@ -91,10 +91,8 @@ void KQ_Edit::DeleteSelection() {
 }
 
 void KQ_Edit::GetDisplayText(KQString* out) const {
-  if (style & KQWS_PASSWORD)
-    KQString_Set_String(out, std::string(Length(), '*').c_str());
-  else
-    KQString_Set_KQString(out, &name);
+  if (style & KQWS_PASSWORD) KQString_Set_String(out, std::string(Length(), '*').c_str());
+  else KQString_Set_KQString(out, &name);
 }
 
 void KQ_Edit::SetStyle(uint64_t newStyle) {
@@ -175,10 +173,8 @@ void KQ_Edit::Paste() {
 // --- keys ---
 
 void KQ_Edit::MoveByKey(uint32_t target) {
-  if (state & KQSTATE_SHIFTDOWN)
-    ExtendSelectionTo(target);
-  else
-    PlaceCaret(target);
+  if (state & KQSTATE_SHIFTDOWN) ExtendSelectionTo(target);
+  else PlaceCaret(target);
 }
 
 void KQ_Edit::InsertTyped(char c) {
@@ -321,10 +317,8 @@ void KQ_Edit::Paint() {
     if (state & (KQSTATE_CLICKCARET | KQSTATE_DRAGSELECT)) {
       const int rel = pressX + scrollOffset - TextLeft(textWidth);
       const uint32_t n = pressX + scrollOffset == 0 ? 0 : CharIndexAtX(this, shown.c_str(), rel);
-      if (state & KQSTATE_CLICKCARET)
-        caret = selectionStart = selectionEnd = std::min(n, Length());
-      else
-        StepSelection(selectionStart, selectionEnd, caret, std::min(n, Length()));
+      if (state & KQSTATE_CLICKCARET) caret = selectionStart = selectionEnd = std::min(n, Length());
+      else StepSelection(selectionStart, selectionEnd, caret, std::min(n, Length()));
       ChangeStateBits(0, KQSTATE_CLICKCARET | KQSTATE_DRAGSELECT);
     }
     const int cx = CaretX();

@@ -16,9 +16,7 @@ std::atomic<bool> boxOpen{false};
 
 }  // namespace
 
-KQ_FatalHandler SetFatalHandler(KQ_FatalHandler next) {
-  return handler.exchange(next ? next : ToolkitBox);
-}
+KQ_FatalHandler SetFatalHandler(KQ_FatalHandler next) { return handler.exchange(next ? next : ToolkitBox); }
 
 int KQ_ShowFatal(const char* caption, const char* text, int codes) {
   if (boxOpen.exchange(true)) return -1;

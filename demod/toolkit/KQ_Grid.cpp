@@ -172,7 +172,8 @@ void KQ_Grid::Scrolled(void* grid, KQ_Window*, double) {
 void KQ_Grid::FitBar(KQ_Slider*& bar, bool vertical, bool follow, const RECT& place, const Axis& axis) {
   const int w = place.right - place.left, h = place.bottom - place.top;
   if (!bar) {
-    bar = new KQ_Slider(this, place.left, place.top, w, h, vertical ? KQ_SLIDER_TOP_TO_BOTTOM : KQ_SLIDER_LEFT_TO_RIGHT);
+    bar =
+        new KQ_Slider(this, place.left, place.top, w, h, vertical ? KQ_SLIDER_TOP_TO_BOTTOM : KQ_SLIDER_LEFT_TO_RIGHT);
     bar->SetThumbFrameWidth(0);
     bar->ShowArrows(1);
     bar->SetMinimum(0);
@@ -207,8 +208,9 @@ void KQ_Grid::LayOutBars() {
   const int64_t t = kBarThickness;
   const bool needV = (style & KQWS_VSCROLLBAR) || ((barMode == 1 || barMode == 3) && int64_t(totalHeight) > ch) ||
                      (barMode == 3 && int64_t(totalHeight) + t > ch);
-  const bool needH = (style & KQWS_HSCROLLBAR) ||
-                     ((barMode == 2 || barMode == 3) && (int64_t(totalWidth) > cw || (needV && int64_t(totalWidth) + t > cw)));
+  const bool needH =
+      (style & KQWS_HSCROLLBAR) ||
+      ((barMode == 2 || barMode == 3) && (int64_t(totalWidth) > cw || (needV && int64_t(totalWidth) + t > cw)));
   auto drop = [](KQ_Slider*& bar) {
     if (!bar) return;
     bar->Close();
@@ -234,10 +236,8 @@ void KQ_Grid::LayOutBars() {
 
 void KQ_Grid::Paint() {
   KQ_Window::Paint();
-  if (scrolled)
-    scrolled = 0;
-  else
-    LayOutBars();
+  if (scrolled) scrolled = 0;
+  else LayOutBars();
   if (horizontalBar) client.bottom -= horizontalBar->height + 1;
   if (verticalBar) client.right -= verticalBar->width + 1;
   if (!(style & KQWS_RANGESELECT)) {
@@ -331,8 +331,7 @@ void KQ_Grid::OnMouse(int event, unsigned keys, int mx, int my) {
       ClearState(KQSTATE_CAPTURE);
       OnDoubleClick(this);
       return;
-    default:
-      break;
+    default: break;
   }
   KQ_Window::OnMouse(event, keys, mx, my);
 }

@@ -7,8 +7,7 @@
 #include "StoreAndRepaint.h"
 #include "SunkenLook.h"
 
-KQ_ListBox::KQ_ListBox(KQ_Window* p, int px, int py, int w, int h, bool popup)
-    : KQ_Window(p, px, py, w, h, popup, 0) {
+KQ_ListBox::KQ_ListBox(KQ_Window* p, int px, int py, int w, int h, bool popup) : KQ_Window(p, px, py, w, h, popup, 0) {
   KQStringList_Construct(&items);
   ApplySunkenLook(this);
 }
@@ -162,7 +161,6 @@ void KQ_ListBox::OnMouse(int event, unsigned keys, int mx, int my) {
         SetCheckMark(selected, GetCheckMark(selected) ? 0 : 1);
       OnClick(this);
       return;
-    default:
-      KQ_Window::OnMouse(event, keys, mx, my);
+    default: KQ_Window::OnMouse(event, keys, mx, my);
   }
 }

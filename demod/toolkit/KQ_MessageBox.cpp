@@ -16,8 +16,7 @@ KQ_MessageBox::KQ_MessageBox(KQ_Window* parentWindow, const char* caption, const
     : KQ_PopupWindow(nullptr, 0, 0, 10, 10, false) {
   KQString_Construct(&text);
   SetText(caption);
-  MoveResize((GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width,
-             height);
+  MoveResize((GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height);
   KQString_Set_String(&text, message ? message : "");
   if (auto* owner = dynamic_cast<KQ_PopupWindow*>(parentWindow)) {
     SetCaptionImage(owner->captionImage);

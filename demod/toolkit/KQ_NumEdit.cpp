@@ -29,8 +29,7 @@ PrefixChoice ChoosePrefix(double magnitude, int digits) {
 
 }  // namespace
 
-KQ_NumEdit::KQ_NumEdit(KQ_Window* p, int px, int py, int w, int h)
-    : KQ_Window(p, px, py, w, h, false, KQWS_OWNFOCUS) {
+KQ_NumEdit::KQ_NumEdit(KQ_Window* p, int px, int py, int w, int h) : KQ_Window(p, px, py, w, h, false, KQWS_OWNFOCUS) {
   KQString_Construct(&unit);
   KQString_Construct(&scratch);
   SetBackgroundColor(0x000000);
@@ -65,10 +64,8 @@ double KQ_NumEdit::PrefixScale() const {
 
 double KQ_NumEdit::SetValue(double v) {
   if (!(style & KQWS_NOCLAMP)) {
-    if (v < minimum)
-      v = minimum;
-    else if (v > maximum)
-      v = maximum;
+    if (v < minimum) v = minimum;
+    else if (v > maximum) v = maximum;
   }
   value = v;
   if ((style & KQWS_SPINBUTTON) && spin) spin->SetValue(v);
@@ -82,10 +79,8 @@ void KQ_NumEdit::FormatValue() {
   if (style & KQWS_ENGINEERING) p = ChoosePrefix(std::fabs(value), digits);
   prefix = p.letter;
   KQString_Set_String(&scratch, "");
-  if (style & KQWS_GENERALFORMAT)
-    FormatNumber(&scratch, "%lg", value / p.scale);
-  else
-    FormatNumber(&scratch, "%.*lf", p.exponent - digits, value / p.scale);
+  if (style & KQWS_GENERALFORMAT) FormatNumber(&scratch, "%lg", value / p.scale);
+  else FormatNumber(&scratch, "%.*lf", p.exponent - digits, value / p.scale);
   KQ_Window::SetText(scratch.text);
   userEdited = false;
   const int32_t length = static_cast<int32_t>(Length());
@@ -214,7 +209,8 @@ int32_t KQ_NumEdit::CaretX() {
   int cx;
   switch (alignment) {
     case 1:
-      cx = (client.left + client.right - TextWidth(name.text) - unitWidth) / 2 - 1 + TextWidth(text.substr(0, c).c_str());
+      cx = (client.left + client.right - TextWidth(name.text) - unitWidth) / 2 - 1 +
+           TextWidth(text.substr(0, c).c_str());
       break;
     case 2: cx = client.right - unitWidth - TextWidth(text.substr(c).c_str()) - 2; break;
     default: cx = client.left + 1 + TextWidth(text.substr(0, c).c_str()); break;
@@ -226,10 +222,8 @@ int32_t KQ_NumEdit::CaretX() {
 
 void KQ_NumEdit::CommitTyped() {
   const double before = value;
-  if (userEdited)
-    SetValue(StringToDouble(name.text) * PrefixScale());
-  else
-    FormatValue();
+  if (userEdited) SetValue(StringToDouble(name.text) * PrefixScale());
+  else FormatValue();
   if (value != before) OnValueChanged(this, value);
 }
 
@@ -280,10 +274,8 @@ void KQ_NumEdit::InsertTyped(char c) {
 }
 
 void KQ_NumEdit::MoveCaretByKey(uint32_t target) {
-  if (shift)
-    ExtendSelectionTo(static_cast<int32_t>(target));
-  else
-    SetCaret(static_cast<int32_t>(target));
+  if (shift) ExtendSelectionTo(static_cast<int32_t>(target));
+  else SetCaret(static_cast<int32_t>(target));
 }
 
 int KQ_NumEdit::OnKey(int kind, unsigned key) {
@@ -402,8 +394,7 @@ void KQ_NumEdit::OnMouse(int event, unsigned keys, int mx, int my) {
       Invalidate(true);
       letGo();
       return;
-    default:
-      break;
+    default: break;
   }
   KQ_Window::OnMouse(event, keys, mx, my);
   letGo();
@@ -435,10 +426,8 @@ void KQ_NumEdit::OnSpinChanged(void* edit, KQ_Window*, double v) {
 }
 
 void KQ_NumEdit::SetStyle(uint64_t newStyle) {
-  if (newStyle & KQWS_READONLY)
-    newStyle &= ~KQWS_OWNFOCUS;
-  else if (style & KQWS_READONLY)
-    newStyle |= KQWS_OWNFOCUS;
+  if (newStyle & KQWS_READONLY) newStyle &= ~KQWS_OWNFOCUS;
+  else if (style & KQWS_READONLY) newStyle |= KQWS_OWNFOCUS;
   const uint64_t changed = style ^ newStyle;
   KQ_Window::SetStyle(newStyle);
   if (changed & KQWS_SPINBUTTON) {
@@ -450,10 +439,8 @@ void KQ_NumEdit::SetStyle(uint64_t newStyle) {
     }
     Invalidate(true);
   } else if ((changed & KQWS_SPINDRAG) && spin) {
-    if (newStyle & KQWS_SPINDRAG)
-      spin->AddStyle(KQWS_DRAGAREA);
-    else
-      spin->RemoveStyle(KQWS_DRAGAREA);
+    if (newStyle & KQWS_SPINDRAG) spin->AddStyle(KQWS_DRAGAREA);
+    else spin->RemoveStyle(KQWS_DRAGAREA);
   }
   if (changed & (KQWS_NOHIGHLIGHT | KQWS_NOUNITSPACE)) Invalidate(true);
   if (changed & (KQWS_GENERALFORMAT | KQWS_ENGINEERING)) SetValue(value);
@@ -479,10 +466,8 @@ void KQ_NumEdit::Paint() {
   if (focused) {
     if (state & (KQSTATE_CLICKCARET | KQSTATE_DRAGSELECT)) {
       const uint32_t n = CharIndexAtX(this, name.text, clickX - textX);
-      if (state & KQSTATE_CLICKCARET)
-        caret = selectionStart = selectionEnd = static_cast<int32_t>(n);
-      else
-        ExtendSelectionTo(static_cast<int32_t>(n));
+      if (state & KQSTATE_CLICKCARET) caret = selectionStart = selectionEnd = static_cast<int32_t>(n);
+      else ExtendSelectionTo(static_cast<int32_t>(n));
       ChangeStateBits(0, KQSTATE_CLICKCARET | KQSTATE_DRAGSELECT);
     }
     if (handle) SetCaretPos(CaretX(), client.top);

@@ -124,10 +124,8 @@ void KQ_PopupWindow::CenterAt(int areaWidth, int areaHeight) {
 }
 
 void KQ_PopupWindow::CenterOnScreen() {
-  if (!parent || (state & KQSTATE_TOPLEVEL))
-    CenterAt(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-  else
-    CenterAt(parent->width, parent->height);
+  if (!parent || (state & KQSTATE_TOPLEVEL)) CenterAt(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  else CenterAt(parent->width, parent->height);
 }
 
 bool KQ_PopupWindow::NeedsRecentring() const {

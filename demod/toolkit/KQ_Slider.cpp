@@ -193,12 +193,9 @@ double KQ_Slider::ValueAt(int mx, int my) const {
   const int free = (last - first) - thumbLength;
   // Along the axis from the first end: the fraction of the way.
   double fraction;
-  if (pos <= first + h)
-    fraction = 0.0;
-  else if (pos >= last - h || free <= 0)
-    fraction = 1.0;
-  else
-    fraction = static_cast<double>(pos - first - h) / free;
+  if (pos <= first + h) fraction = 0.0;
+  else if (pos >= last - h || free <= 0) fraction = 1.0;
+  else fraction = static_cast<double>(pos - first - h) / free;
   return MaximumLast() ? minimum + span * fraction : maximum - span * fraction;
 }
 

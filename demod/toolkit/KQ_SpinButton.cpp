@@ -157,8 +157,7 @@ void KQ_SpinButton::OnMouse(int event, unsigned keys, int mx, int my) {
       SetDragging(0);
       if (mx < 0 || my < 0 || mx >= width || my >= height) ClearState(KQSTATE_CAPTURE);
       return;
-    default:
-      break;
+    default: break;
   }
   KQ_Window::OnMouse(event, keys, mx, my);
 }

@@ -187,7 +187,7 @@ KQ_TabControl::Outline KQ_TabControl::TopTab(int32_t index, bool withFrame) cons
     o.moves = {{1, 0}, {1, 1}, {-1, 1}, {-1, 0}};
     return o;
   }
-  o.points = {{L, B - 1},          {L, T + hh - 1},           {r.left - s, T + hh - 1}, {r.left - s + t, T},
+  o.points = {{L, B - 1},           {L, T + hh - 1},           {r.left - s, T + hh - 1}, {r.left - s + t, T},
               {r.right + s - t, T}, {r.right + s, T + hh - 1}, {R - 1, T + hh - 1},      {R - 1, B - 1}};
   o.light = {0, 1, 2, 3, 4};
   o.dark = {4, 5, 6, 7, 0};
@@ -201,8 +201,8 @@ KQ_TabControl::Outline KQ_TabControl::SideTab(int32_t index, int w, int h, bool 
   const int b = bevelWidth, T = client.top, B = client.bottom, L = client.left, R = client.right;
   const int y0 = (b + h) * index + T, right = L + w + h - b;
   Outline o;
-  o.points = {{right, y0},  {L + 2 * b, y0},         {L, y0 + 2 * b},
-              {L, y0 + h},  {L + 2 * b, y0 + h + 2 * b}, {right, y0 + h + 2 * b}};
+  o.points = {
+      {right, y0}, {L + 2 * b, y0}, {L, y0 + 2 * b}, {L, y0 + h}, {L + 2 * b, y0 + h + 2 * b}, {right, y0 + h + 2 * b}};
   o.moves = {{1, 1}, {0, 1}, {1, 0}, {1, 0}, {0, -1}, {1, -1}};
   if (!withFrame) {
     o.light = {0, 1, 2, 3};
@@ -321,9 +321,7 @@ void KQ_TabControl::OnMouse(int event, unsigned keys, int mx, int my) {
       }
       ClearState(KQSTATE_CAPTURE);
       return;
-    case KQ_MOUSE_LUP:
-      return;
-    default:
-      KQ_Window::OnMouse(event, keys, mx, my);
+    case KQ_MOUSE_LUP: return;
+    default: KQ_Window::OnMouse(event, keys, mx, my);
   }
 }

@@ -104,10 +104,8 @@ void KQ_Window::CreateHandle(bool popup) {
 }
 
 void KQ_CloseWindow(KQ_Window* window) {
-  if (window->handle)
-    PostMessageA(window->handle, WM_CLOSE, 0, 0);
-  else
-    delete window;
+  if (window->handle) PostMessageA(window->handle, WM_CLOSE, 0, 0);
+  else delete window;
 }
 
 // Closes the head of one of this window's lists until the list is empty;
@@ -234,10 +232,8 @@ KQ_Window::~KQ_Window() {
 void KQ_Window::Unlink() {
   if (host && host != this && host->capturedChild == this) host->capturedChild = nullptr;
   if (!parent) return;
-  if (state & KQSTATE_TOPLEVEL)
-    parent->RemovePopup(this);
-  else
-    parent->RemoveChild(this);
+  if (state & KQSTATE_TOPLEVEL) parent->RemovePopup(this);
+  else parent->RemoveChild(this);
 }
 
 void KQ_Window::Close() {
@@ -410,10 +406,8 @@ void KQ_Window::MoveResize(int newX, int newY, int newWidth, int newHeight) {
       SetStyle(style | KQWS_RESIZEBUFFER);
     }
   }
-  if (handle)
-    MoveWindow(handle, x, y, width, height, TRUE);
-  else
-    Invalidate(true);
+  if (handle) MoveWindow(handle, x, y, width, height, TRUE);
+  else Invalidate(true);
 }
 
 int KQ_Window::SetBorderSize(int pixels) {
@@ -577,10 +571,8 @@ void KQ_Window::FocusNextTabStop() {
   }
   KQ_Window* chosen = next ? next : lowest;
   if (!chosen) return;
-  if (chosen->handle)
-    SetFocus(chosen->handle);
-  else
-    chosen->SetFocused(1);  // a windowless stop has no handle to focus
+  if (chosen->handle) SetFocus(chosen->handle);
+  else chosen->SetFocused(1);  // a windowless stop has no handle to focus
 }
 
 void KQ_Window::SetCursorShape(HCURSOR cursor) {

@@ -120,7 +120,7 @@ class KQ_Window : public KQ_Object {
   int SetFrameStyle(int kind);
   COLORREF SetFrameColor(COLORREF color);
   COLORREF SetBackgroundColor(COLORREF color);
-  int SetBkMode(int mode);          // stored
+  int SetBkMode(int mode);            // stored
   int SetBkModeOnDC(int mode) const;  // only the drawing DC
   bool IsEnabledInTree() const;
   bool IsVisibleInTree() const;

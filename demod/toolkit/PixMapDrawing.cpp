@@ -108,8 +108,6 @@ void ScrollPixMap(KQDynamicPixMap* map, int32_t dx, int32_t dy) {
   const int64_t size = int64_t{image.height} * map->stride;
   const int64_t offset = int64_t{dx} * (image.bitsPerPixel / 8) + int64_t{dy} * map->stride;
   auto bytes = static_cast<uint8_t*>(image.pixels);
-  if (offset > 0)
-    MemoryCopy(bytes + offset, bytes, static_cast<size_t>(size - offset));
-  else if (offset < 0)
-    MemoryCopy(bytes, bytes - offset, static_cast<size_t>(size + offset));
+  if (offset > 0) MemoryCopy(bytes + offset, bytes, static_cast<size_t>(size - offset));
+  else if (offset < 0) MemoryCopy(bytes, bytes - offset, static_cast<size_t>(size + offset));
 }

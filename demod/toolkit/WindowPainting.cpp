@@ -93,9 +93,10 @@ bool KQ_Window::SelectBackBuffer(HDC target) {
     if (!backBuffer) {
       const DWORD error = GetLastError();
       char text[512];
-      std::snprintf(text, sizeof text,
-                    "Can't create compatible bitmap for painting!\nImage size: %dx%d\nControl name: %s\nError code: 0x%08lX",
-                    static_cast<int>(width), static_cast<int>(height), name.text, static_cast<unsigned long>(error));
+      std::snprintf(
+          text, sizeof text,
+          "Can't create compatible bitmap for painting!\nImage size: %dx%d\nControl name: %s\nError code: 0x%08lX",
+          static_cast<int>(width), static_cast<int>(height), name.text, static_cast<unsigned long>(error));
       // A missing buffer already forces a full repaint next time; a byte
       // left at 1 would swallow every later coalesced request.
       needsRedraw.store(0);
@@ -283,10 +284,8 @@ void KQ_Window::DrawTextInRect(const RECT* rect, const char* text, int alignment
   UINT format = DT_LEFT;
   if ((alignment & 3) == 1) format = DT_CENTER;
   if ((alignment & 3) == 2) format = DT_RIGHT;
-  if (alignment & 4)
-    r.top = (r.top + r.bottom - TextHeight(text)) / 2;
-  else if (alignment & 8)
-    r.top = r.bottom - TextHeight(text);
+  if (alignment & 4) r.top = (r.top + r.bottom - TextHeight(text)) / 2;
+  else if (alignment & 8) r.top = r.bottom - TextHeight(text);
   AddState(KQSTATE_FONT);
   ::DrawTextA(drawDC, text, -1, &r, format | DT_NOPREFIX);
 }

@@ -71,10 +71,8 @@ LRESULT KQ_Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       y = HighSigned(lParam);
       break;
     case WM_SIZE:
-      if (wParam == SIZE_MINIMIZED)
-        ChangeStateBits(KQSTATE_MINIMIZED, 0);
-      else
-        ChangeStateBits(0, KQSTATE_MINIMIZED);
+      if (wParam == SIZE_MINIMIZED) ChangeStateBits(KQSTATE_MINIMIZED, 0);
+      else ChangeStateBits(0, KQSTATE_MINIMIZED);
       MoveResize(x, y, LOWORD(lParam), HIWORD(lParam));
       return 0;
     case WM_ACTIVATE:
@@ -89,21 +87,15 @@ LRESULT KQ_Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NCPAINT:
     case WM_NCMOUSEMOVE:
     case WM_ENTERSIZEMOVE:
-    case WM_EXITSIZEMOVE:
-      return 0;
+    case WM_EXITSIZEMOVE: return 0;
     case WM_QUERYOPEN:
     case WM_ERASEBKGND:
     case WM_SETCURSOR:
     case WM_MOUSEACTIVATE:
     case WM_NCACTIVATE:
-    case WM_MOVING:
-      return 1;
-    case WM_SETFOCUS:
-      SetFocused(1);
-      return 0;
-    case WM_KILLFOCUS:
-      SetFocused(0);
-      return 0;
+    case WM_MOVING: return 1;
+    case WM_SETFOCUS: SetFocused(1); return 0;
+    case WM_KILLFOCUS: SetFocused(0); return 0;
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(handle, &ps);
@@ -125,8 +117,7 @@ LRESULT KQ_Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       ClearState(KQSTATE_CAPTURE);
       if (capturedChild) capturedChild->ClearState(KQSTATE_CAPTURE);
       return 0;
-    case WM_NCHITTEST:
-      return HitTest(wParam, lParam);
+    case WM_NCHITTEST: return HitTest(wParam, lParam);
     // Alt comes as a system key unless Ctrl is already down, and so does a
     // key released while Alt is held (the release of a Shift or Ctrl pressed
     // before it): key hooks see both kinds alike. What a hook leaves goes on
@@ -151,10 +142,8 @@ LRESULT KQ_Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_TIMER:
-      if (timerId)
-        OnTimer();
-      else
-        KillTimer(handle, 1);
+      if (timerId) OnTimer();
+      else KillTimer(handle, 1);
       return 0;
     case WM_SIZING: {
       ClampSizing(wParam, reinterpret_cast<RECT*>(lParam));
@@ -201,8 +190,7 @@ void KQ_Window::RouteMouse(int event, unsigned keys, int mx, int my) {
     KQ_Window* target = w->capturedChild;
     if (!target) {
       for (KQ_Window* c = w->firstChild; c; c = c->nextSibling)
-        if ((c->state & KQSTATE_SHOWN) && c->enabled && (c->style & KQWS_WINDOWLESS) && Contains(c, mx, my))
-          target = c;
+        if ((c->state & KQSTATE_SHOWN) && c->enabled && (c->style & KQWS_WINDOWLESS) && Contains(c, mx, my)) target = c;
     }
     if (!target) break;
     if (target->host == w) {

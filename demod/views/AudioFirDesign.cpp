@@ -169,8 +169,8 @@ void Designer::SetDeemphasis(float slope) {
   }
   gain_ = DeemphasisGain(type, fir_->cutOffLow, fir_->cutOffHigh, slope);
   if (type != KQFIR_LOW_PASS && type != KQFIR_BAND_PASS) return;
-  audiofir::DesiredMagnitude(type, fir_->cutOffLow, fir_->cutOffHigh, fir_->samplingRate, slope, gain_,
-                             desired_.data(), (fir_->tapsNum - 1) / 2);
+  audiofir::DesiredMagnitude(type, fir_->cutOffLow, fir_->cutOffHigh, fir_->samplingRate, slope, gain_, desired_.data(),
+                             (fir_->tapsNum - 1) / 2);
   DesignFromResponse();
 }
 

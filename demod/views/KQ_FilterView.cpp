@@ -102,7 +102,9 @@ void KQ_FilterView::SetLook(T& member, T value, bool recalc) {
   else Repaint();
 }
 
-void KQ_FilterView::SetCoefficientBits(int32_t bits) { SetLook(coefficientBits, audiofir::ClampCoefficientBits(bits), true); }
+void KQ_FilterView::SetCoefficientBits(int32_t bits) {
+  SetLook(coefficientBits, audiofir::ClampCoefficientBits(bits), true);
+}
 // A step of 0 would plot no point at all.
 void KQ_FilterView::SetColumnStep(uint32_t step) { SetLook(columnStep, std::max(step, 1u), true); }
 void KQ_FilterView::SetSpectrumSource(int32_t source) {
@@ -214,8 +216,8 @@ void KQ_FilterView::PaintPlot(int w, int h) {
   if (wPlot > 1 && hPlot > 1 && m >= 1) {
     const uint32_t grid = pixel(gridColor);
     for (uint32_t i = 0; horizontalGrid && dbDivisions && i <= dbDivisions; ++i)
-      KQDynamicPixMap_LineHorizontal(pixmap, m - 1, w - m, m - 1 + hPlot * static_cast<int>(i) / static_cast<int>(dbDivisions),
-                                     grid);
+      KQDynamicPixMap_LineHorizontal(pixmap, m - 1, w - m,
+                                     m - 1 + hPlot * static_cast<int>(i) / static_cast<int>(dbDivisions), grid);
     for (uint32_t j = 0; verticalGrid && verticalDivisions && j <= verticalDivisions; ++j)
       KQDynamicPixMap_LineVertical(pixmap, m - 1 + wPlot * static_cast<int>(j) / static_cast<int>(verticalDivisions),
                                    m - 1, h - m, grid);
@@ -345,8 +347,7 @@ void KQ_FilterView::PaintMask(int w, int h, uint32_t pixel) {
         hline(xh, w - 1, ytop);
         break;
       }
-      default:
-        break;
+      default: break;
     }
   }
 }

@@ -39,8 +39,8 @@ TraceSpan TraceSamplesShown(int32_t width, int32_t divisions, float timePerDivis
   return span;
 }
 
-TriggerHit FindTrigger(const int32_t* s, uint32_t stride, uint32_t fftLength, int32_t count, float level,
-                       bool rising, bool falling, double pixelsPerSample) {
+TriggerHit FindTrigger(const int32_t* s, uint32_t stride, uint32_t fftLength, int32_t count, float level, bool rising,
+                       bool falling, double pixelsPerSample) {
   TriggerHit hit;
   if (!rising && !falling) {
     hit.found = true;
@@ -79,15 +79,14 @@ int32_t ThresholdLabelX(const std::vector<int32_t>& markerColumns, int32_t label
   return x;
 }
 
-StackLine StackLineGeometry(int32_t i, int32_t count, int32_t width, int32_t paneHeight, int32_t shift,
-                            int32_t spacing, bool perspective) {
+StackLine StackLineGeometry(int32_t i, int32_t count, int32_t width, int32_t paneHeight, int32_t shift, int32_t spacing,
+                            bool perspective) {
   StackLine line;
   const int32_t H = paneHeight, d = spacing < 1 ? 1 : spacing;
   const int32_t age = count - i - 1;
   line.offset = age * shift;
   line.end = perspective ? (width - 1) - line.offset : (width - 1) - ((H * shift) / d - line.offset);
-  line.scale = perspective && H > 0 ? static_cast<int32_t>(static_cast<int64_t>(H / d - count + 1 + i) * H * d / H)
-                                    : H;
+  line.scale = perspective && H > 0 ? static_cast<int32_t>(static_cast<int64_t>(H / d - count + 1 + i) * H * d / H) : H;
   line.rise = perspective ? 0 : age * d;
   line.fade = H > 0 ? static_cast<int32_t>(static_cast<int64_t>((count - i) * 192 - 192) * d / H) : 0;
   return line;

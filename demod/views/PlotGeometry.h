@@ -78,12 +78,12 @@ struct StackLine {
   int32_t offset = 0;
   int32_t end = 0;
   int32_t scale = 0;
-  int32_t rise = 0;    // rows the line is lifted (0 in perspective)
-  int32_t fade = 0;    // weight of the background, of 255
+  int32_t rise = 0;  // rows the line is lifted (0 in perspective)
+  int32_t fade = 0;  // weight of the background, of 255
   bool Shown() const { return end - offset > 0; }
 };
-StackLine StackLineGeometry(int32_t i, int32_t count, int32_t width, int32_t paneHeight, int32_t shift,
-                            int32_t spacing, bool perspective);
+StackLine StackLineGeometry(int32_t i, int32_t count, int32_t width, int32_t paneHeight, int32_t shift, int32_t spacing,
+                            bool perspective);
 
 // Advances the stacked waterfall's history by one line of lineSize values:
 // fewer than lines lines grow by one, otherwise the newest lines - 1 move to

@@ -72,23 +72,18 @@ void SignalDisplay::RequestUpdate(uint32_t word) {
   if (!repaint) return;
   // New samples come with every block: they are painted at once where the
   // feeder runs on the display's own thread.
-  if (word & SDR_NEWSAMPLES)
-    RedrawNow();
-  else
-    Invalidate(true);
+  if (word & SDR_NEWSAMPLES) RedrawNow();
+  else Invalidate(true);
 }
 
 uint64_t SignalDisplay::KindStyleMask(uint64_t requested) const {
   switch (plotKind) {
-    case PlotTrace:
-      return Bits({7, 8, 9, 10, 14, 15, 16, 17, 18, 31});
-    case PlotSpectrum:
-      return Bits({7, 8, 9, 10, 19, 20, 30, 31, 32});
+    case PlotTrace: return Bits({7, 8, 9, 10, 14, 15, 16, 17, 18, 31});
+    case PlotSpectrum: return Bits({7, 8, 9, 10, 19, 20, 30, 31, 32});
     case PlotWaterfall:
       // The stacked waterfall draws levels and fading; the others do not.
       return (requested & kWaterfallShape) == SDS_WFSTACK ? Bits({25, 19, 20, 28, 29}) : SDS_WFRESET;
-    default:
-      return SDS_PANES;
+    default: return SDS_PANES;
   }
 }
 
@@ -131,8 +126,7 @@ void SignalDisplay::RebuildPalette() {
     if (blend)
       c = reverse ? ColorInterpolate(keyColors[19], keyColors[0], 255, i)
                   : ColorInterpolate(keyColors[0], keyColors[19], 255, i);
-    else
-      c = keyColors[reverse ? 19 - i / 13 : i / 13];
+    else c = keyColors[reverse ? 19 - i / 13 : i / 13];
     palette[i] = KQDynamicPixMap_ColorToPalette(&canvas, c);
   }
   if (plotKind == PlotWaterfall) RequestUpdate(SDR_RELAYOUT);
@@ -162,9 +156,7 @@ uint32_t FftLengthFor(uint32_t n) {
 
 }  // namespace
 
-void SignalDisplay::ClearSamples() {
-  std::fill_n(samples.begin(), static_cast<size_t>(fftLength) * traceCount, 0);
-}
+void SignalDisplay::ClearSamples() { std::fill_n(samples.begin(), static_cast<size_t>(fftLength) * traceCount, 0); }
 
 void SignalDisplay::ReallocateBuffers() {
   samples.assign(static_cast<size_t>(fftLength) * (traceCount + 1), 0);

@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "DisplayLabels.h"
 #include "KQDynamicPixMap.h"
 #include "KQFFT2Float.h"
 #include "KQ_Callback.h"
 #include "KQ_Window.h"
-#include "DisplayLabels.h"
 #include "PlotGeometry.h"
 #include "SpectrumMath.h"
 #include "ovk751rt.h"
@@ -28,12 +28,12 @@ constexpr uint8_t DMF_NUMBERED = 0x04;
 struct DisplayMarker {
   float frequency;  // Hz
   uint32_t color;
-  uint8_t flags;    // DMF_*
+  uint8_t flags;  // DMF_*
 };
 
 struct DisplayBand {
-  float low, high;     // Hz, low <= high
-  int32_t left, right; // pixel columns, written by the paint
+  float low, high;      // Hz, low <= high
+  int32_t left, right;  // pixel columns, written by the paint
   uint32_t color;
   uint32_t canvasColor;  // spectrum colour inside the band, written by the paint
 };
@@ -322,4 +322,3 @@ class SignalDisplay : public KQ_Window {
   void StoreScaled(const T* source, uint32_t count, uint32_t stride);
   uint64_t KindStyleMask(uint64_t requested) const;
 };
-

@@ -18,10 +18,10 @@ constexpr uint64_t kWaterfallShape = SDS_WFSTACK | SDS_WFSLANT;
 
 // Drag items that are not markers or time cursors.
 constexpr int32_t kNoItem = -1;
-constexpr int32_t kLevelLine = -2;       // threshold, or the trigger level
-constexpr int32_t kFirstMark = -3;       // level mark k or palette segment k is -3 - k
+constexpr int32_t kLevelLine = -2;  // threshold, or the trigger level
+constexpr int32_t kFirstMark = -3;  // level mark k or palette segment k is -3 - k
 constexpr int32_t kColumnCursor = -22;
-constexpr int32_t kFirstRowCursor = -23; // row cursor k is -23 - k
+constexpr int32_t kFirstRowCursor = -23;  // row cursor k is -23 - k
 
 HCURSOR Arrow() { return LoadCursorA(nullptr, IDC_ARROW); }
 HCURSOR ColumnSplit() { return CursorColumnSplit ? CursorColumnSplit->handle : Arrow(); }
@@ -70,12 +70,12 @@ int32_t SignalDisplay::TimeCursorColumn(int32_t i) const {
 
 int32_t SignalDisplay::LevelRowOffset(float level) const {
   return TruncToInt((static_cast<double>(traceTop) - level) * (client.bottom - client.top) /
-               (static_cast<double>(traceTop) - traceBottom));
+                    (static_cast<double>(traceTop) - traceBottom));
 }
 
 int32_t SignalDisplay::MarkerColumn(uint32_t i) const {
   return client.left + TruncToInt((client.right - client.left - 1) * (markers[i].frequency - minFrequency) /
-                             (maxFrequency - minFrequency));
+                                  (maxFrequency - minFrequency));
 }
 
 bool SignalDisplay::NearThreshold(int px, int py) const {
@@ -104,8 +104,8 @@ bool SignalDisplay::KeepTraceItem(bool held, int px, int py) {
     const int32_t i = dragItem;
     if (held) {
       const double span = static_cast<double>(divisions) * timePerDivision;
-      const float t = static_cast<float>(
-          std::clamp((px - c.left) * static_cast<double>(timePerDivision) * divisions / (c.right - c.left - 1), 0.0, span));
+      const float t = static_cast<float>(std::clamp(
+          (px - c.left) * static_cast<double>(timePerDivision) * divisions / (c.right - c.left - 1), 0.0, span));
       if (t != timeCursors[i]) {
         timeCursors[i] = t;
         RequestUpdate(SDR_RELAYOUT);
@@ -212,8 +212,9 @@ bool SignalDisplay::KeepSpectrumItem(bool press, bool held, int px, int py) {
   if (!markers.empty() && dragItem >= 0) {
     const int32_t i = dragItem;
     if (held) {
-      const float f = static_cast<float>(std::clamp(
-          minFrequency + (maxFrequency - minFrequency) * (px - c.left) / (c.right - c.left - 1), minFrequency, maxFrequency));
+      const float f = static_cast<float>(
+          std::clamp(minFrequency + (maxFrequency - minFrequency) * (px - c.left) / (c.right - c.left - 1),
+                     minFrequency, maxFrequency));
       if (i < static_cast<int32_t>(markers.size()) && f != markers[i].frequency) {
         markers[i].frequency = f;
         RequestUpdate(SDR_RELAYOUT);
@@ -357,7 +358,7 @@ void SignalDisplay::ShowPointReadout() {
     const double down = static_cast<double>(pointLabelY - c.top) / (c.bottom - c.top);
     frequency = static_cast<float>(minFrequency + (maxFrequency - minFrequency) * across);
     level = static_cast<float>((style & SDS_LINEAR) ? linearBottom + (linearTop - linearBottom) * (1.0 - down)
-                                                     : dbFloor * down);
+                                                    : dbFloor * down);
   }
   char* readout = PointReadout(this, frequency, level);
   if (!readout) return;

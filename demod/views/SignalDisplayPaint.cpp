@@ -107,10 +107,8 @@ void SignalDisplay::LayOut(uint32_t panes) {
   if (style & SDS_BOTTOMLABELS) client.bottom += font.record.lfHeight - 2;
   if ((style & SDS_LEFTLABELS) && plotKind != PlotTrace) PaintLevelLabels(panes);
   if ((style & SDS_LEFTLABELS) && plotKind == PlotWaterfall) {
-    if ((style & kWaterfallShape) == SDS_WFSTACK)
-      client.left += 5;
-    else
-      PaintPaletteBar();
+    if ((style & kWaterfallShape) == SDS_WFSTACK) client.left += 5;
+    else PaintPaletteBar();
   }
   if (style & SDS_BOTTOMLABELS) PaintAxisLabels();
   plotLeft = client.left;
@@ -179,12 +177,14 @@ void SignalDisplay::PaintGrid(const PlotArea& a) {
       if (style & SDS_VGRID) {
         for (int32_t i = divisions; i >= 0; --i) {
           const bool onStep =
-              marksSteps && std::fmod(labelOffset + i * static_cast<double>(divisionWidth) + minFrequency, labelStep) == 0.0;
+              marksSteps &&
+              std::fmod(labelOffset + i * static_cast<double>(divisionWidth) + minFrequency, labelStep) == 0.0;
           KQDynamicPixMap_LineVertical(&canvas, DivisionColumn(w, i, divisions), r0, r0 + H, onStep ? bright : grid);
         }
       }
       if (style & SDS_HGRID)
-        for (int32_t j = n; j >= 0; --j) KQDynamicPixMap_LineHorizontal(&canvas, 0, w - 1, r0 + LevelRow(H, j, n), grid);
+        for (int32_t j = n; j >= 0; --j)
+          KQDynamicPixMap_LineHorizontal(&canvas, 0, w - 1, r0 + LevelRow(H, j, n), grid);
       if (style & SDS_XTICKS) {
         const int32_t axis = r0 + (plotKind == PlotSpectrum ? H : (H * xAxisPosition) / n);
         const int32_t L = xTickLength;
@@ -229,7 +229,9 @@ void SignalDisplay::PaintTrace(const PlotArea& a) {
   for (uint32_t t = 0; t < traceCount; ++t) {
     const int32_t r0 = a.PaneTop(t);
     const uint32_t color = CanvasColor(traceColors[t]);
-    const auto sample = [&](int64_t i) { return static_cast<double>(samples[static_cast<size_t>(i) * traceCount + t]); };
+    const auto sample = [&](int64_t i) {
+      return static_cast<double>(samples[static_cast<size_t>(i) * traceCount + t]);
+    };
     int32_t px = 0, py = 0;
     for (int32_t k = 0; k <= span.count && hit.start + k <= lastIndex; ++k) {
       const int64_t i = hit.start + k;
@@ -257,7 +259,8 @@ void SignalDisplay::PaintTrace(const PlotArea& a) {
         } else {
           for (int32_t c = px; c <= xk; ++c)
             KQDynamicPixMap_LineVertical(
-                &canvas, c, middle, static_cast<int32_t>(static_cast<int64_t>(c - px) * (yk - py) / (xk - px)) + py, color);
+                &canvas, c, middle, static_cast<int32_t>(static_cast<int64_t>(c - px) * (yk - py) / (xk - px)) + py,
+                color);
         }
       }
       px = xk, py = yk;
@@ -289,12 +292,11 @@ void SignalDisplay::PaintSpectra(const PlotArea& a) {
         bands[b].canvasColor = CanvasColor(c);
       }
       ComputeTraceSpectrum(t, H);
-      if (plotKind == PlotSpectrum)
-        DrawSpectrum(a, t, bins);
-      else if ((style & SDS_WFSTACK) || (style & (SDS_WFSLANT | SDS_WFPERSPECTIVE)) == (SDS_WFSLANT | SDS_WFPERSPECTIVE))
+      if (plotKind == PlotSpectrum) DrawSpectrum(a, t, bins);
+      else if ((style & SDS_WFSTACK) ||
+               (style & (SDS_WFSLANT | SDS_WFPERSPECTIVE)) == (SDS_WFSLANT | SDS_WFPERSPECTIVE))
         DrawWaterfallStack(a, t, bins, fresh);
-      else
-        DrawWaterfallLine(a, t, bins, fresh);
+      else DrawWaterfallLine(a, t, bins, fresh);
     }
   }
   if (style & SDS_WFRESET) RemoveStyle(SDS_WFRESET);
@@ -302,8 +304,7 @@ void SignalDisplay::PaintSpectra(const PlotArea& a) {
 
 void SignalDisplay::DrawSpectrum(const PlotArea& a, uint32_t t, const SpectrumBins& bins) {
   const int32_t H = a.panes.height, r0 = a.PaneTop(t);
-  const int32_t floorRow =
-      (style & SDS_THRESHOLD) ? r0 + TruncToInt((1.0 - thresholdFraction) * H) : r0 + H;
+  const int32_t floorRow = (style & SDS_THRESHOLD) ? r0 + TruncToInt((1.0 - thresholdFraction) * H) : r0 + H;
   const uint32_t color = CanvasColor(traceColors[t]);
   const int32_t* heights = ScratchRow();
   int32_t px = 0, py = 0;
@@ -346,10 +347,8 @@ void SignalDisplay::DrawWaterfallLine(const PlotArea& a, uint32_t t, const Spect
     if (t == 0) {
       ScrollPixMap(&canvas, slantStepX, -slantStepY);
       // The move carries pixels across row ends: clear what came in.
-      if (slantStepX >= 1)
-        KQDynamicPixMap_FillRect(&canvas, 0, 0, slantStepX, a.height - 1, background);
-      else
-        KQDynamicPixMap_FillRect(&canvas, w - 1 + slantStepX, 0, w - 1, a.height - 1, background);
+      if (slantStepX >= 1) KQDynamicPixMap_FillRect(&canvas, 0, 0, slantStepX, a.height - 1, background);
+      else KQDynamicPixMap_FillRect(&canvas, w - 1 + slantStepX, 0, w - 1, a.height - 1, background);
     }
   }
   if (slanted && slantStepY > 0) {
@@ -412,9 +411,9 @@ void SignalDisplay::DrawWaterfallStack(const PlotArea& a, uint32_t t, const Spec
     for (uint32_t k = bins.first; k <= bins.last; ++k) {
       const int32_t h = ShownHeight(k < half ? line[k] : 0, H);
       const int32_t yk = std::max(0, static_cast<int32_t>(static_cast<int64_t>(H - h) * S / H) - geometry.rise);
-      const int32_t xk = static_cast<int32_t>(static_cast<int64_t>(k - bins.first) * (geometry.end - geometry.offset) /
-                                             bins.span) +
-                        geometry.offset;
+      const int32_t xk =
+          static_cast<int32_t>(static_cast<int64_t>(k - bins.first) * (geometry.end - geometry.offset) / bins.span) +
+          geometry.offset;
       if (k > bins.first) {
         for (int32_t c = std::max(px, 0); c <= std::min(xk, w - 1); ++c) {
           const int32_t yc = std::max(0, CurveRowAt(c, px, py, xk, yk));
@@ -544,7 +543,8 @@ void SignalDisplay::PaintThreshold(const PlotArea& a) {
   const char* t = FormatNumber(Emptied(&secondText), "%.lfdB", (1.0 - thresholdFraction) * dbFloor)->text;
   const int32_t textWidth = TextWidth(t), textHeight = TextHeight(t);
   std::vector<int32_t> columns;
-  for (const DisplayMarker& m : markers) columns.push_back(FrequencyColumn(m.frequency, minFrequency, maxFrequency, a.width));
+  for (const DisplayMarker& m : markers)
+    columns.push_back(FrequencyColumn(m.frequency, minFrequency, maxFrequency, a.width));
   int32_t px = a.left + ThresholdLabelX(columns, textWidth);
   if (px + textWidth + 2 >= a.right) px = a.left + 2;
   const int32_t top = py + textHeight + 2 >= a.bottom ? py - textHeight - 1 : py + 2;

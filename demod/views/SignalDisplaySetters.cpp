@@ -81,8 +81,7 @@ float SignalDisplay::ClampToRange(float hertz) const {
 
 void SignalDisplay::SetMarkerCount(uint32_t n) {
   if (n == markers.size()) return;
-  const DisplayMarker fresh{static_cast<float>(minFrequency), overlayColor,
-                            DMF_DRAGGABLE | DMF_READOUT | DMF_NUMBERED};
+  const DisplayMarker fresh{static_cast<float>(minFrequency), overlayColor, DMF_DRAGGABLE | DMF_READOUT | DMF_NUMBERED};
   markers.resize(n, fresh);
   RequestUnlessTrace(SDR_RELAYOUT);
 }

@@ -64,7 +64,8 @@ void SmoothHeights(int32_t* heights, const SpectrumBins& bins, float a) {
   const float b = 1.0f - a;
   for (uint32_t k = bins.first + 1; k <= bins.last; ++k)
     heights[k] = static_cast<int32_t>(heights[k] * b + heights[k - 1] * a);
-  for (uint32_t k = bins.last; k-- > bins.first;) heights[k] = static_cast<int32_t>(heights[k] * b + heights[k + 1] * a);
+  for (uint32_t k = bins.last; k-- > bins.first;)
+    heights[k] = static_cast<int32_t>(heights[k] * b + heights[k + 1] * a);
 }
 
 void SpectrumPowers(KQFFT2Float* fft, const int32_t* samples, uint32_t fftLength, const SpectrumBins& bins,

@@ -33,7 +33,7 @@ struct SpectrumScale {
   int32_t dbFloor = -100;     // bottom of the dB axis (negative)
   float linearBottom = 0.0f;  // linear axis, bottom < top
   float linearTop = 1.0f;
-  int32_t height = 0;         // usable pane height H
+  int32_t height = 0;  // usable pane height H
 };
 
 // dB of a power; 0 gives -300 dB.

@@ -17,10 +17,10 @@ extern const ProbePoint kProbes[kProbeCount];
 
 // What decides which probe points carry a signal.
 struct ProbeState {
-  bool usbReceiver;      // the samples come over the USB stream
-  bool isb;              // the demodulator runs ISB
+  bool usbReceiver;  // the samples come over the USB stream
+  bool isb;          // the demodulator runs ISB
   bool playDown, recordDown, ifDown;
-  bool secondaryAudio;   // the secondary output carries audio
+  bool secondaryAudio;  // the secondary output carries audio
 };
 
 // Bit n set: probe point n is live.

@@ -30,8 +30,7 @@ bool SegmentSuits(uint64_t style, const Format& w, const Format& s) {
   if ((style & kMatchKind) && w.kind && s.kind != w.kind) return false;
   if ((style & kMatchRate) && w.rate && s.rate != w.rate && !(style & kConvertRate)) return false;
   if ((style & kMatchBits) && w.bits && s.bits != w.bits && !(style & kConvertBits)) return false;
-  if ((style & kMatchChannels) && w.channels && s.channels != w.channels && !(style & kConvertChannels))
-    return false;
+  if ((style & kMatchChannels) && w.channels && s.channels != w.channels && !(style & kConvertChannels)) return false;
   return true;
 }
 
@@ -66,8 +65,7 @@ void Widen8To16(const uint8_t* in, int16_t* out, uint32_t samples) {
 }
 
 void Narrow16To8(const int16_t* in, uint8_t* out, uint32_t samples) {
-  for (uint32_t i = 0; i < samples; ++i)
-    out[i] = static_cast<uint8_t>((static_cast<uint16_t>(in[i]) >> 8) + 128);
+  for (uint32_t i = 0; i < samples; ++i) out[i] = static_cast<uint8_t>((static_cast<uint16_t>(in[i]) >> 8) + 128);
 }
 
 void MonoToStereo(const uint8_t* in, uint8_t* out, uint32_t samples, uint32_t sampleBytes) {

@@ -12,8 +12,7 @@ template <uint32_t Words>
 constexpr std::array<uint16_t, Words> BuildImage(DspProgramKind kind) {
   std::array<uint16_t, Words> image{};
   uint32_t at = 0;
-  for (uint16_t w : {uint16_t{2}, kDspSignatureAddress, kDspSignature, static_cast<uint16_t>(kind)})
-    image[at++] = w;
+  for (uint16_t w : {uint16_t{2}, kDspSignatureAddress, kDspSignature, static_cast<uint16_t>(kind)}) image[at++] = w;
   uint32_t seed = 0x2185u * (kind + 1);
   uint16_t programAddress = 0;
   while (Words - at > 1) {

@@ -100,8 +100,7 @@ void RouteProbes(uint16_t control, Block& out) {
   for (uint32_t bit = 0, n = 0; bit < 8 && n < 2; ++bit)
     if (control & (1u << bit)) bits[n++] = bit;
   for (uint32_t f = 0; f < kRecords; ++f)
-    for (uint32_t c = 0; c < 2; ++c)
-      out.probes[2 * f + c] = bits[c] < 8 ? ProbeSample(bits[c], out.audio, f) : 0;
+    for (uint32_t c = 0; c < 2; ++c) out.probes[2 * f + c] = bits[c] < 8 ? ProbeSample(bits[c], out.audio, f) : 0;
 }
 
 // Caller holds d.mutex.
@@ -113,10 +112,8 @@ void MakeBlock(int device, Demod& d, Block& out) {
     return;
   }
   const uint16_t control = Peek(device, kControl);
-  if (control & kControlIfRing)
-    ReadRing(device, d, out.ifs, kIfSamples);
-  else
-    d.model.MakeIf(out.ifs);
+  if (control & kControlIfRing) ReadRing(device, d, out.ifs, kIfSamples);
+  else d.model.MakeIf(out.ifs);
   int16_t demodulated[kRecords];
   d.model.Demodulate(out.ifs, Peek(device, kDemodKind), demodulated);
   if (control & kControlAudioRing) ReadRing(device, d, demodulated, kRecords);

@@ -2,10 +2,10 @@
 #include <cstring>
 
 #define K7DEV_API __declspec(dllexport)
-#include "k7device.h"
 #include "SimDsp.h"
 #include "SimState.h"
 #include "SimStreams.h"
+#include "k7device.h"
 #include "k7ioctl.h"
 
 namespace {
@@ -34,8 +34,7 @@ bool TakeInjectedFailure(uint32_t code) {
   return true;
 }
 
-void Log(int device, uint32_t code, const void* in, uint32_t inSize, uint32_t outSize, bool ok,
-         uint32_t bytes) {
+void Log(int device, uint32_t code, const void* in, uint32_t inSize, uint32_t outSize, bool ok, uint32_t bytes) {
   SimState* s = Sim();
   const LONG slot = InterlockedIncrement(&s->logCount) - 1;
   if (slot >= kSimLogSize) return;
@@ -118,8 +117,7 @@ bool Answer(int index, SimDevice& d, uint32_t code, void* in, uint32_t inSize, v
       bytes = sizeof d.eeprom;
       return true;
     case IOCTL_K7_SET_FREQUENCY: {
-      if (!in || !out || inSize < sizeof(FREQUENCY_REQUEST) || outSize < sizeof(FREQUENCY_REQUEST))
-        return false;
+      if (!in || !out || inSize < sizeof(FREQUENCY_REQUEST) || outSize < sizeof(FREQUENCY_REQUEST)) return false;
       FREQUENCY_REQUEST q;
       std::memcpy(&q, in, sizeof q);
       if (q.operation != K7_FREQ_WAIT) r.frequency = static_cast<uint32_t>(q.hz);
@@ -130,8 +128,7 @@ bool Answer(int index, SimDevice& d, uint32_t code, void* in, uint32_t inSize, v
     }
     case IOCTL_K7_SET_REFERENCE_CLOCK:
     case IOCTL_K7_GET_REFERENCE_CLOCK: {
-      if (!in || !out || inSize < sizeof(REFCLOCK_REQUEST) || outSize < sizeof(REFCLOCK_REQUEST))
-        return false;
+      if (!in || !out || inSize < sizeof(REFCLOCK_REQUEST) || outSize < sizeof(REFCLOCK_REQUEST)) return false;
       REFCLOCK_REQUEST q;
       std::memcpy(&q, in, sizeof q);
       if (code == IOCTL_K7_SET_REFERENCE_CLOCK) {
@@ -201,9 +198,7 @@ bool Answer(int index, SimDevice& d, uint32_t code, void* in, uint32_t inSize, v
       return true;
     }
     case IOCTL_K7_STREAM_STOP:
-    case IOCTL_K7_STREAM2_STOP:
-      bytes = SimStopStream(index, code == IOCTL_K7_STREAM2_STOP) ? 1 : 0;
-      return bytes != 0;
+    case IOCTL_K7_STREAM2_STOP: bytes = SimStopStream(index, code == IOCTL_K7_STREAM2_STOP) ? 1 : 0; return bytes != 0;
     default: {
       bool ok = false;
       if (SimDspRequest(index, d, code, in, inSize, out, outSize, bytes, ok)) return ok;
@@ -267,8 +262,7 @@ HANDLE K7Dev_Open(const char* path) {
   return INVALID_HANDLE_VALUE;
 }
 
-BOOL K7Dev_Control(HANDLE device, DWORD code, void* in, DWORD inSize, void* out, DWORD outSize,
-                   DWORD* bytes) {
+BOOL K7Dev_Control(HANDLE device, DWORD code, void* in, DWORD inSize, void* out, DWORD outSize, DWORD* bytes) {
   DWORD count = 0;
   const int index = IndexOf(device);
   SimDevice* d = SimDeviceAt(index);
@@ -295,4 +289,3 @@ void K7Dev_Close(HANDLE device) {
     SimCloseStreams(IndexOf(device));
   }
 }
-

@@ -11,8 +11,8 @@
 #include <mutex>
 #include <vector>
 
-#include "k7dspmap.h"
 #include "SimDemod.h"
+#include "k7dspmap.h"
 #include "k7ioctl.h"
 #include "k7simdsp.h"
 
@@ -95,15 +95,14 @@ DspWorld& World() {
   return world;
 }
 
-DspDevice* DeviceAt(int device) {
-  return device >= 0 && device < kSimMaxDevices ? &World().devices[device] : nullptr;
-}
+DspDevice* DeviceAt(int device) { return device >= 0 && device < kSimMaxDevices ? &World().devices[device] : nullptr; }
 
 DspPair& PairOf(DspDevice& d, uint32_t selection) { return d.pairs[(selection & 0xC) ? 1 : 0]; }
 
 int ProgramOf(DspDevice& d) {
   DspPair& p = d.pairs[0];
-  return p.Word(kDspSignatureAddress) == kDspSignature ? p.Word(kDspSignatureAddress + 1) : static_cast<uint16_t>(kDspProgramNone);
+  return p.Word(kDspSignatureAddress) == kDspSignature ? p.Word(kDspSignatureAddress + 1)
+                                                       : static_cast<uint16_t>(kDspProgramNone);
 }
 
 void LogHostPort(int device, uint32_t op, uint32_t reg, uint32_t value) {
@@ -139,10 +138,8 @@ void Transfer(DspDevice& d, const DSP_TRANSFER_REQUEST& q, uint16_t* words, uint
   DspPair& p = PairOf(d, q.selection);
   Cursor c{q.address & 0x7FFFFFFFu, 0};
   for (uint32_t i = 0; i < count; ++i) {
-    if (write)
-      p.Write(c, words[i]);
-    else
-      words[i] = p.Read(c);
+    if (write) p.Write(c, words[i]);
+    else words[i] = p.Read(c);
   }
 }
 
@@ -151,8 +148,7 @@ int IndexOf(const DspDevice& d) { return static_cast<int>(&d - World().devices);
 // A write by the library, which the demodulator programs watch.
 void HostTransfer(DspDevice& d, const DSP_TRANSFER_REQUEST& q, uint16_t* words, uint32_t count, bool write) {
   Transfer(d, q, words, count, write);
-  if (write && !(q.selection & 0xC))
-    SimDemodWrote(IndexOf(d), q.address & 0x7FFFFFFFu, count);
+  if (write && !(q.selection & 0xC)) SimDemodWrote(IndexOf(d), q.address & 0x7FFFFFFFu, count);
 }
 
 void Reset(DspDevice& d) {
@@ -168,8 +164,8 @@ void Reset(DspDevice& d) {
 
 }  // namespace
 
-bool SimDspRequest(int device, SimDevice& sd, uint32_t code, void* in, uint32_t inSize, void* out,
-                   uint32_t outSize, DWORD& bytes, bool& ok) {
+bool SimDspRequest(int device, SimDevice& sd, uint32_t code, void* in, uint32_t inSize, void* out, uint32_t outSize,
+                   DWORD& bytes, bool& ok) {
   DspDevice* d = DeviceAt(device);
   if (!d) return false;
   const uintptr_t value = reinterpret_cast<uintptr_t>(in);
@@ -206,8 +202,7 @@ bool SimDspRequest(int device, SimDevice& sd, uint32_t code, void* in, uint32_t 
       }
       return true;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 

@@ -7,8 +7,8 @@
 #include "SimState.h"
 
 // Answers a DSP request of an open device; false when code is not a DSP request.
-bool SimDspRequest(int device, SimDevice& d, uint32_t code, void* in, uint32_t inSize, void* out,
-                   uint32_t outSize, DWORD& bytes, bool& ok);
+bool SimDspRequest(int device, SimDevice& d, uint32_t code, void* in, uint32_t inSize, void* out, uint32_t outSize,
+                   DWORD& bytes, bool& ok);
 // The device was closed: its interrupt event is gone.
 void SimDspForget(int device);
 // Every device's DSPs back to their power-on state (SimReset).

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "k7eeprom.h"
 #include "SimDsp.h"
+#include "k7eeprom.h"
 
 namespace {
 
@@ -27,8 +27,7 @@ SimDevice* SimDeviceAt(int index) {
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
-    gMapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(SimState),
-                                  kSimStateName);
+    gMapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(SimState), kSimStateName);
     if (!gMapping) return FALSE;
     const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
     gState = static_cast<SimState*>(MapViewOfFile(gMapping, FILE_MAP_WRITE, 0, 0, 0));

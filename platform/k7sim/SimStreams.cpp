@@ -22,7 +22,8 @@ LocalStream* StreamOf(int device, int stream) {
 // The driver's answer carries the ring address in 32 bits, so the ring must
 // lie below 4 GB also in a 64-bit process.
 SimRing* AllocateLowRing(size_t bytes) {
-  if (sizeof(void*) == 4) return static_cast<SimRing*>(VirtualAlloc(nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  if (sizeof(void*) == 4)
+    return static_cast<SimRing*>(VirtualAlloc(nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
   for (uintptr_t at = 0x20000000; at < 0xF0000000; at += 0x100000) {
     void* p = VirtualAlloc(reinterpret_cast<void*>(at), bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
     if (p) return static_cast<SimRing*>(p);

@@ -32,8 +32,8 @@ struct SimRegisters {
   uint32_t refSource;
   uint32_t lockStatus;
   uint32_t busy;
-  uint32_t rssi;   // GET_INTERNAL_RSSI answer
-  int32_t level;   // dBm x 10 at frequencies without a scripted level
+  uint32_t rssi;  // GET_INTERNAL_RSSI answer
+  int32_t level;  // dBm x 10 at frequencies without a scripted level
   uint8_t debug[64];
 };
 

@@ -29,9 +29,9 @@ K7SIM_API uint32_t SimDspInterruptCount(int device);
 enum SimHostPortOp : uint32_t { kSimHostPortStore = 1, kSimHostPortRead = 2 };
 struct SimHostPortAccess {
   int32_t device;
-  uint32_t op;        // SimHostPortOp
-  uint32_t reg;       // offset from the host-port address: 0 / 4 data, 16 / 20 address register
-  uint32_t value;     // stored value, or the number of words read
+  uint32_t op;     // SimHostPortOp
+  uint32_t reg;    // offset from the host-port address: 0 / 4 data, 16 / 20 address register
+  uint32_t value;  // stored value, or the number of words read
 };
 K7SIM_API int SimHostPortLogCount();
 K7SIM_API BOOL SimHostPortLogEntry(int index, SimHostPortAccess* access);
@@ -52,8 +52,7 @@ K7SIM_API BOOL SimDemodStep(int device, uint32_t ackWaitMs);
 K7SIM_API void SimDemodAutoRun(int device, uint32_t periodMs);
 // What the blocks carry: 768 IF samples, 512 audio values (USB records carry
 // every second one), 6 measurement words; a null pointer keeps that part.
-K7SIM_API void SimDemodScript(int device, const int16_t* ifSamples, const int16_t* audio,
-                              const uint16_t* measurements);
+K7SIM_API void SimDemodScript(int device, const int16_t* ifSamples, const int16_t* audio, const uint16_t* measurements);
 // The USB stream starts with this many stray bytes before the first record.
 K7SIM_API void SimDemodMisalign(int device, uint32_t bytes);
 // The program's own signal instead of the script: an IF carrier at offsetHz

@@ -92,8 +92,6 @@ double CalTable::OffsetDb(std::string_view modelKey, uint64_t hz) const {
   return 0.0;
 }
 
-double CalTable::LevelDbm(uint8_t raw, double offsetDb) {
-  return raw * 120.0 / 255.0 - 140.0 + offsetDb;
-}
+double CalTable::LevelDbm(uint8_t raw, double offsetDb) { return raw * 120.0 / 255.0 - 140.0 + offsetDb; }
 
 }  // namespace levelcal

@@ -93,8 +93,8 @@ struct Wide4 {
 // Adds taps x window k to accumulator k for the four windows x + k x stride,
 // as far as whole steps reach; taps and x are left where it stopped.
 template <typename Ops, typename Sample, typename V>
-inline void Accumulate(const Sample*& taps, const Sample* end, const Sample*& x, ptrdiff_t stride, V& a0, V& a1,
-                       V& a2, V& a3) {
+inline void Accumulate(const Sample*& taps, const Sample* end, const Sample*& x, ptrdiff_t stride, V& a0, V& a1, V& a2,
+                       V& a3) {
   for (; taps + Ops::kStep <= end; taps += Ops::kStep, x += Ops::kStep) {
     V t = Ops::Load(taps);
     Keep(t);
@@ -144,8 +144,8 @@ struct Avx2 {
 // sum((s_r + 2^14) >> 15) over runs r is sum(s_r >> 15) plus the carry of
 // sum(s_r & 0x7FFF) + 2^14, and packing saturates.
 template <typename Isa>
-inline void RoundedPasses(const int16_t* row, const FirRun* runs, uint32_t runCount, const int16_t* x,
-                          ptrdiff_t stride, uint32_t passes, int16_t* out) {
+inline void RoundedPasses(const int16_t* row, const FirRun* runs, uint32_t runCount, const int16_t* x, ptrdiff_t stride,
+                          uint32_t passes, int16_t* out) {
   const __m128i low = _mm_set1_epi32(0x7FFF);
   for (uint32_t p = 0; p < passes; ++p, x += kFirOutputs * stride, out += kFirOutputs) {
     __m128i high = _mm_setzero_si128(), rest = _mm_set1_epi32(1 << 14);
@@ -191,18 +191,19 @@ void DotQ15Sse2(const int16_t* taps, const int16_t* x, ptrdiff_t stride, uint32_
   _mm_storeu_si128(reinterpret_cast<__m128i*>(sums), Sse2::Sums(taps, taps + count, x, stride));
 }
 
-OVK_AVX2 __attribute__((flatten)) void DotQ15Avx2(const int16_t* taps, const int16_t* x, ptrdiff_t stride, uint32_t count, int32_t* sums) {
+OVK_AVX2 __attribute__((flatten)) void DotQ15Avx2(const int16_t* taps, const int16_t* x, ptrdiff_t stride,
+                                                  uint32_t count, int32_t* sums) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(sums), Avx2::Sums(taps, taps + count, x, stride));
 }
 
 __attribute__((flatten)) void RoundedQ15Sse2(const int16_t* row, const FirRun* runs, uint32_t runCount,
-                                              const int16_t* x, ptrdiff_t stride, uint32_t passes, int16_t* out) {
+                                             const int16_t* x, ptrdiff_t stride, uint32_t passes, int16_t* out) {
   RoundedPasses<Sse2>(row, runs, runCount, x, stride, passes, out);
 }
 
 OVK_AVX2 __attribute__((flatten)) void RoundedQ15Avx2(const int16_t* row, const FirRun* runs, uint32_t runCount,
-                                                       const int16_t* x, ptrdiff_t stride, uint32_t passes,
-                                                       int16_t* out) {
+                                                      const int16_t* x, ptrdiff_t stride, uint32_t passes,
+                                                      int16_t* out) {
   RoundedPasses<Avx2>(row, runs, runCount, x, stride, passes, out);
 }
 
@@ -213,7 +214,8 @@ void DotWideSse2(const double* taps, const double* x, ptrdiff_t stride, uint32_t
   _mm_storeu_pd(sums + 2, s23);
 }
 
-OVK_AVX2 __attribute__((flatten)) void DotWideAvx2(const double* taps, const double* x, ptrdiff_t stride, uint32_t count, double* sums) {
+OVK_AVX2 __attribute__((flatten)) void DotWideAvx2(const double* taps, const double* x, ptrdiff_t stride,
+                                                   uint32_t count, double* sums) {
   __m128d s01, s23;
   Avx2::Wide(taps, taps + count, x, stride, s01, s23);
   _mm_storeu_pd(sums, s01);
@@ -221,12 +223,12 @@ OVK_AVX2 __attribute__((flatten)) void DotWideAvx2(const double* taps, const dou
 }
 
 __attribute__((flatten)) void RoundedWideSse2(const double* row, uint32_t count, const double* x, ptrdiff_t stride,
-                                               uint32_t passes, int16_t* out) {
+                                              uint32_t passes, int16_t* out) {
   RoundedWidePasses<Sse2>(row, count, x, stride, passes, out);
 }
 
 OVK_AVX2 __attribute__((flatten)) void RoundedWideAvx2(const double* row, uint32_t count, const double* x,
-                                                        ptrdiff_t stride, uint32_t passes, int16_t* out) {
+                                                       ptrdiff_t stride, uint32_t passes, int16_t* out) {
   RoundedWidePasses<Avx2>(row, count, x, stride, passes, out);
 }
 
@@ -285,8 +287,8 @@ void DotQ15Row(const int16_t* row, const std::vector<FirRun>& runs, const int16_
   RowSums<int32_t>(BestQ15(), row, runs, x, stride, outputs, sums);
 }
 
-void DotWideRow(const double* row, const std::vector<FirRun>& runs, const double* x, ptrdiff_t stride,
-                uint32_t outputs, int64_t* sums) {
+void DotWideRow(const double* row, const std::vector<FirRun>& runs, const double* x, ptrdiff_t stride, uint32_t outputs,
+                int64_t* sums) {
   RowSums<double>(BestWide(), row, runs, x, stride, outputs, sums);
 }
 
@@ -311,17 +313,17 @@ void InPasses(const Pass& pass, ptrdiff_t stride, uint32_t outputs, int16_t* out
 void DotQ15Rounded(const int16_t* row, const std::vector<FirRun>& runs, const int16_t* x, ptrdiff_t stride,
                    uint32_t outputs, int16_t* out) {
   static const RoundedQ15Kernel kernel = HasAvx2() ? RoundedQ15Avx2 : RoundedQ15Sse2;
-  InPasses([&](ptrdiff_t at, ptrdiff_t step, uint32_t passes, int16_t* o) {
-    kernel(row, runs.data(), static_cast<uint32_t>(runs.size()), x + at, step, passes, o);
-  }, stride, outputs, out);
+  InPasses([&](ptrdiff_t at, ptrdiff_t step, uint32_t passes,
+               int16_t* o) { kernel(row, runs.data(), static_cast<uint32_t>(runs.size()), x + at, step, passes, o); },
+           stride, outputs, out);
 }
 
 void DotWideRounded(const double* row, uint32_t count, const double* x, ptrdiff_t stride, uint32_t outputs,
                     int16_t* out) {
   static const RoundedWideKernel kernel = HasAvx2() ? RoundedWideAvx2 : RoundedWideSse2;
-  InPasses([&](ptrdiff_t at, ptrdiff_t step, uint32_t passes, int16_t* o) {
-    kernel(row, count, x + at, step, passes, o);
-  }, stride, outputs, out);
+  InPasses(
+      [&](ptrdiff_t at, ptrdiff_t step, uint32_t passes, int16_t* o) { kernel(row, count, x + at, step, passes, o); },
+      stride, outputs, out);
 }
 
 int16_t RoundSaturate(int64_t sum, int shift) {

@@ -72,8 +72,8 @@ void DotWideAvx2(const double* taps, const double* x, ptrdiff_t stride, uint32_t
 // fast runs, a plain loop for the others.
 void DotQ15Row(const int16_t* row, const std::vector<FirRun>& runs, const int16_t* x, ptrdiff_t stride,
                uint32_t outputs, int64_t* sums);
-void DotWideRow(const double* row, const std::vector<FirRun>& runs, const double* x, ptrdiff_t stride,
-                uint32_t outputs, int64_t* sums);
+void DotWideRow(const double* row, const std::vector<FirRun>& runs, const double* x, ptrdiff_t stride, uint32_t outputs,
+                int64_t* sums);
 
 // The same for a 16-bit row of fast runs only (a designed filter's), each sum
 // then rounded from Q15 and saturated to 16 bits, as the filters do; the

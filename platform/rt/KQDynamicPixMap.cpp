@@ -238,9 +238,7 @@ void KQDynamicPixMap_SetPixel(KQDynamicPixMap* map, int32_t x, int32_t y, uint32
   map->SetPixel(map, x, y, pixel);
 }
 
-uint32_t KQDynamicPixMap_GetPixel(const KQDynamicPixMap* map, int32_t x, int32_t y) {
-  return map->GetPixel(map, x, y);
-}
+uint32_t KQDynamicPixMap_GetPixel(const KQDynamicPixMap* map, int32_t x, int32_t y) { return map->GetPixel(map, x, y); }
 
 void KQDynamicPixMap_Line(KQDynamicPixMap* map, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t pixel) {
   map->Line(map, x1, y1, x2, y2, pixel);

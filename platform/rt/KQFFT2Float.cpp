@@ -28,8 +28,12 @@ struct FftwFree {
 class FftState {
  public:
   explicit FftState(uint32_t length)
-      : in_(fftwf_alloc_real(length)), out_(fftwf_alloc_complex(length / 2 + 1)), window(length),
-        power(length / 2), re(length / 2), im(length / 2) {
+      : in_(fftwf_alloc_real(length)),
+        out_(fftwf_alloc_complex(length / 2 + 1)),
+        window(length),
+        power(length / 2),
+        re(length / 2),
+        im(length / 2) {
     std::lock_guard<std::mutex> guard(PlannerLock());
     plan_ = fftwf_plan_dft_r2c_1d(static_cast<int>(length), in_.get(), out_.get(), FFTW_ESTIMATE);
   }
@@ -142,21 +146,17 @@ void Process(KQFFT2Float* fft, const Sample* samples, uint32_t count) {
 
 }  // namespace
 
-void KQFFT2Float_Process_16(KQFFT2Float* fft, const int16_t* samples, uint32_t count) {
-  Process(fft, samples, count);
-}
+void KQFFT2Float_Process_16(KQFFT2Float* fft, const int16_t* samples, uint32_t count) { Process(fft, samples, count); }
 
-void KQFFT2Float_Process_32(KQFFT2Float* fft, const int32_t* samples, uint32_t count) {
-  Process(fft, samples, count);
-}
+void KQFFT2Float_Process_32(KQFFT2Float* fft, const int32_t* samples, uint32_t count) { Process(fft, samples, count); }
 
 // The full transform fills every bin, so it serves any range.
-void KQFFT2Float_ProcessBins_16(KQFFT2Float* fft, const int16_t* samples, uint32_t count,
-                                uint32_t /*firstBin*/, uint32_t /*lastBin*/) {
+void KQFFT2Float_ProcessBins_16(KQFFT2Float* fft, const int16_t* samples, uint32_t count, uint32_t /*firstBin*/,
+                                uint32_t /*lastBin*/) {
   Process(fft, samples, count);
 }
 
-void KQFFT2Float_ProcessBins_32(KQFFT2Float* fft, const int32_t* samples, uint32_t count,
-                                uint32_t /*firstBin*/, uint32_t /*lastBin*/) {
+void KQFFT2Float_ProcessBins_32(KQFFT2Float* fft, const int32_t* samples, uint32_t count, uint32_t /*firstBin*/,
+                                uint32_t /*lastBin*/) {
   Process(fft, samples, count);
 }

@@ -16,13 +16,13 @@ namespace {
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 struct ShiftState {
-  std::vector<double> hilbert;   // odd-offset taps only are non-zero
+  std::vector<double> hilbert;  // odd-offset taps only are non-zero
   // Those taps in Q15, in the order of the samples they meet (oldest
   // first), zeros behind them to whole groups, and the runs the fast kernel
   // sums exactly.
   std::vector<int16_t> nonZero;
   std::vector<ovkrt::FirRun> runs;
-  ovkrt::SampleHistory samples;  // the last tapsNum - 1 inputs, then the block
+  ovkrt::SampleHistory samples;    // the last tapsNum - 1 inputs, then the block
   std::vector<int16_t> even, odd;  // the samples at even and at odd places, for one block
   std::vector<int64_t> sums[2];    // the Hilbert sums of the block's even and odd outputs
   double phase = 0.0;

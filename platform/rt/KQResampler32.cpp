@@ -16,11 +16,11 @@ namespace {
 constexpr double kMaxRatio = 1024.0, kMinRatio = 1.0 / 1024.0;
 
 struct ResamplerState {
-  uint32_t half = 0;                       // H
-  uint32_t phases = 0;                     // table rows - 1
-  std::vector<float> table;                // (phases + 1) x 2H weights
-  uint64_t step = 0;                       // input samples per output, 32.32
-  uint64_t position = 0;                   // time of the next output in the buffers, 32.32
+  uint32_t half = 0;         // H
+  uint32_t phases = 0;       // table rows - 1
+  std::vector<float> table;  // (phases + 1) x 2H weights
+  uint64_t step = 0;         // input samples per output, 32.32
+  uint64_t position = 0;     // time of the next output in the buffers, 32.32
   uint32_t channels = 1;
   std::vector<std::vector<float>> buffers;  // per channel: recent inputs
 };
@@ -53,7 +53,8 @@ void Design(KQResampler32* r) {
     for (uint32_t k = 0; k < width; ++k) {
       const double u = double(p) / s.phases + s.half - 1.0 - k;  // t - n
       const double window = std::abs(u) >= s.half ? 0.0
-          : 0.42 + 0.5 * std::cos(std::numbers::pi * u / s.half) + 0.08 * std::cos(2.0 * std::numbers::pi * u / s.half);
+                                                  : 0.42 + 0.5 * std::cos(std::numbers::pi * u / s.half) +
+                                                        0.08 * std::cos(2.0 * std::numbers::pi * u / s.half);
       row[k] = static_cast<float>(2.0 * cutoff * Sinc(2.0 * cutoff * u) * window);
       sum += row[k];
     }

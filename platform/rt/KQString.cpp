@@ -80,9 +80,7 @@ KQString* KQString_Set_KQString(KQString* s, const KQString* other) {
   return other ? Append(s, other->text, other->length) : s;
 }
 
-KQString* KQString_Add_String(KQString* s, const char* text) {
-  return text ? Append(s, text, std::strlen(text)) : s;
-}
+KQString* KQString_Add_String(KQString* s, const char* text) { return text ? Append(s, text, std::strlen(text)) : s; }
 
 KQString* KQString_Add_Character(KQString* s, char c) { return Append(s, &c, 1); }
 
@@ -141,7 +139,8 @@ int KQString_Set_FromRegistry(KQString* s, HKEY root, const char* key, const cha
     // The stored value need not end in a terminator; read into a block one
     // byte larger and cut at the first zero.
     char* buffer = static_cast<char*>(MemoryAlloc(bytes + 1));
-    if (buffer && RegQueryValueExA(k, valueName, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &bytes) == ERROR_SUCCESS) {
+    if (buffer &&
+        RegQueryValueExA(k, valueName, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &bytes) == ERROR_SUCCESS) {
       buffer[bytes] = '\0';
       KQString_Set_String(s, buffer);
       done = 1;

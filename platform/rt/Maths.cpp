@@ -41,7 +41,8 @@ float Log10_F32_Fxx(float x) {
   }
   const double s = (m - 1.0) / (m + 1.0), s2 = s * s;
   const double series =
-      1.0 + s2 * (1.0 / 3 + s2 * (1.0 / 5 + s2 * (1.0 / 7 + s2 * (1.0 / 9 + s2 * (1.0 / 11 + s2 * (1.0 / 13 + s2 / 15))))));
+      1.0 +
+      s2 * (1.0 / 3 + s2 * (1.0 / 5 + s2 * (1.0 / 7 + s2 * (1.0 / 9 + s2 * (1.0 / 11 + s2 * (1.0 / 13 + s2 / 15))))));
   const double ln = 2.0 * s * series + exponent * 0.69314718055994530942;
   return static_cast<float>(ln * 0.43429448190325182765);
 }

@@ -24,9 +24,7 @@ void MemoryCopy(void* dst, const void* src, size_t bytes) { std::memmove(dst, sr
 
 void MemorySet_Byte(void* dst, uint8_t value, size_t bytes) { std::memset(dst, value, bytes); }
 
-void MemorySet_Word(void* dst, uint16_t value, size_t count) {
-  std::fill_n(static_cast<uint16_t*>(dst), count, value);
-}
+void MemorySet_Word(void* dst, uint16_t value, size_t count) { std::fill_n(static_cast<uint16_t*>(dst), count, value); }
 
 void MemorySet_DWord(void* dst, uint32_t value, size_t count) {
   std::fill_n(static_cast<uint32_t*>(dst), count, value);

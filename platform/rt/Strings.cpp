@@ -7,9 +7,7 @@
 
 size_t StringLength(const char* s) { return s ? std::strlen(s) : 0; }
 
-char* StringCopy(char* dst, const char* src) {
-  return std::strcpy(dst, src ? src : "");
-}
+char* StringCopy(char* dst, const char* src) { return std::strcpy(dst, src ? src : ""); }
 
 char* StringDuplicate(const char* s) {
   const size_t n = StringLength(s) + 1;

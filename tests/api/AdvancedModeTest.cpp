@@ -117,7 +117,7 @@ const std::vector<uint32_t> kDefaultsWritten = {
     0x400B, 0x400D, 0x400A, 0x4016,  // soft AGC
     0x4016,                  // volume 15
     0x4018, 0x4021};         // running, FFT length
-    // clang-format on
+// clang-format on
 
 TEST_F(AdvancedMode, PciStartBootsThenWritesTheDefaultsInOrder) {
   const int h = Open(kPci);
@@ -248,7 +248,8 @@ TEST_F(AdvancedMode, SettersWriteTheirParameterWords) {
       {"gain 0 is 1", [&] { return DSP_FN(SetAudioGain)(h, 0); }, 0x4016, false, 31},
       {"passband clamps", [&] { return DSP_FN(SetPassbandOffset)(h, 9000); }, 0x4009, false, 32768},
       {"shift follows passband", [&] { return TRUE; }, 0x4007, false, 27306},
-      {"IF shift", [&] { return DSP_FN(SetPassbandOffset)(h, 0) && DSP_FN(SetIFShift)(h, 1000); }, 0x4007, false, 17749},
+      {"IF shift", [&] { return DSP_FN(SetPassbandOffset)(h, 0) && DSP_FN(SetIFShift)(h, 1000); }, 0x4007, false,
+       17749},
       {"CW tone", [&] { return DSP_FN(SetCWTone)(h, 800); }, 0x4011, true, 6710886},
       {"LSB sideband", [&] { return DSP_FN(SetMode)(h, 4); }, 0x4013, false, 1},
       {"LSB mode word", [&] { return TRUE; }, 0x400F, false, 3},
@@ -263,10 +264,8 @@ TEST_F(AdvancedMode, SettersWriteTheirParameterWords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(c.set(), 1);
-    if (c.isLong)
-      EXPECT_EQ(Long(kPci, c.address), c.expected);
-    else
-      EXPECT_EQ(Word(kPci, c.address), static_cast<uint16_t>(c.expected));
+    if (c.isLong) EXPECT_EQ(Long(kPci, c.address), c.expected);
+    else EXPECT_EQ(Word(kPci, c.address), static_cast<uint16_t>(c.expected));
   }
   EXPECT_EQ(DSP_FN(GetVolume)(h), 31u);
   EXPECT_EQ(DSP_FN(GetPassbandOffset)(h), 0);
@@ -580,8 +579,8 @@ TEST(ApiExports, ExactlyTheNinetyFiveUndecoratedNames) {
   // Only 32-bit stdcall names can carry the "@N" decoration; 64-bit names never do.
   for (const auto& n : all) EXPECT_EQ(n.find('@'), std::string::npos) << n;
 #endif
-  for (const char* absent : {"K7InternalCommand", "SetPllSpeed", "GetPllSpeed", "ReadBands", "WriteBands",
-                             "CodecRead", "CodecStart", "CodecStop", "SetFMW"})
+  for (const char* absent : {"K7InternalCommand", "SetPllSpeed", "GetPllSpeed", "ReadBands", "WriteBands", "CodecRead",
+                             "CodecStart", "CodecStop", "SetFMW"})
     EXPECT_EQ(GetProcAddress(api.module(), absent), nullptr) << absent;
   for (const char* present :
        // clang-format off
@@ -592,7 +591,7 @@ TEST(ApiExports, ExactlyTheNinetyFiveUndecoratedNames) {
         "SetISBAudioChannel", "GetISBAudioChannel", "SetCWTone", "GetCWTone", "GetTuneError",
         "GetFrequencyDeviation", "GetAMDepth", "dspOpen", "dspClose", "dspReset", "dspWrite", "dspRead", "dspBoot",
         "VectorOpen", "VectorClose", "VectorSetFrequency", "VectorSetPower"})
-       // clang-format on
+    // clang-format on
     EXPECT_NE(GetProcAddress(api.module(), present), nullptr) << present;
 }
 
@@ -605,9 +604,13 @@ TEST_F(AdvancedMode, EightThreadsSwitchingItOnAndOffLeaveOneConsistentState) {
     const int h = Open(device);
     const int threadsBefore = ThreadsOfThisProcess();
     const DWORD until = GetTickCount() + 3000;
-    ASSERT_TRUE(RaceThreads(8, [&](int i) {
-      for (int k = i; static_cast<LONG>(GetTickCount() - until) < 0; ++k) DSP_FN(SetAdvancedMode)(h, k & 1, nullptr);
-    }, 60000));
+    ASSERT_TRUE(RaceThreads(
+        8,
+        [&](int i) {
+          for (int k = i; static_cast<LONG>(GetTickCount() - until) < 0; ++k)
+            DSP_FN(SetAdvancedMode)(h, k & 1, nullptr);
+        },
+        60000));
     EXPECT_EQ(DSP_FN(GetAdvancedMode)(h) != 0, SimDspProgram(device) != 0);
     if (DSP_FN(GetAdvancedMode)(h)) Stop(h);
     EXPECT_EQ(SimDspProgram(device), 0);

@@ -78,8 +78,7 @@ TEST_F(BlockScan, BatchesFollowThresholdIntervalAndFailures) {
     const uint32_t raw[] = {76, 127, 153, 102, 51};
     size_t measured = 0;
     for (const Batch& b : c.expected) measured += b.second;
-    for (size_t k = 0; k < f.size(); ++k)
-      EXPECT_EQ(f[k], k < measured ? raw[k] : (k + 1) * 1000000) << "element " << k;
+    for (size_t k = 0; k < f.size(); ++k) EXPECT_EQ(f[k], k < measured ? raw[k] : (k + 1) * 1000000) << "element " << k;
   }
   SimSetMeasureDelay(0);
 }
@@ -231,8 +230,8 @@ DWORD WINAPI CallScans(void* p) {
   EightScans& s = *c->s;
   std::vector<uint32_t>& list = s.lists[c->t];
   while (static_cast<LONG>(GetTickCount() - s.until) < 0) {
-    API_FN(s.api, K7BlockScan)(s.h, list.data(), static_cast<uint32_t>(list.size()), 256, 0, s.sink.window(),
-                               ScanSink::kMessage);
+    API_FN(s.api, K7BlockScan)
+    (s.h, list.data(), static_cast<uint32_t>(list.size()), 256, 0, s.sink.window(), ScanSink::kMessage);
     if (s.stops) API_FN(s.api, K7StopBlockScan)(s.h);
   }
   return 0;

@@ -68,11 +68,7 @@ TEST_F(DspAccess, TransfersAreRefusedUnlessTheyAddressOpenDspsOfOnePair) {
       {1, 4, false, true},   // empty selection; DSP 2 alone is open
       {5, 5, false, false},  // DSPs 0 and 2: two pairs
       {8, 8, false, false},  // DSP 3 never opened
-      {0xC, 0xC, false, false},
-      {1, 1, true, true},
-      {3, 1, true, true},
-      {3, 3, true, true},
-      {0xF, 4, true, true},
+      {0xC, 0xC, false, false}, {1, 1, true, true}, {3, 1, true, true}, {3, 3, true, true}, {0xF, 4, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.mask << "/" << c.mask2);
@@ -330,8 +326,8 @@ TEST_F(DspAccess, BootEndsWithoutWritesAtAnEndMarkAndNeverReadsPastACutHeader) {
   EXPECT_EQ(DSP_FN(dspBoot)(h, 1, 1, end, 0), 1);
 
   // Records whose headers are cut by the end of the image: 1 and 2 words left.
-  for (auto words : {std::initializer_list<uint16_t>{1, 0x4000, 5, 3},
-                     std::initializer_list<uint16_t>{1, 0x4000, 5, 3, 0x8001}}) {
+  for (auto words :
+       {std::initializer_list<uint16_t>{1, 0x4000, 5, 3}, std::initializer_list<uint16_t>{1, 0x4000, 5, 3, 0x8001}}) {
     GuardedImage image(words);
     SimHostPortClearLog();
     EXPECT_EQ(DSP_FN(dspBoot)(h, 1, 1, image.data(), image.size()), 1);

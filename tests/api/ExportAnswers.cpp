@@ -4,7 +4,6 @@
 
 namespace apitest {
 
-
 std::vector<ExportAnswer> ExportAnswers() {
   using L = const ApiLibrary&;
   return {

@@ -51,8 +51,8 @@ TEST_F(HotPlug, AHeldReceiverKeepsItsHandleAndGetsItsSettingsBack) {
   EXPECT_TRUE(API_FN(a, IsDeviceConnected)(h_));
   EXPECT_TRUE(SimIsOpen(0));
   const std::vector<uint32_t> expected = {
-      IOCTL_K7_READ_EEPROM, IOCTL_K7_SET_REFERENCE_CLOCK, IOCTL_K7_SET_IF2_FREQUENCY, IOCTL_K7_SET_POWER,
-      IOCTL_K7_SET_FREQUENCY, IOCTL_K7_SET_ATTENUATOR, IOCTL_K7_SET_AGC, IOCTL_K7_SET_IF_GAIN};
+      IOCTL_K7_READ_EEPROM,   IOCTL_K7_SET_REFERENCE_CLOCK, IOCTL_K7_SET_IF2_FREQUENCY, IOCTL_K7_SET_POWER,
+      IOCTL_K7_SET_FREQUENCY, IOCTL_K7_SET_ATTENUATOR,      IOCTL_K7_SET_AGC,           IOCTL_K7_SET_IF_GAIN};
   const std::vector<SimCall> log = SimLog();
   ASSERT_EQ(log.size(), expected.size());
   for (size_t i = 0; i < log.size(); ++i) EXPECT_EQ(log[i].code, expected[i]) << i;
@@ -70,8 +70,8 @@ TEST_F(HotPlug, AnUnplugDuringABlockScanDoesNotHang) {
   ScanSink sink;
   std::vector<uint32_t> f(200, 1000000);
   SimSetMeasureDelay(20);
-  ASSERT_TRUE(API_FN(api(), K7BlockScan)(h_, f.data(), static_cast<uint32_t>(f.size()), 256, 1000000,
-                                         sink.window(), ScanSink::kMessage));
+  ASSERT_TRUE(API_FN(api(), K7BlockScan)(h_, f.data(), static_cast<uint32_t>(f.size()), 256, 1000000, sink.window(),
+                                         ScanSink::kMessage));
   ASSERT_TRUE(ovktest::PumpUntil([] { return SimCalls(IOCTL_K7_TUNE_AND_MEASURE) >= 3; }));
   const DWORD t0 = GetTickCount();
   SimUnplug(0);

@@ -48,7 +48,9 @@ class PluginContract : public DspTest {};
 TEST_F(PluginContract, OpenIdentifyReopenDspsWriteAndReadTheStreamInsideItsCallback) {
   HMODULE lib = LoadLibraryA("OVK7510API");
   ASSERT_EQ(lib, api_->module()) << "the name finds the library beside the program";
-#define BIND(name) auto name##_ = reinterpret_cast<decltype(&name)>(GetProcAddress(lib, #name)); ASSERT_NE(name##_, nullptr)
+#define BIND(name)                                                              \
+  auto name##_ = reinterpret_cast<decltype(&name)>(GetProcAddress(lib, #name)); \
+  ASSERT_NE(name##_, nullptr)
   BIND(K7GetRadioList2);
   BIND(K7Open);
   BIND(K7GetEEP);

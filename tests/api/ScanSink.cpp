@@ -31,8 +31,8 @@ LRESULT CALLBACK ScanSink::Proc(HWND w, UINT message, WPARAM wParam, LPARAM lPar
   if (self && message == kMessage) {
     auto first = reinterpret_cast<const uint32_t*>(wParam);
     const size_t count = static_cast<size_t>(lParam);
-    self->messages_.push_back({first, count, first ? std::vector<uint32_t>(first, first + count)
-                                                   : std::vector<uint32_t>{}});
+    self->messages_.push_back(
+        {first, count, first ? std::vector<uint32_t>(first, first + count) : std::vector<uint32_t>{}});
     return 0;
   }
   return DefWindowProcA(w, message, wParam, lParam);

@@ -384,9 +384,7 @@ DWORD WINAPI PumpAndReload(void* p) {
   return 0;
 }
 
-bool InRange(LONG_PTR address, uintptr_t base, size_t size) {
-  return static_cast<uintptr_t>(address) - base < size;
-}
+bool InRange(LONG_PTR address, uintptr_t base, size_t size) { return static_cast<uintptr_t>(address) - base < size; }
 
 }  // namespace
 

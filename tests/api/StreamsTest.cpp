@@ -3,7 +3,6 @@
 
 #include <windows.h>
 
-
 #include <cstring>
 #include <string>
 
@@ -135,9 +134,8 @@ TEST_F(Streams, ARefusedStartLeavesNoThread) {
   const int threadsBefore = ThreadsOfThisProcess();
   for (uint32_t code : {IOCTL_K7_STREAM_START, IOCTL_K7_STREAM2_START}) {
     SimFailCode(code, 1);
-    const int started = code == IOCTL_K7_STREAM_START
-                            ? API_FN(api(), StreamingStart)(h_, nullptr, nullptr)
-                            : API_FN(api(), Streaming2Start)(h_, 1, 2, 3, nullptr, nullptr);
+    const int started = code == IOCTL_K7_STREAM_START ? API_FN(api(), StreamingStart)(h_, nullptr, nullptr)
+                                                      : API_FN(api(), Streaming2Start)(h_, 1, 2, 3, nullptr, nullptr);
     EXPECT_EQ(started, 0);
   }
   EXPECT_TRUE(ovktest::PumpUntil([&] { return ThreadsOfThisProcess() == threadsBefore; }, 2000));

@@ -13,9 +13,8 @@ namespace apitest {
 struct TableLayout {
   size_t table, slot, device, eeprom, info, usb, if2;
 };
-inline constexpr TableLayout kLayout = sizeof(void*) == 4
-    ? TableLayout{181384, 11336, 280, 284, 540, 736, 780}
-    : TableLayout{184328, 11520, 280, 288, 544, 740, 788};
+inline constexpr TableLayout kLayout = sizeof(void*) == 4 ? TableLayout{181384, 11336, 280, 284, 540, 736, 780}
+                                                          : TableLayout{184328, 11520, 280, 288, 544, 740, 788};
 
 inline constexpr size_t kSlotsAt = 8;
 inline constexpr size_t kOpenCount = 0, kOwner = 4, kSlotLock = 8, kNoHardware = 16, kPath = 17, kRemoved = 277;

@@ -32,8 +32,7 @@ inline bool RaceThreads(int n, const std::function<void(int)>& body, DWORD timeo
     threads.push_back(CreateThread(nullptr, 0, RunRacer, &runners[i], 0, nullptr));
   }
   SetEvent(go);
-  const bool returned =
-      WaitForMultipleObjects(static_cast<DWORD>(n), threads.data(), TRUE, timeoutMs) == WAIT_OBJECT_0;
+  const bool returned = WaitForMultipleObjects(static_cast<DWORD>(n), threads.data(), TRUE, timeoutMs) == WAIT_OBJECT_0;
   if (!returned) return false;  // the runners stay, blocked: the test has failed
   for (HANDLE t : threads) CloseHandle(t);
   CloseHandle(go);

@@ -101,14 +101,15 @@ TEST_F(VectorAcquisition, BlocksWaitForALaggingMemberAndGoOutInTheOrderBegun) {
   ASSERT_TRUE(got_.WaitFor(1));
   ovktest::PumpFor(50);  // that no second block follows within this time
   EXPECT_EQ(got_.Count(), 1u);
-  Interrupt(1, 2);   // catches up and runs ahead: begins block 4
+  Interrupt(1, 2);  // catches up and runs ahead: begins block 4
   Interrupt(2, 3);
   ASSERT_TRUE(got_.WaitFor(3));
   ovktest::PumpFor(50);  // that block 4 does not follow within this time
   EXPECT_EQ(got_.Count(), 3u) << "block 4 still lacks member 0";
   Interrupt(0, 1);
   ASSERT_TRUE(got_.WaitFor(4));
-  for (uint16_t k = 0; k < 4; ++k) EXPECT_EQ(Block(k), (std::vector<uint16_t>{uint16_t(k + 1), uint16_t(k + 1), uint16_t(k + 1)}));
+  for (uint16_t k = 0; k < 4; ++k)
+    EXPECT_EQ(Block(k), (std::vector<uint16_t>{uint16_t(k + 1), uint16_t(k + 1), uint16_t(k + 1)}));
   DSP_FN(VectorClose)(v);
 }
 

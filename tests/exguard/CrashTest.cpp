@@ -1,7 +1,7 @@
 // Real crashes in a child process that loads exguard.dll by name; the parent
 // reads the report and what the child's notifier was told.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <regex>
@@ -88,7 +88,8 @@ DWORD WINAPI LoaderLockHolder(void*) {
 // A report for crafted pointers: a nested record, a frame chain through a
 // fake stack and ESI on a known buffer.
 // The code sits among the program's own: return addresses must point to code.
-__attribute__((section(".text$crafted"))) const unsigned char g_code[16] = {0xE8, 0, 0, 0, 0, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0xC3};
+__attribute__((section(".text$crafted")))
+const unsigned char g_code[16] = {0xE8, 0, 0, 0, 0, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0xC3};
 alignas(16) uintptr_t g_stack[16];
 char g_buffer[64] = "crafted buffer contents";
 
@@ -140,7 +141,8 @@ OVK_CHILD(crash) {
   if (!guard) return 100;
   auto setNotifier = reinterpret_cast<ExguardSetNotifierFn>(GetProcAddress(guard, "SetReportNotifier"));
   auto create = reinterpret_cast<ExguardCreateReportFn>(GetProcAddress(guard, "CreateReport"));
-  if (!setNotifier || !create || create != reinterpret_cast<ExguardCreateReportFn>(GetProcAddress(guard, MAKEINTRESOURCEA(1))))
+  if (!setNotifier || !create ||
+      create != reinterpret_cast<ExguardCreateReportFn>(GetProcAddress(guard, MAKEINTRESOURCEA(1))))
     return 101;
   setNotifier(AnswerBox);
   // The report samples the other threads as soon as it begins: the waiting
@@ -242,7 +244,9 @@ std::string OwnPath() {
   return path;
 }
 
-std::string Quoted(const std::string& text) { return std::regex_replace(text, std::regex(R"([\\^$.|?*+()\[\]{}])"), R"(\$&)"); }
+std::string Quoted(const std::string& text) {
+  return std::regex_replace(text, std::regex(R"([\\^$.|?*+()\[\]{}])"), R"(\$&)");
+}
 
 const std::string kNoticeTail =
     "Please send it to the application author to help to improve the application.\n"
@@ -252,16 +256,20 @@ const std::string kNoticeTail =
 void ExpectSystemSections(const std::string& report) {
   const std::string size = "(0|(\\d+g)?(\\d+m)?(\\d+k)?\\d*)";
   const std::regex head(
-      std::string("^").append(Quoted(OwnPath())) + "\nCMD Line: [^\n]*--child=crash[^\n]*\n"
+      std::string("^").append(Quoted(OwnPath())) +
+      "\nCMD Line: [^\n]*--child=crash[^\n]*\n"
       "\\d{1,2}\\.\\d{1,2}\\.\\d{4} \\d{1,2}:\\d{1,2}:\\d{1,2}\\.\\d{1,3}\n\n"
       "(OS details:\n   Version: \\d+\\.\\d+\\.\\d+\n   OS type=Windows[^\n]*\n)?"
       "Processor details:\n   number of processors: \\d+\n   processor type: \\d+\n"
       "   processor level: \\d+\n   processor revision: [0-9a-f]{4}\n(   [A-Z][^\n]*\n)?(   Speed: [1-9]\\d* MHz\n)?\n"
-      "Memory:\n   free: " + size + "\n   total: " + size + "\n   swap: " + size + "\n"
+      "Memory:\n   free: " +
+      size + "\n   total: " + size + "\n   swap: " + size +
+      "\n"
       "Disks:\n(   [A-Z]:\\\\: [^\n]+\n)+\n"
       "\nModules:\n");
   EXPECT_TRUE(std::regex_search(report, head)) << report.substr(0, 1500);
-  const std::regex module("\t" + kHex + " - " + kHex + "\t[^\t\n]+\t\\[\\d+/\\d+\\](\tVersion \\d+\\.\\d+\\.\\d+\\.\\d+)?");
+  const std::regex module("\t" + kHex + " - " + kHex +
+                          "\t[^\t\n]+\t\\[\\d+/\\d+\\](\tVersion \\d+\\.\\d+\\.\\d+\\.\\d+)?");
   size_t at = report.find("\nModules:\n");
   ASSERT_NE(at, std::string::npos);
   at += 10;
@@ -296,15 +304,18 @@ std::string ExpectFaultSections(const std::string& report, const std::string& re
 }
 
 void ExpectThreads(const std::string& fault) {
-  EXPECT_TRUE(std::regex_search(fault, std::regex("\nThread ID: [0-9a-f]+,\tusagecount=\\d+,\tpriority=[0-9a-f]+[+-]\\d+ "
-                                                  "= the current thread\n")));
+  EXPECT_TRUE(
+      std::regex_search(fault, std::regex("\nThread ID: [0-9a-f]+,\tusagecount=\\d+,\tpriority=[0-9a-f]+[+-]\\d+ "
+                                          "= the current thread\n")));
   EXPECT_NE(fault.find("running\n"), std::string::npos);
   EXPECT_NE(fault.find("not running (?), the context follows:\n"), std::string::npos);
 }
 
 void ExpectBoxNamesReport(const CrashResult& r, const std::string& path) {
-  EXPECT_EQ(r.box, OwnPath() + "\n---\nThe application has generated an exception.\n"
-                               "The debug log has been written to '" + path + "'.\n" + kNoticeTail);
+  EXPECT_EQ(r.box, OwnPath() +
+                       "\n---\nThe application has generated an exception.\n"
+                       "The debug log has been written to '" +
+                       path + "'.\n" + kNoticeTail);
 }
 
 TEST(CrashReport, AccessViolationWritesTheWholeReportAndEndsWithItsCode) {
@@ -313,10 +324,9 @@ TEST(CrashReport, AccessViolationWritesTheWholeReportAndEndsWithItsCode) {
   EXPECT_EQ(r.code, EXCEPTION_ACCESS_VIOLATION);
   ExpectBoxNamesReport(r, "except.log");
   ExpectSystemSections(r.report);
-  std::string fault = ExpectFaultSections(
-      r.report, "EXCEPTION_ACCESS_VIOLATION Continuable\nAddress: 0x");
-  EXPECT_TRUE(std::regex_search(fault, std::regex("^EXCEPTION_ACCESS_VIOLATION Continuable\nAddress: 0x" + kHex +
-                                                  "\nParams:  0x00 0x04 \n\n")));
+  std::string fault = ExpectFaultSections(r.report, "EXCEPTION_ACCESS_VIOLATION Continuable\nAddress: 0x");
+  EXPECT_TRUE(std::regex_search(
+      fault, std::regex("^EXCEPTION_ACCESS_VIOLATION Continuable\nAddress: 0x" + kHex + "\nParams:  0x00 0x04 \n\n")));
   EXPECT_TRUE(std::regex_search(fault, std::regex("\n[ER]IP=0x[0-9a-f]+ ")));
   // The faulting instruction is listed, marked, with its address.
   EXPECT_TRUE(std::regex_search(fault, std::regex("\n==>\t" + kHex + "\t[0-9a-f ]{24}\t[a-z]+ ")));
@@ -476,8 +486,9 @@ TEST(CrashReport, NoWritableFolderSaysSoInTheBox) {
   ovktest::TempDir dir;
   CrashResult r = Crash("noreport", dir);
   EXPECT_EQ(r.code, EXCEPTION_ACCESS_VIOLATION);
-  EXPECT_EQ(r.box, OwnPath() + "\n---\nThe application has generated an exception.\n"
-                               "No debug log could be written.\nPlease press OK to end the process");
+  EXPECT_EQ(r.box, OwnPath() +
+                       "\n---\nThe application has generated an exception.\n"
+                       "No debug log could be written.\nPlease press OK to end the process");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Address descriptions from exports, a symbol-map resource and COFF symbols.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // Table tests of the report's pure functions.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <string>
 
@@ -52,10 +52,9 @@ TEST(ExguardFormat, WindowsNamesFollowVersionAndPlatform) {
     unsigned major, minor, platform;
     const char* name;
   } cases[] = {
-      {3, 51, 2, "Windows NT 3.51"}, {4, 0, 2, "Windows NT 4.0"}, {4, 0, 1, "Windows 95"},
-      {4, 10, 1, "Windows 98"},      {4, 89, 1, "Windows 98"},    {4, 90, 1, "Windows ME"},
-      {5, 0, 2, "Windows 2000"},     {5, 1, 2, "Windows XP"},     {5, 2, 2, "Windows"},
-      {6, 1, 2, "Windows"},
+      {3, 51, 2, "Windows NT 3.51"}, {4, 0, 2, "Windows NT 4.0"}, {4, 0, 1, "Windows 95"},   {4, 10, 1, "Windows 98"},
+      {4, 89, 1, "Windows 98"},      {4, 90, 1, "Windows ME"},    {5, 0, 2, "Windows 2000"}, {5, 1, 2, "Windows XP"},
+      {5, 2, 2, "Windows"},          {6, 1, 2, "Windows"},
   };
   for (const auto& c : cases)
     EXPECT_STREQ(WindowsName(c.major, c.minor, c.platform), c.name) << c.major << "." << c.minor;

@@ -68,7 +68,8 @@ TEST(ExguardListing, BranchTargetsAreAnnotated) {
   EXPECT_NE(call.find("fnc: " + CSymbol("ExgListingTarget") + " ]\n"), std::string::npos) << call;
   // A short conditional jump gets its target alone.
   std::string jump = Line(page, 17);
-  EXPECT_EQ(jump.substr(0, jump.find("rel ") + 4), Head(page, 17, "7405                    ") + "jz       signed byte rel ");
+  EXPECT_EQ(jump.substr(0, jump.find("rel ") + 4),
+            Head(page, 17, "7405                    ") + "jz       signed byte rel ");
   EXPECT_TRUE(jump.ends_with(" [" + Ptr(page.at(24)) + "]\n")) << jump;
   // A near call names its target; this one lies in no module.
   std::string nearCall = Line(page, 19);
@@ -108,7 +109,8 @@ TEST(ExguardListing, BackScanPrefersTheFartherStartOnEqualChains) {
   ReportFile file;
   EXPECT_EQ(WritePrecedingInstructions(file, page.at(8), 0, true), 4);
   EXPECT_EQ(Count(file.text(), "\n"), 4u);
-  EXPECT_TRUE(file.text().ends_with("\t" + Ptr(page.at(3)) + "\tb890909090              \tmov      eax,dword 0x90909090\n"))
+  EXPECT_TRUE(
+      file.text().ends_with("\t" + Ptr(page.at(3)) + "\tb890909090              \tmov      eax,dword 0x90909090\n"))
       << file.text();
 }
 
@@ -127,9 +129,9 @@ TEST(ExguardListing, DisassemblyMarksTheAddressBetweenItsNeighbours) {
 TEST(ExguardListing, CallBeforeAReturnAddress) {
   const unsigned char bytes[] = {0xe8, 0x00, 0x00, 0x00, 0x00, 0x90, 0xff, 0x55, 0xf8, 0x90, 0x8b, 0xec, 0x90};
   CodePage page(bytes, sizeof bytes);
-  EXPECT_EQ(FindCallBefore(page.at(5)), page.at(0));   // call rel32
-  EXPECT_EQ(FindCallBefore(page.at(9)), page.at(6));   // call [ebp-8]
-  EXPECT_EQ(FindCallBefore(page.at(12)), 0u);          // mov ebp,esp
+  EXPECT_EQ(FindCallBefore(page.at(5)), page.at(0));  // call rel32
+  EXPECT_EQ(FindCallBefore(page.at(9)), page.at(6));  // call [ebp-8]
+  EXPECT_EQ(FindCallBefore(page.at(12)), 0u);         // mov ebp,esp
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // What the report reads once and keeps (module files, readable ranges) must
 // not change a line of it: the fault sections of one fixed fault written
 // with every lookup made afresh and with the report's caches are the same.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <string>
 
@@ -104,8 +104,8 @@ TEST(ExguardRepeatedWork, RangeProbeAnswersAsEachSingleTest) {
     size_t length;
   };
   const Case cases[] = {
-      {start, 8},       {start + 100, 16},    {end - 32, 32}, {end - 16, 32}, {start - 8, 16},
-      {start + 64, 0},  {start, CodePage::kPage}, {start - 1, 1}, {end, 8},   {UINTPTR_MAX - 3, 8},
+      {start, 8},      {start + 100, 16},        {end - 32, 32}, {end - 16, 32}, {start - 8, 16},
+      {start + 64, 0}, {start, CodePage::kPage}, {start - 1, 1}, {end, 8},       {UINTPTR_MAX - 3, 8},
   };
   RangeProbe probe;  // one probe for all: answers must not leak between ranges
   for (const Case& c : cases)

@@ -89,8 +89,8 @@ struct Span {
 
 struct Result {
   double total = -1;
-  std::vector<Span> sections;  // of the faulting thread, in report order
-  std::vector<double> threads; // each other thread's section
+  std::vector<Span> sections;   // of the faulting thread, in report order
+  std::vector<double> threads;  // each other thread's section
 };
 
 Result Measure(int threads) {
@@ -117,7 +117,9 @@ Result Measure(int threads) {
   if (!f) return result;
   LARGE_INTEGER frequency;
   QueryPerformanceFrequency(&frequency);
-  auto ms = [&](LONGLONG ticks) { return 1000.0 * static_cast<double>(ticks) / static_cast<double>(frequency.QuadPart); };
+  auto ms = [&](LONGLONG ticks) {
+    return 1000.0 * static_cast<double>(ticks) / static_cast<double>(frequency.QuadPart);
+  };
   std::vector<std::pair<std::string, LONGLONG>> marks;
   char line[128];
   while (std::fgets(line, sizeof line, f)) {

@@ -1,6 +1,6 @@
 // The fault sections written for crafted records, contexts and memory.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <string>
 
@@ -26,8 +26,8 @@ TEST(ExguardSections, ExceptionRecordsWithParametersAndNestedRecords) {
   outer.NumberParameters = 2;
   outer.ExceptionInformation[1] = 4;
   outer.ExceptionRecord = &inner;
-  const std::string first = "EXCEPTION_ACCESS_VIOLATION Continuable\nAddress: 0x" + Ptr(0x12AB) +
-                            "\nParams:  0x00 0x04 \n";
+  const std::string first =
+      "EXCEPTION_ACCESS_VIOLATION Continuable\nAddress: 0x" + Ptr(0x12AB) + "\nParams:  0x00 0x04 \n";
   ReportFile file;
   WriteExceptionRecord(file, &outer);
   EXPECT_EQ(file.text(), first + "\nAssociated\ne0001234 Non continuable\nAddress: 0x" + Ptr(0x401000) + "\n");
@@ -57,8 +57,9 @@ TEST(ExguardSections, MemoryDumpRowsRunFromHighToLowWithUnreadableRowsDashed) {
   ReportFile file;
   WriteMemoryDump(file, "ESI", start, 512);
   const std::string& text = file.text();
-  ASSERT_TRUE(text.starts_with("\nDumping ESI [" + PtrLower(start) + " - " + PtrLower(start + 512) +
-                               "]:\n Address     00       04       08       0c       10       14       18       1c    \n"))
+  ASSERT_TRUE(
+      text.starts_with("\nDumping ESI [" + PtrLower(start) + " - " + PtrLower(start + 512) +
+                       "]:\n Address     00       04       08       0c       10       14       18       1c    \n"))
       << text;
   // 17 rows: from the row holding the start to the one holding start + 513.
   EXPECT_EQ(Count(text, "\n"), 2u + 17 + 1);
@@ -77,8 +78,9 @@ TEST(ExguardSections, MemoryDumpRowsRunFromHighToLowWithUnreadableRowsDashed) {
                       " !\"#$%&'()*+,-./0123456789:;<=>?\n"),
             std::string::npos);
   // Bytes below 32 are dots, from 128 on an apostrophe.
-  EXPECT_NE(text.find(": 80818283-84858687 88898a8b-8c8d8e8f 90919293-94959697 98999a9b-9c9d9e9f  " + std::string(32, '\'')),
-            std::string::npos);
+  EXPECT_NE(
+      text.find(": 80818283-84858687 88898a8b-8c8d8e8f 90919293-94959697 98999a9b-9c9d9e9f  " + std::string(32, '\'')),
+      std::string::npos);
 }
 
 TEST(ExguardSections, MemoryDumpOfUnreadableMemoryWritesNothing) {
@@ -118,7 +120,8 @@ TEST(ExguardSections, RegisterBlocksFollowTheContextFlags) {
   ReportFile fpu;
   WriteContext(fpu, &Context(CONTEXT_FLOATING_POINT | CONTEXT_DEBUG_REGISTERS));
   EXPECT_TRUE(fpu.text().starts_with("\nDR0=0x")) << fpu.text();
-  EXPECT_NE(fpu.text().find("\nFPU:\tControl=0x00000000 Status=0x00000000 Tag=0x00000000 ErrOffset="), std::string::npos);
+  EXPECT_NE(fpu.text().find("\nFPU:\tControl=0x00000000 Status=0x00000000 Tag=0x00000000 ErrOffset="),
+            std::string::npos);
   const std::string ten(20, '0');
   EXPECT_NE(fpu.text().find("\tREGS:\t" + ten + " " + ten + " " + ten + " " + ten + " " + ten + " " + ten + " " + ten +
                             " " + ten + " \n"),
@@ -190,8 +193,8 @@ TEST(ExguardSections, CallStackEndsWhereTheChainLeavesTheStack) {
   const unsigned char code[] = {0xe8, 0, 0, 0, 0, 0x90};
   CodePage page(code, sizeof code);
   // Another allocation above the stack, holding a frame that links onwards.
-  auto* heap = static_cast<uintptr_t*>(VirtualAlloc(nullptr, 4096, MEM_COMMIT | MEM_RESERVE | MEM_TOP_DOWN,
-                                                    PAGE_READWRITE));
+  auto* heap =
+      static_cast<uintptr_t*>(VirtualAlloc(nullptr, 4096, MEM_COMMIT | MEM_RESERVE | MEM_TOP_DOWN, PAGE_READWRITE));
   ASSERT_NE(heap, nullptr);
   heap[0] = reinterpret_cast<uintptr_t>(&heap[4]);
   heap[1] = page.at(5);

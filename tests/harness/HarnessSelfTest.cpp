@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 #include <mmsystem.h>
 
 #include <cmath>
@@ -91,8 +91,8 @@ TEST(Harness, WindowPaintsIntoMemoryDc) {
   wc.hInstance = GetModuleHandleA(nullptr);
   wc.lpszClassName = "OVKHarnessPaint";
   ASSERT_NE(RegisterClassA(&wc), 0);
-  HWND hwnd = CreateWindowA(wc.lpszClassName, "paint", WS_OVERLAPPEDWINDOW, 0, 0, 64, 64,
-                            nullptr, nullptr, wc.hInstance, nullptr);
+  HWND hwnd = CreateWindowA(wc.lpszClassName, "paint", WS_OVERLAPPEDWINDOW, 0, 0, 64, 64, nullptr, nullptr,
+                            wc.hInstance, nullptr);
   ASSERT_NE(hwnd, nullptr);
   HDC screen = GetDC(hwnd);
   HDC mem = CreateCompatibleDC(screen);

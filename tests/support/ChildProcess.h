@@ -23,7 +23,7 @@ bool DispatchChild(int argc, char** argv, int& exitCode);
 
 }  // namespace ovktest
 
-#define OVK_CHILD(name)                                                         \
-  static int ovkChild_##name(const std::string& arg);                           \
+#define OVK_CHILD(name)                                                                    \
+  static int ovkChild_##name(const std::string& arg);                                      \
   static const bool ovkChildReg_##name = ::ovktest::RegisterChild(#name, ovkChild_##name); \
   static int ovkChild_##name([[maybe_unused]] const std::string& arg)

@@ -29,9 +29,7 @@ bool PumpUntil(const std::function<bool()>& pred, unsigned timeoutMs) {
   }
 }
 
-void PumpPending() {
-  DrainQueue();
-}
+void PumpPending() { DrainQueue(); }
 
 bool WaitUntil(const std::function<bool()>& pred, unsigned timeoutMs) {
   const DWORD start = GetTickCount();

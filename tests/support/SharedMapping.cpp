@@ -6,8 +6,7 @@ namespace ovktest {
 
 SharedMapping::SharedMapping(const std::string& name) {
   handle_ = OpenFileMappingA(FILE_MAP_READ, FALSE, name.c_str());
-  if (handle_)
-    view_ = static_cast<const uint8_t*>(MapViewOfFile(handle_, FILE_MAP_READ, 0, 0, 0));
+  if (handle_) view_ = static_cast<const uint8_t*>(MapViewOfFile(handle_, FILE_MAP_READ, 0, 0, 0));
 }
 
 SharedMapping::~SharedMapping() {

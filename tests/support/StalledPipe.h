@@ -15,7 +15,7 @@
 namespace ovktest {
 
 class StalledPipe {
-public:
+ public:
   StalledPipe()
       : name_("\\\\.\\pipe\\ovk_stalled_" + std::to_string(GetCurrentProcessId())),
         pipe_(CreateNamedPipeA(name_.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0,
@@ -38,7 +38,7 @@ public:
     return inTime;
   }
 
-private:
+ private:
   void Break() {
     if (pipe_ == INVALID_HANDLE_VALUE) return;
     DisconnectNamedPipe(pipe_);

@@ -61,10 +61,11 @@ void TApplication::ControlWindowDestroyed(TWinControl* Control) {
 }
 
 HWND TApplication::Handle() {
-  if (!handle_) handle_ = AllocateHWnd(TWndMethod([this](TMessage& m) {
-    if (m.Msg == WM_TIMER) HintTimer(m);
-    else m.Result = DefWindowProcA(handle_, m.Msg, m.WParam, m.LParam);
-  }));
+  if (!handle_)
+    handle_ = AllocateHWnd(TWndMethod([this](TMessage& m) {
+      if (m.Msg == WM_TIMER) HintTimer(m);
+      else m.Result = DefWindowProcA(handle_, m.Msg, m.WParam, m.LParam);
+    }));
   return handle_;
 }
 

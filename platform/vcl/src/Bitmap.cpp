@@ -9,17 +9,17 @@
 // The canvas of a bitmap draws on the bitmap's memory DC and reports every
 // drawing call as a change of the bitmap.
 class TBitmapCanvas : public TCanvas {
-public:
+ public:
   explicit TBitmapCanvas(TBitmap* Bitmap) : bitmap_(Bitmap) {}
 
-protected:
+ protected:
   void CreateHandle() override { SetHandle(bitmap_->MemoryDC()); }
   void Changed() override {
     TCanvas::Changed();
     bitmap_->Changed();
   }
 
-private:
+ private:
   TBitmap* bitmap_;
 };
 
@@ -65,8 +65,9 @@ void TBitmap::Recreate(int AWidth, int AHeight, TPixelFormat AFormat) {
     bi.bmiHeader.biBitCount = static_cast<WORD>(bpp);
     bi.bmiHeader.biCompression = BI_RGB;
     dib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
-    if (!dib) throw EOutOfMemory("Out of system resources for a " + std::to_string(AWidth) + " x " +
-                                 std::to_string(AHeight) + " bitmap");
+    if (!dib)
+      throw EOutOfMemory("Out of system resources for a " + std::to_string(AWidth) + " x " + std::to_string(AHeight) +
+                         " bitmap");
     std::memset(bits, 0xFF, static_cast<size_t>(((AWidth * bpp + 31) / 32) * 4) * static_cast<size_t>(AHeight));
   }
   // Carry over the shared part of the old pixels.
@@ -205,9 +206,9 @@ void TBitmap::LoadFromResourceName(HINSTANCE Instance, const AnsiString& ResName
 }
 
 void TBitmap::LoadFromResourceID(HINSTANCE Instance, int ResID) {
-  TakeLoaded(static_cast<HBITMAP>(
-                 LoadImageA(Instance, MAKEINTRESOURCEA(ResID), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)),
-             "resource " + std::to_string(ResID));
+  TakeLoaded(
+      static_cast<HBITMAP>(LoadImageA(Instance, MAKEINTRESOURCEA(ResID), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)),
+      "resource " + std::to_string(ResID));
 }
 
 void TBitmap::LoadFromFile(const AnsiString& FileName) {

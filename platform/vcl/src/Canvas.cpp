@@ -81,15 +81,11 @@ void TCanvas::MoveTo(int X, int Y) {
 }
 
 void TCanvas::LineTo(int X, int Y) {
-  Drawing(kPen | kBrush, [&](HDC dc) {
-    ::LineTo(dc, X, Y);
-  });
+  Drawing(kPen | kBrush, [&](HDC dc) { ::LineTo(dc, X, Y); });
 }
 
 void TCanvas::Polyline(const TPoint* Points, int Count) {
-  Drawing(kPen | kBrush, [&](HDC dc) {
-    ::Polyline(dc, Points, Count);
-  });
+  Drawing(kPen | kBrush, [&](HDC dc) { ::Polyline(dc, Points, Count); });
 }
 
 void TCanvas::Polyline(std::initializer_list<TPoint> Points) {
@@ -97,9 +93,7 @@ void TCanvas::Polyline(std::initializer_list<TPoint> Points) {
 }
 
 void TCanvas::Polygon(const TPoint* Points, int Count) {
-  Drawing(kPen | kBrush, [&](HDC dc) {
-    ::Polygon(dc, Points, Count);
-  });
+  Drawing(kPen | kBrush, [&](HDC dc) { ::Polygon(dc, Points, Count); });
 }
 
 void TCanvas::Polygon(std::initializer_list<TPoint> Points) {
@@ -107,39 +101,27 @@ void TCanvas::Polygon(std::initializer_list<TPoint> Points) {
 }
 
 void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
-  Drawing(kPen | kBrush, [&](HDC dc) {
-    ::Rectangle(dc, X1, Y1, X2, Y2);
-  });
+  Drawing(kPen | kBrush, [&](HDC dc) { ::Rectangle(dc, X1, Y1, X2, Y2); });
 }
 
 void TCanvas::RoundRect(int X1, int Y1, int X2, int Y2, int X3, int Y3) {
-  Drawing(kPen | kBrush, [&](HDC dc) {
-    ::RoundRect(dc, X1, Y1, X2, Y2, X3, Y3);
-  });
+  Drawing(kPen | kBrush, [&](HDC dc) { ::RoundRect(dc, X1, Y1, X2, Y2, X3, Y3); });
 }
 
 void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2) {
-  Drawing(kPen | kBrush, [&](HDC dc) {
-    ::Ellipse(dc, X1, Y1, X2, Y2);
-  });
+  Drawing(kPen | kBrush, [&](HDC dc) { ::Ellipse(dc, X1, Y1, X2, Y2); });
 }
 
 void TCanvas::Arc(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4) {
-  Drawing(kPen | kBrush, [&](HDC dc) {
-    ::Arc(dc, X1, Y1, X2, Y2, X3, Y3, X4, Y4);
-  });
+  Drawing(kPen | kBrush, [&](HDC dc) { ::Arc(dc, X1, Y1, X2, Y2, X3, Y3, X4, Y4); });
 }
 
 void TCanvas::FillRect(const TRect& R) {
-  Drawing(kBrush, [&](HDC dc) {
-    ::FillRect(dc, &R, brush_->Handle());
-  });
+  Drawing(kBrush, [&](HDC dc) { ::FillRect(dc, &R, brush_->Handle()); });
 }
 
 void TCanvas::FrameRect(const TRect& R) {
-  Drawing(kBrush, [&](HDC dc) {
-    ::FrameRect(dc, &R, brush_->Handle());
-  });
+  Drawing(kBrush, [&](HDC dc) { ::FrameRect(dc, &R, brush_->Handle()); });
 }
 
 void TCanvas::TextOut(int X, int Y, const AnsiString& Text) {
@@ -159,7 +141,8 @@ void TCanvas::TextRect(const TRect& R, int X, int Y, const AnsiString& Text) {
 
 int TCanvas::DrawText(const AnsiString& Text, TRect& R, UINT Format) {
   int h = 0;
-  Drawing(kFont | kBrush, [&](HDC dc) { h = ::DrawTextA(dc, Text.c_str(), static_cast<int>(Text.size()), &R, Format); });
+  Drawing(kFont | kBrush,
+          [&](HDC dc) { h = ::DrawTextA(dc, Text.c_str(), static_cast<int>(Text.size()), &R, Format); });
   return h;
 }
 
@@ -183,9 +166,7 @@ TColor TCanvas::Pixels(int X, int Y) {
 }
 
 void TCanvas::SetPixel(int X, int Y, TColor Color) {
-  Drawing(kPen | kBrush, [&](HDC dc) {
-    ::SetPixel(dc, X, Y, ColorToRGB(Color));
-  });
+  Drawing(kPen | kBrush, [&](HDC dc) { ::SetPixel(dc, X, Y, ColorToRGB(Color)); });
 }
 
 void TCanvas::Draw(int X, int Y, TGraphic* Graphic) {

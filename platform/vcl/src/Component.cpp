@@ -6,7 +6,6 @@
 
 namespace {
 
-
 void Erase(std::vector<TComponent*>& list, TComponent* c) {
   list.erase(std::remove(list.begin(), list.end(), c), list.end());
 }

@@ -180,9 +180,15 @@ LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
 
 void TControl::WndProc(TMessage& Message) {
   switch (Message.Msg) {
-    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_LBUTTONUP:
-    case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: case WM_RBUTTONUP:
-    case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: case WM_MBUTTONUP:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+    case WM_MBUTTONUP:
     case WM_MOUSEMOVE:
       DefaultHandler(Message);
       HandleMouseMessage(Message);
@@ -206,11 +212,8 @@ void TControl::WndProc(TMessage& Message) {
     case CM_ENABLEDCHANGED:
     case CM_COLORCHANGED:
     case CM_FONTCHANGED:
-    case CM_TEXTCHANGED:
-      Invalidate();
-      return;
-    default:
-      DefaultHandler(Message);
+    case CM_TEXTCHANGED: Invalidate(); return;
+    default: DefaultHandler(Message);
   }
 }
 
@@ -250,24 +253,16 @@ void TControl::HandleMouseMessage(TMessage& Message) {
       }
       MouseUp(mbLeft, shift, x, y);
       break;
-    case WM_RBUTTONUP:
-      MouseUp(mbRight, shift, x, y);
-      break;
-    case WM_MBUTTONUP:
-      MouseUp(mbMiddle, shift, x, y);
-      break;
-    case WM_MOUSEMOVE:
-      MouseMove(shift, x, y);
-      break;
+    case WM_RBUTTONUP: MouseUp(mbRight, shift, x, y); break;
+    case WM_MBUTTONUP: MouseUp(mbMiddle, shift, x, y); break;
+    case WM_MOUSEMOVE: MouseMove(shift, x, y); break;
   }
 }
 
 void TControl::DefaultHandler(TMessage& Message) {
   // A control without a window keeps its text itself.
   switch (Message.Msg) {
-    case WM_GETTEXTLENGTH:
-      Message.Result = static_cast<LRESULT>(text_.size());
-      break;
+    case WM_GETTEXTLENGTH: Message.Result = static_cast<LRESULT>(text_.size()); break;
     case WM_GETTEXT: {
       const size_t room = static_cast<size_t>(Message.WParam);
       if (room == 0) break;
@@ -287,7 +282,9 @@ void TControl::DefaultHandler(TMessage& Message) {
 
 void TControl::Click() { OnClick(this); }
 void TControl::DblClick() { OnDblClick(this); }
-void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) { OnMouseDown(this, Button, Shift, X, Y); }
+void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  OnMouseDown(this, Button, Shift, X, Y);
+}
 void TControl::MouseMove(TShiftState Shift, int X, int Y) { OnMouseMove(this, Shift, X, Y); }
 void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) { OnMouseUp(this, Button, Shift, X, Y); }
 void TControl::Resize() { OnResize(this); }

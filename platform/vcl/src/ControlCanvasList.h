@@ -13,7 +13,7 @@ void FreeDeviceContexts();
 // canvases give back the DCs they took: a message sent from inside a
 // handler must not take the DC of a canvas that handler is drawing on.
 class MessageDispatch {
-public:
+ public:
   MessageDispatch();
   ~MessageDispatch();
   MessageDispatch(const MessageDispatch&) = delete;

@@ -79,7 +79,8 @@ void TCustomListBox::SetStyle(TListBoxStyle Value) {
 }
 
 int TCustomListBox::ItemHeight() {
-  if (HandleAllocated() && style_ == lbStandard) return static_cast<int>(SendMessageA(Handle(), LB_GETITEMHEIGHT, 0, 0));
+  if (HandleAllocated() && style_ == lbStandard)
+    return static_cast<int>(SendMessageA(Handle(), LB_GETITEMHEIGHT, 0, 0));
   return itemHeight_;
 }
 

@@ -7,27 +7,27 @@ namespace vcl::detail {
 
 // SaveDC now, RestoreDC at the end of the scope.
 class SavedDCState {
-public:
+ public:
   explicit SavedDCState(HDC DC) : dc_(DC), level_(SaveDC(DC)) {}
   ~SavedDCState() { RestoreDC(dc_, level_); }
   SavedDCState(const SavedDCState&) = delete;
   SavedDCState& operator=(const SavedDCState&) = delete;
 
-private:
+ private:
   HDC dc_;
   int level_;
 };
 
 // BeginPaint now, EndPaint at the end of the scope.
 class PaintCycle {
-public:
+ public:
   explicit PaintCycle(HWND Wnd) : wnd_(Wnd), dc_(BeginPaint(Wnd, &ps_)) {}
   ~PaintCycle() { EndPaint(wnd_, &ps_); }
   PaintCycle(const PaintCycle&) = delete;
   PaintCycle& operator=(const PaintCycle&) = delete;
   HDC DC() const { return dc_; }
 
-private:
+ private:
   HWND wnd_;
   PAINTSTRUCT ps_{};
   HDC dc_;
@@ -35,9 +35,10 @@ private:
 
 // A memory DC with a bitmap compatible with Reference selected into it.
 class BufferDC {
-public:
+ public:
   BufferDC(HDC Reference, int Width, int Height)
-      : dc_(CreateCompatibleDC(Reference)), bitmap_(CreateCompatibleBitmap(Reference, Width, Height)),
+      : dc_(CreateCompatibleDC(Reference)),
+        bitmap_(CreateCompatibleBitmap(Reference, Width, Height)),
         old_(SelectObject(dc_, bitmap_)) {}
   ~BufferDC() {
     SelectObject(dc_, old_);
@@ -48,7 +49,7 @@ public:
   BufferDC& operator=(const BufferDC&) = delete;
   HDC DC() const { return dc_; }
 
-private:
+ private:
   HDC dc_;
   HBITMAP bitmap_;
   HGDIOBJ old_;
@@ -56,14 +57,14 @@ private:
 
 // The screen's DC, for measuring.
 class ScreenDC {
-public:
+ public:
   ScreenDC() : dc_(GetDC(nullptr)) {}
   ~ScreenDC() { ReleaseDC(nullptr, dc_); }
   ScreenDC(const ScreenDC&) = delete;
   ScreenDC& operator=(const ScreenDC&) = delete;
   HDC DC() const { return dc_; }
 
-private:
+ private:
   HDC dc_;
 };
 

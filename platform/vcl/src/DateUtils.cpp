@@ -175,32 +175,19 @@ AnsiString FormatDateTime(const AnsiString& Format, TDateTime Value) {
         else if (n == 3) out += ShortMonthNames[month - 1];
         else out += LongMonthNames[month - 1];
         break;
-      case 'y':
-        out += n <= 2 ? Pad(year % 100, 2) : Pad(year, 4);
-        break;
+      case 'y': out += n <= 2 ? Pad(year % 100, 2) : Pad(year, 4); break;
       case 'h': {
         int h = hour;
         if (twelve) h = h % 12 == 0 ? 12 : h % 12;
         out += n == 1 ? std::to_string(h) : Pad(h, 2);
         break;
       }
-      case 'n':
-        out += n == 1 ? std::to_string(minute) : Pad(minute, 2);
-        break;
-      case 's':
-        out += n == 1 ? std::to_string(sec) : Pad(sec, 2);
-        break;
-      case 'z':
-        out += n < 3 ? std::to_string(msec) : Pad(msec, 3);
-        break;
-      case '/':
-        out += DateSeparator;
-        break;
-      case ':':
-        out += TimeSeparator;
-        break;
-      default:
-        out.append(n, c);
+      case 'n': out += n == 1 ? std::to_string(minute) : Pad(minute, 2); break;
+      case 's': out += n == 1 ? std::to_string(sec) : Pad(sec, 2); break;
+      case 'z': out += n < 3 ? std::to_string(msec) : Pad(msec, 3); break;
+      case '/': out += DateSeparator; break;
+      case ':': out += TimeSeparator; break;
+      default: out.append(n, c);
     }
     if (lc == 'h') afterHour = true;
     else if (std::isalpha(static_cast<unsigned char>(c))) afterHour = false;

@@ -37,7 +37,7 @@ void FormStyles(TBorderStyle Border, DWORD& Style, DWORD& ExStyle) {
 
 // Windows disabled while a form runs modally, enabled again when it ends.
 class TaskWindowsDisabled {
-public:
+ public:
   explicit TaskWindowsDisabled(HWND Keep) : keep_(Keep) {
     EnumThreadWindows(GetCurrentThreadId(), Disable, reinterpret_cast<LPARAM>(this));
   }
@@ -48,7 +48,7 @@ public:
   TaskWindowsDisabled(const TaskWindowsDisabled&) = delete;
   TaskWindowsDisabled& operator=(const TaskWindowsDisabled&) = delete;
 
-private:
+ private:
   static BOOL CALLBACK Disable(HWND Wnd, LPARAM Self) {
     auto* self = reinterpret_cast<TaskWindowsDisabled*>(Self);
     if (Wnd != self->keep_ && IsWindowVisible(Wnd) && IsWindowEnabled(Wnd)) {
@@ -125,9 +125,7 @@ void TCustomForm::BeforeDestruction() {
   TWinControl::BeforeDestruction();
 }
 
-void TCustomForm::Release() {
-  PostMessageA(Handle(), CM_RELEASE, 0, 0);
-}
+void TCustomForm::Release() { PostMessageA(Handle(), CM_RELEASE, 0, 0); }
 
 void TCustomForm::DoCreate() { OnCreate(this); }
 
@@ -330,7 +328,8 @@ void TCustomForm::SelectNext(TWinControl* Current, bool Forward) {
   // Where the focus is now: the tab stop that is or holds Current.
   auto it = std::find_if(stops.begin(), stops.end(), [&](TWinControl* w) { return w == Current; });
   if (it == stops.end())
-    it = std::find_if(stops.begin(), stops.end(), [&](TWinControl* w) { return Current && w->ContainsControl(Current); });
+    it = std::find_if(stops.begin(), stops.end(),
+                      [&](TWinControl* w) { return Current && w->ContainsControl(Current); });
   size_t next;
   if (it == stops.end()) next = Forward ? 0 : stops.size() - 1;
   else {
@@ -481,18 +480,11 @@ void TCustomForm::WndProc(TMessage& Message) {
     return;
   }
   switch (Message.Msg) {
-    case CM_VISIBLECHANGED:
-      ShowingChanged();
-      return;
-    case CM_RELEASE:
-      Free();
-      return;
-    case WM_CLOSE:
-      Close();
-      return;
+    case CM_VISIBLECHANGED: ShowingChanged(); return;
+    case CM_RELEASE: Free(); return;
+    case WM_CLOSE: Close(); return;
     case WM_COMMAND:
-      if (Message.LParam == 0 && HIWORD(Message.WParam) == 0 && menu_ &&
-          menu_->DispatchCommand(LOWORD(Message.WParam)))
+      if (Message.LParam == 0 && HIWORD(Message.WParam) == 0 && menu_ && menu_->DispatchCommand(LOWORD(Message.WParam)))
         return;
       break;
     case WM_ACTIVATE:

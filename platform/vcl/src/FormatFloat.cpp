@@ -45,7 +45,8 @@ ExactDecimal ExactDigits(double v) {
     }
   }
   ExactDecimal r;
-  for (size_t i = 0; i < digits.size(); ++i) (i < intLen ? r.intDigits : r.fracDigits) += static_cast<char>('0' + digits[i]);
+  for (size_t i = 0; i < digits.size(); ++i)
+    (i < intLen ? r.intDigits : r.fracDigits) += static_cast<char>('0' + digits[i]);
   const size_t nz = r.intDigits.find_first_not_of('0');
   r.intDigits = nz == AnsiString::npos ? "" : r.intDigits.substr(nz);
   return r;

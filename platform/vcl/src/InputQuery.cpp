@@ -8,7 +8,7 @@
 namespace {
 
 class TInputQueryForm : public TForm {
-public:
+ public:
   TInputQueryForm(const AnsiString& Caption, const AnsiString& Prompt, const AnsiString& Value) : TForm(nullptr) {
     SetBorderStyle(bsDialog);
     SetPosition(poScreenCenter);

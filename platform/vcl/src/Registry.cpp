@@ -50,16 +50,15 @@ AnsiString TRegistry::ReadString(const AnsiString& Name) {
   if (RegQueryValueExA(key_, Name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return {};
   if (type != REG_SZ && type != REG_EXPAND_SZ) throw ERegistryException("Invalid data type for '" + Name + "'");
   std::vector<char> buf(size + 1, '\0');
-  if (RegQueryValueExA(key_, Name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buf.data()), &size) !=
-      ERROR_SUCCESS)
+  if (RegQueryValueExA(key_, Name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buf.data()), &size) != ERROR_SUCCESS)
     return {};
   return AnsiString(buf.data());  // up to the terminator, which the data may lack
 }
 
 int TRegistry::ReadInteger(const AnsiString& Name) {
   DWORD type = 0, value = 0, size = sizeof value;
-  if (!key_ || RegQueryValueExA(key_, Name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
-                   ERROR_SUCCESS ||
+  if (!key_ ||
+      RegQueryValueExA(key_, Name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
       type != REG_DWORD)
     throw ERegistryException("Invalid data type for '" + Name + "'");
   return static_cast<int>(value);

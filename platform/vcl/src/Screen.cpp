@@ -11,9 +11,11 @@ LPCSTR BuiltInCursor(TCursor Index) {
     case crCross: return IDC_CROSS;
     case crIBeam: return IDC_IBEAM;
     case crSizeNESW: return IDC_SIZENESW;
-    case crSizeNS: case crVSplit: return IDC_SIZENS;
+    case crSizeNS:
+    case crVSplit: return IDC_SIZENS;
     case crSizeNWSE: return IDC_SIZENWSE;
-    case crSizeWE: case crHSplit: return IDC_SIZEWE;
+    case crSizeWE:
+    case crHSplit: return IDC_SIZEWE;
     case crUpArrow: return IDC_UPARROW;
     case crHourGlass: return IDC_WAIT;
     case crNo: return IDC_NO;

@@ -101,12 +101,12 @@ ShowModalHook CurrentShowModalHook(const AnsiString& FormClass) {
 
 int DefaultButton(UINT Flags) {
   static const std::vector<int> sets[] = {
-      {IDOK},                          // MB_OK
-      {IDOK, IDCANCEL},                // MB_OKCANCEL
-      {IDABORT, IDRETRY, IDIGNORE},    // MB_ABORTRETRYIGNORE
-      {IDYES, IDNO, IDCANCEL},         // MB_YESNOCANCEL
-      {IDYES, IDNO},                   // MB_YESNO
-      {IDRETRY, IDCANCEL},             // MB_RETRYCANCEL
+      {IDOK},                              // MB_OK
+      {IDOK, IDCANCEL},                    // MB_OKCANCEL
+      {IDABORT, IDRETRY, IDIGNORE},        // MB_ABORTRETRYIGNORE
+      {IDYES, IDNO, IDCANCEL},             // MB_YESNOCANCEL
+      {IDYES, IDNO},                       // MB_YESNO
+      {IDRETRY, IDCANCEL},                 // MB_RETRYCANCEL
       {IDCANCEL, IDTRYAGAIN, IDCONTINUE},  // MB_CANCELTRYCONTINUE
   };
   const UINT type = Flags & MB_TYPEMASK;

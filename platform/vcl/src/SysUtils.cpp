@@ -152,17 +152,15 @@ AnsiString Trim(const AnsiString& S) { return TrimRight(TrimLeft(S)); }
 
 AnsiString LowerCase(const AnsiString& S) {
   AnsiString r = S;
-  std::transform(r.begin(), r.end(), r.begin(), [](char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  });
+  std::transform(r.begin(), r.end(), r.begin(),
+                 [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
   return r;
 }
 
 AnsiString UpperCase(const AnsiString& S) {
   AnsiString r = S;
-  std::transform(r.begin(), r.end(), r.begin(), [](char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  });
+  std::transform(r.begin(), r.end(), r.begin(),
+                 [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; });
   return r;
 }
 

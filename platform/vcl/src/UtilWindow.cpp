@@ -34,8 +34,7 @@ void RegisterUtilClass() {
 
 HWND AllocateHWnd(TWndMethod Method) {
   RegisterUtilClass();
-  HWND wnd = CreateWindowExA(0, kClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                             vcl::ModuleInstance(), nullptr);
+  HWND wnd = CreateWindowExA(0, kClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, vcl::ModuleInstance(), nullptr);
   if (!wnd) return nullptr;
   SetWindowLongPtrA(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new TWndMethod(std::move(Method))));
   return wnd;

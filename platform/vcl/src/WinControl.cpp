@@ -18,21 +18,21 @@ thread_local TWinControl* creatingControl = nullptr;
 thread_local int recreating = 0;
 
 class RecreateScope {
-public:
+ public:
   RecreateScope() { ++recreating; }
   ~RecreateScope() { --recreating; }
 };
 
 // Realign and anchoring move children, whose moves ask for a realign.
 class Reentry {
-public:
+ public:
   explicit Reentry(bool& Flag) : flag_(Flag), entered_(!Flag) { flag_ = true; }
   ~Reentry() {
     if (entered_) flag_ = false;
   }
   bool Entered() const { return entered_; }
 
-private:
+ private:
   bool& flag_;
   bool entered_;
 };
@@ -134,8 +134,7 @@ void TWinControl::AdoptedByParent() {
   const LONG style = GetWindowLongA(handle_, GWL_STYLE);
   SetWindowLongA(handle_, GWL_STYLE, (style & ~WS_POPUP) | WS_CHILD);
   ::SetParent(handle_, Parent()->handle_);
-  SetWindowPos(handle_, nullptr, Left(), Top(), Width(), Height(),
-               SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  SetWindowPos(handle_, nullptr, Left(), Top(), Width(), Height(), SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   PlaceInZOrder();
 }
 
@@ -196,9 +195,9 @@ void TWinControl::CreateWindowHandle(const TCreateParams& Params) {
   creatingControl = this;
   // A child window's menu handle is its control ID.
   HMENU id = (Params.Style & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<UINT_PTR>(ctlId_)) : nullptr;
-  HWND wnd = CreateWindowExA(Params.ExStyle, Params.WinClassName.c_str(), Params.Caption.c_str(), Params.Style,
-                             Params.X, Params.Y, Params.Width, Params.Height, Params.WndParent, id,
-                             vcl::ModuleInstance(), nullptr);
+  HWND wnd =
+      CreateWindowExA(Params.ExStyle, Params.WinClassName.c_str(), Params.Caption.c_str(), Params.Style, Params.X,
+                      Params.Y, Params.Width, Params.Height, Params.WndParent, id, vcl::ModuleInstance(), nullptr);
   creatingControl = nullptr;
   if (wnd && !handle_) AttachHandle(wnd);
 }
@@ -385,7 +384,8 @@ void TWinControl::UpdateBoundsFromWindow() {
   RECT r;
   GetWindowRect(handle_, &r);
   HWND parent = GetParent(handle_);
-  if (parent && (GetWindowLongA(handle_, GWL_STYLE) & WS_CHILD)) MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+  if (parent && (GetWindowLongA(handle_, GWL_STYLE) & WS_CHILD))
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
   StoreBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
@@ -441,9 +441,7 @@ void TWinControl::AlignControls(TControl*, TRect& Rect) {
           c->SetBounds(Rect.right - c->Width(), Rect.top, c->Width(), Rect.Height());
           Rect.right -= c->Width();
           break;
-        default:
-          c->SetBounds(Rect.left, Rect.top, Rect.Width(), Rect.Height());
-          break;
+        default: c->SetBounds(Rect.left, Rect.top, Rect.Width(), Rect.Height()); break;
       }
     }
   }
@@ -567,17 +565,13 @@ bool TWinControl::ReflectToChild(TMessage& Message) {
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
-    case WM_CTLCOLORSCROLLBAR:
-      child = reinterpret_cast<HWND>(Message.LParam);
-      break;
+    case WM_CTLCOLORSCROLLBAR: child = reinterpret_cast<HWND>(Message.LParam); break;
     case WM_DRAWITEM: {
       auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(Message.LParam);
       if (dis && dis->CtlType != ODT_MENU) child = dis->hwndItem;
       break;
     }
-    case WM_NOTIFY:
-      child = reinterpret_cast<NMHDR*>(Message.LParam)->hwndFrom;
-      break;
+    case WM_NOTIFY: child = reinterpret_cast<NMHDR*>(Message.LParam)->hwndFrom; break;
     case WM_MEASUREITEM: {
       // Named by control ID only, and sent while the child's window is
       // still being created.
@@ -591,8 +585,7 @@ bool TWinControl::ReflectToChild(TMessage& Message) {
       }
       return false;
     }
-    default:
-      return false;
+    default: return false;
   }
   TWinControl* target = FindControl(child);
   if (!target || target == this) return false;
@@ -619,8 +612,12 @@ void TWinControl::WndProc(TMessage& Message) {
       Message.Result = reinterpret_cast<LRESULT>(brush_->Handle());
       return;
     }
-    case WM_KEYDOWN: case WM_SYSKEYDOWN: case WM_KEYUP: case WM_SYSKEYUP:
-    case WM_CHAR: case WM_SYSCHAR:
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+    case WM_CHAR:
+    case WM_SYSCHAR:
       if (HandleKey(Message)) return;
       DefaultHandler(Message);
       return;
@@ -662,15 +659,12 @@ void TWinControl::WndProc(TMessage& Message) {
       NotifyControls(CM_PARENTFONTCHANGED);
       Invalidate();
       return;
-    case CM_BORDERCHANGED:
-      RecreateWnd();
-      return;
+    case CM_BORDERCHANGED: RecreateWnd(); return;
     case CM_CTL3DCHANGED:
       if (borderStyle_ == bsSingle) RecreateWnd();
       NotifyControls(CM_PARENTCTL3DCHANGED);
       return;
-    case CM_TEXTCHANGED:
-      return;
+    case CM_TEXTCHANGED: return;
     case WM_CLOSE:
       // Only a top-level form closes (it handles WM_CLOSE itself); the default
       // procedure would destroy a control's window under its living object.

@@ -59,8 +59,7 @@ bool TWinControl::HandleMouse(TMessage& Message) {
   const UINT msg = Message.Msg;
   if (msg >= WM_MOUSEFIRST && msg <= WM_MBUTTONDBLCLK && msg != WM_MOUSEWHEEL) {
     if (RouteMouseToChild(Message)) return true;
-    if ((msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK) && tabStop_ && !Focused() && CanFocus())
-      ::SetFocus(handle_);
+    if ((msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK) && tabStop_ && !Focused() && CanFocus()) ::SetFocus(handle_);
     TControl::WndProc(Message);
     return true;
   }

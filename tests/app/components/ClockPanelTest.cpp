@@ -20,11 +20,11 @@ TEST(ClockPatternTest, PatternsFollowTheFormatChoices) {
     const char* shown;
   };
   const Case cases[] = {
-      {"the main window's clock", [](TClockFormats& f) { f.Month = mfMMM; },
-       "hh:nn:ss\r\ndd mmm yyyy", 2, "14:03:07\r\n14 Dec 2026"},
+      {"the main window's clock", [](TClockFormats& f) { f.Month = mfMMM; }, "hh:nn:ss\r\ndd mmm yyyy", 2,
+       "14:03:07\r\n14 Dec 2026"},
       {"one line", [](TClockFormats& f) { f.Multiline = false; }, "hh:nn:ss dd mm yyyy", 2, "14:03:07 14 12 2026"},
-      {"no hour: the time starts with the minutes", [](TClockFormats& f) { f.Hour = hfNone; },
-       "nn:ss\r\ndd mm yyyy", 2, "03:07\r\n14 12 2026"},
+      {"no hour: the time starts with the minutes", [](TClockFormats& f) { f.Hour = hfNone; }, "nn:ss\r\ndd mm yyyy", 2,
+       "03:07\r\n14 12 2026"},
       {"no day: the date starts with the month",
        [](TClockFormats& f) {
          f.Day = dfNone;

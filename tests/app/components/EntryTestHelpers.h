@@ -14,8 +14,6 @@ inline void Type(TWinControl* field, const char* text) {
 inline void Press(TWinControl* field, WORD key) { SendMessageA(field->Handle(), WM_KEYDOWN, key, 1); }
 
 // The right margin that the edit keeps free of its text.
-inline int RightMargin(TWinControl* field) {
-  return HIWORD(SendMessageA(field->Handle(), EM_GETMARGINS, 0, 0));
-}
+inline int RightMargin(TWinControl* field) { return HIWORD(SendMessageA(field->Handle(), EM_GETMARGINS, 0, 0)); }
 
 }  // namespace entrytest

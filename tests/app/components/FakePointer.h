@@ -12,7 +12,7 @@
 namespace pointertest {
 
 class FakePointer {
-public:
+ public:
   FakePointer() {
     previous_ = SetPointerHooks({[this](POINT& p) {
                                    p = pos_;
@@ -40,7 +40,7 @@ public:
   bool Confined() const { return clip_.has_value(); }
   RECT Clip() const { return clip_.value_or(RECT{}); }
 
-private:
+ private:
   POINT pos_{300, 300};
   std::optional<RECT> clip_;
   TPointerHooks previous_;

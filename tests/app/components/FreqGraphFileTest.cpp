@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
@@ -38,14 +38,15 @@ std::vector<std::string> FilesIn(const std::string& Folder) {
   HANDLE h = FindFirstFileA((Folder + "\\*").c_str(), &data);
   if (h == INVALID_HANDLE_VALUE) return names;
   do {
-    if (std::strcmp(data.cFileName, ".") != 0 && std::strcmp(data.cFileName, "..") != 0) names.push_back(data.cFileName);
+    if (std::strcmp(data.cFileName, ".") != 0 && std::strcmp(data.cFileName, "..") != 0)
+      names.push_back(data.cFileName);
   } while (FindNextFileA(h, &data));
   FindClose(h);
   return names;
 }
 
 class FreqGraphFileTest : public ::testing::Test {
-protected:
+ protected:
   std::unique_ptr<TmyFreqGraph> NewGraph() { return std::make_unique<TmyFreqGraph>(nullptr); }
 
   // Range 1000..1300 Hz in steps of 100: three steps, four samples a line.
@@ -185,7 +186,8 @@ TEST_F(FreqGraphFileTest, BrokenFilesAreRefusedWithThePlotUntouched) {
   } cases[] = {
       {"unchanged", [](std::string&) {}, true},
       {"last magic byte is not compared", [](std::string& b) { b[18] = 'x'; }, true},
-      {"unterminated name and text are cut at 31", [=](std::string& b) { std::memset(&b[rec0 + 20], 'N', 64); }, true, 31},
+      {"unterminated name and text are cut at 31", [=](std::string& b) { std::memset(&b[rec0 + 20], 'N', 64); }, true,
+       31},
       {"first magic character", [](std::string& b) { b[0] = 'k'; }, false},
       {"first NUL of the magic", [](std::string& b) { b[17] = 'x'; }, false},
       {"count 11", [](std::string& b) { Poke<int32_t>(b, 19, 11); }, false},
@@ -195,7 +197,8 @@ TEST_F(FreqGraphFileTest, BrokenFilesAreRefusedWithThePlotUntouched) {
       {"step 0", [](std::string& b) { Poke<int64_t>(b, 39, 0); }, false},
       {"end below start", [](std::string& b) { Poke<int64_t>(b, 31, 900); }, false},
       {"one step only", [](std::string& b) { Poke<int64_t>(b, 31, 1100); }, false},
-      {"range overflows", [](std::string& b) { Poke<int64_t>(b, 23, INT64_MIN), Poke<int64_t>(b, 31, INT64_MAX); }, false},
+      {"range overflows", [](std::string& b) { Poke<int64_t>(b, 23, INT64_MIN), Poke<int64_t>(b, 31, INT64_MAX); },
+       false},
       {"length above capacity + 1", [=](std::string& b) { Poke<int32_t>(b, rec1 + 12, 5); }, false},
       {"negative length", [=](std::string& b) { Poke<int32_t>(b, rec0 + 12, -1); }, false},
       {"huge capacity", [=](std::string& b) { Poke<int32_t>(b, rec0 + 8, INT32_MAX); }, false},
@@ -259,8 +262,15 @@ TEST_F(FreqGraphFileTest, WhatTheReaderRefusesIsNeverWritten) {
       {"one step with a line", [](TmyFreqGraph& g) { g.SetStep(15000000), g.AddGraphLine("l", "", clRed, false); },
        false},
       {"start above the stop", [](TmyFreqGraph& g) { g.SetStart(120000000); }, false},
-      {"ten lines", [](TmyFreqGraph& g) { for (int i = 0; i < 10; ++i) g.AddGraphLine("l", "", clRed, false); }, true},
-      {"eleven lines", [](TmyFreqGraph& g) { for (int i = 0; i < 11; ++i) g.AddGraphLine("l", "", clRed, false); },
+      {"ten lines",
+       [](TmyFreqGraph& g) {
+         for (int i = 0; i < 10; ++i) g.AddGraphLine("l", "", clRed, false);
+       },
+       true},
+      {"eleven lines",
+       [](TmyFreqGraph& g) {
+         for (int i = 0; i < 11; ++i) g.AddGraphLine("l", "", clRed, false);
+       },
        false},
   };
   for (const Case& c : cases) {

@@ -24,12 +24,10 @@ TEST(FreqGraphPrintTest, BlendColorMovesEachByte) {
   } cases[] = {
       {0x0000FF, -0.5, 0x000080},  // red halved: 255 - 127
       {0x0000FF, 0.5, 0x7F7FFF},   // towards white: 0 + 127
-      {0x804020, -0.5, 0x402010},
-      {0x000000, 1.0, 0xFFFFFF},
-      {0xFFFFFF, -1.0, 0x000000},
-      {0x123456, 0.0, 0x123456},
+      {0x804020, -0.5, 0x402010}, {0x000000, 1.0, 0xFFFFFF}, {0xFFFFFF, -1.0, 0x000000}, {0x123456, 0.0, 0x123456},
   };
-  for (const Case& c : cases) EXPECT_EQ(BlendColor(c.color, c.factor), c.expect) << std::hex << c.color << " " << c.factor;
+  for (const Case& c : cases)
+    EXPECT_EQ(BlendColor(c.color, c.factor), c.expect) << std::hex << c.color << " " << c.factor;
 }
 
 TEST(FreqGraphPrintTest, GridStepRisesToAMultipleOfTheSampleStep) {
@@ -78,7 +76,8 @@ TEST(FreqGraphPrintTest, PrintLevelStepsHaveNoFloor) {
       {0, 0, 13, 130, 10},       // an empty axis still answers a step that advances
   };
   for (const Case& c : cases)
-    EXPECT_DOUBLE_EQ(LevelGridStep(c.min, c.max, c.text, c.height, 0), c.step) << c.min << ".." << c.max << " on " << c.height;
+    EXPECT_DOUBLE_EQ(LevelGridStep(c.min, c.max, c.text, c.height, 0), c.step)
+        << c.min << ".." << c.max << " on " << c.height;
 }
 
 TEST(FreqGraphPrintTest, StripsStepByTheViewAndBreakPages) {
@@ -110,7 +109,7 @@ TEST(FreqGraphPrintTest, StripsStepByTheViewAndBreakPages) {
 }
 
 class FreqGraphPrinting : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     graph = std::make_unique<TmyFreqGraph>(nullptr);
     graph->SetBounds(0, 0, 400, 200);

@@ -24,12 +24,12 @@ TEST(FreqGraphScaleTest, FrequencyGridTakesTheFirstStepWhoseLabelsFit) {
     int64_t step;
     const char* pattern;
   } cases[] = {
-      {20000000, 500, 2000000, "0"},     // 10 labels of "108": 20 MHz / 10 = 2 MHz
-      {20000000, 1000, 1000000, "0"},    // 20 labels fit at 1 MHz
-      {1000000, 500, 100000, "0.0"},     // labels "108.0", 50 px: 10 fit
-      {1000000, 200, 500000, "0.0"},     // 4 fit: 5 * 10^5
-      {1000000, 60, 1000000, "0"},       // 1 fits: 10^6, pattern rebuilt
-      {100, 600, 20, "0.00000"},         // tiny views keep 5 decimals
+      {20000000, 500, 2000000, "0"},   // 10 labels of "108": 20 MHz / 10 = 2 MHz
+      {20000000, 1000, 1000000, "0"},  // 20 labels fit at 1 MHz
+      {1000000, 500, 100000, "0.0"},   // labels "108.0", 50 px: 10 fit
+      {1000000, 200, 500000, "0.0"},   // 4 fit: 5 * 10^5
+      {1000000, 60, 1000000, "0"},     // 1 fits: 10^6, pattern rebuilt
+      {100, 600, 20, "0.00000"},       // tiny views keep 5 decimals
   };
   for (const Case& c : cases) {
     TFreqGrid grid = FrequencyGrid(c.length, 108000000, c.width, measure);
@@ -44,14 +44,14 @@ TEST(FreqGraphScaleTest, LevelStepsAndPatterns) {
     int text, height;
     double step;
   } cases[] = {
-      {-130, -30, 13, 130, 20},   // 11 labels of 10 dB need 11 rows
-      {-130, -30, 13, 52, 50},    // 4 rows: 10 -> 20 -> 50
-      {-130, -30, 13, 1300, 10},  // raised to 10
-      {0, 1000, 13, 130, 200},
-      {0, 0, 13, 130, 10},        // an empty axis keeps the floor
+      {-130, -30, 13, 130, 20},                        // 11 labels of 10 dB need 11 rows
+      {-130, -30, 13, 52, 50},                         // 4 rows: 10 -> 20 -> 50
+      {-130, -30, 13, 1300, 10},                       // raised to 10
+      {0, 1000, 13, 130, 200},   {0, 0, 13, 130, 10},  // an empty axis keeps the floor
   };
   for (const Case& c : cases)
-    EXPECT_DOUBLE_EQ(LevelGridStep(c.min, c.max, c.text, c.height), c.step) << c.min << ".." << c.max << " on " << c.height;
+    EXPECT_DOUBLE_EQ(LevelGridStep(c.min, c.max, c.text, c.height), c.step)
+        << c.min << ".." << c.max << " on " << c.height;
   EXPECT_EQ(LevelPattern(25), "00");
   EXPECT_EQ(LevelPattern(2.5), "0.0");
 }
@@ -75,7 +75,7 @@ TEST(FreqGraphScaleTest, ZoomLimits) {
 // ---- the control -----------------------------------------------------------------------------
 
 class FreqGraphTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { graph.reset(new TmyFreqGraph(nullptr)); }
   // A plot of Steps samples 100 Hz apart over a view of about Width pixels.
   void Lay(int Width, int64_t Steps) {
@@ -114,13 +114,11 @@ TEST_F(FreqGraphTest, SetRangeRules) {
     bool ok;
     int64_t stop;
   } cases[] = {
-      {100, 300, 100, true, 300},    // two steps
-      {100, 250, 100, false, 300},   // one step: refused, nothing changes
-      {100, 350, 100, true, 300},    // rounded down to the step grid
-      {100, 1000, 0, false, 300},
-      {100, 1000, -100, false, 300},
-      {500, 500, 100, false, 300},
-      {100, 300, 100, true, 300},    // the same range again
+      {100, 300, 100, true, 300},   // two steps
+      {100, 250, 100, false, 300},  // one step: refused, nothing changes
+      {100, 350, 100, true, 300},   // rounded down to the step grid
+      {100, 1000, 0, false, 300},  {100, 1000, -100, false, 300},
+      {500, 500, 100, false, 300}, {100, 300, 100, true, 300},  // the same range again
   };
   for (const Case& c : cases) {
     EXPECT_EQ(graph->SetRange(c.start, c.end, c.step), c.ok) << c.start << ".." << c.end << " / " << c.step;
@@ -191,7 +189,7 @@ TEST_F(FreqGraphTest, ChangeSampleNeverWritesOutsideTheArray) {
     int line;
     int64_t freq;
     double value;
-  } reads[] = {{0, 300, -77},  {0, 399, -77},  {0, 1000, -30}, {0, 1100, -131}, {0, -1, -131},
+  } reads[] = {{0, 300, -77},   {0, 399, -77},  {0, 1000, -30},  {0, 1100, -131}, {0, -1, -131},
                {0, -100, -131}, {5, 300, -131}, {-1, 300, -131}, {1, 100, -131}};
   for (const Read& r : reads) EXPECT_EQ(graph->GetSample(r.line, r.freq), r.value) << r.line << " @ " << r.freq;
   EXPECT_EQ(graph->GetSampleIndex(0, 3), -77);
@@ -209,8 +207,7 @@ TEST_F(FreqGraphTest, AxisEndsKeepASpan) {
   } cases[] = {
       {&TmyFreqGraph::SetMin, -20, -20, -19, 0, 160},  // above Max: Max follows
       {&TmyFreqGraph::SetMax, -50, -51, -50, 0, 160},  // below Min: Min follows
-      {&TmyFreqGraph::SetMax, 0, -51, 0, 0, 160},
-      {&TmyFreqGraph::SetAltMin, 200, -51, 0, 200, 201},
+      {&TmyFreqGraph::SetMax, 0, -51, 0, 0, 160},       {&TmyFreqGraph::SetAltMin, 200, -51, 0, 200, 201},
       {&TmyFreqGraph::SetAltMax, 100, -51, 0, 99, 100},
   };
   for (const Case& c : cases) {
@@ -359,8 +356,7 @@ TEST_F(FreqGraphTest, ReadoutRowsAreDrawnOnlyWithShowTopLabel) {
   auto yellowish = [&]() {
     int n = 0;
     for (int y = 0; y < graph->PlotTop(); ++y)
-      for (int x = graph->PlotLeft(); x < graph->PlotLeft() + graph->PlotWidth(); ++x)
-        n += ImagePixel(x, y) == clAqua;
+      for (int x = graph->PlotLeft(); x < graph->PlotLeft() + graph->PlotWidth(); ++x) n += ImagePixel(x, y) == clAqua;
     return n;
   };
   graph->PointerAt(graph->PlotLeft() + 1, 5, TShiftState());

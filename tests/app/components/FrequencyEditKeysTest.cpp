@@ -26,7 +26,7 @@ T* Add(TComponent* owner, TWinControl* parent, int left, int top, int width, int
 // A form with a panel that holds, in tab order, an edit, the frequency field
 // and another edit.
 class FrequencyEditKeysTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     DecimalSeparator = '.';
     form = new TForm(nullptr);

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <set>
 
-#include "vcltest/ControlTestHelpers.h"
-#include "vcltest/DibSurface.h"
 #include "EntryTestHelpers.h"
 #include "TmyFrequencyEdit.h"
 #include "TqdEdit.h"
 #include "vcl/FormatSettings.h"
+#include "vcltest/ControlTestHelpers.h"
+#include "vcltest/DibSurface.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ using entrytest::Press;
 using entrytest::Type;
 
 class FrequencyEditTest : public vcltest::HostTest {
-protected:
+ protected:
   void SetUp() override {
     HostTest::SetUp();
     DecimalSeparator = '.';
@@ -57,7 +57,7 @@ TEST_F(FrequencyEditTest, SetValueClampsShowsAndReportsChanges) {
       {1, 1000000000, 0, false, 2000000001, 1000000000, "1000", fuMHz},
       {1, 1000000000, -1, true, -1, -1, "---", fuUndef},  // the undefined value passes
       {1, 1000000000, -1, false, -1, 1, "1", fuHz},
-      {100, 50, 0, false, 70, 100, "100", fuHz},          // Min wins over Max
+      {100, 50, 0, false, 70, 100, "100", fuHz},  // Min wins over Max
       {0, 0, 0, false, -7050123, -7050123, "-7.050123", fuMHz},
   };
   for (const Case& c : cases) {
@@ -153,11 +153,8 @@ TEST_F(FrequencyEditTest, EnterEscAndLeavingCommitOrRestore) {
     bool focusOnExitControl;
   };
   const Case cases[] = {
-      {kEnter, true, 123, true},
-      {kEsc, true, 5, true},
-      {kLeave, true, 123, true},
-      {kLeave, false, 5, true},
-      {kEnter, false, 123, true},
+      {kEnter, true, 123, true}, {kEsc, true, 5, true},      {kLeave, true, 123, true},
+      {kLeave, false, 5, true},  {kEnter, false, 123, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.action << " " << c.updateOnExit);

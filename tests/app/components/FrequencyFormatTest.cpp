@@ -13,11 +13,11 @@ constexpr int64_t kMin64 = std::numeric_limits<int64_t>::min();
 
 // Sets the locale's decimal separator for one test.
 class SeparatorScope {
-public:
+ public:
   explicit SeparatorScope(char separator) : saved_(DecimalSeparator) { DecimalSeparator = separator; }
   ~SeparatorScope() { DecimalSeparator = saved_; }
 
-private:
+ private:
   char saved_;
 };
 
@@ -66,7 +66,8 @@ TEST(FrequencyFormatTest, TextsUnitsAndSmallDigits) {
       {7050123, fuMHz, fp100Hz, fp10Hz, fuMHz, "7.050123", "7.0501", "7.0501", ""},
       // The ends of the 64-bit range.
       {kMax64, fuGHz, fp1Hz, fpNone, fuGHz, "9223372036.854775807", "9223372036.854775807", "9223372036.854775807", ""},
-      {kMin64, fuGHz, fp1Hz, fpNone, fuGHz, "-9223372036.854775808", "-9223372036.854775808", "-9223372036.854775808", ""},
+      {kMin64, fuGHz, fp1Hz, fpNone, fuGHz, "-9223372036.854775808", "-9223372036.854775808", "-9223372036.854775808",
+       ""},
       {kMin64, fuUndef, fp1kHz, fpNone, fuGHz, "-9223372036.854775808", "-9223372036.854776", "-9223372036.854776", ""},
   };
   for (const Case& c : cases) {
@@ -88,8 +89,8 @@ TEST(FrequencyFormatTest, UnitLimitsAndSuffixes) {
     TFrequencyUnit unit;
   };
   const Case cases[] = {
-      {0, 1, fuHz},        {1, 1, fukHz},           {-999, 1, fukHz},         {1000, 1, fuMHz},
-      {1000000, 1, fuGHz}, {kMax64, kMax64, fukHz}, {kMin64, kMax64, fukHz},  {kMax64 - 1, kMax64, fuHz},
+      {0, 1, fuHz},        {1, 1, fukHz},           {-999, 1, fukHz},        {1000, 1, fuMHz},
+      {1000000, 1, fuGHz}, {kMax64, kMax64, fukHz}, {kMin64, kMax64, fukHz}, {kMax64 - 1, kMax64, fuHz},
   };
   for (const Case& c : cases) EXPECT_EQ(ChooseFrequencyUnit(c.value, fuUndef, c.hzLimit), c.unit) << c.value;
   EXPECT_EQ(FrequencyUnitSuffix(fuHz), " Hz ");
@@ -127,7 +128,7 @@ TEST(FrequencyFormatTest, ReadingATypedNumber) {
       {"14.2", fukHz, true, 14200},
       {"14.2", fuUndef, true, 14},  // the undefined unit reads hertz
       {"-7.05", fuMHz, true, -7050000},
-      {"0.5", fuHz, true, 0},       // halves to even
+      {"0.5", fuHz, true, 0},  // halves to even
       {"1.5", fuHz, true, 2},
       {"2.5", fuHz, true, 2},
       {"1E-9", fuGHz, true, 1},

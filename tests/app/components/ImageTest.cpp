@@ -11,7 +11,7 @@ namespace {
 using capturetest::Capture;
 
 class ImageTest : public vcltest::HostTest {
-protected:
+ protected:
   void SetUp() override {
     HostTest::SetUp();
     image = Place<TmyImage>(host, 10, 20, 60, 40);
@@ -86,7 +86,8 @@ TEST_F(ImageTest, TheWindowShowsTheBitmap) {
 TEST_F(ImageTest, MouseEventsComeFromTheImage) {
   std::vector<std::string> log;
   image->OnMouseDown = [&](TObject* s, TMouseButton b, TShiftState, int x, int y) {
-    log.push_back((s == image ? "down " : "? ") + std::to_string(b) + " " + std::to_string(x) + "," + std::to_string(y));
+    log.push_back((s == image ? "down " : "? ") + std::to_string(b) + " " + std::to_string(x) + "," +
+                  std::to_string(y));
   };
   image->OnMouseMove = [&](TObject* s, TShiftState, int x, int y) {
     log.push_back((s == image ? "move " : "? ") + std::to_string(x) + "," + std::to_string(y));

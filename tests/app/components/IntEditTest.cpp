@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "vcltest/ControlTestHelpers.h"
-#include "vcltest/DibSurface.h"
 #include "EntryTestHelpers.h"
 #include "IntEditFormat.h"
 #include "TmyIntEdit.h"
 #include "TqdEdit.h"
+#include "vcltest/ControlTestHelpers.h"
+#include "vcltest/DibSurface.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ using entrytest::RightMargin;
 using entrytest::Type;
 
 class IntEditTest : public vcltest::HostTest {
-protected:
+ protected:
   void SetUp() override {
     HostTest::SetUp();
     edit = Place<TmyIntEdit>(host, 10, 10, 100, 24);
@@ -162,9 +162,9 @@ TEST(IntEditFormatTest, KeyFilterAndTexts) {
     char passed;
   };
   const Case cases[] = {
-      {'5', "", false, '5'},  {'\b', "1", false, '\b'}, {'-', "1", false, '-'},  {'-', "-1", false, 0},
-      {'a', "", false, 0},    {'a', "", true, 'a'},     {'f', "", true, 'f'},    {'A', "", true, 0},
-      {'g', "", true, 0},     {'.', "", false, 0},      {'\r', "", false, 0},    {'\x16', "", false, 0},
+      {'5', "", false, '5'}, {'\b', "1", false, '\b'}, {'-', "1", false, '-'}, {'-', "-1", false, 0},
+      {'a', "", false, 0},   {'a', "", true, 'a'},     {'f', "", true, 'f'},   {'A', "", true, 0},
+      {'g', "", true, 0},    {'.', "", false, 0},      {'\r', "", false, 0},   {'\x16', "", false, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(FilterIntKey(c.key, c.text, c.hex), c.passed) << c.key << " " << c.hex;
   EXPECT_EQ(IntEditText(0, true), "0");

@@ -5,13 +5,13 @@
 #include <numbers>
 #include <vector>
 
-#include "vcltest/ControlTestHelpers.h"
-#include "vcltest/DibSurface.h"
 #include "MessagePump.h"
 #include "Supersampling.h"
 #include "TqdKnob.h"
 #include "qdGlobal.h"
 #include "vcl/Screen.h"
+#include "vcltest/ControlTestHelpers.h"
+#include "vcltest/DibSurface.h"
 #include "vcltest/SeamFakes.h"
 
 namespace {
@@ -29,7 +29,7 @@ struct Turn {
 };
 
 class KnobTest : public vcltest::HostTest {
-protected:
+ protected:
   void SetUp() override {
     HostTest::SetUp();
     knob = Place<TqdKnob>(host, 10, 10, 100, 100);
@@ -133,7 +133,7 @@ TEST_F(KnobTest, TheDimpleCirclesAtItsStopRadius) {
   // 100 x 100: d = 8, radius (50 - 4) * 0.65 = 29.9; 120 x 80: d = 6,
   // radius (40 - 3) * 0.65 = 24.05 around (60, 40).
   const Case cases[] = {
-      {100, 100, 0, 8, 76, 46},       {100, 100, kPi / 2, 8, 46, 76}, {100, 100, kPi, 8, 16, 46},
+      {100, 100, 0, 8, 76, 46},        {100, 100, kPi / 2, 8, 46, 76}, {100, 100, kPi, 8, 16, 46},
       {100, 100, -kPi / 2, 8, 46, 16}, {120, 80, 0, 6, 81, 37},        {120, 80, kPi, 6, 33, 37},
   };
   for (const Case& c : cases) {
@@ -291,9 +291,8 @@ TEST(KnobTimerTest, EachButtonAndHalfRunsItsOwnTimer) {
     bool down, up;
   };
   const Case cases[] = {
-      {crKnobLower, ssLeft, false, true},  {crKnobUpper, ssLeft, true, false},
-      {crKnobLower, ssRight, true, false}, {crKnobUpper, ssRight, false, true},
-      {crDefault, ssLeft, false, false},   {crKnobLower, ssShift, false, false},
+      {crKnobLower, ssLeft, false, true},    {crKnobUpper, ssLeft, true, false}, {crKnobLower, ssRight, true, false},
+      {crKnobUpper, ssRight, false, true},   {crDefault, ssLeft, false, false},  {crKnobLower, ssShift, false, false},
       {crKnobUpper, ssMiddle, false, false},
   };
   for (const Case& c : cases) {

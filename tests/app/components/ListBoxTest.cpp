@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 #include <shellapi.h>
 #include <shlobj.h>
 
@@ -15,7 +15,7 @@
 namespace {
 
 class ListBoxTest : public vcltest::HostTest {
-protected:
+ protected:
   void SetUp() override {
     HostTest::SetUp();
     list = Place<TqdListBox>(host, 10, 10, 120, 100);

@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
-#include "vcltest/ControlTestHelpers.h"
-#include "vcltest/DibSurface.h"
 #include "TqdAlignEdit.h"
 #include "TqdEdit.h"
 #include "qdGlobal.h"
+#include "vcltest/ControlTestHelpers.h"
+#include "vcltest/DibSurface.h"
 
 namespace {
 
@@ -60,14 +60,14 @@ TEST(ShadingTest, ShadesMoveTheLuminanceByLineAndStopAtTheEnds) {
     TColor expected;
   };
   const Case cases[] = {
-      {grey, 50, 0, 1, grey},               // through HLS and back unchanged
+      {grey, 50, 0, 1, grey},  // through HLS and back unchanged
       {RGB(64, 64, 64), 50, 0, 1, RGB(63, 63, 63)},
-      {grey, 50, 2, 1, RGB(145, 145, 145)}, // L 206
-      {grey, 50, 2, 2, RGB(163, 163, 163)}, // L 231: the full offset
-      {grey, 50, -2, 1, RGB(110, 110, 110)},// L 156
-      {grey, 50, -2, 2, RGB(92, 92, 92)},   // L 131
-      {grey, 300, 1, 1, clWhite},           // the offset is cut at 360
-      {grey, 300, -1, 1, clBlack},          // and at 0
+      {grey, 50, 2, 1, RGB(145, 145, 145)},   // L 206
+      {grey, 50, 2, 2, RGB(163, 163, 163)},   // L 231: the full offset
+      {grey, 50, -2, 1, RGB(110, 110, 110)},  // L 156
+      {grey, 50, -2, 2, RGB(92, 92, 92)},     // L 131
+      {grey, 300, 1, 1, clWhite},             // the offset is cut at 360
+      {grey, 300, -1, 1, clBlack},            // and at 0
       {clWhite, 50, 3, 3, clWhite},
       {clBlack, 50, -3, 3, clBlack},
   };
@@ -77,7 +77,8 @@ TEST(ShadingTest, ShadesMoveTheLuminanceByLineAndStopAtTheEnds) {
     EXPECT_EQ(GetColorShadow(c.color, c.offset, c.count, c.index), c.expected);
   }
   // System colours are resolved first.
-  EXPECT_EQ(GetColorShadow(clBtnFace, 40, -3, 2), GetColorShadow(static_cast<TColor>(ColorToRGB(clBtnFace)), 40, -3, 2));
+  EXPECT_EQ(GetColorShadow(clBtnFace, 40, -3, 2),
+            GetColorShadow(static_cast<TColor>(ColorToRGB(clBtnFace)), 40, -3, 2));
 }
 
 TEST(ShadingTest, AShadeKeepsTheHue) {
@@ -96,11 +97,11 @@ TEST(ShadingTest, AShadeKeepsTheHue) {
 
 // An edit that counts its shaded border paints.
 class TCountingEdit : public TqdEdit {
-public:
+ public:
   using TqdEdit::TqdEdit;
   int Shadows = 0;
 
-protected:
+ protected:
   void DrawShadow() override {
     ++Shadows;
     TqdEdit::DrawShadow();

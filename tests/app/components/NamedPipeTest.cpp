@@ -70,12 +70,12 @@ struct Recorder {
 // A server that begins to wait for its client only when told, so that the
 // client can open the pipe before the server waits.
 class TLateServer : public TmyNamedPipeServer {
-public:
+ public:
   using TmyNamedPipeServer::TmyNamedPipeServer;
   ~TLateServer() override { Stop(); }
   std::atomic<bool> Go{false};
 
-protected:
+ protected:
   bool WaitForConnect(const std::atomic<bool>& Running) override {
     while (!Go && Running) Sleep(10);
     return TmyNamedPipeServer::WaitForConnect(Running);
@@ -334,8 +334,8 @@ TEST(NamedPipeTest, OnlyNamesThatFitTheirPipePathAreTaken) {
     std::string name;
     bool taken, plain;
   } cases[] = {
-      {fits, true, true}, {fits + "y", false, true}, {"", false, false},  {"a\\b", false, false},
-      {"..\\pipe", false, false}, {"a/b", false, false}, {"..", false, false}, {".", false, false},
+      {fits, true, true},         {fits + "y", false, true}, {"", false, false},   {"a\\b", false, false},
+      {"..\\pipe", false, false}, {"a/b", false, false},     {"..", false, false}, {".", false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("name \"" + c.name + "\"");
@@ -357,8 +357,8 @@ TEST(NamedPipeTest, OnlyNamesThatFitTheirPipePathAreTaken) {
 TEST(NamedPipeTest, AServerWhosePipeCannotBeCreatedTriesAgainQuietly) {
   const std::string name = UniqueName();
   // A pipe of that name that allows one instance only: ours cannot be made.
-  HANDLE blocker = CreateNamedPipeA(("\\\\.\\pipe\\" + name).c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE, 1, 72, 72,
-                                    0, nullptr);
+  HANDLE blocker =
+      CreateNamedPipeA(("\\\\.\\pipe\\" + name).c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE, 1, 72, 72, 0, nullptr);
   ASSERT_NE(blocker, INVALID_HANDLE_VALUE);
   TmyNamedPipeServer server(nullptr);
   Recorder s(&server);

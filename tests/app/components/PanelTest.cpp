@@ -69,7 +69,8 @@ TEST_F(PanelTest, GradientBevelsShadeTheirLinesOnAllFourSides) {
       SCOPED_TRACE(testing::Message() << "line " << i);
       const bool inner = c.style == bsGradientInner;
       const COLORREF leftTop = Rgb(inner ? GetColorShadow(base, 50, -n, i + 1) : GetColorShadow(base, 50, n, n - i));
-      const COLORREF bottomRight = Rgb(inner ? GetColorShadow(base, 50, n, i + 1) : GetColorShadow(base, 50, -n, n - i));
+      const COLORREF bottomRight =
+          Rgb(inner ? GetColorShadow(base, 50, n, i + 1) : GetColorShadow(base, 50, -n, n - i));
       EXPECT_EQ(s.at(10 + i, midY), leftTop);
       EXPECT_EQ(s.at(midX, 10 + i), leftTop);
       EXPECT_EQ(s.at(69 - i, midY), bottomRight);

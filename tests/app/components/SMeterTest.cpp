@@ -4,11 +4,11 @@
 #include <limits>
 #include <vector>
 
-#include "vcltest/ControlTestHelpers.h"
-#include "vcltest/DibSurface.h"
 #include "SMeterScale.h"
 #include "Supersampling.h"
 #include "TmySMeter.h"
+#include "vcltest/ControlTestHelpers.h"
+#include "vcltest/DibSurface.h"
 
 namespace {
 
@@ -19,18 +19,12 @@ TEST(SMeterScaleTest, ReadoutTexts) {
     const char* text;
   };
   const Case cases[] = {
-      {-73.4, true, true, true, false, "-73 dBm"},
-      {-72, false, true, false, false, "S8"},
-      {-71, false, true, false, false, "S9"},
-      {-120, false, true, false, false, "S1"},
-      {-121, false, true, false, false, "S0"},
-      {-61, false, true, true, false, "S9+10dB"},
-      {0, false, true, false, false, "S9+60dB"},
-      {-107, false, false, true, false, "1.0 \xB5V"},
-      {-47, false, false, true, false, "998.8 \xB5V"},
-      {-40, false, false, true, false, "2.2 mV"},
-      {-107, false, false, true, true, "2.8 \xB5V"},
-      {-50, false, false, false, true, ""},
+      {-73.4, true, true, true, false, "-73 dBm"},     {-72, false, true, false, false, "S8"},
+      {-71, false, true, false, false, "S9"},          {-120, false, true, false, false, "S1"},
+      {-121, false, true, false, false, "S0"},         {-61, false, true, true, false, "S9+10dB"},
+      {0, false, true, false, false, "S9+60dB"},       {-107, false, false, true, false, "1.0 \xB5V"},
+      {-47, false, false, true, false, "998.8 \xB5V"}, {-40, false, false, true, false, "2.2 mV"},
+      {-107, false, false, true, true, "2.8 \xB5V"},   {-50, false, false, false, true, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -61,7 +55,7 @@ TEST(SMeterScaleTest, CoverageSumsThreeByThreeBlocks) {
 }
 
 class SMeterTest : public vcltest::HostTest {
-protected:
+ protected:
   void SetUp() override {
     HostTest::SetUp();
     host->SetBounds(0, 0, 300, 200);
@@ -93,8 +87,8 @@ protected:
         const int R = GetRValue(color), G = GetGValue(color), B = GetBValue(color);
         // Proportional channels (within the rounding of the averaging).
         if (std::abs(r * G - g * R) > 2 * 255 || std::abs(r * B - b * R) > 2 * 255 || std::abs(g * B - b * G) > 2 * 255)
-          return ::testing::AssertionFailure() << "pixel " << std::hex << c << " near " << std::dec << p.x << ","
-                                               << p.y;
+          return ::testing::AssertionFailure()
+                 << "pixel " << std::hex << c << " near " << std::dec << p.x << "," << p.y;
       }
     if (lit == 0) return ::testing::AssertionFailure() << "no arc near " << p.x << "," << p.y;
     return ::testing::AssertionSuccess();
@@ -121,7 +115,7 @@ TEST_F(SMeterTest, ScalePointsFollowTheArc) {
   // 220 x 110: horizontal radius 100 around x 110, vertical radius 99
   // (79.2 with S units) above the bottom edge.
   const Case cases[] = {
-      {0.5, 1, false, 110, 11},  {0, 1, false, 29, 52},  {1, 1, false, 191, 52},
+      {0.5, 1, false, 110, 11},  {0, 1, false, 29, 52},   {1, 1, false, 191, 52},
       {0.3, 0, false, 110, 110}, {0.5, 1, true, 110, 31}, {0, 1.1, false, 21, 46},
   };
   for (const Case& c : cases) {
@@ -357,9 +351,8 @@ TEST_F(SMeterTest, OnlyAChangeIsPainted) {
     const char* overlay;
     bool painted;
   } const cases[] = {
-      {-80, -100, "", false},          {-79, -100, "", true},
-      {-79, -101, "", true},           {-79, -101, "squelched", true},
-      {-79, -101, "squelched", false}, {-200, -101, "squelched", true},
+      {-80, -100, "", false},           {-79, -100, "", true},           {-79, -101, "", true},
+      {-79, -101, "squelched", true},   {-79, -101, "squelched", false}, {-200, -101, "squelched", true},
       {-140, -101, "squelched", false},  // both clamp to the scale's end
   };
   for (const Case& c : cases) {

@@ -11,7 +11,7 @@
 namespace {
 
 class ScrollBarTest : public vcltest::HostTest {
-protected:
+ protected:
   void SetUp() override {
     HostTest::SetUp();
     host->SetBounds(0, 0, 440, 150);
@@ -101,11 +101,11 @@ TEST_F(ScrollBarTest, ThumbGeometry) {
   };
   const Case cases[] = {
       {88000000, 108000000, 88000000, 20000000, false, 0, 0},
-      {88000000, 108000000, 88000000, 1000000, true, 17, 18},   // a twentieth of 366
+      {88000000, 108000000, 88000000, 1000000, true, 17, 18},    // a twentieth of 366
       {88000000, 108000000, 107000000, 1000000, true, 364, 19},  // truncated: 347..366, ends at the arrow
       {0, 1000, 500, 100, true, 17 + 183, 36},
-      {0, 1000000000, 0, 1, true, 17, 9},                     // at least 3 * Bevel
-      {0, 1000000000, 999999999, 1, true, 383 - 9, 9},         // pulled back from the forward arrow
+      {0, 1000000000, 0, 1, true, 17, 9},                                // at least 3 * Bevel
+      {0, 1000000000, 999999999, 1, true, 383 - 9, 9},                   // pulled back from the forward arrow
       {0, INT64_MAX, INT64_MAX / 2, INT64_MAX / 4, true, 17 + 182, 92},  // 182.99..274.49, no overflow
       {5, 5, 5, 0, false, 0, 0},
   };
@@ -140,12 +140,12 @@ TEST_F(ScrollBarTest, ArrowsStepAndTheTrackPages) {
     int64_t from, to;
   };
   const Case cases[] = {
-      {50, 8, 8, 500, 499},       // back arrow: a hundredth of 50 is still 1
-      {50, 390, 8, 500, 501},     // forward arrow
-      {1000, 390, 8, 500, 510},   // a hundredth of the length
-      {1000, 20, 10, 5000, 4000},  // the track before the thumb: a page back
+      {50, 8, 8, 500, 499},         // back arrow: a hundredth of 50 is still 1
+      {50, 390, 8, 500, 501},       // forward arrow
+      {1000, 390, 8, 500, 510},     // a hundredth of the length
+      {1000, 20, 10, 5000, 4000},   // the track before the thumb: a page back
       {1000, 380, 10, 5000, 6000},  // after the thumb: a page on
-      {1000, 20, 2, 5000, 5000},   // on the bevel band: nothing
+      {1000, 20, 2, 5000, 5000},    // on the bevel band: nothing
       {1000, 20, 17, 5000, 5000},
   };
   for (const Case& c : cases) {

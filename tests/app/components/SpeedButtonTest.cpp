@@ -69,7 +69,7 @@ TEST(SpeedButtonGlyphTest, EveryKindDrawsItsShape) {
 // A speed button that shows its visual state and its repeat window, and
 // counts its events.
 class TProbeButton : public TqdSpeedButton {
-public:
+ public:
   explicit TProbeButton(TComponent* owner) : TqdSpeedButton(owner) {
     OnAutoRepeat = [this](TObject*) { ++Repeats; };
     OnClick = [this](TObject*) { ++Clicks; };
@@ -81,7 +81,7 @@ public:
 };
 
 class SpeedButtonTest : public vcltest::HostTest {
-protected:
+ protected:
   TProbeButton* Button(int left, int top, int group = 0) {
     auto* b = Place<TProbeButton>(host, left, top, 23, 22);
     b->SetGroupIndex(group);
@@ -334,7 +334,8 @@ TEST_F(SpeedButtonTest, BevelLinesAreShadesOfTheColourOnAllFourSides) {
     for (int i = 0; i < n; ++i) {
       SCOPED_TRACE(testing::Message() << "line " << i);
       const COLORREF leftTop = Rgb(GetColorShadow(face, 50, c.down ? -n : n, n - i));
-      const COLORREF bottomRight = Rgb(c.down ? GetColorShadow(face, 50 / 3, n, n - i) : GetColorShadow(face, 50, -n, n - i));
+      const COLORREF bottomRight =
+          Rgb(c.down ? GetColorShadow(face, 50 / 3, n, n - i) : GetColorShadow(face, 50, -n, n - i));
       EXPECT_EQ(s.at(o + i, midY), leftTop);
       EXPECT_EQ(s.at(midX, o + i), leftTop);
       EXPECT_EQ(s.at(right - i, midY), bottomRight);

@@ -65,7 +65,7 @@ TEST(TabWindowTest, BringingATabIntoViewMovesTheWindowTheLeast) {
 // ---- the component ----------------------------------------------------------
 
 class TabSetTest : public vcltest::HostTest {
-protected:
+ protected:
   void SetUp() override {
     HostTest::SetUp();
     host->SetBounds(0, 0, 450, 350);
@@ -254,7 +254,7 @@ TEST_F(TabSetTest, OnDrawPaintsEveryShownTabWithItsFace) {
 // ---- drawing ----------------------------------------------------------------
 
 class TabSetLookTest : public TabSetTest {
-protected:
+ protected:
   const TColor page = RGB(100, 140, 180), inactive = RGB(60, 120, 60), scroller = RGB(90, 90, 160);
   void SetUp() override {
     TabSetTest::SetUp();

@@ -28,7 +28,7 @@ bool operator==(const RECT& a, const RECT& b) {
 // ---- the small pad -------------------------------------------------------------------
 
 class SmallTuningPadTest : public vcltest::HostTest {
-protected:
+ protected:
   void SetUp() override {
     HostTest::SetUp();
     pad = Place<TmySmallTuningPad>(host, 20, 20, 150, 40);
@@ -208,7 +208,7 @@ TEST_F(SmallTuningPadTest, TheHoveredCellShinesAndShowsItsStep) {
 // ---- the big pad ------------------------------------------------------------------------
 
 class TuningPadTest : public vcltest::HostTest {
-protected:
+ protected:
   void SetUp() override {
     HostTest::SetUp();
     pad = Place<TmyTuningPad>(host, 0, 0, 200, 100);
@@ -250,7 +250,7 @@ TEST_F(TuningPadTest, StepsGrowWithTheDistanceFromTheCentre) {
   struct Case {
     int x, step;
   };
-  const Case cases[] = {{100, 0},   {103, 0},     {104, 1},        {125, 1000},    {75, -1000},
+  const Case cases[] = {{100, 0},     {103, 0},       {104, 1},       {125, 1000},  {75, -1000},
                         {150, 12500}, {190, 1000000}, {199, 1000000}, {0, -1000000}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.x);

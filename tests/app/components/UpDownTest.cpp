@@ -14,7 +14,7 @@
 namespace {
 
 class UpDownTest : public vcltest::HostTest {
-protected:
+ protected:
   void SetUp() override {
     HostTest::SetUp();
     spinner = Place<TmyUpDown>(host, 120, 10, 15, 25);

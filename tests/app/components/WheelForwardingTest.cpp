@@ -2,18 +2,18 @@
 
 #include <vector>
 
-#include "vcltest/ControlTestHelpers.h"
 #include "TmyFrequencyEdit.h"
 #include "TmyIntEdit.h"
 #include "TqdEdit.h"
 #include "vcl/CustomControl.h"
+#include "vcltest/ControlTestHelpers.h"
 
 namespace {
 
 // Stands in for the up/down spinner: records the wheel messages it gets and
 // steps the field's value the way the spinner does.
 class TWheelRecorder : public TCustomControl {
-public:
+ public:
   using TCustomControl::TCustomControl;
   struct Seen {
     WPARAM wp;

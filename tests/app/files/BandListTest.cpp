@@ -11,7 +11,7 @@ using ovktest::WriteFileBytes;
 namespace {
 
 class BandListTest : public ::testing::Test {
-protected:
+ protected:
   ovktest::TempDir dir;
   OwnedList<TBandRecord> bands;
 
@@ -31,14 +31,14 @@ TEST_F(BandListTest, LinesGiveBandsInFileOrder) {
   };
   const Case cases[] = {
       {"0.5,1.6,\"Medium wave\"", 500000, 1600000, "Medium wave"},
-      {"1.001,1.003,odd", 1001000, 1003000, "odd"},       // 1.001 x 1e6 lies a hair below in binary
-      {"0.0000005,1e-6,tiny", 0, 1, "tiny"},               // 0.5 Hz is cut to 0
-      {"x,2,Not a number", 0, 0, "Not a number"},          // both limits 0
-      {"1,2", 1000000, 2000000, ""},                       // no name
-      {"3,4,\"", 3000000, 4000000, "\""},                  // a one-character name stays
+      {"1.001,1.003,odd", 1001000, 1003000, "odd"},  // 1.001 x 1e6 lies a hair below in binary
+      {"0.0000005,1e-6,tiny", 0, 1, "tiny"},         // 0.5 Hz is cut to 0
+      {"x,2,Not a number", 0, 0, "Not a number"},    // both limits 0
+      {"1,2", 1000000, 2000000, ""},                 // no name
+      {"3,4,\"", 3000000, 4000000, "\""},            // a one-character name stays
       {"5,6,\"\"", 5000000, 6000000, ""},
-      {"8,9,a,b\"", 8000000, 9000000, "a,b"},              // the rest of the line
-      {"1e13,2,too big", 0, 0, "too big"},                 // beyond 64 bits of Hz
+      {"8,9,a,b\"", 8000000, 9000000, "a,b"},  // the rest of the line
+      {"1e13,2,too big", 0, 0, "too big"},     // beyond 64 bits of Hz
   };
   std::string text = "lower,upper,name\r\n";
   for (const Case& c : cases) text += std::string(c.line) + "\r\n";
@@ -83,9 +83,9 @@ TEST_F(BandListTest, FindBandIncludesBothLimits) {
     int64_t f;
     int band;
   };
-  for (const Case c : {Case{499999, -1}, Case{500000, 0}, Case{1600000, 0}, Case{1600001, -1}, Case{1800000, 1},
-                       Case{2000000, 1}, Case{3650000, 2}, Case{7300000, 3}, Case{14350000, 4}, Case{14350001, -1},
-                       Case{-1, -1}, Case{0, -1}})
+  for (const Case c :
+       {Case{499999, -1}, Case{500000, 0}, Case{1600000, 0}, Case{1600001, -1}, Case{1800000, 1}, Case{2000000, 1},
+        Case{3650000, 2}, Case{7300000, 3}, Case{14350000, 4}, Case{14350001, -1}, Case{-1, -1}, Case{0, -1}})
     EXPECT_EQ(Find(c.f), c.band) << c.f;
   EXPECT_EQ(FindBand(bands.list, 7000000, 0, 2), -1);  // only the given range
   EXPECT_EQ(FindBand(bands.list, 7000000, 3, 3), 3);

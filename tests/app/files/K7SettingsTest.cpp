@@ -18,7 +18,7 @@ const char* const DEMODULATOR = "K751 Demodulator";
 const char* const FOLDER = "C:\\prog\\";
 
 class K7SettingsTest : public ::testing::Test {
-protected:
+ protected:
   ovktest::TempDir dir;
   std::string file = dir.file("ovk751.ini");
   TIniFile ini{file};
@@ -62,19 +62,21 @@ TEST_F(K7SettingsTest, DefaultsAreWrittenSectionBySectionInOrder) {
 
   TStringList sections;
   ini.ReadSections(&sections);
-  EXPECT_EQ(sections.Text(), "Receiver-**DEMO**\r\nApplication-**DEMO**\r\nScanner-**DEMO**\r\nScope-**DEMO**\r\n"
-                             "S-Meter-**DEMO**\r\nExclusions-**DEMO**\r\n");
+  EXPECT_EQ(sections.Text(),
+            "Receiver-**DEMO**\r\nApplication-**DEMO**\r\nScanner-**DEMO**\r\nScope-**DEMO**\r\n"
+            "S-Meter-**DEMO**\r\nExclusions-**DEMO**\r\n");
   using Names = std::vector<std::string>;
-  EXPECT_EQ(Keys("Receiver-"), (Names{"Freq", "CalFile", "AGC", "Atten", "Squelch", "Power", "IFGain", "Mute",
-                                     "Volume", "Mode", "AFC"}));
+  EXPECT_EQ(Keys("Receiver-"),
+            (Names{"Freq", "CalFile", "AGC", "Atten", "Squelch", "Power", "IFGain", "Mute", "Volume", "Mode", "AFC"}));
   EXPECT_EQ(Keys("Application-"),
-            (Names{"VFO1", "VFO2", "VFO3", "VFO4", "VFO1mode", "VFO2mode", "VFO3mode", "VFO4mode", "VFO1bw", "VFO2bw",
-                  "VFO3bw", "VFO4bw", "VFO1shift", "VFO2shift", "VFO3shift", "VFO4shift", "VFO", "MHz", "Stayontop",
-                  "Left", "Top", "Demodulator", "MemoryFile", "Step", "AutoStep", "TimeSource"}));
+            (Names{"VFO1",        "VFO2",       "VFO3",   "VFO4",     "VFO1mode",  "VFO2mode",  "VFO3mode",
+                   "VFO4mode",    "VFO1bw",     "VFO2bw", "VFO3bw",   "VFO4bw",    "VFO1shift", "VFO2shift",
+                   "VFO3shift",   "VFO4shift",  "VFO",    "MHz",      "Stayontop", "Left",      "Top",
+                   "Demodulator", "MemoryFile", "Step",   "AutoStep", "TimeSource"}));
   EXPECT_EQ(Keys("Scanner-"), (Names{"DelayTime", "OnLost", "MemGroups", "EnableGroups", "StopOnFound", "Mode"}));
-  EXPECT_EQ(Keys("Scope-"), (Names{"Visible", "Height", "Start", "Stop", "VBW", "RBW", "Continuous", "ShowMin",
-                                  "ShowMax", "ShowDiff", "DoAvg", "ShowMarker", "MarkerZoom", "DeltaMode", "Period",
-                                  "Gain"}));
+  EXPECT_EQ(Keys("Scope-"),
+            (Names{"Visible", "Height", "Start", "Stop", "VBW", "RBW", "Continuous", "ShowMin", "ShowMax", "ShowDiff",
+                   "DoAvg", "ShowMarker", "MarkerZoom", "DeltaMode", "Period", "Gain"}));
   EXPECT_EQ(Keys("S-Meter-"), (Names{"Unit", "Peak", "Avg", "AvgTime"}));
   EXPECT_EQ(Keys("Exclusions-"), (Names{"Enable"}));
 
@@ -82,16 +84,16 @@ TEST_F(K7SettingsTest, DefaultsAreWrittenSectionBySectionInOrder) {
     const char *section, *key, *text;
   };
   for (const Value v : {Value{"Receiver-", "Freq", "1000000"}, Value{"Receiver-", "CalFile", "ovk751.cal"},
-                        Value{"Receiver-", "AGC", "2"}, Value{"Receiver-", "Atten", "0"},
+                        Value{"Receiver-", "AGC", "2"},        Value{"Receiver-", "Atten", "0"},
                         Value{"Receiver-", "Squelch", "-130"}, Value{"Receiver-", "Power", "1"},
-                        Value{"Receiver-", "IFGain", "60"}, Value{"Application-", "VFO", "1"},
-                        Value{"Application-", "MHz", "1"}, Value{"Application-", "Top", "100"},
+                        Value{"Receiver-", "IFGain", "60"},    Value{"Application-", "VFO", "1"},
+                        Value{"Application-", "MHz", "1"},     Value{"Application-", "Top", "100"},
                         Value{"Application-", "Step", "1000"}, Value{"Application-", "TimeSource", "0"},
-                        Value{"Scanner-", "DelayTime", "5"}, Value{"Scanner-", "OnLost", "1"},
-                        Value{"Scope-", "Height", "200"}, Value{"Scope-", "Start", "500000"},
-                        Value{"Scope-", "Stop", "1800000"}, Value{"Scope-", "VBW", "10000"},
-                        Value{"Scope-", "ShowMarker", "1"}, Value{"Scope-", "Gain", "40"},
-                        Value{"S-Meter-", "AvgTime", "1"}, Value{"Exclusions-", "Enable", "1"}})
+                        Value{"Scanner-", "DelayTime", "5"},   Value{"Scanner-", "OnLost", "1"},
+                        Value{"Scope-", "Height", "200"},      Value{"Scope-", "Start", "500000"},
+                        Value{"Scope-", "Stop", "1800000"},    Value{"Scope-", "VBW", "10000"},
+                        Value{"Scope-", "ShowMarker", "1"},    Value{"Scope-", "Gain", "40"},
+                        Value{"S-Meter-", "AvgTime", "1"},     Value{"Exclusions-", "Enable", "1"}})
     EXPECT_EQ(ini.ReadString(std::string(v.section) + SERIAL, v.key, "?"), v.text) << v.section << v.key;
 }
 
@@ -161,8 +163,7 @@ TEST_F(K7SettingsTest, RulesHoldAcrossASave) {
 }
 
 TEST_F(K7SettingsTest, WriteFailureRaises) {
-  EXPECT_THROW(WriteSettings(dir.file("no such folder\\ovk751.ini"), SERIAL, TK7Settings{}, false),
-               EIniFileException);
+  EXPECT_THROW(WriteSettings(dir.file("no such folder\\ovk751.ini"), SERIAL, TK7Settings{}, false), EIniFileException);
 }
 
 TEST(ResolutionTest, WholeKilohertzShowInKilohertz) {

@@ -13,7 +13,7 @@
 namespace filestest {
 
 class CurrentFolder {
-public:
+ public:
   explicit CurrentFolder(const std::string& path) {
     GetCurrentDirectoryA(MAX_PATH, saved_);
     SetCurrentDirectoryA(path.c_str());
@@ -22,7 +22,7 @@ public:
   CurrentFolder(const CurrentFolder&) = delete;
   CurrentFolder& operator=(const CurrentFolder&) = delete;
 
-private:
+ private:
   char saved_[MAX_PATH] = {};
 };
 

@@ -45,7 +45,7 @@ std::string OldRecord(const TMemoryRecord& r) {
 }
 
 class MemoryFileTest : public ::testing::Test {
-protected:
+ protected:
   ovktest::TempDir dir;
   std::string file = dir.file("K7memory.k7m");
   OwnedList<TMemoryRecord> loaded;

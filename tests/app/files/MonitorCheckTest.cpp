@@ -14,7 +14,7 @@ struct Monitor {
 // Monitors side by side; the nearest one to a window is the one it overlaps
 // most, else the one closest to its centre.
 class FakeMonitors : public TMonitorLayout {
-public:
+ public:
   explicit FakeMonitors(std::vector<Monitor> monitors) : monitors_(std::move(monitors)) {}
   bool OnMonitor(POINT p) const override {
     for (const Monitor& m : monitors_)
@@ -27,14 +27,14 @@ public:
     for (const Monitor& m : monitors_) {
       RECT overlap;
       const long long area = IntersectRect(&overlap, &m.bounds, &r)
-                            ? (long long)(overlap.right - overlap.left) * (overlap.bottom - overlap.top)
-                            : -Distance(m.bounds, r);
+                                 ? (long long)(overlap.right - overlap.left) * (overlap.bottom - overlap.top)
+                                 : -Distance(m.bounds, r);
       if (area > bestScore) bestScore = area, best = &m;
     }
     return best->work;
   }
 
-private:
+ private:
   static long long Distance(const RECT& a, const RECT& b) {
     const long long dx = (a.left + a.right - b.left - b.right) / 2, dy = (a.top + a.bottom - b.top - b.bottom) / 2;
     return dx * dx + dy * dy;
@@ -67,8 +67,8 @@ TEST(MonitorCheckTest, WindowsMoveIntoTheNearestWorkArea) {
   };
   for (const Case& c : cases) {
     const RECT got = CheckWindowOnMonitors(c.window, FakeMonitors(c.monitors));
-    EXPECT_TRUE(EqualRect(&got, &c.expected)) << c.what << ": " << got.left << "," << got.top << " "
-                                              << got.right << "," << got.bottom;
+    EXPECT_TRUE(EqualRect(&got, &c.expected))
+        << c.what << ": " << got.left << "," << got.top << " " << got.right << "," << got.bottom;
   }
 }
 

@@ -112,7 +112,7 @@ std::string FileOf(int count, int from = 0) {
 
 template <class File>
 class RecordFileTest : public ::testing::Test {
-protected:
+ protected:
   using Record = typename File::Record;
   ListFolders folders;
   OwnedList<Record> loaded;
@@ -228,17 +228,15 @@ TEST(AutoStepFileTest, DamagedRecordsInMixedFilesCostOnlyThemselves) {
   struct Case {
     const char* layout;  // N a 68-byte record, O an old 72-byte one, lower case damaged
   };
-  for (const Case c : {Case{"NNNN"}, Case{"NnNN"}, Case{"NnnN"}, Case{"OOOO"}, Case{"oOOO"}, Case{"OooO"},
-                       Case{"NOON"}, Case{"NoNO"}, Case{"OnNO"}, Case{"NNNo"}}) {
+  for (const Case c : {Case{"NNNN"}, Case{"NnNN"}, Case{"NnnN"}, Case{"OOOO"}, Case{"oOOO"}, Case{"OooO"}, Case{"NOON"},
+                       Case{"NoNO"}, Case{"OnNO"}, Case{"NNNo"}}) {
     ListFolders folders;
     std::string file, expected;
     for (int i = 0; c.layout[i]; ++i) {
       const char kind = c.layout[i];
       std::string record = kind == 'N' || kind == 'n' ? NewAutoStep(i) : OldAutoStep(i);
-      if (kind == 'n' || kind == 'o')
-        record[40] ^= 1;  // in the description
-      else
-        expected += NewAutoStep(i);
+      if (kind == 'n' || kind == 'o') record[40] ^= 1;  // in the description
+      else expected += NewAutoStep(i);
       file += record;
     }
     ASSERT_TRUE(WriteFileBytes(folders.names.AutoSteps(), file));

@@ -112,7 +112,7 @@ struct Service {
     formtest::Devices({kSerial});
     SimSetEeprom(0, &E);
     if (Registers) std::memcpy(SimRegs(0)->debug, Registers, 64);
-    boxes.Answer(IDOK);  // no calibration file in this folder
+    boxes.Answer(IDOK);               // no calibration file in this folder
     if (!Docked) boxes.Answer(IDOK);  // no demodulator plug-in
     r = formtest::CreateMainWindow();
     EXPECT_TRUE(r.EventSet && !r.Form->OpenFailed);
@@ -149,10 +149,10 @@ OVK_CHILD(registers) {
     const char* Name;
   };
   // Four columns of 16, 20 pixels more after every fourth row.
-  for (const Place& p : {Place{0, 10, 10, "VERSION"}, Place{3, 10, 70, "FEATURES2"}, Place{4, 10, 110, "STATUS"},
-                         Place{15, 10, 370, "HWCHG2"}, Place{16, 130, 10, "RSSI1_LO"},
-                         Place{26, 130, 250, "FMW_CONTROL"}, Place{35, 250, 70, ""}, Place{36, 250, 110, "RF2_PLL1"},
-                         Place{63, 370, 370, "IF2_DDS4"}}) {
+  for (const Place& p :
+       {Place{0, 10, 10, "VERSION"}, Place{3, 10, 70, "FEATURES2"}, Place{4, 10, 110, "STATUS"},
+        Place{15, 10, 370, "HWCHG2"}, Place{16, 130, 10, "RSSI1_LO"}, Place{26, 130, 250, "FMW_CONTROL"},
+        Place{35, 250, 70, ""}, Place{36, 250, 110, "RF2_PLL1"}, Place{63, 370, 370, "IF2_DDS4"}}) {
     SCOPED_TRACE(p.Index);
     EXPECT_EQ(d.PicLabels[p.Index]->Left(), p.Left);
     EXPECT_EQ(d.PicLabels[p.Index]->Top(), p.Top);
@@ -190,12 +190,14 @@ OVK_CHILD(eeprom_list) {
     e.rssiFlags = 2;
     e.spare[0] = 3;
     e.spare[1] = 4;
+    // clang-format off
     head = {"Radio description: " + std::string(64, 'D'), "Table layout version: 1", "NumBands: 3",
             "   Band #0: 9000", "   Band #1: 950000", "   Band #2: 1800000", "   Band #3: 7300000", "NumVCO: 1",
             "   VCO #0: 45009000", "   VCO #1: 75000000", "Min freq: 9000"};
     further = {"Ref1: 11", "Ref2: 22", "Default DAC values: 22 09 00 3F AB 2B 3F 00 ", "Model name: K7PCIv13",
                "Serial number: 66666666", "Ref clock #3: 3", "RSSI flags: 2", "Spare: 3 4", "Drop level: -850",
                "RSSI top: -5", "RSSI ref: 60000", "RX Gain: 700", "RSSI ref2: -2"};
+    // clang-format on
   } else {
     // Counts far beyond the tables: the lines stop at their ends.
     e.bandCount = 255;

@@ -67,8 +67,7 @@ OVK_CHILD(dock) {
   const auto all = boxes.Boxes();
   const AnsiString expected = arg == "469" ? kNotSuitable : kNotFound;
   if (!refused) {
-    if (!DockedIn(w, PluginWindow(demod)) || w.DemodulatorName != kDemod ||
-        w.DockedInstance != demod.Module())
+    if (!DockedIn(w, PluginWindow(demod)) || w.DemodulatorName != kDemod || w.DockedInstance != demod.Module())
       fail |= kNotDocked;
     if (all.size() != 1) fail |= kWrongBoxes;
   } else {
@@ -102,8 +101,7 @@ TEST_F(DemodulatorDock, AWindowOf470IsDockedAndNarrowerOrNoWindowIsRefused) {
     const char* Case;
     const char* Config;
   } cases[] = {
-      {"470", "type=0x481\nwidth=470\n"},
-      {"469", "type=0x481\nwidth=469\n"},
+      {"470", "type=0x481\nwidth=470\n"},     {"469", "type=0x481\nwidth=469\n"},
       {"failed", "type=0x481\nhandle=-1\n"},   // the plug-in's start failed
       {"nowindow", "type=0x481\nhandle=1\n"},  // an answer that is no window
       {"running", "type=0x4A1\nwidth=480\n"},  // started on loading, never docked
@@ -134,8 +132,7 @@ OVK_CHILD(switch_demod) {
   char name[] = "Narrow";
   demod.Send(QLX_CMD_START_PLUGIN, 0, sizeof name, name);
   if (boxes.Count() != 2 || boxes.Last().Text != kNotSuitable) fail |= kWrongBoxes;
-  if (narrow.Lines("closing").size() != 1 || demod.Lines("closing").size() != 1 ||
-      demod.Lines("start ").size() != 2)
+  if (narrow.Lines("closing").size() != 1 || demod.Lines("closing").size() != 1 || demod.Lines("start ").size() != 2)
     fail |= kWrongPlugin;
   if (!DockedIn(w, PluginWindow(demod)) || w.DemodulatorName != kDemod || !Checked(w.Demodulators1, kDemod))
     fail |= kNotDocked;

@@ -18,8 +18,8 @@ class FakeMaster {
     UINT Msg;
     WPARAM W;
     LPARAM L;
-    ULONG_PTR Type;      // WM_COPYDATA only
-    std::string Bytes;   // WM_COPYDATA only
+    ULONG_PTR Type;     // WM_COPYDATA only
+    std::string Bytes;  // WM_COPYDATA only
   };
 
   FakeMaster() {
@@ -30,8 +30,8 @@ class FakeMaster {
     wc.lpszClassName = kClass;
     RegisterClassA(&wc);
     // Top-level, so that the announcement to every top-level window reaches it.
-    wnd_ = CreateWindowExA(0, kClass, "Fake master", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr,
-                           wc.hInstance, this);
+    wnd_ =
+        CreateWindowExA(0, kClass, "Fake master", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, wc.hInstance, this);
   }
   ~FakeMaster() {
     if (IsWindow(wnd_)) DestroyWindow(wnd_);

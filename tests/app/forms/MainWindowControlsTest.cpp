@@ -16,20 +16,21 @@ TEST(MainWindowControls, EveryNamedControlIsThere) {
   auto window = formtest::NewMainWindow(nullptr);
   TK7formParts& form = *window;
   std::vector<std::string> names = {
-      "qdPanel1", "qdPanel2", "qdPanel4", "qdPanel5", "qdPanel6", "qdPanel7", "qdPanel9", "qdPanel10",
-      "qdPanel14", "qdPanel15", "qdPanel16", "qdPanel17", "qdPanel18", "qdPanel21", "qdKnob1",
-      "mySmallTuningPad1", "mySMeter", "myFreqGraph1", "qdDateTimePanel2", "qdAlignEdit1", "qdAlignEdit2",
-      "myLabel16", "myLabel18", "myLabel23", "myLabel24", "ConTimer", "ScrollTimer", "SquelchTimer", "MSMTimer",
-      "ApplicationEvents1"};
+      "qdPanel1",         "qdPanel2",     "qdPanel4",     "qdPanel5",          "qdPanel6",  "qdPanel7",
+      "qdPanel9",         "qdPanel10",    "qdPanel14",    "qdPanel15",         "qdPanel16", "qdPanel17",
+      "qdPanel18",        "qdPanel21",    "qdKnob1",      "mySmallTuningPad1", "mySMeter",  "myFreqGraph1",
+      "qdDateTimePanel2", "qdAlignEdit1", "qdAlignEdit2", "myLabel16",         "myLabel18", "myLabel23",
+      "myLabel24",        "ConTimer",     "ScrollTimer",  "SquelchTimer",      "MSMTimer",  "ApplicationEvents1"};
   for (int i = 1; i <= 8; ++i) {
     names.push_back("myFrequencyEdit" + std::to_string(i));
     names.push_back("myIntEdit" + std::to_string(i));
   }
   for (int i = 1; i <= 4; ++i) names.push_back("VFObutton" + std::to_string(i));
-  for (int i : {1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 20}) names.push_back("myUpDown" + std::to_string(i));
-  for (int i : {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23,
-                24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 39, 42, 43, 44, 45, 46, 47, 48, 49, 50,
-                51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 73, 74, 77, 78, 79})
+  for (int i : {1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 20})
+    names.push_back("myUpDown" + std::to_string(i));
+  for (int i : {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
+                25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 39, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52,
+                53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 73, 74, 77, 78, 79})
     names.push_back("qdSpeedButton" + std::to_string(i));
   for (const std::string& n : names) EXPECT_NE(form.FindComponent(n), nullptr) << n;
 }

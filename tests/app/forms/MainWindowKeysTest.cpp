@@ -8,10 +8,10 @@
 #include <string>
 
 #include "ChildProcess.h"
+#include "ExclusionsForm.h"
 #include "MemoryForm.h"
 #include "MemoryList.h"
 #include "RecallForm.h"
-#include "ExclusionsForm.h"
 #include "ScanSetForm.h"
 #include "StartedWindow.h"
 #include "TmyFrequencyEdit.h"
@@ -195,7 +195,6 @@ TMemoryRecord* Channel(int Number, int64_t F) {
   m->Frequency = F;
   return m;
 }
-
 
 OVK_CHILD(dialog_owners) {
   ShownWindow s;

@@ -12,6 +12,8 @@
 #include "ChildProcess.h"
 #include "FakePlugins.h"
 #include "FrequencyFormat.h"
+#include "K7Settings.h"
+#include "ListFileNames.h"
 #include "MemoryForm.h"
 #include "MemoryList.h"
 #include "RecallForm.h"
@@ -23,8 +25,6 @@
 #include "TqdAlignEdit.h"
 #include "TqdListBox.h"
 #include "TqdSpeedButton.h"
-#include "K7Settings.h"
-#include "ListFileNames.h"
 #include "vcl/Application.h"
 #include "vcl/Bitmap.h"
 #include "vcl/Canvas.h"
@@ -163,8 +163,8 @@ OVK_CHILD(store_dialog) {
     f.qdAlignEdit1->SetText("EDIT");
     s.boxes.Answer(IDNO);
     Click(f.qdSpeedButton19);
-    EXPECT_EQ(s.boxes.Last().Text, "Replace the existing memory entry ?\n\nFrequency=" + Freq2str(7200000) +
-                                       "\nMode=USB");
+    EXPECT_EQ(s.boxes.Last().Text,
+              "Replace the existing memory entry ?\n\nFrequency=" + Freq2str(7200000) + "\nMode=USB");
     EXPECT_EQ(s.boxes.Last().Caption, "Memory number exists");
     EXPECT_EQ(s.boxes.Last().Flags, UINT(MB_ICONQUESTION | MB_YESNO | MB_TOPMOST));
     EXPECT_EQ(f.ModalResult(), mrNone);

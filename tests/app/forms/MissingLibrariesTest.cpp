@@ -22,8 +22,6 @@ OVK_CHILD(missing_levelcal) {
   return fail;
 }
 
-TEST(MissingLibraries, TheStartEndsWithTheMessageAndTheEvent) {
-  EXPECT_EQ(ovktest::RunChild("missing_levelcal"), 0);
-}
+TEST(MissingLibraries, TheStartEndsWithTheMessageAndTheEvent) { EXPECT_EQ(ovktest::RunChild("missing_levelcal"), 0); }
 
 }  // namespace

@@ -6,8 +6,8 @@
 // before) beside the one sliding pass the keys use, measured in one run.
 #include <windows.h>
 
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -61,7 +61,8 @@ int main() {
   std::printf("plot: 4 lines of %lld samples, view of %d pixels at zoom %d\n", static_cast<long long>(kSteps + 1),
               graph.PlotWidth(), graph.Zoom());
   int before = 0, after = 0;
-  const double nextRef = Seconds([&] { return scope::NextPeak(level->Samples, level->Length, marker, perPoint); }, before);
+  const double nextRef =
+      Seconds([&] { return scope::NextPeak(level->Samples, level->Length, marker, perPoint); }, before);
   const double next = Seconds([&] { return scope::NextPeak(level->Samples, level->Length, marker, onePass()); }, after);
   std::printf("Find next peak:  %8.3f s asked at every point (reference), %8.3f s one pass; same peak: %s\n", nextRef,
               next, before == after ? "yes" : "NO");

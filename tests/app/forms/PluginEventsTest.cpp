@@ -176,8 +176,7 @@ OVK_CHILD(memory_file) {
 
   // No name is no file: refused, the list stays with its file.
   char empty[1] = {0};
-  for (int size : {0, 1})
-    EXPECT_EQ(tool.Send(QLX_CMD_MEMORY_SET_FILE, 0, size, empty), kNotHandled) << size;
+  for (int size : {0, 1}) EXPECT_EQ(tool.Send(QLX_CMD_MEMORY_SET_FILE, 0, size, empty), kNotHandled) << size;
   EXPECT_EQ(w.MemoryFileName, second);
   EXPECT_EQ(w.Memories.Count(), 1);
   return 0;
@@ -219,8 +218,8 @@ OVK_CHILD(capabilities) {
     bool Visible;
     const char* Caption;
     int Tag;
-  } buttons[8] = {{true, "LSB", 4}, {false, "", 0}, {true, "DSB", 13}, {false, "", 0},
-                  {true, "CW", 0},  {true, "AM", 1}, {true, "FM", 2}, {true, "USB", 5}};
+  } buttons[8] = {{true, "LSB", 4}, {false, "", 0},  {true, "DSB", 13}, {false, "", 0},
+                  {true, "CW", 0},  {true, "AM", 1}, {true, "FM", 2},   {true, "USB", 5}};
   for (int i = 0; i < 8; ++i) {
     EXPECT_EQ(w.ModeButtons[i]->Visible(), buttons[i].Visible) << i;
     if (!buttons[i].Visible) continue;
@@ -389,7 +388,8 @@ OVK_CHILD(calibration_file) {
   ovktest::TempDir dir;
   const std::string good = dir.file("good.cal");
   ovktest::WriteFileBytes(good, "[OV-K751]\n0 40000000 2.0\n");
-  const char* missing = "The calibration file is missing or corrupt.\nPlease select the right calibration file in the File menu.";
+  const char* missing =
+      "The calibration file is missing or corrupt.\nPlease select the right calibration file in the File menu.";
   vcltest::FileDialogResponder files;
   w.Calibrationfile1->SetEnabled(true);  // as "/cf" leaves it
   // Cancel and a file that cannot be read both end in the message; a good

@@ -76,8 +76,7 @@ class ProgramStart : public ::testing::Test {
     cmd += args;
     STARTUPINFOA si{};
     si.cb = sizeof si;
-    ASSERT_TRUE(CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_))
-        << cmd;
+    ASSERT_TRUE(CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_)) << cmd;
   }
   // Ready for the next start of a table.
   void Next() {

@@ -37,14 +37,14 @@ TEST(ReceiverChoice, SerialCountAndAnswerDecide) {
     int Chosen;
     bool Failed;
   } cases[] = {
-      {"", one, 1, 0, 0, 0, false},            // one receiver: no dialog
-      {"", two, 2, 1, 0, 1, false},            // the user's pick
-      {"", two, 2, -1, 0, -1, true},           // the user leaves
-      {"", nullptr, 0, 0, IDOK, -1, false},    // none: the demo receiver
-      {"", nullptr, 0, 0, IDCANCEL, -1, true}, // none, and the user declines
-      {"DeMo", two, 2, 0, 0, -1, false},       // the demo receiver in any case
-      {"22222222", two, 2, 0, 0, 1, false},    // the receiver with that serial
-      {"2222222", two, 2, 0, 0, -1, true},     // no such serial: none is opened
+      {"", one, 1, 0, 0, 0, false},             // one receiver: no dialog
+      {"", two, 2, 1, 0, 1, false},             // the user's pick
+      {"", two, 2, -1, 0, -1, true},            // the user leaves
+      {"", nullptr, 0, 0, IDOK, -1, false},     // none: the demo receiver
+      {"", nullptr, 0, 0, IDCANCEL, -1, true},  // none, and the user declines
+      {"DeMo", two, 2, 0, 0, -1, false},        // the demo receiver in any case
+      {"22222222", two, 2, 0, 0, 1, false},     // the receiver with that serial
+      {"2222222", two, 2, 0, 0, -1, true},      // no such serial: none is opened
       {"11111111", nullptr, 0, 0, 0, -1, true},
   };
   for (const auto& c : cases) {
@@ -80,7 +80,10 @@ TEST(ReceiverChoice, KeysAndDoubleClickEndTheDialog) {
     int Row;  // selected before the action; -1: none
     int Result;
   } cases[] = {
-      {kEnter, 1, 1}, {kEscape, 1, -1}, {kDoubleClick, 2, 2}, {kEnter, -1, -1},
+      {kEnter, 1, 1},
+      {kEscape, 1, -1},
+      {kDoubleClick, 2, 2},
+      {kEnter, -1, -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "action " << c.Act << ", row " << c.Row);

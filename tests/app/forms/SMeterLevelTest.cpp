@@ -62,11 +62,10 @@ TEST(SMeterLevel, CorrectionForTheAgcSpeedAboveTheDropLevel) {
     int16_t Drop;
     double Correction;
   } cases[] = {
-      {-80, 1, -850, 0.5},  // threshold -85 + 4 = -81
-      {-80, 3, -850, -2},   {-80, 2, -850, 0},  {-80, 0, -850, 0},
-      {-81, 1, -850, 0},    // at the threshold: none
-      {-100, 3, -850, 0},   {-80.5, 3, -855, -2},  // -85.5 truncates to -85
-      {5, 1, -5, 0.5},      {4, 1, -5, 0},         // -0.5 truncates to 0
+      {-80, 1, -850, 0.5},                                                              // threshold -85 + 4 = -81
+      {-80, 3, -850, -2},  {-80, 2, -850, 0},    {-80, 0, -850, 0}, {-81, 1, -850, 0},  // at the threshold: none
+      {-100, 3, -850, 0},  {-80.5, 3, -855, -2},                                        // -85.5 truncates to -85
+      {5, 1, -5, 0.5},     {4, 1, -5, 0},                                               // -0.5 truncates to 0
   };
   for (const auto& c : cases) {
     double correction = 99;
@@ -118,8 +117,13 @@ TEST(SMeterLevel, HistoryKeepsAThousandNewestFirst) {
 }
 
 TEST(SMeterLevel, SpectrumValuesThatAreNoPowerBecomeTheFloor) {
-  const float in[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                      -std::numeric_limits<float>::infinity(), -1.0f, 0.0f, 1e-12f, 0.5f};
+  const float in[] = {std::numeric_limits<float>::quiet_NaN(),
+                      std::numeric_limits<float>::infinity(),
+                      -std::numeric_limits<float>::infinity(),
+                      -1.0f,
+                      0.0f,
+                      1e-12f,
+                      0.5f};
   const std::vector<float> out = CleanSpectrum(in, std::size(in));
   ASSERT_EQ(out.size(), std::size(in));
   for (size_t i = 0; i + 1 < out.size(); ++i) EXPECT_EQ(out[i], kSpectrumFloor) << i;

@@ -30,9 +30,7 @@ constexpr int kSeconds = 5;
 constexpr int kChannels = 200;
 constexpr int kDelayMs = 1000;
 
-double SecondsSince(Clock::time_point Start) {
-  return std::chrono::duration<double>(Clock::now() - Start).count();
-}
+double SecondsSince(Clock::time_point Start) { return std::chrono::duration<double>(Clock::now() - Start).count(); }
 
 void Press(TqdSpeedButton* B) {
   B->SetDown(true);
@@ -41,10 +39,10 @@ void Press(TqdSpeedButton* B) {
 
 struct Figures {
   int Blocks = 0;
-  int Steps = 0;      // new frequencies under test
-  int Listens = 0;    // found channels listened to until the scan went on
+  int Steps = 0;        // new frequencies under test
+  int Listens = 0;      // found channels listened to until the scan went on
   double Listened = 0;  // seconds spent on them
-  int Squelch = 0;    // the receiver's squelch while scanning
+  int Squelch = 0;      // the receiver's squelch while scanning
 };
 
 // Runs a scan to the right for kSeconds and counts what the heartbeat did.
@@ -62,8 +60,7 @@ Figures Measure(TK7formParts& W) {
     // A range scan may test several frequencies in one block.
     if (W.qdSpeedButton21->Down() && W.Scanner.RangeCurrent() && W.Scanner.RangePosition() > position)
       f.Steps += static_cast<int>((W.Scanner.RangePosition() - position) / W.Scanner.RangeCurrent()->Step);
-    else if (W.Scanner.ScanFrequency() != before)
-      ++f.Steps;
+    else if (W.Scanner.ScanFrequency() != before) ++f.Steps;
     if (state == ScanState::Scanning && W.Scanner.State() == ScanState::Listening) found = SecondsSince(start);
     if (state == ScanState::Listening && W.Scanner.State() == ScanState::Scanning && found >= 0) {
       f.Listened += SecondsSince(start) - found;
@@ -83,8 +80,7 @@ void Report(const char* What, const Figures& F) {
   std::printf("%-30s squelch %4d dBm %6.1f blocks/s %7.1f channels/s", What, F.Squelch, F.Blocks / double(kSeconds),
               F.Steps / double(kSeconds));
   if (F.Listens > 0)
-    std::printf("   %2d found, %5.0f ms on each (asked: %d ms)", F.Listens, F.Listened * 1000.0 / F.Listens,
-                kDelayMs);
+    std::printf("   %2d found, %5.0f ms on each (asked: %d ms)", F.Listens, F.Listened * 1000.0 / F.Listens, kDelayMs);
   std::printf("\n");
 }
 

@@ -60,7 +60,9 @@ TEST(ScannerRules, DetectSignalByModeShiftOffsetAndEdge) {
     if (c.CarrierBin >= 0) v[c.CarrierBin] = 1e-1f;
     const TChannel channel{c.Mode, c.Bandwidth, c.IFShift, c.Direction, 70, -100};
     double level = 0;
-    EXPECT_EQ(DetectSignal(v.data(), kCount, kBw, c.Offset, channel, [](double x) { return x; }, level), c.Result)
+    EXPECT_EQ(DetectSignal(
+                  v.data(), kCount, kBw, c.Offset, channel, [](double x) { return x; }, level),
+              c.Result)
         << c.What;
     if (c.Result == kSignal) {
       EXPECT_NEAR(level, -80, 1e-3) << c.What;
@@ -121,9 +123,8 @@ struct Walker {
   std::vector<int64_t> Run(int Dir, int Max) {
     std::vector<int64_t> out;
     while (static_cast<int>(out.size()) < Max) {
-      const int64_t f =
-          NextRangeFrequency(Walk, &Ranges.list, Dir, UseExclusions ? &Exclusions.list : nullptr, Fmin, Fmax,
-                             [this](const TRangeRecord& R) { Entered += R.Description; });
+      const int64_t f = NextRangeFrequency(Walk, &Ranges.list, Dir, UseExclusions ? &Exclusions.list : nullptr, Fmin,
+                                           Fmax, [this](const TRangeRecord& R) { Entered += R.Description; });
       if (f == 0) break;
       out.push_back(f);
     }

@@ -33,8 +33,8 @@ constexpr int kAM = 1;
 constexpr ScanState kOff = ScanState::Off, kPaused = ScanState::Paused, kListening = ScanState::Listening,
                     kScanning = ScanState::Scanning;
 
-TRangeRecord* NewRange(int64_t Lower, int64_t Upper, int64_t Step, int Mode = kUSB,
-                       int Squelch = RANGE_SQUELCH_NONE, uint32_t Flags = 0) {
+TRangeRecord* NewRange(int64_t Lower, int64_t Upper, int64_t Step, int Mode = kUSB, int Squelch = RANGE_SQUELCH_NONE,
+                       uint32_t Flags = 0) {
   auto* r = new TRangeRecord;
   InitRangeRecord(*r);
   *r = {Lower, Upper, Step, Mode, Squelch, Flags, {}, 0};

@@ -45,8 +45,8 @@ TEST(ScopeRules, StartZoomTakesTheLowerBoundFirst) {
 
 TEST(ScopeRules, UsableBlocksHoldTwoBinsPerHop) {
   EXPECT_TRUE(scope::HopUsable(10500, 700));
-  EXPECT_TRUE(scope::HopUsable(15000, 3));    // 2.1 bins
-  EXPECT_FALSE(scope::HopUsable(15000, 2));   // 1.4 bins
+  EXPECT_TRUE(scope::HopUsable(15000, 3));   // 2.1 bins
+  EXPECT_FALSE(scope::HopUsable(15000, 2));  // 1.4 bins
   EXPECT_FALSE(scope::HopUsable(10499, 1000));
   EXPECT_FALSE(scope::HopUsable(10500, 1));
 }
@@ -153,9 +153,7 @@ TEST(ScopeRules, Peaks) {
   EXPECT_EQ(scope::MaximumPeak(L.data(), 0), -1);
   // Next peaks from the highest down: 7, 1, 9, then the flat top 3..5
   // (entered at its left end, left at its right end).
-  const struct {
-    int From, Next;
-  } next[] = {{7, 1}, {1, 9}, {9, 3}, {3, 5}, {5, -1}, {11, -1}};
+  const struct { int From, Next; } next[] = {{7, 1}, {1, 9}, {9, 3}, {3, 5}, {5, -1}, {11, -1}};
   for (const auto& c : next) EXPECT_EQ(scope::NextPeak(L.data(), n, c.From, local), c.Next) << c.From;
   // An equal level right of the marker: the run of that level is passed.
   const std::vector<float> flat{-90, -60, -60, -60, -90, -60, -90};
@@ -165,7 +163,8 @@ TEST(ScopeRules, Peaks) {
   // Walks: the middle of a flat top; nothing at the list's end.
   const struct {
     int From, Dir, Peak;
-  } walks[] = {{0, 1, 1}, {1, 1, 4}, {4, 1, 7}, {7, 1, 9}, {9, 1, -1}, {9, -1, 7}, {7, -1, 4}, {1, -1, -1}, {0, -1, -1}};
+  } walks[] = {{0, 1, 1},  {1, 1, 4},  {4, 1, 7},   {7, 1, 9},  {9, 1, -1},
+               {9, -1, 7}, {7, -1, 4}, {1, -1, -1}, {0, -1, -1}};
   for (const auto& c : walks)
     EXPECT_EQ(scope::PeakWalk(L.data(), n, c.From, c.Dir, local), c.Peak) << c.From << " " << c.Dir;
   // A top that the plot does not see as its local maximum is walked past.

@@ -17,8 +17,8 @@
 #include "TmyFreqGraph.h"
 #include "TmyFrequencyEdit.h"
 #include "TmyIntEdit.h"
-#include "TqdAlignEdit.h"
 #include "TmyUpDown.h"
+#include "TqdAlignEdit.h"
 #include "TqdPanel.h"
 #include "k7eeprom.h"
 #include "k7ioctl.h"
@@ -31,9 +31,9 @@ using formtest::Press;
 
 enum { kMax, kMin, kDiff, kLevel };
 // A carrier over a floor, well inside the plot's level axis.
-constexpr float kFloor = 1e-10f;   // -100 dB
-constexpr float kStrong = 1e-4f;   // -40 dB
-constexpr float kWeak = 1e-6f;     // -60 dB
+constexpr float kFloor = 1e-10f;  // -100 dB
+constexpr float kStrong = 1e-4f;  // -40 dB
+constexpr float kWeak = 1e-6f;    // -60 dB
 constexpr int kCarrierBin = 400;
 constexpr int kAM = 1;
 
@@ -100,8 +100,8 @@ OVK_CHILD(start_refusals) {
   } refusals[] = {
       {1000000, 1000000, "Incorrect range !", "K7 Spectrum Scope"},
       {1000000, 1000010, "Incorrect range !", "K7 Spectrum Scope"},
-      {9000, 9000 + 15 * 500000000LL,
-       "Sweeping so many frequencies is not recommended !\nTry smaller step size.", "K7 Spectrum Scope"},
+      {9000, 9000 + 15 * 500000000LL, "Sweeping so many frequencies is not recommended !\nTry smaller step size.",
+       "K7 Spectrum Scope"},
   };
   for (const auto& r : refusals) {
     win.RawRange(r.Start, r.End);
@@ -135,8 +135,8 @@ OVK_CHILD(start_refusals) {
     const char* Name;
     TColor Color;
     int Alt;
-  } traces[] = {{"Max", clRed, 0}, {"Min", TColor(RGB(255, 128, 0)), 0}, {"Max - Min", clFuchsia, 1},
-                {"Level", clYellow, 0}};
+  } traces[] = {
+      {"Max", clRed, 0}, {"Min", TColor(RGB(255, 128, 0)), 0}, {"Max - Min", clFuchsia, 1}, {"Level", clYellow, 0}};
   for (int i = 0; i < 4; ++i) {
     const TmyGraphLine* l = w.myFreqGraph1->GetLine(i);
     EXPECT_STREQ(l->Name, traces[i].Name);
@@ -246,8 +246,8 @@ OVK_CHILD(carriers_in_place) {
       }
     }
     for (int a : at) {
-      const float peak = std::max({win.At(kLevel, std::max(a - 1, 0)), win.At(kLevel, a),
-                                   win.At(kLevel, std::min(a + 1, points - 1))});
+      const float peak = std::max(
+          {win.At(kLevel, std::max(a - 1, 0)), win.At(kLevel, a), win.At(kLevel, std::min(a + 1, points - 1))});
       EXPECT_GT(peak, -45) << "no carrier at " << c.Start + 15 * a;
     }
   }

@@ -171,8 +171,8 @@ OVK_CHILD(marker_and_peaks) {
     TqdSpeedButton* Button;
     bool Repeat;
     int Point;
-  } moves[] = {{w.qdSpeedButton54, false, 1}, {w.qdSpeedButton55, true, 4}, {w.qdSpeedButton55, true, 7},
-               {w.qdSpeedButton57, true, 4},  {w.qdSpeedButton57, true, 1}, {w.qdSpeedButton57, true, 1},
+  } moves[] = {{w.qdSpeedButton54, false, 1}, {w.qdSpeedButton55, true, 4},  {w.qdSpeedButton55, true, 7},
+               {w.qdSpeedButton57, true, 4},  {w.qdSpeedButton57, true, 1},  {w.qdSpeedButton57, true, 1},
                {w.qdSpeedButton54, false, 9}, {w.qdSpeedButton54, false, 3}, {w.qdSpeedButton54, false, 5},
                {w.qdSpeedButton54, false, 5}};
   int at = 7;
@@ -407,9 +407,7 @@ OVK_CHILD(drags) {
   const int edge = r.bottom - 2;
   POINT c{0, 0};
   ClientToScreen(w.Handle(), &c);
-  const struct {
-    int Travel, Height;
-  } moves[] = {{30, start + 30}, {-1000, std::max(650, w.Constraints().MinHeight)}};
+  const struct { int Travel, Height; } moves[] = {{30, start + 30}, {-1000, std::max(650, w.Constraints().MinHeight)}};
   for (const auto& m : moves) {
     Post(w.Handle(), WM_MOUSEMOVE, MK_LBUTTON, 100, edge + m.Travel - c.y);
     EXPECT_EQ(w.Height(), m.Height) << m.Travel;

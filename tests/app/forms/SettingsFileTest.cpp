@@ -112,8 +112,8 @@ OVK_CHILD(round_trip) {
     EXPECT_EQ(w.qdAlignEdit2->Tag(), 9);
     EXPECT_EQ(w.qdAlignEdit2->Text(), "8 kHz");
     EXPECT_TRUE(w.qdSpeedButton33->Down());
-    for (TqdSpeedButton* b : {w.qdSpeedButton34, w.qdSpeedButton35, w.qdSpeedButton36, w.qdSpeedButton47, w.qdSpeedButton48,
-                              w.qdSpeedButton49, w.qdSpeedButton50})
+    for (TqdSpeedButton* b : {w.qdSpeedButton34, w.qdSpeedButton35, w.qdSpeedButton36, w.qdSpeedButton47,
+                              w.qdSpeedButton48, w.qdSpeedButton49, w.qdSpeedButton50})
       EXPECT_FALSE(b->Down()) << b->Name();
     EXPECT_EQ(w.myIntEdit4->Value(), g.Period);
     EXPECT_EQ(w.myIntEdit8->Value(), g.SweepGain);
@@ -300,9 +300,7 @@ class SettingsFile : public ::testing::Test {
   void TearDown() override { ForgetReceiver(kSerial); }
 };
 
-TEST_F(SettingsFile, EveryKeyGoesIntoTheWindowAndComesBackAtTheClose) {
-  EXPECT_EQ(ovktest::RunChild("round_trip"), 0);
-}
+TEST_F(SettingsFile, EveryKeyGoesIntoTheWindowAndComesBackAtTheClose) { EXPECT_EQ(ovktest::RunChild("round_trip"), 0); }
 
 TEST_F(SettingsFile, AnUnreadableCalibrationFileKeepsItsName) {
   for (const char* name : {"CON", "C:\\windows", "missing.cal"})

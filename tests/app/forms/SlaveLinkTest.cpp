@@ -354,10 +354,13 @@ OVK_CHILD(state_blocks) {
       {"IF gain 500", [](TMSMStateBlock& Given) { Given.IfGainDB = 500; }, [&] { return k.IfGainDB(); }, 120},
       {"IF gain -9", [](TMSMStateBlock& Given) { Given.IfGainDB = -9; }, [&] { return k.IfGainDB(); }, 0},
       {"attenuator 5", [](TMSMStateBlock& Given) { Given.Atten = 5; }, [&] { return int(k.GetAtten() != 0); }, 1},
-      {"IF shift INT_MAX", [](TMSMStateBlock& Given) { Given.IFShift = INT32_MAX; }, [&] { return k.GetIFshift(); }, 3000},
+      {"IF shift INT_MAX", [](TMSMStateBlock& Given) { Given.IFShift = INT32_MAX; }, [&] { return k.GetIFshift(); },
+       3000},
       {"IF shift -99999", [](TMSMStateBlock& Given) { Given.IFShift = -99999; }, [&] { return k.GetIFshift(); }, -3000},
-      {"bandwidth 99999", [](TMSMStateBlock& Given) { Given.Bandwidth = 99999; }, [&] { return k.GetBandwidth(); }, 15000},
-      {"bandwidth -1000", [](TMSMStateBlock& Given) { Given.Bandwidth = -1000; }, [&] { return k.GetBandwidth(); }, 6000},
+      {"bandwidth 99999", [](TMSMStateBlock& Given) { Given.Bandwidth = 99999; }, [&] { return k.GetBandwidth(); },
+       15000},
+      {"bandwidth -1000", [](TMSMStateBlock& Given) { Given.Bandwidth = -1000; }, [&] { return k.GetBandwidth(); },
+       6000},
       {"bandwidth 0", [](TMSMStateBlock& Given) { Given.Bandwidth = 0; }, [&] { return k.GetBandwidth(); }, 6000},
       {"SAGC 99", [](TMSMStateBlock& Given) { Given.SAGC = 99; }, [&] { return k.GetSAGC(); }, 3},
       {"SAGC -7", [](TMSMStateBlock& Given) { Given.SAGC = -7; }, [&] { return k.GetSAGC(); }, 0},
@@ -688,9 +691,7 @@ TEST_F(SlaveLink, StateBlocksAndTheQuery) { EXPECT_EQ(Run("state_blocks"), 0); }
 TEST_F(SlaveLink, RecordingCommandsAndReports) { EXPECT_EQ(Run("recording"), 0); }
 TEST_F(SlaveLink, RemoteTuning) { EXPECT_EQ(Run("remote_tuning"), 0); }
 TEST_F(SlaveLink, AMastersBlockIsClampedUpToTheSettings) { EXPECT_EQ(Run("block_then_close"), 0); }
-TEST_F(SlaveLink, AnOrdinaryInstanceIgnoresTheLink) {
-  EXPECT_EQ(ovktest::RunChild("ordinary_instance"), 0);
-}
+TEST_F(SlaveLink, AnOrdinaryInstanceIgnoresTheLink) { EXPECT_EQ(ovktest::RunChild("ordinary_instance"), 0); }
 TEST_F(SlaveLink, NoLinkOrAnswerToWhatIsNoWindow) { EXPECT_EQ(Run("broadcast_handles"), 0); }
 TEST_F(SlaveLink, AFloodOfAlternatingTunings) { EXPECT_EQ(Run("tuning_flood"), 0); }
 TEST_F(SlaveLink, MasterCheck) {

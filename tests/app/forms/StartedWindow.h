@@ -19,8 +19,7 @@ struct Started {
     EXPECT_TRUE(r.EventSet && !r.Form->OpenFailed);
     if (!WithDemodulator) boxes.Answer(IDOK);  // no demodulator plug-in
     MSG m;
-    while (PeekMessageA(&m, w().Handle(), WM_START_DEMODULATOR, WM_START_DEMODULATOR, PM_REMOVE))
-      DispatchMessageA(&m);
+    while (PeekMessageA(&m, w().Handle(), WM_START_DEMODULATOR, WM_START_DEMODULATOR, PM_REMOVE)) DispatchMessageA(&m);
   }
   ~Started() { RunUntilClosed(r.Form, true); }
   TK7formParts& w() { return *r.Form; }

@@ -21,8 +21,8 @@ TEST(StartupArgs, SerialAndIndex) {
     bool taken;
     int index;
   } cases[] = {
-      {"/index=3", true, 3}, {"/INDEX=-1", true, -1}, {"/index=-5", true, -5},
-      {"/index=abc", true, -2}, {"/index=", true, -2}, {"/indexx", false, 7},
+      {"/index=3", true, 3},    {"/INDEX=-1", true, -1}, {"/index=-5", true, -5},
+      {"/index=abc", true, -2}, {"/index=", true, -2},   {"/indexx", false, 7},
   };
   for (const Case& c : cases) {
     int index = 7;

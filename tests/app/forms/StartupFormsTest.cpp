@@ -4,21 +4,21 @@
 
 #include <string>
 
-#include "ChildProcess.h"
 #include "BandList.h"
+#include "ChildProcess.h"
 #include "Dialogs.h"
 #include "ExeDir.h"
-#include "K7Settings.h"
 #include "FakePlugins.h"
+#include "K7Settings.h"
 #include "MemoryList.h"
 #include "SimReceivers.h"
 #include "StartupChild.h"
 #include "TempDir.h"
 #include "TmyFreqGraph.h"
-#include "TqdListBox.h"
-#include "TmySMeter.h"
 #include "TmyFrequencyEdit.h"
 #include "TmyIntEdit.h"
+#include "TmySMeter.h"
+#include "TqdListBox.h"
 #include "TqdSpeedButton.h"
 #include "k7device.h"
 #include "k7sim.h"
@@ -137,8 +137,8 @@ OVK_CHILD(lists_read) {
   if (w.OpenFailed) fail |= kWrongOpen;
   const auto* air = w.Bands.Count() == 2 ? static_cast<TBandRecord*>(w.Bands[1]) : nullptr;
   if (!air || air->Lower != 108000000 || air->Upper != 137000000 || air->Name != "Air") fail |= kWrongText;
-  if (w.MemoryFileName != AnsiString(arg) + "\\lists.k7m" || w.Memories.Count() != 2 ||
-      FindMemory(w.Memories, 7) < 0 || !w.HotkeyInUse[3])
+  if (w.MemoryFileName != AnsiString(arg) + "\\lists.k7m" || w.Memories.Count() != 2 || FindMemory(w.Memories, 7) < 0 ||
+      !w.HotkeyInUse[3])
     fail |= kWrongDialog;
   boxes.Answer(IDOK);  // no demodulator plug-in
   RunUntilClosed(r.Form, true);
@@ -147,8 +147,8 @@ OVK_CHILD(lists_read) {
 
 TEST(StartupForms, TheListsAreReadAtStart) {
   ovktest::TempDir dir;
-  ASSERT_TRUE(ovktest::WriteFileBytes(dir.file("bands.csv"),
-                                      "Lower,Upper,Name\r\n0.5,1.7,\"Medium wave\"\r\n108,137,Air\r\n"));
+  ASSERT_TRUE(
+      ovktest::WriteFileBytes(dir.file("bands.csv"), "Lower,Upper,Name\r\n0.5,1.7,\"Medium wave\"\r\n108,137,Air\r\n"));
   TList memories;
   for (int n : {7, 12}) {
     auto* m = new TMemoryRecord;
@@ -160,7 +160,8 @@ TEST(StartupForms, TheListsAreReadAtStart) {
   }
   ASSERT_TRUE(SaveMemories(dir.file("lists.k7m"), memories));
   FreeMemories(memories);
-  ASSERT_TRUE(WritePrivateProfileStringA("Application-33333333", "MemoryFile", dir.file("lists.k7m").c_str(), "ovk751.ini"));
+  ASSERT_TRUE(
+      WritePrivateProfileStringA("Application-33333333", "MemoryFile", dir.file("lists.k7m").c_str(), "ovk751.ini"));
   EXPECT_EQ(ovktest::RunChild("lists_read", dir.path()), 0);
   ForgetReceiver("33333333");
 }
@@ -202,8 +203,8 @@ TEST(StartupForms, TheCloseSavesTheSettingsAndLists) {
   ASSERT_TRUE(WritePrivateProfileStringA(app.c_str(), "MemoryFile", memories.c_str(), "ovk751.ini"));
   // The receiver's own keys go to the receiver at start and come back from
   // it at the close.
-  for (const auto& [key, value] : {std::pair{"AGC", "1"}, {"Atten", "1"}, {"Squelch", "-100"}, {"Power", "0"},
-                                   {"IFGain", "45"}})
+  for (const auto& [key, value] :
+       {std::pair{"AGC", "1"}, {"Atten", "1"}, {"Squelch", "-100"}, {"Power", "0"}, {"IFGain", "45"}})
     ASSERT_TRUE(WritePrivateProfileStringA("Receiver-55555555", key, value, "ovk751.ini"));
   ASSERT_TRUE(WritePrivateProfileStringA("Scope-55555555", "Height", "300", "ovk751.ini"));
   ASSERT_TRUE(WritePrivateProfileStringA(app.c_str(), "VFO3", "14200000", "ovk751.ini"));
@@ -258,7 +259,7 @@ OVK_CHILD(plugins_loaded) {
 TEST(StartupForms, PluginsAreLoadedAtStartAndFreedAtClose) {
   hosttest::PluginFolder folder;
   const std::string build = "..\\receiver\\fakeplug";
-  folder.Add("fake.qlx", "name=Fake\ntype=0x120\n", build);  // trunking, started at once
+  folder.Add("fake.qlx", "name=Fake\ntype=0x120\n", build);     // trunking, started at once
   folder.Add("hidden.qlx", "name=Hidden\ntype=0x40\n", build);  // no menu item
   hosttest::PluginPathVariable path(folder.path());
   EXPECT_EQ(ovktest::RunChild("plugins_loaded", folder.path()), 0);
@@ -287,7 +288,8 @@ OVK_CHILD(unplugged) {
   bool waiting = false;
   vcltest::ModalResponder wait("TDiscForm", [&](TCustomForm& f) {
     auto& d = static_cast<TDiscForm&>(f);
-    waiting = stops == "sweep scan " && w.Sweep.State() == SweepState::Off && w.Scanner.State() == ScanState::Off && d.Caption() == "Radio disconnected" && d.Label1->Caption() == "K7 radio no longer connected" &&
+    waiting = stops == "sweep scan " && w.Sweep.State() == SweepState::Off && w.Scanner.State() == ScanState::Off &&
+              d.Caption() == "Radio disconnected" && d.Label1->Caption() == "K7 radio no longer connected" &&
               d.Label2->Caption() == "Waiting for reconnect" && d.qdSpeedButton1->Caption() == "Close application" &&
               d.Timer1->Enabled() && d.Timer1->Interval() == 100 && !w.mySMeter->Enabled();
     // Meanwhile the field shows something else; the receiver comes back to

@@ -33,12 +33,14 @@ TEST(TuningRules, KnobStepByModeAndModifier) {
     TShiftState State;
     int Step;
   } cases[] = {
+      // clang-format off
       {5, 0, 10},          {5, ssAlt, 1},      {5, ssCtrl, 1000},  {5, ssShift, 100},
       {1, 0, 500},         {1, ssAlt, 50},     {1, ssCtrl, 50000}, {1, ssShift, 5000},
       {12, 0, 500},        {2, 0, 500},        {8, 0, 500},        {10, 0, 500},
       {11, 0, 500},        {0, 0, 10},         {4, 0, 10},         {13, 0, 10},
       // Shift wins over Ctrl, Ctrl over Alt.
       {5, ssShift | ssCtrl | ssAlt, 100}, {5, ssCtrl | ssAlt, 1000}, {1, ssCtrl | ssAlt, 50000},
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.Mode << " state " << c.State);
@@ -51,13 +53,11 @@ TEST(TuningRules, StepSizeWalksTheTable) {
   struct Case {
     int Step, Count, Expected;
   } cases[] = {
-      {1500, 1, 2500},     {1500, -1, 1000},    {100000, 1, 100000}, {1, -1, 1},
-      {500000, 1, 500000}, {500000, -1, 100000}, {1000, 1, 2500},    {1000, -1, 500},
-      {1000, 3, 5000},     {1000, 50, 100000},  {1000, -50, 1},      {3, 1, 5},
-      {3, -1, 1},          {99999, 1, 100000},  {50000, 2, 100000},
+      {1500, 1, 2500},      {1500, -1, 1000}, {100000, 1, 100000}, {1, -1, 1},         {500000, 1, 500000},
+      {500000, -1, 100000}, {1000, 1, 2500},  {1000, -1, 500},     {1000, 3, 5000},    {1000, 50, 100000},
+      {1000, -50, 1},       {3, 1, 5},        {3, -1, 1},          {99999, 1, 100000}, {50000, 2, 100000},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(StepSizeMove(c.Step, c.Count), c.Expected) << c.Step << " by " << c.Count;
+  for (const Case& c : cases) EXPECT_EQ(StepSizeMove(c.Step, c.Count), c.Expected) << c.Step << " by " << c.Count;
 }
 
 TEST(TuningRules, StepsLeaveTheExclusions) {
@@ -71,7 +71,7 @@ TEST(TuningRules, StepsLeaveTheExclusions) {
     bool Up;
     int64_t Expected;
   } cases[] = {
-      {100050000, true, 100200000}, {100000000, true, 100200000}, {100200000, true, 100200000},
+      {100050000, true, 100200000},  {100000000, true, 100200000},  {100200000, true, 100200000},
       {100050000, false, 100000000}, {100100000, false, 100000000}, {100000000, false, 100000000},
       {99200000, false, 99000000},   {99200000, true, 99500000},    {98000000, true, 98000000},
   };
@@ -179,12 +179,13 @@ TEST(TuningRules, MemoryStepsWrapAndSkipDuringAMemoryScan) {
     int Index;
     bool Stop;
   } cases[] = {
-      {2, 1, false, none, 3, false},  {4, 1, false, none, 0, false}, {0, -1, false, none, 4, false},
-      {-1, 1, false, none, 0, false}, {-1, -1, false, all, 4, false},  // from no memory: first / last
+      {2, 1, false, none, 3, false},  {4, 1, false, none, 0, false},
+      {0, -1, false, none, 4, false}, {-1, 1, false, none, 0, false},
+      {-1, -1, false, all, 4, false},  // from no memory: first / last
       {0, 1, true, third, 2, false},  {4, -1, true, third, 2, false},
-      {2, 1, true, third, 2, true},    // round to the start: stop there
-      {1, -1, true, none, 1, true},   {-1, 1, true, none, -1, true}, {-1, -1, true, none, -1, true},
-      {-1, -1, true, third, 2, false},
+      {2, 1, true, third, 2, true},  // round to the start: stop there
+      {1, -1, true, none, 1, true},   {-1, 1, true, none, -1, true},
+      {-1, -1, true, none, -1, true}, {-1, -1, true, third, 2, false},
   };
   for (const Case& c : cases) {
     const TMemoryStep s = step(c.Start, c.Dir, c.Skipping, c.Usable);

@@ -113,7 +113,7 @@ OVK_CHILD(knob_and_steps) {
     TShiftState State;
     bool Up;
     int64_t Expected;
-  } detents[] = {{5, 0, true, 7000010},      {5, ssAlt, true, 7000011}, {5, ssLeft, false, 6999511},
+  } detents[] = {{5, 0, true, 7000010},       {5, ssAlt, true, 7000011}, {5, ssLeft, false, 6999511},
                  {5, ssRight, true, 7000011}, {1, 0, true, 7000511},     {1, ssCtrl, false, 6950511}};
   for (const auto& d : detents) {
     w.K7->SetReceiverMode(d.Mode);
@@ -275,7 +275,6 @@ TMemoryRecord* Channel(int Number, int64_t F, int Hotkey, const char* Callsign =
   strncpy(m->Callsign, Callsign, sizeof m->Callsign - 1);
   return m;
 }
-
 
 OVK_CHILD(memory_keys) {
   Started s;

@@ -52,8 +52,7 @@ class FakePlug {
     return Fn<int32_t(__stdcall*)(int32_t, uint32_t, int32_t, void*)>("fakeSend")(cmd, value, size, data);
   }
   int SendFromThread(int cmd, uint32_t value = 0, int size = 0, void* data = nullptr) const {
-    return Fn<int32_t(__stdcall*)(int32_t, uint32_t, int32_t, void*)>("fakeSendFromThread")(cmd, value, size,
-                                                                                               data);
+    return Fn<int32_t(__stdcall*)(int32_t, uint32_t, int32_t, void*)>("fakeSendFromThread")(cmd, value, size, data);
   }
   int Handle() const { return Fn<int32_t(__stdcall*)()>("fakeHandle")(); }
 

@@ -7,13 +7,13 @@
 #include <cstring>
 
 #include "ExeDir.h"
-#include "fakeapi/FakeApiControl.h"
 #include "QlxHostThread.h"
 #include "ReceiverTrace.h"
 #include "TempDir.h"
 #include "TmyK745.h"
 #include "TmyK755.h"
 #include "TmyK758.h"
+#include "fakeapi/FakeApiControl.h"
 #include "vcltest/SeamFakes.h"
 
 using rxtest::Trace;
@@ -193,8 +193,7 @@ TEST_F(K751, GettersAskTheLibraryAndFallBackToTheCache) {
   EXPECT_EQ(rx.GetAGC(), 2);
   EXPECT_EQ(rx.GetIFGain(), 77);
   EXPECT_TRUE(api.Logged("SetAtten 3 1"));
-  EXPECT_EQ(rx.NotifyReceiver(QLX_CMD_SET_ATTENUATOR, 0, 0, nullptr), QLX_NOT_HANDLED)
-      << "library still says on";
+  EXPECT_EQ(rx.NotifyReceiver(QLX_CMD_SET_ATTENUATOR, 0, 0, nullptr), QLX_NOT_HANDLED) << "library still says on";
   EXPECT_EQ(rx.IsBusy(), true);
   EXPECT_EQ(rx.GetRefClk(), 20000000u);
   EXPECT_EQ(rx.GetTuneError(), -12);
@@ -303,9 +302,9 @@ TEST_F(K751, WritingCalibrationChecksFirst) {
     bool ok;
   };
   const Case cases[] = {
-      {0, 0, 0, 0, 0, true},          {900, 800, 400, -800, 700, true}, {900, 800, 400, -800, 900, false},
-      {800, 900, 400, 0, 0, false},   {995, 800, 400, 0, 0, false},     {900, 800, 290, 0, 0, false},
-      {0, 0, 0, -960, 0, false},      {0, 0, 0, -700, 600, true},
+      {0, 0, 0, 0, 0, true},        {900, 800, 400, -800, 700, true}, {900, 800, 400, -800, 900, false},
+      {800, 900, 400, 0, 0, false}, {995, 800, 400, 0, 0, false},     {900, 800, 290, 0, 0, false},
+      {0, 0, 0, -960, 0, false},    {0, 0, 0, -700, 600, true},
   };
   for (const auto& c : cases) {
     OV_K7_CALIB rec;
@@ -422,11 +421,12 @@ TEST_F(K751, CapabilityBlockDescribesTheReceiver) {
               std::vector<int>({100, 0, 11025, 1, 0, 0}));
   }
   const std::pair<uint32_t, uint32_t> words[] = {
-      {caps->V156, 0x00010000}, {caps->V164, 1},  {caps->Features, 0x00016005}, {caps->V200, 1},
-      {caps->V204, 0},          {caps->SignalScale, 120}, {caps->RangeCount, 1}, {caps->V240, 1},
-      {caps->V244, 1},          {caps->V248, 1},  {caps->V260, 15},           {caps->V268, 0},
-      {caps->V272, 100},        {caps->V276, 31}, {caps->V280, 1},            {caps->V292, 0},
-      {caps->V388, 0x00380160},
+      {caps->V156, 0x00010000}, {caps->V164, 1},          {caps->Features, 0x00016005},
+      {caps->V200, 1},          {caps->V204, 0},          {caps->SignalScale, 120},
+      {caps->RangeCount, 1},    {caps->V240, 1},          {caps->V244, 1},
+      {caps->V248, 1},          {caps->V260, 15},         {caps->V268, 0},
+      {caps->V272, 100},        {caps->V276, 31},         {caps->V280, 1},
+      {caps->V292, 0},          {caps->V388, 0x00380160},
   };
   for (const auto& [got, want] : words) EXPECT_EQ(got, want);
   EXPECT_EQ(caps->Part172, nullptr);

@@ -167,8 +167,8 @@ TEST_F(PluginHost, ClosingPluginIsAnnouncedToAllThenForgotten) {
   EXPECT_EQ(b.Lines("notify 0 4000").size(), 0u) << "the close request goes to one plug-in";
   EXPECT_EQ(a.Lines("notify 0 4000").size(), 1u);
   EXPECT_EQ(a.Lines("notify 0 301").size(), 1u) << "the stopping plug-in hears its own stop";
-  EXPECT_EQ(b.Lines("notify 0 301"), std::vector<std::string>{"notify 0 301 517 5 'Alpha' tid=" +
-                                                                std::to_string(GetCurrentThreadId())});
+  EXPECT_EQ(b.Lines("notify 0 301"),
+            std::vector<std::string>{"notify 0 301 517 5 'Alpha' tid=" + std::to_string(GetCurrentThreadId())});
   EXPECT_EQ(stopped, std::vector<std::string>{"Alpha"});
   EXPECT_FALSE(host->IsRunning("Alpha"));
   EXPECT_EQ(TmyCustomQLXserver::qlxHostCallback(21, QLX_CMD_SET_VISIBLE, 0, 0, nullptr), QLX_NOT_HANDLED);
@@ -204,8 +204,8 @@ TEST_F(PluginHost, PublishedCapabilitiesReplaceTheHostBlock) {
   char expected[96];
   std::snprintf(expected, sizeof expected, "notify 0 4005 0 %d @%p", static_cast<int>(block.size()),
                 static_cast<void*>(block.data()));
-  EXPECT_EQ(b.Lines("notify 0 4005"), std::vector<std::string>{std::string(expected) + " tid=" +
-                                                                 std::to_string(GetCurrentThreadId())});
+  EXPECT_EQ(b.Lines("notify 0 4005"),
+            std::vector<std::string>{std::string(expected) + " tid=" + std::to_string(GetCurrentThreadId())});
   const int answer = a.Send(QLX_CMD_GET_SETTING, QLX_GET_CAPABILITIES);
   EXPECT_EQ(answer, static_cast<int>(reinterpret_cast<uintptr_t>(copy)));
 #ifndef _WIN64
@@ -342,8 +342,8 @@ TEST_F(PluginHost, MemoryCommandsGoToTheApplication) {
   EXPECT_EQ(a.Send(QLX_CMD_MEMORY_COUNT), 3);
   EXPECT_EQ(a.Send(QLX_CMD_MEMORY_RECALL, 4), QLX_NOT_HANDLED);
   EXPECT_EQ(a.Send(QLX_CMD_MEMORY_RECALL, 5), 0);
-  EXPECT_EQ(a.Lines("notify 0 200"), std::vector<std::string>{"notify 0 200 5 0 tid=" +
-                                                                std::to_string(GetCurrentThreadId())});
+  EXPECT_EQ(a.Lines("notify 0 200"),
+            std::vector<std::string>{"notify 0 200 5 0 tid=" + std::to_string(GetCurrentThreadId())});
   MEMORYENTRY entry{};
   entry.Size = QLX_MEMORY_ENTRY_SIZE;
   EXPECT_EQ(a.Send(QLX_CMD_MEMORY_WRITE, 5, sizeof entry, &entry), 0);
@@ -355,8 +355,8 @@ TEST_F(PluginHost, MemoryCommandsGoToTheApplication) {
 
   char name[] = "other.k7m";
   EXPECT_EQ(a.Send(QLX_CMD_MEMORY_SET_FILE, 0, 9, name), 0);
-  EXPECT_EQ(a.Lines("notify 0 202"), std::vector<std::string>{"notify 0 202 0 9 'other.k7m' tid=" +
-                                                                std::to_string(GetCurrentThreadId())});
+  EXPECT_EQ(a.Lines("notify 0 202"),
+            std::vector<std::string>{"notify 0 202 0 9 'other.k7m' tid=" + std::to_string(GetCurrentThreadId())});
   EXPECT_EQ(a.Send(QLX_CMD_MEMORY_SET_FILE, 0, 9, nullptr), QLX_NOT_HANDLED);
   EXPECT_EQ(a.Send(QLX_CMD_MEMORY_GET_FILE, 0, 64, nullptr), 12) << "the size it would need";
   EXPECT_EQ(fileSizes, (std::vector<int>{9, 0}));

@@ -23,8 +23,7 @@ struct SetterCase {
 
 TEST(ReceiverSetters, EachChangeRaisesItsEventAndNotificationInOrder) {
   const SetterCase cases[] = {
-      {"Frequency", [](TmyReceiver& r) { r.SetFreq(7000000); },
-       {"OnFrequencyChanged", "UpdateNow", "N 800 7000000 0"}},
+      {"Frequency", [](TmyReceiver& r) { r.SetFreq(7000000); }, {"OnFrequencyChanged", "UpdateNow", "N 800 7000000 0"}},
       {"Mode", [](TmyReceiver& r) { r.SetReceiverMode(5); }, {"OnModeChanged", "N 900 5 0"}},
       // The first real value after the start value -2 always notifies.
       {"Attenuator", [](TmyReceiver& r) { r.SetAtten(0); }, {"OnAttenChanged", "UpdateNow", "N c01 0 0"}},
@@ -38,12 +37,14 @@ TEST(ReceiverSetters, EachChangeRaisesItsEventAndNotificationInOrder) {
       {"PreAmp", [](TmyReceiver& r) { r.SetPreAmp(1); }, {"OnPreAmpChanged", "N c02 1 0"}},
       {"AFC", [](TmyReceiver& r) { r.SetAFC(true); }, {"OnAfcChanged", "N d04 1 0"}},
       {"IFshift notifies first", [](TmyReceiver& r) { r.SetIFshift(500); }, {"N d03 500 0", "OnIFShiftChanged"}},
-      {"Bandwidth notifies first", [](TmyReceiver& r) { r.SetBandwidth(6000); },
+      {"Bandwidth notifies first",
+       [](TmyReceiver& r) { r.SetBandwidth(6000); },
        {"N d00 6000 0", "OnBandwidthChanged"}},
       {"Squelch", [](TmyReceiver& r) { r.SetSquelch(-90); }, {"OnSquelchChanged", "N b01 1 20"}},
       {"SquelchNoise", [](TmyReceiver& r) { r.SetSquelchNoise(7); }, {"OnSquelchChanged", "N b01 2 20"}},
       {"SquelchDefeat", [](TmyReceiver& r) { r.SetSquelchDefeat(true); }, {"OnDefeatChanged", "N b01 1 0"}},
-      {"UseNoiseSquelch", [](TmyReceiver& r) { r.SetUseNoiseSquelch(true); },
+      {"UseNoiseSquelch",
+       [](TmyReceiver& r) { r.SetUseNoiseSquelch(true); },
        {"N b03 0 0", "OnAudioNoise", "N b01 2 20"}},
       {"Squelched", [](TmyReceiver& r) { r.SetSquelched(true); }, {"OnSquelchedChanged", "N b02 1 0"}},
   };

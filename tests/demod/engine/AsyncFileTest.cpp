@@ -1,7 +1,7 @@
 // The random-access file with and without its worker: write-behind,
 // read-ahead, positions, truncation and what the file holds afterwards.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
@@ -100,8 +100,8 @@ TEST_P(AsyncFileTest, PositionsStayWithinTheFile) {
     int origin;
     uint64_t want;
   };
-  const Row reads[] = {{-10, 0, 0}, {40, 0, 40}, {5, 1, 45}, {-50, 1, 0}, {0, 2, 100}, {-30, 2, 70},
-                       {500, 0, 100}, {INT64_MAX, 1, 100}, {INT64_MIN, 2, 0}, {20, 7, 20}};
+  const Row reads[] = {{-10, 0, 0},  {40, 0, 40},   {5, 1, 45},          {-50, 1, 0},       {0, 2, 100},
+                       {-30, 2, 70}, {500, 0, 100}, {INT64_MAX, 1, 100}, {INT64_MIN, 2, 0}, {20, 7, 20}};
   for (const Row& r : reads) {
     EXPECT_EQ(f.SetReadPosition(r.offset, r.origin), 1);
     EXPECT_EQ(f.ReadPosition, r.want) << r.offset << " from " << r.origin;
@@ -270,8 +270,8 @@ TEST_F(BufferedFileTest, AFailedQueuedWriteStopsFurtherWrites) {
   KQ_AsyncFile f(path.c_str(), 1, 64);
   {
     ExclusionScope lock(&f.FileLock);
-    HANDLE readOnly = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, 0, nullptr);
+    HANDLE readOnly =
+        CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(readOnly, INVALID_HANDLE_VALUE);
     CloseHandle(f.File);
     f.File = readOnly;

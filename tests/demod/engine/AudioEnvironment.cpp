@@ -1,7 +1,7 @@
 // Starts the toolkit for the audio tests and answers the streams' error
 // boxes, which would otherwise wait for a user.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <mutex>
 

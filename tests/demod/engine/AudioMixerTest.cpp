@@ -1,8 +1,8 @@
 // The sound-card mixer on Wine's own mixer devices, and through a stand-in
 // winmm table for what Wine's mixer lacks (a source selector, several
 // destinations and sources, change messages).
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <map>

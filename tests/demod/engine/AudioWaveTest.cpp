@@ -1,8 +1,8 @@
 // The sound-card stream on Wine's own wave devices, and through a stand-in
 // winmm table for what Wine cannot show (the virtual sound card, a worker
 // that outlives Stop).
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
@@ -64,12 +64,11 @@ TEST(AudioWave, SettersRoundIgnoreAndStoreWithoutStarting) {
       {"stereo rate", [](auto& w) { w.SetChannels(2); }, [](auto& w) { return w.format.header.nAvgBytesPerSec; },
        64000},
       {"8 bits", [](auto& w) { w.SetBits(8); }, [](auto& w) { return w.format.header.nAvgBytesPerSec; }, 16000},
-      {"rate", [](auto& w) { w.SetSampleRate(11025); }, [](auto& w) { return w.format.header.nAvgBytesPerSec; },
-       22050},
+      {"rate", [](auto& w) { w.SetSampleRate(11025); }, [](auto& w) { return w.format.header.nAvgBytesPerSec; }, 22050},
       {"device -5 -> 0", [](auto& w) { w.SetOutputDevice(1), w.SetOutputDevice(-5); },
        [](auto& w) { return static_cast<uint32_t>(w.outputDevice); }, 0},
-      {"input device", [](auto& w) { w.SetInputDevice(1); }, [](auto& w) { return static_cast<uint32_t>(w.inputDevice); },
-       1},
+      {"input device", [](auto& w) { w.SetInputDevice(1); },
+       [](auto& w) { return static_cast<uint32_t>(w.inputDevice); }, 1},
   };
   for (const Case& c : cases) {
     KQ_AudioWave wave(1, 16, 16000, kOutput);
@@ -322,7 +321,8 @@ TEST_F(AudioWaveSeam, VirtualCardIsListedWithoutItsSideSuffixAndFlaggedWhenChose
   KQ_AudioWave wave(1, 16, 16000, kOutput);
   EXPECT_EQ(Names(wave.outputNames),
             (std::vector<std::string>{"Windows default", "Speakers", "Orvantis Virtual Sound Card"}));
-  EXPECT_EQ(Names(wave.inputNames), (std::vector<std::string>{"Windows default", "Orvantis Virtual Sound Card", "Line"}));
+  EXPECT_EQ(Names(wave.inputNames),
+            (std::vector<std::string>{"Windows default", "Orvantis Virtual Sound Card", "Line"}));
   wave.SetOutputDevice(2);
   EXPECT_EQ(wave.outputIsVirtualCard, 1);
   wave.SetOutputDevice(1);
@@ -350,8 +350,8 @@ TEST_F(AudioWaveSeam, VirtualCardOpensWithThePrivateFormat) {
   wave.SetOutputDevice(2);
   ASSERT_EQ(wave.Start(0), 1);
   wave.Stop();
-  EXPECT_EQ(FakeWinmm::openedExtra, std::vector<uint8_t>(std::begin(virtual_card::kStreamId),
-                                                         std::end(virtual_card::kStreamId)));
+  EXPECT_EQ(FakeWinmm::openedExtra,
+            std::vector<uint8_t>(std::begin(virtual_card::kStreamId), std::end(virtual_card::kStreamId)));
 }
 
 // The driver's answer: its text, then rate/channels/bits in the header.
@@ -409,8 +409,9 @@ TEST_F(AudioWaveSeam, VirtualCardFormatQueryTakesTheAnsweredFormat) {
     EXPECT_EQ(wave.format.header.nSamplesPerSec, c.rate) << c.what;
     EXPECT_EQ(wave.format.header.nBlockAlign, c.channels * c.bits / 8) << c.what;
     // Both sides ask through wave-in: the card is wave-in device 0 and wave-out device 1.
-    const std::vector<UINT> asked = c.side == 1 ? std::vector<UINT>{0} : c.side == 2 ? std::vector<UINT>{1}
-                                                                                     : std::vector<UINT>{};
+    const std::vector<UINT> asked = c.side == 1   ? std::vector<UINT>{0}
+                                    : c.side == 2 ? std::vector<UINT>{1}
+                                                  : std::vector<UINT>{};
     EXPECT_EQ(FakeWinmm::queryDevices, asked) << c.what;
   }
   KQ_AudioWave plain(1, 16, 16000, kOutput);

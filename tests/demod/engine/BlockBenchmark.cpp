@@ -104,11 +104,12 @@ DemodPanel* Start(demodtest::CapsBlock& caps) {
 
 void Report(const char* name, const BlockClock& blocks, const MessageClock& messages, int n) {
   const double handler = messages.spent / n;
-  std::printf("%s: %d blocks; block thread %.1f us per block (%ld calls), message handler %.1f us per block "
-              "(%d messages, %.1f us each); total %.1f us per 16 ms block = %.2f %% of one core\n",
-              name, n, blocks.spent / n, static_cast<long>(blocks.calls), handler, messages.messages,
-              messages.spent / std::max(messages.messages, 1), blocks.spent / n + handler,
-              (blocks.spent / n + handler) / 160.0);
+  std::printf(
+      "%s: %d blocks; block thread %.1f us per block (%ld calls), message handler %.1f us per block "
+      "(%d messages, %.1f us each); total %.1f us per 16 ms block = %.2f %% of one core\n",
+      name, n, blocks.spent / n, static_cast<long>(blocks.calls), handler, messages.messages,
+      messages.spent / std::max(messages.messages, 1), blocks.spent / n + handler,
+      (blocks.spent / n + handler) / 160.0);
 }
 
 // The message handler's stages: a message with nothing due, with the IF
@@ -162,26 +163,25 @@ void RunPci(DemodPanel* panel, int n) {
 
   // The block thread's stages, each alone.
   int16_t words[768];
-  std::printf("  stages: IF read (768 words) %.1f us, measurements (6) %.1f us, probe buffer (512) %.1f us, "
-              "mailbox read + acknowledgement %.1f us, snapshot scroll %.1f us\n",
-              Time([&] { panel->ApiClient.DspRead(DspAddrIfBuffer + 768, reinterpret_cast<uint16_t*>(words), 768); },
-                   200),
-              Time([&] { panel->ApiClient.DspRead(DspAddrMeasurements, reinterpret_cast<uint16_t*>(words), 6); }, 200),
-              Time([&] { panel->ApiClient.DspRead(DspAddrAudioBuffer, reinterpret_cast<uint16_t*>(words), 512); },
-                   200),
-              Time(
-                  [&] {
-                    uint16_t b = 0;
-                    panel->ApiClient.DspRead(DspAddrMailbox, &b, 1);
-                    panel->WriteDspWord(DspAddrMailbox, 0);
-                  },
-                  200),
-              Time(
-                  [&] {
-                    std::lock_guard lock(panel->Engine.Lock);
-                    std::memmove(panel->Engine.Snapshot, panel->Engine.Snapshot + 768, (4096 - 768) * 2);
-                  },
-                  2000));
+  std::printf(
+      "  stages: IF read (768 words) %.1f us, measurements (6) %.1f us, probe buffer (512) %.1f us, "
+      "mailbox read + acknowledgement %.1f us, snapshot scroll %.1f us\n",
+      Time([&] { panel->ApiClient.DspRead(DspAddrIfBuffer + 768, reinterpret_cast<uint16_t*>(words), 768); }, 200),
+      Time([&] { panel->ApiClient.DspRead(DspAddrMeasurements, reinterpret_cast<uint16_t*>(words), 6); }, 200),
+      Time([&] { panel->ApiClient.DspRead(DspAddrAudioBuffer, reinterpret_cast<uint16_t*>(words), 512); }, 200),
+      Time(
+          [&] {
+            uint16_t b = 0;
+            panel->ApiClient.DspRead(DspAddrMailbox, &b, 1);
+            panel->WriteDspWord(DspAddrMailbox, 0);
+          },
+          200),
+      Time(
+          [&] {
+            std::lock_guard lock(panel->Engine.Lock);
+            std::memmove(panel->Engine.Snapshot, panel->Engine.Snapshot + 768, (4096 - 768) * 2);
+          },
+          2000));
   std::printf("  one block called on this thread, without its message: %.1f us\n", DirectBlock(panel));
   HandlerStages(panel);
 }
@@ -293,10 +293,11 @@ int main(int argc, char** argv) {
   const SimSignal am{1000, 8000, kSimModAm, 50, 0, 1000, 100};
   SimDemodSignal(0, &am);
   SimDemodSignal(1, &am);
-  const bool ran = WithPanel("K7PCIv13", "SIM00001", [&](DemodPanel* panel) {
-                     RunPci(panel, n);
-                     RunRecording(panel);
-                   }) &&
+  const bool ran = WithPanel("K7PCIv13", "SIM00001",
+                             [&](DemodPanel* panel) {
+                               RunPci(panel, n);
+                               RunRecording(panel);
+                             }) &&
                    WithPanel("K7USBv13", "SIM00002", [&](DemodPanel* panel) { RunUsb(panel, n); }) &&
                    WithPanel("K7PCIv13-demo", "**DEMO**", [&](DemodPanel* panel) { RunDemo(panel, n); });
   if (!ran) return 1;
@@ -311,9 +312,10 @@ int main(int argc, char** argv) {
     KQResampler32_Setup(&r, 48000, 44100, 0.0025f, 127);
     KQResampler32_BufferSize(&r, 768);
     const double ifs = Time([&] { KQResampler32_ProcessIn_16_16(&r, in.data(), 768); }, 200);
-    std::printf("secondary output resampling: audio 16,000 -> 11,025 Hz %.1f us per block, "
-                "IF 48,000 -> 44,100 Hz %.1f us per block\n",
-                audio, ifs);
+    std::printf(
+        "secondary output resampling: audio 16,000 -> 11,025 Hz %.1f us per block, "
+        "IF 48,000 -> 44,100 Hz %.1f us per block\n",
+        audio, ifs);
     KQResampler32_Destruct(&r, 0);
   }
   SimReset();

@@ -2,11 +2,12 @@
 // mailbox hand-shake, power off and on, the measurements, the probe buffers
 // and the secondary output.
 #include <algorithm>
-#include <cstring>
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
+#include "AudioTestSupport.h"
 #include "KQ_AudioWave.h"
 #include "KQ_CheckBox.h"
 #include "KQ_DeviceComboBoxes.h"
@@ -14,7 +15,6 @@
 #include "SetupDialog.h"
 #include "SignalDisplay.h"
 #include "SimPanelFixture.h"
-#include "AudioTestSupport.h"
 #include "TempDir.h"
 #include "k7dspmap.h"
 #include "k7ioctl.h"
@@ -212,8 +212,8 @@ decltype(&::dspWrite) realDspWrite = nullptr;
 std::atomic<DemodPanel*> scanWatched{nullptr};
 std::atomic<int> writesWhileScanning{0}, watchedWrites{0};
 
-uint32_t __stdcall ScanWatchingWrite(int handle, uint32_t mask, uint32_t mask2, uint32_t address,
-                                     const uint16_t* words, uint32_t count) {
+uint32_t __stdcall ScanWatchingWrite(int handle, uint32_t mask, uint32_t mask2, uint32_t address, const uint16_t* words,
+                                     uint32_t count) {
   if (DemodPanel* panel = scanWatched.load()) {
     ++watchedWrites;
     if (panel->Scanning) ++writesWhileScanning;
@@ -271,7 +271,7 @@ TEST_F(BlockEngine, PciProbeSelectionsFillTheirBuffers) {
   SimSignal signal{1000, 8000, kSimModAm, 50, 0, 1000, 0};
   SimDemodSignal(kPci, &signal);
   panel->RecordButton->SetDown(1);  // an audio recording wants probe 0x10
-  panel->PublishTransport();  // as a click on the panel does
+  panel->PublishTransport();        // as a click on the panel does
   struct Case {
     uint32_t selection;
     int first, second;
@@ -285,10 +285,8 @@ TEST_F(BlockEngine, PciProbeSelectionsFillTheirBuffers) {
       const std::vector<int16_t>& buffer = panel->Engine.ProbeBuffers[bit];
       const int16_t newest = buffer.back();
       if (bit == c.first || bit == c.second) {
-        if (bit == 4)
-          EXPECT_GT(Rms(buffer.data() + buffer.size() - 256, 256), 100) << c.selection;
-        else
-          EXPECT_EQ(newest, 100 * (bit + 1)) << c.selection;
+        if (bit == 4) EXPECT_GT(Rms(buffer.data() + buffer.size() - 256, 256), 100) << c.selection;
+        else EXPECT_EQ(newest, 100 * (bit + 1)) << c.selection;
       } else {
         EXPECT_EQ(newest, -1) << "bit " << bit << " selection " << c.selection;
       }
@@ -306,7 +304,7 @@ TEST_F(BlockEngine, PciProbeChannelWithoutASelectedBitIsDropped) {
   SimSignal signal{1000, 8000, kSimModAm, 50, 0, 1000, 0};
   SimDemodSignal(kPci, &signal);
   panel->RecordButton->SetDown(1);  // an audio recording wants the probes
-  panel->PublishTransport();  // as a click on the panel does
+  panel->PublishTransport();        // as a click on the panel does
   {
     std::lock_guard lock(panel->Engine.Lock);
     for (auto& buffer : panel->Engine.ProbeBuffers) std::fill(buffer.begin(), buffer.end(), int16_t{-1});
@@ -453,16 +451,17 @@ class StandInCard {
 // block waited for its acknowledgement.
 class BlockStepper {
  public:
-  BlockStepper() : thread_([this] {
-    while (!stop_) {
-      const DWORD start = GetTickCount();
-      if (!SimDemodStep(kPci, kPatienceMs)) failed_ = true;
-      const DWORD took = GetTickCount() - start;
-      if (took > longest_) longest_ = took;
-      ++steps_;
-      Sleep(2);  // the pace of the program's blocks, not a wait for anything
-    }
-  }) {}
+  BlockStepper()
+      : thread_([this] {
+          while (!stop_) {
+            const DWORD start = GetTickCount();
+            if (!SimDemodStep(kPci, kPatienceMs)) failed_ = true;
+            const DWORD took = GetTickCount() - start;
+            if (took > longest_) longest_ = took;
+            ++steps_;
+            Sleep(2);  // the pace of the program's blocks, not a wait for anything
+          }
+        }) {}
   ~BlockStepper() { Stop(); }
   void Stop() {
     stop_ = true;

@@ -157,10 +157,8 @@ TEST(OtherModelClients, NameTheirReceiversFromTheInterfaceText) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.library) + " " + (c.model ? c.model : "no record"));
     Fake fake(c.library);
-    if (c.model)
-      fake.SetInfo(Record(c.model));
-    else
-      fake.Set("K7GetInfo", 0);
+    if (c.model) fake.SetInfo(Record(c.model));
+    else fake.Set("K7GetInfo", 0);
     const Identity got = c.open("CALLER01");
     EXPECT_EQ(got.kind, c.kind);
     EXPECT_EQ(got.name, c.name);

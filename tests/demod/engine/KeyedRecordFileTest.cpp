@@ -1,8 +1,8 @@
 // The keyed-record file: reading, in-place rewrite, growth with the entries
 // behind moving forward, damaged entries, creation and a file held by another
 // writer.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>

@@ -1,11 +1,11 @@
 // .owf recordings: block sizes, the layout of blocks and header, the texts,
 // markers, reading across blocks, and files from outside that must be
 // refused without harm.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
-#include <cstring>
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -65,9 +65,10 @@ TEST(OwfBlockSize, FollowsRateFormatListsAndSeconds) {
   struct Case {
     uint32_t rate, bits, channels, mask, seconds, expected;
   } const cases[] = {
-      {16000, 16, 1, 7, 1, 36160},    {48000, 16, 1, 0, 1, 108032}, {8000, 8, 1, 0x7F, 2, 18432},
-      {16000, 16, 2, 0, 1, 72000},    {44100, 16, 2, 1, 1, 198592}, {1, 8, 1, 0, 1, 64},
-      {192000, 16, 8, 0, 60, 0},      {0xFFFFFFFF, 16, 0xFFFF, 0, 0xFFFFFFFF, 0},
+      {16000, 16, 1, 7, 1, 36160},  {48000, 16, 1, 0, 1, 108032},
+      {8000, 8, 1, 0x7F, 2, 18432}, {16000, 16, 2, 0, 1, 72000},
+      {44100, 16, 2, 1, 1, 198592}, {1, 8, 1, 0, 1, 64},
+      {192000, 16, 8, 0, 60, 0},    {0xFFFFFFFF, 16, 0xFFFF, 0, 0xFFFFFFFF, 0},
   };
   for (const Case& c : cases)
     EXPECT_EQ(KQ_OwfFile::BlockSizeFor(c.rate, c.bits, c.channels, c.mask, c.seconds), c.expected)
@@ -234,9 +235,9 @@ TEST_P(OwfFileTest, NameAndDescriptionFitTheHeader) {
     SCOPED_TRACE(testing::Message() << c.name << " + " << c.description);
     {
       auto f = Open(1);
-      ASSERT_EQ(f->StartRecording(8000, 8, 1, 0, 1, 0, n200.substr(0, c.name).c_str(),
-                                  d80.substr(0, c.description).c_str()),
-                1);
+      ASSERT_EQ(
+          f->StartRecording(8000, 8, 1, 0, 1, 0, n200.substr(0, c.name).c_str(), d80.substr(0, c.description).c_str()),
+          1);
     }
     std::string expected = c.expected;
     expected.resize(174, '\0');

@@ -1,13 +1,13 @@
 // The built K751Demod.qlx, through its exports only, on a simulated PCI
 // receiver: it boots its program and keeps the block hand-shake going.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <tuple>
 
 #include "FakeHost.h"
-#include "PluginLibrary.h"
 #include "MessagePump.h"
+#include "PluginLibrary.h"
 #include "RegistrySearchPath.h"
 #include "TempDir.h"
 #include "k7dspmap.h"

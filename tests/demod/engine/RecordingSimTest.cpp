@@ -127,7 +127,7 @@ TEST_F(RecordingOnSim, IfRoundTripThroughThePlaybackRing) {
   // starts from the beginning again.
   panel->LoopButton->SetDown(1);
   panel->PublishTransport();  // as a click on the panel does
-  ASSERT_TRUE(PciSteps(5));  // blocks 3 .. 7
+  ASSERT_TRUE(PciSteps(5));   // blocks 3 .. 7
   const int32_t atEnd = panel->Engine.PlaybackRingPos;
   ASSERT_TRUE(PciSteps(1));
   EXPECT_EQ(panel->Engine.PlaybackRingPos, atEnd);

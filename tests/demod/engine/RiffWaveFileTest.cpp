@@ -1,8 +1,8 @@
 // .wav files: the layout written, segment walking, the repairs made when a
 // file is opened, seeking and reading, and files from outside that must be
 // refused without harm.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
@@ -185,7 +185,7 @@ TEST_P(RiffWaveFileTest, SeekKeepsWholeFramesWithinTheData) {
     uint32_t expected;
   };
   const Case cases[] = {
-      {1, 400, -1000, 0}, {1, 1800, 1000, 2000}, {2, 400, -6, 396}, {2, 400, 7, 404},
+      {1, 400, -1000, 0}, {1, 1800, 1000, 2000}, {2, 400, -6, 396},  {2, 400, 7, 404},
       {1, 400, -3, 398},  {2, 0, -4, 0},         {1, 2000, 0, 2000},
   };
   const std::string data = Samples(2000);

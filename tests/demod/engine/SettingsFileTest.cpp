@@ -1,6 +1,6 @@
 // Loading and saving a receiver's settings in the plug-in folder.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <limits>
@@ -87,8 +87,8 @@ TEST_F(SettingsFileTest, AnOlderShortRecordKeepsDefaultsBehindItAndGrows) {
   older.LoopPlayback = 1;  // beyond the 4,000 stored bytes
   CreateDirectoryA(folder.c_str(), nullptr);
   const std::string other = Int32(7) + Int32(3) + "xyz";
-  ASSERT_TRUE(WriteFileBytes(folder + kSettingsFileName,
-                             Int32(int32_t(key)) + Int32(4000) + RecordBytes(older, 4000) + other));
+  ASSERT_TRUE(
+      WriteFileBytes(folder + kSettingsFileName, Int32(int32_t(key)) + Int32(4000) + RecordBytes(older, 4000) + other));
   Load();
   EXPECT_EQ(settings.VolumeLevel, 20);
   EXPECT_EQ(settings.LoopPlayback, 0);

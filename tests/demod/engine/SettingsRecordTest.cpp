@@ -24,17 +24,16 @@ TEST(SettingsRecordTest, DefaultsStandAtTheirFileOffsets) {
     size_t offset;
     int32_t value;
   };
-  const Int ints[] = {{0, 0},      {4, 0},      {3048, 800}, {3052, 0},  {3060, 0},  {3064, 10},   {3072, 10},
-                      {3076, 0},   {3128, 0},   {3144, 10},  {3148, 0},  {3152, 0},  {3168, 0},    {3192, 0},
-                      {3208, 1},   {3212, 0},   {3216, 0},   {3220, 0},  {3224, 1},  {4252, 0},    {4256, 0},
-                      {4260, 16000}, {4668, 0}};
+  const Int ints[] = {{0, 0},    {4, 0},     {3048, 800}, {3052, 0}, {3060, 0}, {3064, 10},    {3072, 10}, {3076, 0},
+                      {3128, 0}, {3144, 10}, {3148, 0},   {3152, 0}, {3168, 0}, {3192, 0},     {3208, 1},  {3212, 0},
+                      {3216, 0}, {3220, 0},  {3224, 1},   {4252, 0}, {4256, 0}, {4260, 16000}, {4668, 0}};
   for (const Int& i : ints) EXPECT_EQ(At<int32_t>(d, i.offset), i.value) << "offset " << i.offset;
   struct Real {
     size_t offset;
     double value;
   };
-  const Real doubles[] = {{3080, 0.025}, {3088, 0.015}, {3096, 0.005}, {3104, 4},    {3112, 2},   {3120, 0.2},
-                          {3136, 0},     {3160, 1000},  {3176, 15000}, {3184, 100},  {3200, 80}};
+  const Real doubles[] = {{3080, 0.025}, {3088, 0.015}, {3096, 0.005}, {3104, 4},   {3112, 2}, {3120, 0.2},
+                          {3136, 0},     {3160, 1000},  {3176, 15000}, {3184, 100}, {3200, 80}};
   for (const Real& r : doubles) EXPECT_EQ(At<double>(d, r.offset), r.value) << "offset " << r.offset;
   EXPECT_EQ(At<float>(d, 3132), 1000.0f);
   EXPECT_EQ(At<float>(d, 4264), 1000.0f);
@@ -122,11 +121,9 @@ TEST(SettingsRecordTest, RecordsFromTheFileAreMadeSafe) {
     uint8_t wantSecondary;
   };
   const Row rows[] = {
-      {1, 3, 2, 1, 3, 2},        // in range, AMN included: kept
-      {19, 0, 0, 19, 0, 0},
-      {20, 4, 3, 0, 0, 0},       // one past each table
-      {-1, -1, 255, 0, 0, 0},
-      {0x7FFFFFFF, 1000, 200, 0, 0, 0},
+      {1, 3, 2, 1, 3, 2},                           // in range, AMN included: kept
+      {19, 0, 0, 19, 0, 0},   {20, 4, 3, 0, 0, 0},  // one past each table
+      {-1, -1, 255, 0, 0, 0}, {0x7FFFFFFF, 1000, 200, 0, 0, 0},
   };
   for (const Row& r : rows) {
     SettingsRecord s = DefaultSettings;

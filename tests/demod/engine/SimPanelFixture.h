@@ -3,8 +3,8 @@
 // simulated device beside the program, a temporary plug-in folder, the fake
 // host and answered boxes. The DSP side of the simulated receiver lives in
 // this process, so the test steps its demodulator program itself.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -105,8 +105,7 @@ class SimPanelTest : public testing::Test {
   // A panel on the simulated receiver (start mode 25 PCI, 26 serial, 27 USB);
   // null when the start was refused.
   DemodPanel* StartOn(int device, int32_t startMode) {
-    caps_ = std::make_unique<demodtest::CapsBlock>(kMaker, ProductOf(startMode),
-                                                   SerialOf(device).c_str());
+    caps_ = std::make_unique<demodtest::CapsBlock>(kMaker, ProductOf(startMode), SerialOf(device).c_str());
     const int32_t before = InstanceCount;
     uint32_t mask = 0;
     if (qlxPluginStart(1, caps_->caps(), &demodtest::FakeHost::Callback, &mask) == -1 || InstanceCount != before + 1)

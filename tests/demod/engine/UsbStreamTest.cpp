@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "AudioTestSupport.h"
-#include "TempDir.h"
 #include "KQ_AudioWave.h"
+#include "SimPanelFixture.h"
+#include "TempDir.h"
 #include "WaveBytes.h"
 #include "WinmmApi.h"
-#include "SimPanelFixture.h"
 #include "k7dspmap.h"
 #include "k7ioctl.h"
 
@@ -321,7 +321,8 @@ TEST_F(UsbStream, ScanWaitsForTheMarkerAndProcessesTheFreshBlock) {
       if (block == 1) {
         EXPECT_EQ(panel->Engine.ScanAwaitingMarker, 0) << "the marker ends the wait";
       }
-      EXPECT_EQ(host_.Count(QLX_CMD_AUDIO_SPECTRUM), spectra + (block == 4)) << "retune " << retune << " block " << block;
+      EXPECT_EQ(host_.Count(QLX_CMD_AUDIO_SPECTRUM), spectra + (block == 4))
+          << "retune " << retune << " block " << block;
     }
     {
       std::lock_guard lock(panel->Engine.Lock);
@@ -408,10 +409,12 @@ TEST_F(UsbStream, KeepAliveMessagesNeverStallTheScan) {
     SimStreamPush(kUsb, 0, part, sizeof part);
     // Pumped while the stream thread reads and posts: the handler may run
     // between the post and whatever the stream thread does after it.
-    ASSERT_TRUE(ovktest::PumpUntil([] {
-      SimRing* ring = SimStreamRing(kUsb, 0);
-      return ring->read == ring->write;
-    }, kPatienceMs));
+    ASSERT_TRUE(ovktest::PumpUntil(
+        [] {
+          SimRing* ring = SimStreamRing(kUsb, 0);
+          return ring->read == ring->write;
+        },
+        kPatienceMs));
     Settle(panel);
     ASSERT_TRUE(Handled(panel)) << "push " << i << ": the state stays raised with no message queued";
   }
@@ -476,10 +479,13 @@ TEST_F(UsbStream, DeadProgramNeverHoldsTheHostsThreadAndIsRetried) {
   EXPECT_EQ(host_.Count(QLX_CMD_SET_CAPABILITIES), published) << "the retries neither publish nor withdraw the modes";
 
   SimDemodDead(kUsb, FALSE);
-  EXPECT_TRUE(ovktest::PumpUntil([&] {
-    DemodPanel::StreamTimerTick(panel, nullptr);
-    return SimStreamActive(kUsb, 0) != FALSE;
-  }, kPatienceMs)) << "a program that comes up is picked up";
+  EXPECT_TRUE(ovktest::PumpUntil(
+      [&] {
+        DemodPanel::StreamTimerTick(panel, nullptr);
+        return SimStreamActive(kUsb, 0) != FALSE;
+      },
+      kPatienceMs))
+      << "a program that comes up is picked up";
   EXPECT_EQ(host_.Count(QLX_CMD_SET_CAPABILITIES), published + 1);
   EXPECT_TRUE(SyncedPanel(panel));
 }
@@ -676,10 +682,8 @@ TEST_F(UsbStream, ProbeStreamCarriesTheSelectedProbes) {
     for (int bit = 0; bit < 8; ++bit) {
       const std::vector<int16_t>& buffer = panel->Engine.ProbeBuffers[bit];
       if (bit == c.first || bit == c.second) {
-        if (bit == 4)
-          EXPECT_GT(Rms(buffer.data() + buffer.size() - 256, 256), 100) << c.selection;
-        else
-          EXPECT_EQ(buffer.back(), 100 * (bit + 1)) << c.selection;
+        if (bit == 4) EXPECT_GT(Rms(buffer.data() + buffer.size() - 256, 256), 100) << c.selection;
+        else EXPECT_EQ(buffer.back(), 100 * (bit + 1)) << c.selection;
       } else {
         EXPECT_EQ(buffer.back(), -1) << "bit " << bit << " selection " << c.selection;
       }
@@ -746,13 +750,16 @@ TEST_F(UsbStream, SerialReceiverTakesItsIfFromTheRecords) {
   for (int i = 0; i < 768; ++i) ifs[i] = static_cast<int16_t>(i - 384);
   SimDemodScript(kUsb, ifs.data(), nullptr, nullptr);
   ASSERT_TRUE(Step(panel, 3));
-  ASSERT_TRUE(ovktest::PumpUntil([&] {
-    std::lock_guard lock(panel->Engine.Lock);
-    const int16_t* block = panel->Engine.Snapshot + kSnapshotSamples - 768;
-    for (int i = 1; i < 768; ++i)
-      if ((block[i] - block[i - 1] + 768) % 768 != 1) return false;
-    return true;
-  }, kPatienceMs)) << "the records' IF words, in order";
+  ASSERT_TRUE(ovktest::PumpUntil(
+      [&] {
+        std::lock_guard lock(panel->Engine.Lock);
+        const int16_t* block = panel->Engine.Snapshot + kSnapshotSamples - 768;
+        for (int i = 1; i < 768; ++i)
+          if ((block[i] - block[i - 1] + 768) % 768 != 1) return false;
+        return true;
+      },
+      kPatienceMs))
+      << "the records' IF words, in order";
   EXPECT_EQ(host_.statusCount, 0u);
 }
 

@@ -2,8 +2,8 @@
 // thread moves ReadSamples into KQ_AudioWave output buffers, and a recording
 // stream's buffers go through WriteSamples into a file. The files played are
 // bytes made here, not by our own file class.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
@@ -172,7 +172,8 @@ struct Recorder {
 
 TEST_F(PlayerOnStandIn, RecordedBuffersLandInTheFile) {
   std::string source;
-  for (int i = 0; i < 750; ++i) source += wavebytes::U16(static_cast<uint16_t>(i * 41)) + wavebytes::U16(static_cast<uint16_t>(-i));
+  for (int i = 0; i < 750; ++i)
+    source += wavebytes::U16(static_cast<uint16_t>(i * 41)) + wavebytes::U16(static_cast<uint16_t>(-i));
   FakeWinmm::recordable = true;
   FakeWinmm::recordSource.assign(source.begin(), source.end());
   const std::string path = dir_.file("rec.wav");
@@ -204,7 +205,8 @@ TEST_F(PlayerOnStandIn, RecordedBuffersLandInTheFile) {
 TEST_F(PlayerOnStream, WineDeviceReceivesTheFileAsSound) {
   std::string tone;
   for (int i = 0; i < 8000; ++i)  // half a second at 16 kHz
-    tone += wavebytes::U16(static_cast<uint16_t>(static_cast<int16_t>(12000 * std::sin(2 * M_PI * 1000 * i / 16000.0))));
+    tone +=
+        wavebytes::U16(static_cast<uint16_t>(static_cast<int16_t>(12000 * std::sin(2 * M_PI * 1000 * i / 16000.0))));
   const std::string path = dir_.file("tone.wav");
   ASSERT_TRUE(ovktest::WriteFileBytes(path, wavebytes::Riff(wavebytes::Pcm16(1, 16000, tone))));
   const std::string sink = audiotest::WaveOutFile();

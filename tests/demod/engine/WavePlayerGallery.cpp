@@ -22,7 +22,8 @@ TEST(WavePlayerGallery, IdleAndPlaying) {
   const unsigned ms = ovktest::GalleryMs();
   ovktest::TempDir dir;
   const std::string path = dir.file("g.wav");
-  std::ofstream(path, std::ios::binary) << wavebytes::Riff(wavebytes::Pcm16(1, 16000, std::string(16000 * 2 * 75, '\0')));
+  std::ofstream(path, std::ios::binary) << wavebytes::Riff(
+      wavebytes::Pcm16(1, 16000, std::string(16000 * 2 * 75, '\0')));
   RootWindow root(420, 80);
   root->SetText("Wave player gallery");
   MoveWindow(root.hwnd(), 0, 0, 420, 80, TRUE);

@@ -53,9 +53,7 @@ std::vector<uint8_t> Words(const std::vector<int16_t>& w) {
 
 class Player : public testing::Test {
  protected:
-  Player() : root_(420, 80), player_(new WavePlayerWindow(root_.get(), 0, 0, 400, "Player")) {
-    player_->Show(SW_SHOW);
-  }
+  Player() : root_(420, 80), player_(new WavePlayerWindow(root_.get(), 0, 0, 400, "Player")) { player_->Show(SW_SHOW); }
   void SetPath(const std::string& p) { player_->pathEdit->SetText(p.c_str()); }
   void Click(KQ_Button* b) {
     if (b->kind == KQ_BUTTON_RADIO || b->kind == KQ_BUTTON_TOGGLE) b->SetDown(1);
@@ -140,8 +138,8 @@ struct Conversion {
   uint32_t rate;
   uint16_t bits, channels;
   uint32_t wantRate, wantBits, wantChannels;
-  size_t frames;          // in the file
-  size_t expectedBytes;   // out, read in chunks of 96 bytes
+  size_t frames;         // in the file
+  size_t expectedBytes;  // out, read in chunks of 96 bytes
 };
 
 // What the chain makes of a file's bytes when the rates agree, worked out
@@ -224,8 +222,9 @@ TEST_F(Player, UnusualFilesAreRefusedOrPlayWithinTheirFrames) {
                  {match | convert, 44100, 16, 2}};
   const std::string pcm(1600, '\x11');
   const auto pcm16 = [&](uint16_t ch, uint32_t rate) { return Riff(Segment(Fmt(1, ch, rate, 2 * ch, 16), pcm)); };
-  const auto format = [&](uint16_t tag, uint16_t ch, uint32_t rate, uint16_t align, uint16_t bits,
-                          uint32_t size = 18) { return Riff(Segment(Fmt(tag, ch, rate, align, bits, size), pcm)); };
+  const auto format = [&](uint16_t tag, uint16_t ch, uint32_t rate, uint16_t align, uint16_t bits, uint32_t size = 18) {
+    return Riff(Segment(Fmt(tag, ch, rate, align, bits, size), pcm));
+  };
   // plays: for each wanted format, P when it plays and R when refused.
   const struct {
     const char* what;
@@ -256,7 +255,10 @@ TEST_F(Player, UnusualFilesAreRefusedOrPlayWithinTheirFrames) {
       {"bits 4", format(1, 1, 8000, 1, 4), "RRRRR"},
       {"bits 7", format(1, 1, 8000, 1, 7), "RRRRR"},
       {"no data chunk", Riff(Segment(Fmt(1, 1, 8000, 2, 16), "").substr(0, 30)), "RRRRR"},
-      {"huge LIST", Riff(std::string("WAVE") + Fmt(1, 1, 8000, 2, 16) + std::string("LIST") + U32(0x7FFFFFF0) + std::string("data") + U32(4) + "abcd"), "RRRRR"},
+      {"huge LIST",
+       Riff(std::string("WAVE") + Fmt(1, 1, 8000, 2, 16) + std::string("LIST") + U32(0x7FFFFFF0) + std::string("data") +
+            U32(4) + "abcd"),
+       "RRRRR"},
       // The file's chunks are read without pad bytes, so a padded odd chunk
       // hides the data chunk.
       {"odd chunk with its pad",
@@ -275,9 +277,7 @@ TEST_F(Player, UnusualFilesAreRefusedOrPlayWithinTheirFrames) {
   int n = 0;
   for (const auto& f : files) {
     const std::string path = dir_.file(std::string("u") + std::to_string(n++) + ".wav");
-    {
-      std::ofstream(path, std::ios::binary) << f.bytes;
-    }
+    { std::ofstream(path, std::ios::binary) << f.bytes; }
     for (int w = 0; w < 5; ++w) {
       SCOPED_TRACE(testing::Message() << f.what << ", wanted format " << w);
       const Wanted& want = wanted[w];

@@ -11,8 +11,8 @@
 #include "KQ_ListBox.h"
 #include "KQ_TabControl.h"
 #include "SetupDialog.h"
-#include "WindowHarness.h"
 #include "ToolWindowsFixture.h"
+#include "WindowHarness.h"
 
 namespace demodtest {
 namespace {

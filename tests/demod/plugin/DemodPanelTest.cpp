@@ -10,7 +10,9 @@ namespace {
 
 using Panel = PanelTest;
 
-int32_t WindowHandle(const DemodPanel* panel) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(panel->handle)); }
+int32_t WindowHandle(const DemodPanel* panel) {
+  return static_cast<int32_t>(reinterpret_cast<intptr_t>(panel->handle));
+}
 
 // Stores a converted record for a serial in the test's settings file.
 void StoreRecord(const std::string& folder, const char* serial, void (*edit)(SettingsRecord&)) {
@@ -53,9 +55,9 @@ TEST_F(Panel, DemoStartsWithoutTheApiAndTellsTheHostItsState) {
     EXPECT_EQ(host_.log[i].value, queries[i]);
     EXPECT_EQ(host_.log[i].plugin, 0);
   }
-  EXPECT_EQ(host_.Codes(5), (std::vector<int32_t>{QLX_CMD_SET_SAGC, QLX_CMD_SET_DEMOD_DATA, QLX_CMD_SET_BANDWIDTH,
-                                                  QLX_CMD_SET_IF_SHIFT, QLX_CMD_SET_MODE, QLX_CMD_GET_SETTING,
-                                                  QLX_CMD_SET_VOLUME}));
+  EXPECT_EQ(host_.Codes(5),
+            (std::vector<int32_t>{QLX_CMD_SET_SAGC, QLX_CMD_SET_DEMOD_DATA, QLX_CMD_SET_BANDWIDTH, QLX_CMD_SET_IF_SHIFT,
+                                  QLX_CMD_SET_MODE, QLX_CMD_GET_SETTING, QLX_CMD_SET_VOLUME}));
   for (size_t i = 5; i < host_.log.size(); ++i) EXPECT_EQ(host_.log[i].plugin, window);
   EXPECT_EQ(host_.Last(QLX_CMD_SET_MODE)->value, 1u) << "AM, the default mode";
   EXPECT_EQ(host_.Last(QLX_CMD_GET_SETTING)->value, static_cast<uint32_t>(QLX_GET_SQUELCH));

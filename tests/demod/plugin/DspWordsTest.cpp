@@ -15,9 +15,9 @@ TEST(DspWords, ControlWordNormalisesTheSelectionAndAddsTheInputBits) {
     uint32_t selection;
     uint32_t word;
   } selections[] = {
-      {0x00, 0x03},   {0x01, 0x03},   {0x02, 0x03},   {0x04, 0x0C},    {0x08, 0x0C},
-      {0x10, 0x30},   {0x20, 0x30},   {0x40, 0xC0},   {0x80, 0xC0},    {0x05, 0x05},
-      {0x50, 0x50},   {0x0C, 0x0C},   {0xFC0C, 0x0C}, {0xFC00, 0x03},  {0x10020, 0x10020},
+      {0x00, 0x03}, {0x01, 0x03}, {0x02, 0x03},   {0x04, 0x0C},   {0x08, 0x0C},
+      {0x10, 0x30}, {0x20, 0x30}, {0x40, 0xC0},   {0x80, 0xC0},   {0x05, 0x05},
+      {0x50, 0x50}, {0x0C, 0x0C}, {0xFC0C, 0x0C}, {0xFC00, 0x03}, {0x10020, 0x10020},
   };
   for (const auto& c : selections) {
     SCOPED_TRACE(c.selection);
@@ -34,10 +34,8 @@ TEST(DspWords, ControlWordNormalisesTheSelectionAndAddsTheInputBits) {
       {{false, false, true, false, false, false}, 0x8000},  // test generator
       {{true, false, true, false, false, false}, 0x4000},   // playback wins over the generator
       {{false, true, false, false, false, false}, 0},       // the IF button alone plays nothing
-      {{false, false, false, true, false, false}, 0x2000},
-      {{false, false, false, false, true, false}, 0x1000},
-      {{false, false, false, false, false, true}, 0x400},
-      {{true, true, false, true, true, true}, 0xB400},
+      {{false, false, false, true, false, false}, 0x2000}, {{false, false, false, false, true, false}, 0x1000},
+      {{false, false, false, false, false, true}, 0x400},  {{true, true, false, true, true, true}, 0xB400},
   };
   for (const auto& c : inputs) {
     SCOPED_TRACE(c.added);
@@ -57,8 +55,8 @@ TEST(DspWords, AgcWords) {
   const struct {
     double seconds;
     int32_t word;
-  } times[] = {{0, -287839423}, {-1, -287839423}, {0.0005, -287839423}, {0.001, -287839423},
-               {0.025, -12326397}, {1.0, -309025}};
+  } times[] = {{0, -287839423},     {-1, -287839423},   {0.0005, -287839423},
+               {0.001, -287839423}, {0.025, -12326397}, {1.0, -309025}};
   for (const auto& c : times) {
     SCOPED_TRACE(c.seconds);
     EXPECT_EQ(AgcTimeCoefficient(c.seconds), c.word);
@@ -112,11 +110,11 @@ TEST(DspWords, VolumeWord) {
     bool halve;
     int32_t word;
   } cases[] = {
-      {31, false, true, 32, false, 496},  // SAGC on: times 16
-      {31, false, false, 32, false, 992}, // FM or SAGC off: times the mode's gain
-      {31, true, true, 32, false, 0},     // squelched, scanning or power off
-      {31, false, true, 32, true, 248},   // audio playback in AM
-      {31, false, false, 3, true, 46},    // halved toward zero
+      {31, false, true, 32, false, 496},   // SAGC on: times 16
+      {31, false, false, 32, false, 992},  // FM or SAGC off: times the mode's gain
+      {31, true, true, 32, false, 0},      // squelched, scanning or power off
+      {31, false, true, 32, true, 248},    // audio playback in AM
+      {31, false, false, 3, true, 46},     // halved toward zero
       {0, false, false, 32, false, 0},
   };
   for (const auto& c : cases) {
@@ -132,11 +130,11 @@ TEST(ControlMath, DraggedValuesSnap) {
     double snapped;
     int32_t step;
   } cases[] = {
-      {250, false, true, 300, 100},  {-250, false, true, -200, 100}, {155, false, true, 150, 10},
-      {-155, false, true, -150, 10}, {200, false, true, 200, 10},    {-205, false, true, -200, 100},
+      {250, false, true, 300, 100},   {-250, false, true, -200, 100},  {155, false, true, 150, 10},
+      {-155, false, true, -150, 10},  {200, false, true, 200, 10},     {-205, false, true, -200, 100},
       {1234, false, true, 1200, 100}, {1234, false, false, 1234, 100}, {155, false, false, 155, 10},
-      {2301, true, true, 2300, 100}, {205, true, true, 300, 100},    {155, true, true, 150, 10},
-      {1, true, true, 1, 10},        {-150, true, false, -150, 10},  {-7, false, true, 0, 10},
+      {2301, true, true, 2300, 100},  {205, true, true, 300, 100},     {155, true, true, 150, 10},
+      {1, true, true, 1, 10},         {-150, true, false, -150, 10},   {-7, false, true, 0, 10},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.value << (c.width ? " width" : "") << (c.dragging ? " dragged" : ""));
@@ -156,11 +154,11 @@ TEST(ControlMath, ZoomKeepsTheSpanWithinItsLimitsAndTheRangeInsideTheIf) {
   } cases[] = {
       {20000, 1, 0, 20000, -10000, 10000, 1536},  // widest already
       {20000, -1, 0, 18000, -9000, 9000, 1536},
-      {4000, -1, 0, 4000, -2000, 2000, 3000},     // narrowest already
+      {4000, -1, 0, 4000, -2000, 2000, 3000},  // narrowest already
       {6000, -1, 0, 4000, -2000, 2000, 3000},
-      {4000, 0, 9000, 4000, 6000, 10000, 3000},   // pushed back below the top
+      {4000, 0, 9000, 4000, 6000, 10000, 3000},     // pushed back below the top
       {18000, 0, -8000, 18000, -9900, 8100, 1536},  // pushed back above the bottom
-      {8000, 1, 1150, 10000, -3500, 6500, 1536},  // cut to steps of span / 20
+      {8000, 1, 1150, 10000, -3500, 6500, 1536},    // cut to steps of span / 20
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.span << " " << c.direction << " " << c.centre);
@@ -179,6 +177,7 @@ TEST(ControlMath, CarrierLabelText) {
     char separator;
     const char *first, *fine, *unit;
   } cases[] = {
+      // clang-format off
       {7050300, false, '.', "7.050", "300", " MHz"}, {7000000, false, '.', "7", "", " MHz"},
       {7000300, false, '.', "7.000", "300", " MHz"}, {7050000, false, '.', "7.050", "", " MHz"},
       {7050300, false, ',', "7,050", "300", " MHz"}, {7050300, true, '.', "7.050", "300", " MHz"},
@@ -186,6 +185,7 @@ TEST(ControlMath, CarrierLabelText) {
       {1234005, true, ',', "1234,005", "", " kHz"},  {3000000, true, '.', "3000", "", " kHz"},
       {3000001, true, '.', "3.000", "001", " MHz"},  {1234567, false, '.', "1.234", "567", " MHz"},
       {12345678901LL, false, '.', "12345.678", "901", " MHz"},
+      // clang-format on
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.hertz);

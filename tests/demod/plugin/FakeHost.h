@@ -65,7 +65,8 @@ class CapsBlock {
 
 class FakeHost {
  public:
-  explicit FakeHost(QLX_PLUGIN_NOTIFY notify = nullptr, int32_t hostHandle = 1) : notify_(notify), hostHandle_(hostHandle) {
+  explicit FakeHost(QLX_PLUGIN_NOTIFY notify = nullptr, int32_t hostHandle = 1)
+      : notify_(notify), hostHandle_(hostHandle) {
     current_ = this;
     answers[QLX_GET_POWER] = 1;
     answers[QLX_GET_FREQUENCY] = 7050000;

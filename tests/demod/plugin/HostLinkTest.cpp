@@ -12,7 +12,9 @@ namespace {
 
 using HostLink = PanelTest;
 
-int32_t WindowHandle(const DemodPanel* panel) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(panel->handle)); }
+int32_t WindowHandle(const DemodPanel* panel) {
+  return static_cast<int32_t>(reinterpret_cast<intptr_t>(panel->handle));
+}
 
 TEST_F(HostLink, AClosedLinkCallsNothing) {
   DemodPanel* panel = StartDemo();
@@ -180,7 +182,7 @@ TEST_F(HostLink, CapabilityRecordCarriesEveryPartInFieldOrder) {
 TEST(SpectrumLength, NearestResolutionWithinLimits) {
   const struct {
     uint32_t resolution, length;
-  } cases[] = {{15, 4096}, {31, 2048}, {62, 1024}, {125, 512},   {250, 256}, {500, 128},
+  } cases[] = {{15, 4096}, {31, 2048}, {62, 1024}, {125, 512},  {250, 256}, {500, 128},
                {1000, 64}, {8000, 64}, {5, 2048},  {20000, 64}, {0, 0}};
   for (const auto& c : cases) EXPECT_EQ(SpectrumLengthFor(c.resolution), c.length) << c.resolution;
 }

@@ -96,17 +96,19 @@ TEST_F(HostOnSim, UsbStreamStatusRelayIsAnsweredWithoutTheInstanceList) {
     // sender too, at once on the sender's stream thread.
     for (int i = 0; i < 2000 && statuses < 20; ++i) {
       SimDemodStep(0, 0);
-      ovktest::PumpUntil([] {
-        SimRing* ring = SimStreamRing(0, 0);
-        return !ring || ring->read == ring->write;
-      }, 5000);
+      ovktest::PumpUntil(
+          [] {
+            SimRing* ring = SimStreamRing(0, 0);
+            return !ring || ring->read == ring->write;
+          },
+          5000);
     }
     ASSERT_GE(statuses.load(), 20) << "the stream synchronised and its blocks reached the host";
     EXPECT_NE(statusThread.load(), GetCurrentThreadId());
     // The relay as the stream thread makes it: the plug-in answers it
     // without walking its list of panels (a panel taking it answers 1).
-    const auto notify = reinterpret_cast<QLX_PLUGIN_NOTIFY>(
-        GetProcAddress(GetModuleHandleA("K751Demod.qlx"), QLX_EXPORT_NOTIFY));
+    const auto notify =
+        reinterpret_cast<QLX_PLUGIN_NOTIFY>(GetProcAddress(GetModuleHandleA("K751Demod.qlx"), QLX_EXPORT_NOTIFY));
     ASSERT_NE(notify, nullptr);
     uint8_t record[531] = {};
     int32_t answer = -1;

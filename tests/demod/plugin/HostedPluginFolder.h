@@ -17,8 +17,7 @@ namespace demodtest {
 class HostedPluginFolder {
  public:
   // from: the folder that holds the built K751Demod.qlx.
-  explicit HostedPluginFolder(const std::string& from)
-      : plugin_(Copied(folder_, from)), registry_(folder_.path()) {
+  explicit HostedPluginFolder(const std::string& from) : plugin_(Copied(folder_, from)), registry_(folder_.path()) {
     SetQlxHostThreadId(GetCurrentThreadId());
   }
   ~HostedPluginFolder() {

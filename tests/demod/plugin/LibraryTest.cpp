@@ -1,7 +1,7 @@
 // The built K751Demod.qlx seen only through its four exports, as a host sees
 // it: loaded from the program folder one level up, beside its runtime.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
@@ -10,8 +10,8 @@
 #include <tuple>
 
 #include "FakeHost.h"
-#include "PluginLibrary.h"
 #include "MessagePump.h"
+#include "PluginLibrary.h"
 #include "RegistrySearchPath.h"
 #include "TempDir.h"
 
@@ -82,8 +82,8 @@ HWND DockingWindow() {
   wc.hInstance = GetModuleHandleA(nullptr);
   wc.lpszClassName = "DemodLibraryTestHost";
   RegisterClassA(&wc);
-  return CreateWindowExA(0, wc.lpszClassName, "host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 640, 480,
-                         nullptr, nullptr, wc.hInstance, nullptr);
+  return CreateWindowExA(0, wc.lpszClassName, "host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 640, 480, nullptr,
+                         nullptr, wc.hInstance, nullptr);
 }
 
 void Dock(HWND panel, HWND host) {
@@ -101,7 +101,7 @@ TEST_P(HostWindowDestroyed, ThePanelEnds) {
   {
     ASSERT_TRUE(plugin.loaded());
     const auto [module, init, start, notify, done] =
-      std::tuple(plugin.module, plugin.init, plugin.start, plugin.notify, plugin.done);
+        std::tuple(plugin.module, plugin.init, plugin.start, plugin.notify, plugin.done);
     char name[QLX_NAME_SIZE] = {};
     ASSERT_EQ(init(QLX_HOST_VERSION, QLX_HOST_IDENTITY, name, sizeof name), 0x481);
     {

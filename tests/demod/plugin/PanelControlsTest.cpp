@@ -186,9 +186,9 @@ TEST_F(Controls, IfShiftPassbandAndToneWordsByMode) {
     bool tone;
     int32_t sideband;
   } cases[] = {{"AM", 0, 16384, false, 0},
-               {"USB", 0, 17954, true, -1},   // point 13150
-               {"LSB", 0, 14813, true, 1},    // point 10850
-               {"DSB", 500, 17066, false, 0}, // point 12500
+               {"USB", 0, 17954, true, -1},       // point 13150
+               {"LSB", 0, 14813, true, 1},        // point 10850
+               {"DSB", 500, 17066, false, 0},     // point 12500
                {"USB", -1000, 16588, true, -1}};  // point 12150
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.mode << " " << c.shift);
@@ -264,7 +264,8 @@ TEST_F(Controls, CoefficientBanksSwitchAtMostOnceInNineBlocks) {
   for (int block = 0; block < 8; ++block) panel->Engine.HandOverBanks();
   EXPECT_EQ(WriteCount(DspAddrIfFirBank), 0u);
   panel->Engine.HandOverBanks();
-  ASSERT_EQ(api_.WritesTo(DspAddrIfFirBank), std::vector<Words>{{static_cast<uint16_t>(DspAddrIfCoefficients[ifBank])}});
+  ASSERT_EQ(api_.WritesTo(DspAddrIfFirBank),
+            std::vector<Words>{{static_cast<uint16_t>(DspAddrIfCoefficients[ifBank])}});
   const Words last = api_.WritesTo(DspAddrIfCoefficients[ifBank]).at(0);
   for (int i = 0; i < 192; ++i) ASSERT_EQ(last[2 * i], static_cast<uint16_t>(panel->Engine.IfFir.taps16[i])) << i;
   for (int block = 0; block < 20; ++block) panel->Engine.HandOverBanks();
@@ -314,7 +315,10 @@ TEST_F(Controls, VolumeWords) {
     int sagc;
     int32_t squelched, power;
     uint16_t word;
-  } cases[] = {{"AM", 1, 0, 1, 496}, {"FM", 1, 0, 1, 992}, {"AM", 1, 1, 1, 0}, {"AM", 0, 0, 0, 0},
+  } cases[] = {{"AM", 1, 0, 1, 496},
+               {"FM", 1, 0, 1, 992},
+               {"AM", 1, 1, 1, 0},
+               {"AM", 0, 0, 0, 0},
                {"AM", 0, 0, 1, 31 * 32}};  // AM's converted default gain 2 x 16
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.mode << " sagc " << c.sagc << " squelched " << c.squelched);
@@ -484,7 +488,7 @@ TEST_F(Controls, CarrierLabelIsDrawnAtTheCarrierMarkerOnly) {
     int kind;
     int32_t marker;
     int drawn;
-  } cases[] = {{"AM", 1, 0, 1}, {"AM", 0, 0, 0}, {"AM", 1, 1, 0}, {"USB", 1, 1, 1},
+  } cases[] = {{"AM", 1, 0, 1},  {"AM", 0, 0, 0},  {"AM", 1, 1, 0}, {"USB", 1, 1, 1},
                {"USB", 1, 0, 0}, {"LSB", 1, 2, 1}, {"LSB", 1, 1, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.mode << " kind " << c.kind << " marker " << c.marker);

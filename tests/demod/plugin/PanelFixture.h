@@ -3,8 +3,8 @@
 // registry (the panel keeps its settings file there; without one the file
 // would land at the drive's root), the fake host, the stand-in API library
 // beside the program, and answered fatal boxes.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -17,7 +17,6 @@
 #include "PluginExports.h"
 #include "RegistrySearchPath.h"
 #include "TempDir.h"
-
 
 namespace demodtest {
 

@@ -97,7 +97,8 @@ TEST(HostRecordCopy, PointsIntoItselfAndKeepsNulls) {
   RADIODEVCAPS* copy = CopyHostRecord(source);
   ASSERT_NE(copy, nullptr);
   const auto* base = reinterpret_cast<const uint8_t*>(copy);
-  EXPECT_EQ(reinterpret_cast<const uint8_t*>(copy->Dsp) - base, reinterpret_cast<uint8_t*>(source->Dsp) - reinterpret_cast<uint8_t*>(source));
+  EXPECT_EQ(reinterpret_cast<const uint8_t*>(copy->Dsp) - base,
+            reinterpret_cast<uint8_t*>(source->Dsp) - reinterpret_cast<uint8_t*>(source));
   EXPECT_EQ(reinterpret_cast<const uint8_t*>(copy->Ranges) - base,
             reinterpret_cast<uint8_t*>(source->Ranges) - reinterpret_cast<uint8_t*>(source));
   EXPECT_STREQ(copy->Dsp->Chip, "ADSP-2185");

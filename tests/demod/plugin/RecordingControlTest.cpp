@@ -4,8 +4,8 @@
 // buttons and the host's recording command.
 #include <vector>
 
-#include "RecordingFixture.h"
 #include "KQ_Edit.h"
+#include "RecordingFixture.h"
 #include "SetupDialog.h"
 #include "StudyWindow.h"
 
@@ -119,8 +119,8 @@ TEST_F(RecordingControl, AutoIncrementNumbersTheName) {
 TEST_F(RecordingControl, AppendModeMovesOnAtTheSplitSize) {
   DemodPanel* panel = Panel();
   ASSERT_NE(panel, nullptr);
-  const std::string full = Riff(Pcm16(1, 48000, Ramp(3000)));    // 2 KiB and more
-  const std::string small = Riff(Pcm16(1, 48000, Ramp(600)));    // below 2 KiB
+  const std::string full = Riff(Pcm16(1, 48000, Ramp(3000)));  // 2 KiB and more
+  const std::string small = Riff(Pcm16(1, 48000, Ramp(600)));  // below 2 KiB
   ovktest::WriteFileBytes(File("a.if.wav"), full);
   ovktest::WriteFileBytes(File("a1.if.wav"), small);
   panel->RecordSplitSize = 2;
@@ -259,7 +259,8 @@ TEST_F(RecordingControl, PlaybackTakesTheFirstSegmentOfTheWantedFormat) {
   EXPECT_EQ(panel->Engine.PlaybackRingPos, 0u);
   Blocks(panel, 1);
   const std::vector<int16_t>& probe = panel->Engine.ProbeBuffers[4];
-  EXPECT_TRUE(SameBytes(std::string(reinterpret_cast<const char*>(probe.data() + probe.size() - 256), 512), pcm.substr(0, 512)));
+  EXPECT_TRUE(SameBytes(std::string(reinterpret_cast<const char*>(probe.data() + probe.size() - 256), 512),
+                        pcm.substr(0, 512)));
   panel->StopRecording(panel->StopButton);
 
   ovktest::WriteFileBytes(File("alaw.wav"), Riff(alaw));
@@ -295,9 +296,8 @@ TEST_F(RecordingControl, EnableTableFollowsTheState) {
     bool transport, playRecord, ifButton, slider, modes;
   };
   auto check = [&](const char* what, Expected e) {
-    for (KQ_Window* w : std::initializer_list<KQ_Window*>{panel->SkipBackButton, panel->StopButton,
-                                                          panel->PauseButton, panel->SkipForwardButton,
-                                                          panel->TimeLabel, panel->SizeLabel})
+    for (KQ_Window* w : std::initializer_list<KQ_Window*>{panel->SkipBackButton, panel->StopButton, panel->PauseButton,
+                                                          panel->SkipForwardButton, panel->TimeLabel, panel->SizeLabel})
       EXPECT_EQ(w->enabled != 0, e.transport) << what;
     EXPECT_EQ(panel->PlayButton->enabled != 0, e.playRecord) << what;
     EXPECT_EQ(panel->RecordButton->enabled != 0, e.playRecord) << what;
@@ -338,10 +338,13 @@ TEST_F(RecordingControl, RecordingStateRepaintsTheOpenStructureWindow) {
   panel->ToggleStudyWindow(nullptr);
   StudyWindow* study = panel->ActiveStudyWindow;
   ASSERT_NE(study, nullptr);
-  ASSERT_TRUE(ovktest::PumpUntil([&] {
-    UpdateWindow(study->handle);
-    return !GetUpdateRect(study->handle, nullptr, FALSE) && !study->needsRedraw.load();
-  }, 5000)) << "painted once";
+  ASSERT_TRUE(ovktest::PumpUntil(
+      [&] {
+        UpdateWindow(study->handle);
+        return !GetUpdateRect(study->handle, nullptr, FALSE) && !study->needsRedraw.load();
+      },
+      5000))
+      << "painted once";
   panel->UpdateRecordingControls();
   EXPECT_TRUE(GetUpdateRect(study->handle, nullptr, FALSE));
 }

@@ -59,9 +59,7 @@ class RecordingTest : public PanelTest {
     for (int i = 0; i < n; ++i) panel->Engine.ProcessBlock(nullptr);
   }
   // The panel's message as the block side posts it, handled now.
-  void Message(DemodPanel* panel, WPARAM bytesPerSecond) {
-    SendMessageA(panel->handle, WM_USER, bytesPerSecond, 0);
-  }
+  void Message(DemodPanel* panel, WPARAM bytesPerSecond) { SendMessageA(panel->handle, WM_USER, bytesPerSecond, 0); }
   std::string Text(const KQ_Window* w) const { return w->name.text ? w->name.text : ""; }
   size_t RecordingCommands() const { return host_.Count(QLX_CMD_RECORDING); }
   int32_t LastRecordingValue() const {

@@ -5,13 +5,13 @@
 
 #include "DemodSettingsPanel.h"
 #include "KQ_AudioWave.h"
+#include "KQ_DeviceComboBoxes.h"
 #include "KQ_Edit.h"
 #include "KQ_FilterView.h"
-#include "KQ_DeviceComboBoxes.h"
 #include "KQ_Grid.h"
-#include "KeyedRecordFile.h"
 #include "KQ_Label.h"
 #include "KQ_TabControl.h"
+#include "KeyedRecordFile.h"
 #include "ModeTable.h"
 #include "PanelFixture.h"
 #include "SetupDialog.h"
@@ -41,8 +41,10 @@ TEST_F(SetupDialogTest, ModePagesHaveTheirRowsAndFollowTheMode) {
     int height;
     bool sagc, tone, sideband;
   };
-  const Page pages[] = {{kModeAm, 62, true, false, false}, {kSettingsIsb, 82, true, false, true},
-                        {kModeCw, 84, true, true, false},   {kModeFm, 40, false, false, false}};
+  const Page pages[] = {{kModeAm, 62, true, false, false},
+                        {kSettingsIsb, 82, true, false, true},
+                        {kModeCw, 84, true, true, false},
+                        {kModeFm, 40, false, false, false}};
   for (const Page& p : pages) {
     SCOPED_TRACE(p.modeId);
     const int row = RowOfModeId(p.modeId);
@@ -274,8 +276,8 @@ TEST_F(SetupDialogTest, PresetGridShowsAndEditsTheCurrentModesPresets) {
   ASSERT_NE(e, nullptr);
   e->SetValue(7000);
   const double amPreset = panel->Settings.ModeSettings[kModeAm].IfPresets[3];
-  qlxPluginNotify(panel->HostHandle, QLX_NOTIFY_MODE, static_cast<uint32_t>(ModeTable[RowOfModeId(kModeAm)].hostMode), 0,
-                  nullptr);
+  qlxPluginNotify(panel->HostHandle, QLX_NOTIFY_MODE, static_cast<uint32_t>(ModeTable[RowOfModeId(kModeAm)].hostMode),
+                  0, nullptr);
   ASSERT_EQ(panel->Settings.ModeId, kModeAm);
   e->focused = 1;
   e->SetFocused(0);

@@ -59,7 +59,8 @@ inline void FillAudio(std::vector<int16_t>& audio, double harmonic, int noise) {
   for (size_t i = 0; i < audio.size(); ++i) {
     const double t = static_cast<double>(i) / 16000.0;
     const int n = noise ? std::rand() % (2 * noise) - noise : 0;
-    audio[i] = static_cast<int16_t>(std::lround(10000 * std::sin(2 * kPi * 1000 * t) + harmonic * std::sin(4 * kPi * 1000 * t) + n));
+    audio[i] = static_cast<int16_t>(
+        std::lround(10000 * std::sin(2 * kPi * 1000 * t) + harmonic * std::sin(4 * kPi * 1000 * t) + n));
   }
 }
 

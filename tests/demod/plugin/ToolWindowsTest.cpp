@@ -9,10 +9,10 @@
 #include <thread>
 
 #include "KQ_Button.h"
+#include "KQ_CheckBox.h"
 #include "KQ_Label.h"
 #include "KQ_NumEdit.h"
 #include "KQ_Slider.h"
-#include "KQ_CheckBox.h"
 #include "SetupDialog.h"
 #include "SignalDisplay.h"
 #include "StudyWindow.h"
@@ -261,10 +261,8 @@ TEST_F(ToolWindows, ThdAndSinadSmoothOnEveryCallAndShowEveryFourth) {
     thd = 0.96 * thd + 0.04 * 100 * std::sqrt(0.01 / 1.01);
     EXPECT_NEAR(w->ThdEdit->value, thd, 0.01) << call;
     const std::string text = w->ThdEdit->name.text ? w->ThdEdit->name.text : "";
-    if (call == 0 || call == 4)
-      EXPECT_NE(text, shown) << "shown on call " << call;
-    else
-      EXPECT_EQ(text, shown) << "kept on call " << call;
+    if (call == 0 || call == 4) EXPECT_NE(text, shown) << "shown on call " << call;
+    else EXPECT_EQ(text, shown) << "kept on call " << call;
     shown = text;
   }
   // SINAD of the newest 256 samples: a tone of 10,000 and its harmonic of
@@ -404,7 +402,11 @@ TEST_F(ToolWindows, DemoBlocksFillTheSelectedProbeBuffersAndFeedTheWindow) {
   EXPECT_TRUE(busy(panel->Engine.ProbeBuffers[2]));
   EXPECT_FALSE(busy(panel->Engine.ProbeBuffers[0]));
   EXPECT_FALSE(busy(panel->Engine.ProbeBuffers[4]));
-  ASSERT_TRUE(ovktest::PumpUntil([&] { return std::any_of(std::begin(w->SamplesB), std::begin(w->SamplesB) + 512, [](int16_t v) { return v != 0; }); }, 5000))
+  ASSERT_TRUE(ovktest::PumpUntil(
+      [&] {
+        return std::any_of(std::begin(w->SamplesB), std::begin(w->SamplesB) + 512, [](int16_t v) { return v != 0; });
+      },
+      5000))
       << "the handler feeds the window";
 }
 

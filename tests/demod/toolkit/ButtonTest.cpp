@@ -139,8 +139,7 @@ TEST_F(ButtonTest, AutoRepeatClicksAtPressAfterTheDelayAndThenAtTheInterval) {
   // than the time held allows.
   const size_t clickCount = log.times.size();
   EXPECT_GE(log.times[1] - start, 480u) << "no repeat before the first delay";
-  for (size_t i = 2; i < clickCount; ++i)
-    EXPECT_GE(log.times[i] - log.times[1], (i - 1) * 100 - 20) << "repeat " << i;
+  for (size_t i = 2; i < clickCount; ++i) EXPECT_GE(log.times[i] - log.times[1], (i - 1) * 100 - 20) << "repeat " << i;
   EXPECT_LE(clickCount, 2 + (held - 480) / 80) << "more clicks than " << held << " ms allow";
   EXPECT_EQ(b->delayTimer, nullptr);
   EXPECT_EQ(b->repeatTimer, nullptr);
@@ -199,8 +198,8 @@ TEST_F(ButtonTest, CaptionColourDimsForDisabledAndForAnUpDimmedToggle) {
     bool down, enabled;
     bool dimmed;
   } cases[] = {
-      {KQ_BUTTON_PUSH, false, true, false},          {KQ_BUTTON_PUSH, false, false, true},
-      {KQ_BUTTON_TOGGLE_DIMMED, false, true, true},  {KQ_BUTTON_TOGGLE_DIMMED, true, true, false},
+      {KQ_BUTTON_PUSH, false, true, false},         {KQ_BUTTON_PUSH, false, false, true},
+      {KQ_BUTTON_TOGGLE_DIMMED, false, true, true}, {KQ_BUTTON_TOGGLE_DIMMED, true, true, false},
       {KQ_BUTTON_TOGGLE, false, true, false},
   };
   for (const Case& c : cases) {

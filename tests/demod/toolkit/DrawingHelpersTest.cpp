@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -33,8 +33,7 @@ class PixMap {
   int DrawnOutside(int x0, int y0, int x1, int y1) const {
     int n = 0;
     for (int y = 0; y < map_.image.height; ++y)
-      for (int x = 0; x < map_.image.width; ++x)
-        n += (x < x0 || x > x1 || y < y0 || y > y1) && at(x, y) != kBackground;
+      for (int x = 0; x < map_.image.width; ++x) n += (x < x0 || x > x1 || y < y0 || y > y1) && at(x, y) != kBackground;
     return n;
   }
   std::vector<uint8_t> bytes() const {
@@ -73,9 +72,9 @@ TEST(DrawingHelpers, SmoothRingStaysOnItsRadius) {
 TEST(DrawingHelpers, ArcDrawsOnlyBetweenItsAngles) {
   PixMap map(48, 48);
   DrawSmoothArc(map.get(), 24, 24, 10, 2, 0, kPi, kRed, kBackground);  // upper half
-  EXPECT_EQ(map.at(34, 24), kRed);         // angle 0
-  EXPECT_EQ(map.at(24, 14), kRed);         // angle pi / 2, above the centre
-  EXPECT_EQ(map.at(24, 34), kBackground);  // angle 3 pi / 2
+  EXPECT_EQ(map.at(34, 24), kRed);                                     // angle 0
+  EXPECT_EQ(map.at(24, 14), kRed);                                     // angle pi / 2, above the centre
+  EXPECT_EQ(map.at(24, 34), kBackground);                              // angle 3 pi / 2
   EXPECT_EQ(map.DrawnOutside(0, 0, 47, 24), 0);
 }
 
@@ -176,10 +175,9 @@ TEST(DrawingHelpers, ScrollMovesThePixelBlock) {
     int bits, width, height, dx, dy;
     bool moves;
   } cases[] = {
-      {32, 4, 3, 0, 1, true},   {32, 4, 3, 1, 0, true},   {32, 4, 3, -1, 0, true},
-      {32, 4, 3, 0, -2, true},  {32, 4, 3, 3, 2, true},   {32, 4, 3, 4, 0, false},
-      {32, 4, 3, -4, 0, false}, {32, 4, 3, 0, 3, false},  {32, 4, 3, 0, -3, false},
-      {8, 5, 3, 1, 1, true},    {8, 5, 3, -2, -1, true},  {8, 5, 3, 0, 0, true},
+      {32, 4, 3, 0, 1, true},   {32, 4, 3, 1, 0, true},  {32, 4, 3, -1, 0, true},  {32, 4, 3, 0, -2, true},
+      {32, 4, 3, 3, 2, true},   {32, 4, 3, 4, 0, false}, {32, 4, 3, -4, 0, false}, {32, 4, 3, 0, 3, false},
+      {32, 4, 3, 0, -3, false}, {8, 5, 3, 1, 1, true},   {8, 5, 3, -2, -1, true},  {8, 5, 3, 0, 0, true},
   };
   for (const Case& c : cases) {
     PixMap map(c.width, c.height, c.bits);
@@ -187,8 +185,7 @@ TEST(DrawingHelpers, ScrollMovesThePixelBlock) {
     const auto before = map.bytes();
     ScrollPixMap(map.get(), c.dx, c.dy);
     const long offset = long(c.dx) * (c.bits / 8) + long(c.dy) * map.get()->stride;
-    EXPECT_EQ(map.bytes(), c.moves ? Moved(before, offset) : before)
-        << c.bits << " bpp by " << c.dx << "," << c.dy;
+    EXPECT_EQ(map.bytes(), c.moves ? Moved(before, offset) : before) << c.bits << " bpp by " << c.dx << "," << c.dy;
   }
   // By one row: every row moves down and the first keeps its pixels.
   PixMap rows(2, 3);

@@ -127,7 +127,7 @@ TEST_F(EditTest, ClipboardCutCopyPaste) {
     const char* name;
     UINT modifier, key;  // a key down, or a character when modifier is 0
     char character;
-    const char* text, *clipboard;
+    const char *text, *clipboard;
   } cases[] = {
       {"Shift+Delete cuts", VK_SHIFT, VK_DELETE, 0, "aef", "bcd"},
       {"Ctrl+X cuts", VK_CONTROL, 0, 24, "aef", "bcd"},

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
@@ -67,8 +67,7 @@ TEST(FormatNumber, ConversionsFollowTheirOwnRules) {
       {"unknown takes nothing", [](KQString* s) { FormatNumber(s, "a%xb%d", 5); }, "ab5"},
       {"trailing percent", [](KQString* s) { FormatNumber(s, "ab%"); }, "ab"},
       {"cut inside a conversion", [](KQString* s) { FormatNumber(s, "ab%.5l"); }, "ab"},
-      {"non-finite", [inf](KQString* s) { FormatNumber(s, "%lf|%lf|%.3lg", inf, -inf, std::nan("")); },
-       "inf|-inf|nan"},
+      {"non-finite", [inf](KQString* s) { FormatNumber(s, "%lf|%lf|%.3lg", inf, -inf, std::nan("")); }, "inf|-inf|nan"},
   });
 }
 

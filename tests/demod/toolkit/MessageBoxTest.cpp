@@ -32,7 +32,7 @@ TEST(MessageBoxWindow, CodesMakeButtonsLeftToRight) {
       {0x32, {"Yes", "No"}, 0x32},
       {0x0301, {"OK", "No"}, 0x31},
       {0x654, {"Cancel", "Abort", "Retry"}, 0x654},
-      {0x8F, {"OK"}, 0x1},             // no code with a caption: one OK
+      {0x8F, {"OK"}, 0x1},  // no code with a caption: one OK
       {0x12345678, {"Ignore", "Retry", "Abort", "Cancel", "No", "Yes", "OK"}, 0x1234567},
   };
   for (const Case& c : cases) {
@@ -56,10 +56,7 @@ TEST(MessageBoxWindow, SizesItselfToTheTextAndCentresTheButtonRow) {
     uint32_t codes;
   };
   const Case cases[] = {
-      {"A fairly long line of text for one button", 0},
-      {"Short", 0x32},
-      {"Short", 0x654},
-      {"A", 0x1234567},
+      {"A fairly long line of text for one button", 0}, {"Short", 0x32}, {"Short", 0x654}, {"A", 0x1234567},
       {"First line\nsecond line\nthird", 0x32},
   };
   const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
@@ -133,10 +130,8 @@ TEST(MessageBoxWindow, RunReturnsThePressedButtonsCode) {
     driver.Then([&c](KQ_PopupWindow* w) {
       auto* box = static_cast<KQ_MessageBox*>(w);
       Render(box);  // laid out by its first paint
-      if (c.pressed < 0)
-        SendMessageA(box->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
-      else
-        Click(box->buttons[c.pressed]);
+      if (c.pressed < 0) SendMessageA(box->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+      else Click(box->buttons[c.pressed]);
     });
     auto* box = new KQ_MessageBox(nullptr, "Run", "Pick one", c.codes);
     EXPECT_EQ(box->RunModal(), c.result);

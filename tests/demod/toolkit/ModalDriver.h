@@ -10,8 +10,8 @@
 #include <deque>
 #include <functional>
 
-#include "KQ_PopupWindow.h"
 #include "ControlsHarness.h"
+#include "KQ_PopupWindow.h"
 
 namespace kqtest {
 

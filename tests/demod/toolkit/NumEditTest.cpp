@@ -88,12 +88,12 @@ TEST_F(NumEditTest, TypingAndCommitOnFocusLoss) {
     char prefix;
   } cases[] = {
       {"12k", 0, "12", 12000, "12.000", 'k'},
-      {"5m", 0, "5", 5e6, "5.000000", 'M'},    // m means mega
-      {"3Gm ", 0, "3", 3, "3", ' '},           // the last letter counts, space clears
-      {"1.2.3", 0, "1.23", 1.23, "1", ' '},   // a second separator is refused
+      {"5m", 0, "5", 5e6, "5.000000", 'M'},  // m means mega
+      {"3Gm ", 0, "3", 3, "3", ' '},         // the last letter counts, space clears
+      {"1.2.3", 0, "1.23", 1.23, "1", ' '},  // a second separator is refused
       {"123456", 5, "12345", 12345, "12.345", 'k'},
       {"-4", 0, "-4", -4, "-4", ' '},
-      {"4-", 0, "4-", 4, "4", ' '},           // a misplaced sign is left to the parser
+      {"4-", 0, "4-", 4, "4", ' '},  // a misplaced sign is left to the parser
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -273,19 +273,16 @@ TEST(SpinButtonRules, LimitSetters) {
     double v;
     double minimum, maximum, value;
   } cases[] = {
-      {true, 30, 0, 30, 30},     {true, 0, -1, 0, 0},       {true, -5, -6, -5, -5},
-      {true, 200, 0, 200, 50},   {false, 60, 60, 100, 60},  {false, 100, 100, 101, 100},
-      {false, 200, 200, 201, 200}, {false, -10, -10, 100, 50},
+      {true, 30, 0, 30, 30},    {true, 0, -1, 0, 0},         {true, -5, -6, -5, -5},      {true, 200, 0, 200, 50},
+      {false, 60, 60, 100, 60}, {false, 100, 100, 101, 100}, {false, 200, 200, 201, 200}, {false, -10, -10, 100, 50},
   };
   RootWindow root;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.maximumSetter ? "SetMaximum " : "SetMinimum ") << c.v);
     auto* s = new KQ_SpinButton(root.get(), 0, 0, 20, 40, 1);
     s->SetValue(50);
-    if (c.maximumSetter)
-      s->SetMaximum(c.v);
-    else
-      s->SetMinimum(c.v);
+    if (c.maximumSetter) s->SetMaximum(c.v);
+    else s->SetMinimum(c.v);
     EXPECT_EQ(s->minimum, c.minimum);
     EXPECT_EQ(s->maximum, c.maximum);
     EXPECT_EQ(s->value, c.value);

@@ -10,8 +10,8 @@
 #include "KQ_Timer.h"
 #include "WindowHarness.h"
 
-using kqtest::Pump;
 using kqtest::ProbeWindow;
+using kqtest::Pump;
 using kqtest::RootWindow;
 
 namespace {
@@ -125,7 +125,7 @@ TEST(Cursors, SharedHandlesAndHotSpots) {
     EXPECT_EQ(CursorTable[shapes[i]].refCount, 1);
   }
 
-  const POINT hot[10] = {{16, 27}, {16, 4}, {16, 16}, {16, 16}, {16, 16},
+  const POINT hot[10] = {{16, 27}, {16, 4},  {16, 16}, {16, 16}, {16, 16},
                          {16, 16}, {16, 16}, {16, 16}, {16, 16}, {8, 2}};
   for (int shape = 0; shape < 10; ++shape) {
     SCOPED_TRACE(shape);

@@ -210,7 +210,7 @@ TEST(ToolkitContract, DerivedWindowAndControlsByTheirNames) {
   EXPECT_EQ(combo->selected, -1);
   EXPECT_STREQ(combo->name.text, "");
   for (KQ_Window* w : std::initializer_list<KQ_Window*>{button, glyphButton, check, label, edit, number, slider, grid,
-                                                       tabs, box, combo})
+                                                        tabs, box, combo})
     w->Show(5);
   Render(root.get());
 

@@ -1,6 +1,6 @@
 // Starts the toolkit once for the whole program, in a known locale.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include "FormatNumber.h"
 #include "Toolkit.h"

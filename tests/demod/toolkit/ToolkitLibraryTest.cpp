@@ -1,7 +1,7 @@
 // The toolkit inside a library: loads, records its module handle, makes the
 // shared cursors and unloads cleanly.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 namespace {
 

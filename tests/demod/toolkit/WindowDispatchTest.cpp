@@ -32,10 +32,10 @@ TEST(MouseRouting, TargetsAndOffsets) {
     ProbeWindow* expect;
     int ex, ey;
   } cases[] = {
-      {20, 20, a, 10, 10},          // only a
-      {60, 60, inner, 5, 5},        // b over a, then b's child, offsets summed
-      {90, 90, b, 40, 40},          // b over a
-      {210, 20, rootProbe, 210, 20},// the disabled child is passed over
+      {20, 20, a, 10, 10},            // only a
+      {60, 60, inner, 5, 5},          // b over a, then b's child, offsets summed
+      {90, 90, b, 40, 40},            // b over a
+      {210, 20, rootProbe, 210, 20},  // the disabled child is passed over
   };
   for (const Case& c : cases) {
     for (ProbeWindow* p : {rootProbe, a, b, inner, off}) p->mouse.clear();
@@ -47,8 +47,8 @@ TEST(MouseRouting, TargetsAndOffsets) {
   }
 
   // The event codes follow the table, not the message numbers.
-  const std::pair<UINT, int> codes[] = {{WM_LBUTTONDOWN, 1}, {WM_LBUTTONUP, 2}, {WM_MBUTTONDOWN, 4},
-                                        {WM_RBUTTONDOWN, 7}, {WM_RBUTTONDBLCLK, 9}};
+  const std::pair<UINT, int> codes[] = {
+      {WM_LBUTTONDOWN, 1}, {WM_LBUTTONUP, 2}, {WM_MBUTTONDOWN, 4}, {WM_RBUTTONDOWN, 7}, {WM_RBUTTONDBLCLK, 9}};
   for (auto [message, code] : codes) {
     a->mouse.clear();
     Mouse(root.hwnd(), message, 0, 20, 20);
@@ -78,9 +78,11 @@ TEST(MouseRouting, PressMovesFocusBeforeTheControlSeesIt) {
   std::vector<std::string> log;
   RootWindow root(300, 200);
   auto* other = new KQ_Window(root.get(), 0, 150, 20, 20, false, KQWS_OWNFOCUS);
-  other->OnFocusChanged.Set([](void* l, KQ_Window* w) {
-    static_cast<std::vector<std::string>*>(l)->push_back(w->focused ? "edit:focus" : "edit:blur");
-  }, &log);
+  other->OnFocusChanged.Set(
+      [](void* l, KQ_Window* w) {
+        static_cast<std::vector<std::string>*>(l)->push_back(w->focused ? "edit:focus" : "edit:blur");
+      },
+      &log);
   auto* dialog = new KQ_Window(root.get(), 0, 0, 200, 140, true, 0);
   dialog->Show(SW_SHOW);
   auto* button = Child(dialog, 10, 10, 50, 20);
@@ -113,7 +115,12 @@ TEST(Keys, TabAlwaysHandledAndCallbacksGetLowByte) {
   EXPECT_EQ(edit->OnKey(KQ_KEY_CHAR, VK_TAB), 1);
   EXPECT_EQ(edit->OnKey(KQ_KEY_DOWN, 'A'), 0);
   static int seen;
-  edit->OnKeyDown.Set([](void*, KQ_Window*, int key) { seen = key; return 1; }, nullptr);
+  edit->OnKeyDown.Set(
+      [](void*, KQ_Window*, int key) {
+        seen = key;
+        return 1;
+      },
+      nullptr);
   EXPECT_EQ(edit->OnKey(KQ_KEY_DOWN, 0x1241), 1);
   EXPECT_EQ(seen, 0x41);
   EXPECT_EQ(kqtest::Key(edit->handle, 'B'), 0);

@@ -3,8 +3,8 @@
 // engine's and the views' tests: a hidden root window, rendering a window
 // into a DIB, synthetic mouse and key input, a bounded pump and an answer
 // for the fatal-error boxes.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <initializer_list>

@@ -11,9 +11,9 @@
 #include "KQ_MessagePump.h"
 #include "WindowHarness.h"
 
+using kqtest::ProbeWindow;
 using kqtest::Pump;
 using kqtest::PumpPending;
-using kqtest::ProbeWindow;
 using kqtest::Render;
 using kqtest::RootWindow;
 
@@ -26,9 +26,7 @@ ProbeWindow* Shown(KQ_Window* parent, int x, int y, int w, int h, COLORREF bg = 
   return c;
 }
 
-ProbeWindow* ProbeRoot(int w, int h, uint64_t style = 0) {
-  return new ProbeWindow(nullptr, 0, 0, w, h, false, style);
-}
+ProbeWindow* ProbeRoot(int w, int h, uint64_t style = 0) { return new ProbeWindow(nullptr, 0, 0, w, h, false, style); }
 
 TEST(Painting, TenRequestsGiveOnePaint) {
   auto* probe = ProbeRoot(100, 80);
@@ -75,7 +73,7 @@ TEST(Painting, PartialRepaintKeepsTheRestOfTheBuffer) {
   auto* probe = ProbeRoot(300, 100, KQWS_RESIZEBUFFER);
   RootWindow root(probe);
   probe->backgroundColor = 0x101010;
-  auto* a = Shown(probe, 90, 0, 20, 50, 0x0000A0);    // overlaps b, earlier: never repainted
+  auto* a = Shown(probe, 90, 0, 20, 50, 0x0000A0);  // overlaps b, earlier: never repainted
   auto* b = Shown(probe, 100, 0, 50, 50, 0x00A000);
   auto* c = Shown(probe, 140, 20, 50, 50, 0xA00000);  // overlaps b, later: repainted
   auto* d = Shown(probe, 0, 60, 20, 20, 0x505050);    // far away
@@ -279,7 +277,8 @@ TEST(Painting, FailedBufferShowsOneBoxAndRetriesLater) {
   ASSERT_EQ(boxes.boxes().size(), 1u);
   EXPECT_EQ(boxes.boxes()[0].caption, "KQ_Window Fatal Error");
   const std::string text = boxes.boxes()[0].text;
-  const std::string head = "Can't create compatible bitmap for painting!\nImage size: 100000x100000\nControl name: big\nError code: 0x";
+  const std::string head =
+      "Can't create compatible bitmap for painting!\nImage size: 100000x100000\nControl name: big\nError code: 0x";
   EXPECT_EQ(text.substr(0, head.size()), head);
   EXPECT_EQ(text.size(), head.size() + 8);
   EXPECT_EQ(boxes.boxes()[0].codes, 0);

@@ -9,9 +9,9 @@
 #include "Toolkit.h"
 #include "WindowHarness.h"
 
+using kqtest::ProbeWindow;
 using kqtest::Pump;
 using kqtest::PumpPending;
-using kqtest::ProbeWindow;
 using kqtest::RootWindow;
 
 namespace {

@@ -70,17 +70,15 @@ TEST_F(AboutTest, OnlyTheFullChordShowsTheCredit) {
       {"letter alone", {{Down, letter, 1}}, false},
       {"one modifier", {{Down, ctrl, 1}, {Down, letter, 1}}, false},
       {"two modifiers", {{Down, shift, 1}, {Down, alt, 1}, {Down, letter, 1}}, false},
-      {"released first",
-       {{Down, shift, 1}, {Down, ctrl, 1}, {Down, alt, 1}, {Up, ctrl, 1}, {Down, letter, 1}},
-       false},
+      {"released first", {{Down, shift, 1}, {Down, ctrl, 1}, {Down, alt, 1}, {Up, ctrl, 1}, {Down, letter, 1}}, false},
       {"other keys unhandled", {{Down, 'A', 0}, {Up, 'A', 0}, {Up, letter, 0}, {Down, VK_F1, 0}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (const Step& s : c.steps) {
       SetKeyHeld(s.key, s.kind == Down);
-      const int handled = s.kind == Down ? AboutWindow::OnKeyDown(about, about, s.key)
-                                         : AboutWindow::OnKeyUp(about, about, s.key);
+      const int handled =
+          s.kind == Down ? AboutWindow::OnKeyDown(about, about, s.key) : AboutWindow::OnKeyUp(about, about, s.key);
       EXPECT_EQ(handled, s.handled) << s.key;
     }
     EXPECT_EQ(about->ShowsCredit(), c.credit);

@@ -194,12 +194,12 @@ TEST(AudioFirResponse, KeepsOnlyTheHighCoefficientBits) {
     int32_t bits;
     float magnitude;
   } cases[] = {
-      {0x40000000, 16, 0.5f},           // a half-scale tap is flat at one half
-      {0x7FFFFFFF, 1, 0.0f},            // the sign bit alone
-      {-0x40000000, 2, 0.5f},           // negative taps keep their size
-      {1, 32, 1.0f / 2147483647.0f},    // 32 bits keep the lowest bit
+      {0x40000000, 16, 0.5f},         // a half-scale tap is flat at one half
+      {0x7FFFFFFF, 1, 0.0f},          // the sign bit alone
+      {-0x40000000, 2, 0.5f},         // negative taps keep their size
+      {1, 32, 1.0f / 2147483647.0f},  // 32 bits keep the lowest bit
       {1, 31, 0.0f},
-      {0x0000FFFF, 0, 0.0f},            // 0 bits count as 1
+      {0x0000FFFF, 0, 0.0f},  // 0 bits count as 1
   };
   for (const auto& c : cases) {
     float r[4] = {-1, -1, -1, -1};

@@ -34,10 +34,8 @@ TEST(DisplayLabels, SignedFrequenciesAtWholeSteps) {
     int32_t x;
   } expected[] = {
       {"+10kHz", left + width - 2 - 36},  // right end kept at the edge - 2
-      {"+5kHz", left + 300 - 15},
-      {"0", left + 200 - 3},
-      {"-5kHz", left + 100 - 15},
-      {"-10kHz", left + 2},  // kept at left + 2
+      {"+5kHz", left + 300 - 15},        {"0", left + 200 - 3},
+      {"-5kHz", left + 100 - 15},        {"-10kHz", left + 2},  // kept at left + 2
   };
   for (size_t i = 0; i < labels.size(); ++i) {
     EXPECT_EQ(labels[i].text, expected[i].text);
@@ -68,7 +66,7 @@ TEST(DisplayLabels, DisplayFeedsItsAxes) {
   kqtest::RootWindow root(300, 200);
   auto* d = new SignalDisplay(root.get(), 0, 0, 200, 100);
   d->SetSampleRate(1000.0f);
-  d->SetLabelSampleOffset(10);  // 10 ms
+  d->SetLabelSampleOffset(10);   // 10 ms
   d->SetTimeOffset(0.0052349f);  // cut, not rounded, to hundredths of a division
   EXPECT_EQ(d->TimeLabelTexts(), (std::vector<std::string>{"15.23ms", "31.23ms"}));
 

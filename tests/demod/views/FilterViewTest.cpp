@@ -55,7 +55,8 @@ struct FilterView : ::testing::Test {
   bool Captured() const { return (view->state & KQSTATE_CAPTURE) != 0; }
   // How often colour c appears in column x of the plot, rows y0 .. y1.
   int InColumn(const DibSurface& d, COLORREF c, int x, int y0, int y1) {
-    return d.Count(c, view->client.left + x, view->client.top + y0, view->client.left + x + 1, view->client.top + y1 + 1);
+    return d.Count(c, view->client.left + x, view->client.top + y0, view->client.left + x + 1,
+                   view->client.top + y1 + 1);
   }
 };
 

@@ -54,7 +54,8 @@ TEST(PlotGeometry, SamplesShownByTheTrace) {
 TEST(PlotGeometry, Trigger) {
   // One trace: a rise through 0 between samples 3 and 4, a fall between 8
   // and 9; 20 samples leave room for count 5 while i + 5 < 17.
-  std::vector<int32_t> s = {-10, -10, -10, -10, 30, 30, 30, 30, 30, -10, -10, -10, -10, -10, -10, -10, -10, -10, -10, -10};
+  std::vector<int32_t> s = {-10, -10, -10, -10, 30,  30,  30,  30,  30,  -10,
+                            -10, -10, -10, -10, -10, -10, -10, -10, -10, -10};
   struct Case {
     bool rising, falling;
     float level;
@@ -88,7 +89,7 @@ TEST(PlotGeometry, CurveRowsAndPalette) {
   EXPECT_EQ(CurveRowAt(10, 0, 10, 10, 20), 19);
   EXPECT_EQ(CurveRowAt(7, 7, 10, 7, 20), 19);  // a single column takes the new row
 
-  EXPECT_EQ(PaletteEntryForRow(0, 100), 0);    // strongest signal: entry 0
+  EXPECT_EQ(PaletteEntryForRow(0, 100), 0);  // strongest signal: entry 0
   EXPECT_EQ(PaletteEntryForRow(50, 100), 127);
   EXPECT_EQ(PaletteEntryForRow(100, 100), 255);
 
@@ -106,13 +107,12 @@ TEST(PlotGeometry, ThresholdLabelMovesPastMarkers) {
     std::vector<int32_t> markers;
     int32_t x;
   } cases[] = {
-      {{}, 2},
-      {{100}, 2},         // far right of the label
-      {{10}, 12},         // crosses it: the label moves right of the line
-      {{10, 40}, 42},     // then crosses the second one
-      {{40, 10}, 12},     // in marker order: the first did not cross
-      {{0}, 2},           // exactly at x - 2: not crossing
-      {{32}, 2},          // exactly at x + width + 2: not crossing
+      {{}, 2},        {{100}, 2},  // far right of the label
+      {{10}, 12},                  // crosses it: the label moves right of the line
+      {{10, 40}, 42},              // then crosses the second one
+      {{40, 10}, 12},              // in marker order: the first did not cross
+      {{0}, 2},                    // exactly at x - 2: not crossing
+      {{32}, 2},                   // exactly at x + width + 2: not crossing
   };
   for (const Case& c : cases) EXPECT_EQ(ThresholdLabelX(c.markers, 28), c.x) << c.markers.size();
 }

@@ -88,7 +88,8 @@ TEST_F(DisplayPaintTest, Spectrum) {
   EXPECT_EQ(band.left, FrequencyColumn(1000, 0, 5512, w));
   EXPECT_EQ(band.right, FrequencyColumn(2000, 0, 5512, w));
   int inBand = band.left + 1;
-  while (inBand == DivisionColumn(w, inBand * 16 / (w - 1), 16) || inBand == DivisionColumn(w, inBand * 16 / (w - 1) + 1, 16))
+  while (inBand == DivisionColumn(w, inBand * 16 / (w - 1), 16) ||
+         inBand == DivisionColumn(w, inBand * 16 / (w - 1) + 1, 16))
     ++inBand;
   EXPECT_EQ(p->at(left + inBand, quiet), 0x606060u);
 
@@ -229,9 +230,9 @@ TEST_F(DisplayPaintTest, StackedWaterfallDrawsTheTraceLines) {
   EXPECT_EQ(display->historyCount, 2);
   // The older line is lifted by the spacing and shifted right.
   const StackLine older = StackLineGeometry(0, 2, w, H, 6, 12, false);
-  EXPECT_EQ(p->at(left + older.offset + static_cast<int>(200 * (older.end - older.offset) / bins.span),
-                  top + H - older.rise),
-            kWhite);
+  EXPECT_EQ(
+      p->at(left + older.offset + static_cast<int>(200 * (older.end - older.offset) / bins.span), top + H - older.rise),
+      kWhite);
 
   // A longer transform makes the kept lines useless: they are dropped, also
   // by a paint without new samples.

@@ -55,8 +55,7 @@ class DisplayTest : public testing::Test {
 };
 
 TEST_F(DisplayTest, Defaults) {
-  EXPECT_EQ(display->style & SDS_DEFAULT & ~(SDS_RELAYOUT | SDS_WFRESET),
-            SDS_DEFAULT & ~(SDS_RELAYOUT | SDS_WFRESET));
+  EXPECT_EQ(display->style & SDS_DEFAULT & ~(SDS_RELAYOUT | SDS_WFRESET), SDS_DEFAULT & ~(SDS_RELAYOUT | SDS_WFRESET));
   EXPECT_EQ(display->fftLength, 512u);
   EXPECT_EQ(display->samples.size(), 512u * 2);
   EXPECT_EQ(display->averages.size(), 256u);
@@ -84,7 +83,7 @@ struct SetterCase {
   const char* name;
   PlotKind kind;
   std::function<void(SignalDisplay&)> prepare;
-  std::function<double(SignalDisplay&)> act;  // the setter; answers what it returned, or NAN
+  std::function<double(SignalDisplay&)> act;   // the setter; answers what it returned, or NAN
   std::function<double(SignalDisplay&)> read;  // the stored value
   double expectedReturn;                       // NAN: not checked
   double expectedStored;
@@ -213,8 +212,8 @@ TEST_F(DisplayTest, SettersClampAndRequestTheirRedraw) {
       EXPECT_DOUBLE_EQ(returned, c.expectedReturn);
     }
     EXPECT_NEAR(c.read(*d), c.expectedStored, std::fabs(c.expectedStored) * 1e-6 + 1e-12);
-    const int asked = (d->replotRequest ? Plot : 0) | (d->relayoutRequest ? Layout : 0) |
-                      (d->needsRedraw ? Repaint : 0);
+    const int asked =
+        (d->replotRequest ? Plot : 0) | (d->relayoutRequest ? Layout : 0) | (d->needsRedraw ? Repaint : 0);
     EXPECT_EQ(asked, c.redraw);
   }
 }
@@ -435,7 +434,8 @@ constexpr double kPi = 3.14159265358979323846;
 // A full-scale sine centred on bin 64 of 512.
 std::vector<int16_t> BinCentredSine() {
   std::vector<int16_t> s(512);
-  for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<int16_t>(std::lround(32767.0 * std::sin(2 * kPi * 64 * i / 512)));
+  for (size_t i = 0; i < s.size(); ++i)
+    s[i] = static_cast<int16_t>(std::lround(32767.0 * std::sin(2 * kPi * 64 * i / 512)));
   return s;
 }
 

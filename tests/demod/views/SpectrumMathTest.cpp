@@ -15,11 +15,11 @@ TEST(SpectrumMath, BinRange) {
     uint32_t n;
     uint32_t first, last, span;
   } cases[] = {
-      {0, 5512, 11025, 512, 0, 255, 255},       // the defaults: the whole half spectrum
-      {1000, 1000, 11025, 512, 46, 46, 1},      // an empty span counts as 1
-      {0, 11025, 11025, 512, 0, 255, 511},      // beyond the half: cut at the last bin
-      {2000, 22000, 48000, 2048, 85, 938, 853}, // the IF display's range
-      {6000, 8000, 11025, 512, 278, 0, 92},     // above every bin: nothing to compute
+      {0, 5512, 11025, 512, 0, 255, 255},        // the defaults: the whole half spectrum
+      {1000, 1000, 11025, 512, 46, 46, 1},       // an empty span counts as 1
+      {0, 11025, 11025, 512, 0, 255, 511},       // beyond the half: cut at the last bin
+      {2000, 22000, 48000, 2048, 85, 938, 853},  // the IF display's range
+      {6000, 8000, 11025, 512, 278, 0, 92},      // above every bin: nothing to compute
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.minimum << ".." << c.maximum << " N " << c.n);
@@ -77,8 +77,8 @@ TEST(SpectrumMath, BarHeights) {
     float level;
     int32_t height;
   } cases[] = {
-      {&db, 0.0f, 100},   {&db, -50.0f, 50},   {&db, -100.0f, 0},      {&db, -300.0f, 0},
-      {&db, 10.0f, 110},  // not capped here: the drawing caps at H
+      {&db, 0.0f, 100},    {&db, -50.0f, 50},  {&db, -100.0f, 0},
+      {&db, -300.0f, 0},   {&db, 10.0f, 110},  // not capped here: the drawing caps at H
       {&linear, 0.5f, 50}, {&linear, 0.1f, 0}, {&linear, 0.75f, 100},
   };
   for (const Case& c : cases) EXPECT_EQ(SpectrumBarHeight(c.level, *c.scale), c.height) << c.level;

@@ -45,12 +45,12 @@ TEST(StudyRules, ProbesSnapToLivePoints) {
     uint32_t mask;
     int32_t a, b, wantA, wantB;
   } cases[] = {
-      {127, 0, 4, 0, 4},     // both live: unchanged
-      {1943, 3, 4, 0, 4},    // ISB, A on 3: lowest live; B=4 stays
-      {1943, 3, 3, 0, 1},    // ISB: B to the next live point above A
-      {33, 4, 3, 0, 5},      // recording: 0 and 5 only
-      {16, 0, 4, 4, 4},      // audio playback: only point 4, A and B the same
-      {641, 10, 10, 0, 7},   // recording in ISB
+      {127, 0, 4, 0, 4},    // both live: unchanged
+      {1943, 3, 4, 0, 4},   // ISB, A on 3: lowest live; B=4 stays
+      {1943, 3, 3, 0, 1},   // ISB: B to the next live point above A
+      {33, 4, 3, 0, 5},     // recording: 0 and 5 only
+      {16, 0, 4, 4, 4},     // audio playback: only point 4, A and B the same
+      {641, 10, 10, 0, 7},  // recording in ISB
   };
   for (const Case& c : cases) {
     int32_t a = c.a, b = c.b;
@@ -115,8 +115,7 @@ std::vector<int16_t> Tone(double f, double second, double third = 0) {
 TEST(TestMeasurements, ThdOfBinCentredTones) {
   EXPECT_NEAR(testsignal::Thd(Tone(1000, 0).data(), 256, 1000, 16000), 0.0, 0.01);
   // Harmonics of 10 % and 5 %: sqrt(0.0125 / 1.0125).
-  EXPECT_NEAR(testsignal::Thd(Tone(1000, 1000, 500).data(), 256, 1000, 16000), 100 * std::sqrt(0.0125 / 1.0125),
-              0.01);
+  EXPECT_NEAR(testsignal::Thd(Tone(1000, 1000, 500).data(), 256, 1000, 16000), 100 * std::sqrt(0.0125 / 1.0125), 0.01);
   // 4,800 Hz has only its fundamental below 8 kHz.
   EXPECT_EQ(testsignal::HarmonicCount(4800, 16000), 1);
   EXPECT_EQ(testsignal::Thd(Tone(1000, 1000).data(), 256, 4800, 16000), 0.0);

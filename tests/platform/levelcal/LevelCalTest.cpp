@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <string>
 
@@ -86,12 +86,11 @@ TEST_F(LevelCalFile, LevelIsRawScaleWithTheBandOffset) {
     uint8_t raw;
     double dBm;
   } cases[] = {
-      {"OV-K751", 0, 0, -140.0 + 2.5},
-      {"OV-K751", 999999, 255, -20.0 + 2.5},
+      {"OV-K751", 0, 0, -140.0 + 2.5},         {"OV-K751", 999999, 255, -20.0 + 2.5},
       {"OV-K751", 1000000, 51, -116.0 - 1.0},   // upper edge belongs to the next band
-      {"ov-k751", 1999999, 51, -117.0},          // model keys ignore case
-      {"OV-K751", 2000000, 51, -116.0},          // outside every band: no offset
-      {"OV-K751", 0x100000000ULL, 51, -116.0},   // the full 64-bit frequency counts
+      {"ov-k751", 1999999, 51, -117.0},         // model keys ignore case
+      {"OV-K751", 2000000, 51, -116.0},         // outside every band: no offset
+      {"OV-K751", 0x100000000ULL, 51, -116.0},  // the full 64-bit frequency counts
       {"OV-K742", 5000000, 102, -92.0 + 10.0},
   };
   for (const Case& c : cases) {
@@ -142,15 +141,15 @@ TEST_F(LevelCalFile, FilesThatCannotBeUsedAreRefused) {
   EXPECT_LT(lib.load(""), 0);
   EXPECT_LT(lib.load(nullptr), 0);
   for (const char* bad : {
-           "",                                  // no model at all
-           "0 100 1\n",                         // band before any model
-           "[OV-K751]\n0 100\n",                // missing offset
-           "[OV-K751]\n0 100 1 extra\n",        // trailing field
-           "[OV-K751]\n100 100 1\n",            // empty band
-           "[OV-K751]\n-5 100 1\n",             // negative frequency
-           "[OV-K751]\n0 100 1dB\n",            // not a number
-           "[OV-K751\n0 100 1\n",               // open section
-           "[ ]\n0 100 1\n",                    // empty key
+           "",                            // no model at all
+           "0 100 1\n",                   // band before any model
+           "[OV-K751]\n0 100\n",          // missing offset
+           "[OV-K751]\n0 100 1 extra\n",  // trailing field
+           "[OV-K751]\n100 100 1\n",      // empty band
+           "[OV-K751]\n-5 100 1\n",       // negative frequency
+           "[OV-K751]\n0 100 1dB\n",      // not a number
+           "[OV-K751\n0 100 1\n",         // open section
+           "[ ]\n0 100 1\n",              // empty key
        })
     EXPECT_LT(Load(bad), 0) << bad;
 }

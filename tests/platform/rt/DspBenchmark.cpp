@@ -5,16 +5,16 @@
 #include <kiss_fftr.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <numbers>
 #include <vector>
 
-#include "KQFFT2Float.h"
 #include "FirKernels.h"
+#include "KQFFT2Float.h"
 #include "KQFIR.h"
 #include "KQPitchShift1616.h"
 #include "KQResampler32.h"
@@ -115,8 +115,8 @@ double TimeMixedRadix(const std::vector<int16_t>& samples, uint32_t n) {
 
 void Transforms() {
   std::printf("FFT, 16-bit samples, Hann window, re/im/power per bin (us per transform)\n");
-  std::printf("%8s %10s %12s %14s %10s %12s %8s\n", "points", "runtime", "FFTW measure", "FFTW estimate",
-              "KissFFT", "mixed radix", "ratio");
+  std::printf("%8s %10s %12s %14s %10s %12s %8s\n", "points", "runtime", "FFTW measure", "FFTW estimate", "KissFFT",
+              "mixed radix", "ratio");
   for (uint32_t n : {3072u, 4096u}) {
     const auto samples = rttest::Tone(n, 1000, 48000, 10000);
     KQFFT2Float* fft = KQFFT2Float_Construct(nullptr);
@@ -165,8 +165,9 @@ double TimeSse2Kernels(const KQFIR* fir, const std::vector<int16_t>& block) {
   const uint32_t passes = static_cast<uint32_t>(block.size()) / ovkrt::kFirOutputs;
   if (fir->tapBits == 32)
     return Time([&] { ovkrt::RoundedWideSse2(rowWide.data(), padded, xWide.data(), 1, passes, out.data()); }, 2000);
-  return Time([&] { ovkrt::RoundedQ15Sse2(row.data(), runs.data(), uint32_t(runs.size()), x.data(), 1, passes,
-                                          out.data()); }, 2000);
+  return Time(
+      [&] { ovkrt::RoundedQ15Sse2(row.data(), runs.data(), uint32_t(runs.size()), x.data(), 1, passes, out.data()); },
+      2000);
 }
 
 void Filters() {
@@ -225,10 +226,11 @@ void Filters() {
           KQFIR1616_Process_16_16(low, ifBlock.data(), work.data(), 3072, 1, 4);
         },
         2000);
-    std::printf("64 kHz playback: high-pass 63 taps over 1024: %.1f us, shift 511 taps over 1024: %.1f us, "
-                "low-pass 255 taps 3072 -> 768: %.1f us\n", h, p, l);
-    std::printf("64 kHz playback chain per 16 ms block: %.1f us (goal: at most about 160 us, 1 %% of a core)\n",
-                chain);
+    std::printf(
+        "64 kHz playback: high-pass 63 taps over 1024: %.1f us, shift 511 taps over 1024: %.1f us, "
+        "low-pass 255 taps 3072 -> 768: %.1f us\n",
+        h, p, l);
+    std::printf("64 kHz playback chain per 16 ms block: %.1f us (goal: at most about 160 us, 1 %% of a core)\n", chain);
     KQFIR_Destruct(low, 1);
     KQPitchShift1616_Destruct(shift, 1);
     KQFIR_Destruct(high, 1);

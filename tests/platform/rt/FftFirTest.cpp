@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
-#include <algorithm>
 #include <cstdint>
-#include <string>
 #include <numbers>
 #include <numeric>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "KQFFT2Float.h"
@@ -20,7 +20,8 @@ constexpr double kPi = std::numbers::pi;
 
 std::vector<int16_t> Sine(size_t n, double cyclesPerSample, double amplitude) {
   std::vector<int16_t> s(n);
-  for (size_t i = 0; i < n; ++i) s[i] = static_cast<int16_t>(std::lround(amplitude * std::sin(2 * kPi * cyclesPerSample * i)));
+  for (size_t i = 0; i < n; ++i)
+    s[i] = static_cast<int16_t>(std::lround(amplitude * std::sin(2 * kPi * cyclesPerSample * i)));
   return s;
 }
 
@@ -123,8 +124,10 @@ TEST(KQFFT2Float, BinCentredSineReadsTheCoherentGainOfEachWindow) {
     int32_t window;
     double db;
   } cases[] = {
-      {KQFFT_WINDOW_RECTANGULAR, 0.0},       {KQFFT_WINDOW_HAMMING, 20 * std::log10(0.54)},
-      {KQFFT_WINDOW_BLACKMAN, 20 * std::log10(0.42)}, {KQFFT_WINDOW_BLACKMAN_HARRIS, 20 * std::log10(0.35875)},
+      {KQFFT_WINDOW_RECTANGULAR, 0.0},
+      {KQFFT_WINDOW_HAMMING, 20 * std::log10(0.54)},
+      {KQFFT_WINDOW_BLACKMAN, 20 * std::log10(0.42)},
+      {KQFFT_WINDOW_BLACKMAN_HARRIS, 20 * std::log10(0.35875)},
       {KQFFT_WINDOW_HANN, -6.02},
   };
   const uint32_t n = 3072;
@@ -210,10 +213,9 @@ TEST(KQFIR, DesignsEachTypeWithPassAndStopBands) {
     uint32_t taps;
     double pass, stop;  // Hz
   } cases[] = {
-      {KQFIR_LOW_PASS, 0, 2500, 48000, 383, 1000, 5000},      // the receiver's IF filter
-      {KQFIR_LOW_PASS, 0, 2500, 16000, 254, 2000, 3500},      // its audio filter: even length
-      {KQFIR_HIGH_PASS, 4000, 0, 64000, 63, 12000, 500},
-      {KQFIR_BAND_PASS, 300, 3000, 16000, 255, 1500, 6000},
+      {KQFIR_LOW_PASS, 0, 2500, 48000, 383, 1000, 5000},  // the receiver's IF filter
+      {KQFIR_LOW_PASS, 0, 2500, 16000, 254, 2000, 3500},  // its audio filter: even length
+      {KQFIR_HIGH_PASS, 4000, 0, 64000, 63, 12000, 500},     {KQFIR_BAND_PASS, 300, 3000, 16000, 255, 1500, 6000},
       {KQFIR_BAND_STOP, 1000, 3000, 16000, 255, 6000, 2000},
   };
   for (const Case& c : cases) {
@@ -245,7 +247,7 @@ TEST(KQFIR, TypeNoneKeepsTapsAndSettingATypeAgainRedesigns) {
   EXPECT_EQ(fir->tapsNum, 256u);
   EXPECT_EQ(fir->tapBits, 16u);
   std::vector<float> loaded(256, 0.0f);
-  loaded[0] = 2.0f;   // clamped to full scale
+  loaded[0] = 2.0f;  // clamped to full scale
   loaded[1] = -2.0f;
   loaded[2] = 0.5f;
   KQFIR_LoadTaps(fir, loaded.data());

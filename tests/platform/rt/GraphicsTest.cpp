@@ -18,7 +18,7 @@ TEST(Color, PonderateScalesEachChannelAndCapsIt) {
     int32_t w, t;
     uint32_t result;
   } cases[] = {
-      {0x484848, 14, 9, 0x707070}, {0x102030, 1, 2, 0x081018}, {0x808080, 2, 1, 0xFFFFFF},
+      {0x484848, 14, 9, 0x707070}, {0x102030, 1, 2, 0x081018},  {0x808080, 2, 1, 0xFFFFFF},
       {0x0040FF, 3, 2, 0x0060FF},  {0xFFFFFF, 0, 19, 0x000000}, {0xFFFFFF, 19, 19, 0xFFFFFF},
       {0x123456, 5, 0, 0x123456},  {0x123456, -1, 1, 0x000000},
   };
@@ -39,7 +39,8 @@ TEST(Color, InterpolateRunsFromAToBAndGivesAForNoSteps) {
       {0x102030, 0x405060, 3, -2, 0x102030}, {0x102030, 0x405060, -3, -3, 0x405060},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(ColorInterpolate(c.a, c.b, c.n, c.i), c.result) << std::hex << c.a << ' ' << c.b << std::dec << ' ' << c.n << ' ' << c.i;
+    EXPECT_EQ(ColorInterpolate(c.a, c.b, c.n, c.i), c.result)
+        << std::hex << c.a << ' ' << c.b << std::dec << ' ' << c.n << ' ' << c.i;
 }
 
 TEST(Maths, LogarithmsAndExponentialAreFiniteForEveryInput) {
@@ -47,8 +48,8 @@ TEST(Maths, LogarithmsAndExponentialAreFiniteForEveryInput) {
   struct Case {
     long double x;
     int32_t k;
-  } cases[] = {{1000.0L, 3}, {999.999L, 2}, {1.0L, 0}, {9.99L, 0}, {10.0L, 1}, {1e15L, 15}, {0.5L, -1},
-               {0.05L, -2},  {0.0L, 0},     {-5.0L, 0}, {inf, 0},  {-inf, 0}, {std::nanl(""), 0}};
+  } cases[] = {{1000.0L, 3}, {999.999L, 2}, {1.0L, 0},  {9.99L, 0}, {10.0L, 1}, {1e15L, 15},       {0.5L, -1},
+               {0.05L, -2},  {0.0L, 0},     {-5.0L, 0}, {inf, 0},   {-inf, 0},  {std::nanl(""), 0}};
   for (const Case& c : cases) EXPECT_EQ(Log10_F80_I32(c.x), c.k) << static_cast<double>(c.x);
   for (long double p = 1.0L, k = 0; k < 28; p *= 10.0L, ++k) ASSERT_EQ(Log10_F80_I32(p), k);  // exact powers
 

@@ -43,8 +43,8 @@ void MixedRadixFft::Transform(const std::complex<double>* in, std::complex<doubl
 
 // Decimation in time: transforms the radix sub-sequences of in (every
 // stride-th value) into consecutive parts of out, then combines them.
-void MixedRadixFft::Stage(std::complex<double>* out, const std::complex<double>* in, size_t stride,
-                          size_t factorIndex, size_t n) {
+void MixedRadixFft::Stage(std::complex<double>* out, const std::complex<double>* in, size_t stride, size_t factorIndex,
+                          size_t n) {
   const size_t radix = factors_[factorIndex];
   const size_t m = n / radix;
   if (m == 1) {

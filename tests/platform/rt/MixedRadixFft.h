@@ -15,8 +15,7 @@ class MixedRadixFft {
   void Transform(const std::complex<double>* in, std::complex<double>* out);
 
  private:
-  void Stage(std::complex<double>* out, const std::complex<double>* in, size_t stride, size_t factorIndex,
-             size_t n);
+  void Stage(std::complex<double>* out, const std::complex<double>* in, size_t stride, size_t factorIndex, size_t n);
   void Butterfly(std::complex<double>* out, size_t stride, size_t radix, size_t m);
 
   size_t length_;

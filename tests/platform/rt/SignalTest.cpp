@@ -27,14 +27,15 @@ TEST(KQNotchFilter2, NullsItsFrequencyAndPassesTheRest) {
   KQNotchFilter2_Construct(&notch);
   EXPECT_EQ(notch.samplingRate, 48000.0f);
   EXPECT_NEAR(Notched(notch, 1000, 48000), 0.0, 0.01);  // no notch yet: unchanged
-  notch.frequency = 13000;  // as the panel sets it: the notch plus the IF centre
+  notch.frequency = 13000;                              // as the panel sets it: the notch plus the IF centre
   notch.width = 100;
   EXPECT_LT(Notched(notch, 13000, 48000), -60.0);
   notch.samplingRate = 16000;
   notch.frequency = 1000;
   struct Case {
     double hz, low, high;
-  } cases[] = {{1000, -1000, -60}, {1050, -4, -2}, {950, -4, -2}, {500, -0.1, 0.1}, {2000, -0.1, 0.1}, {6000, -0.1, 0.1}};
+  } cases[] = {{1000, -1000, -60}, {1050, -4, -2},    {950, -4, -2},
+               {500, -0.1, 0.1},   {2000, -0.1, 0.1}, {6000, -0.1, 0.1}};
   for (const Case& c : cases) {
     const double db = Notched(notch, c.hz, 16000);
     EXPECT_GT(db, c.low) << c.hz;
@@ -61,7 +62,8 @@ TEST(KQResampler32, TurnsBlocksIntoTheirShareOfOutputAndKeepsTones) {
     float in, out;
     uint32_t block;
     double tone;
-  } cases[] = {{16000, 11025, 256, 1000}, {16000, 44100, 256, 3000}, {48000, 22050, 768, 7000}, {48000, 8000, 768, 1500}};
+  } cases[] = {
+      {16000, 11025, 256, 1000}, {16000, 44100, 256, 3000}, {48000, 22050, 768, 7000}, {48000, 8000, 768, 1500}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.in) + " -> " + std::to_string(c.out));
     Resampler rs(c.in, c.out);
@@ -136,8 +138,8 @@ TEST(KQResampler32, ProcessOutMakesTheAskedOutputFromTheInputItNamed) {
 TEST(KQResampler32, ExtremeRatiosStayWithinTheBuffers) {
   const struct {
     float in, out;
-  } cases[] = {{10567296.0f, 48000.0f}, {10567296.0f, 44100.0f}, {4294967295.0f, 8000.0f},
-               {8000.0f, 4294967295.0f}, {1.0f, 48000.0f},         {48000.0f, 1.0f}};
+  } cases[] = {{10567296.0f, 48000.0f},  {10567296.0f, 44100.0f}, {4294967295.0f, 8000.0f},
+               {8000.0f, 4294967295.0f}, {1.0f, 48000.0f},        {48000.0f, 1.0f}};
   constexpr int16_t kGuard = 0x5A5A;
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.in << " -> " << c.out);
@@ -177,7 +179,8 @@ TEST(KQPitchShift1616, MovesEveryToneByTheShift) {
   } cases[] = {{16000, 12000}, {20000, 16000}, {9000, 5000}};
   for (const Case& c : cases) {
     auto s = Tone(16 * 1024, c.from, 64000, 10000);
-    for (size_t at = 0; at < s.size(); at += 1024) KQPitchShift1616_Process_16_16(&shifter, s.data() + at, s.data() + at, 1024, 1);
+    for (size_t at = 0; at < s.size(); at += 1024)
+      KQPitchShift1616_Process_16_16(&shifter, s.data() + at, s.data() + at, 1024, 1);
     EXPECT_NEAR(Db(AmplitudeAt(s, c.to, 64000, 1024) / 10000), 0.0, 0.1) << c.from;
     EXPECT_LT(Db(AmplitudeAt(s, c.from, 64000, 1024) / 10000), -50.0) << c.from;
     // The other sideband, where a poor Hilbert filter would leave a copy.

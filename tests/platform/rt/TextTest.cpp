@@ -27,9 +27,9 @@ TEST(StringToDouble, TakesThePointAndTheLocaleSeparator) {
     const char* text;
     double value;
   } cases[] = {
-      {"7,1", 7.1},     {"7.1", 7.1},   {"-2,5", -2.5},  {"+3", 3.0},     {"  42", 42.0}, {"", 0.0},
-      {"abc", 0.0},     {"-", 0.0},     {",5", 0.5},     {"12kHz", 12.0}, {"1,5,3", 1.5}, {"5-", 5.0},
-      {"1e3", 1000.0},  {"2,5E-1", 0.25}, {"1e", 1.0},   {"1e+", 1.0},    {"0,0001", 1e-4},
+      {"7,1", 7.1},    {"7.1", 7.1},     {"-2,5", -2.5}, {"+3", 3.0},     {"  42", 42.0},   {"", 0.0},
+      {"abc", 0.0},    {"-", 0.0},       {",5", 0.5},    {"12kHz", 12.0}, {"1,5,3", 1.5},   {"5-", 5.0},
+      {"1e3", 1000.0}, {"2,5E-1", 0.25}, {"1e", 1.0},    {"1e+", 1.0},    {"0,0001", 1e-4},
   };
   ThreadLocale comma(kGerman);
   char sep[4] = {};
@@ -124,10 +124,10 @@ TEST(KQString, PositionsAreClampedToTheText) {
     uint32_t a, b;
     const char* result;
   } cases[] = {
-      {"range", 1, 3, "aef"},     {"range", 2, 100, "ab"},   {"range", 6, 9, "abcdef"},
-      {"range", 4, 2, "abcdef"},  {"char", 0, 0, "bcdef"},   {"char", 6, 0, "abcdef"},
+      {"range", 1, 3, "aef"},        {"range", 2, 100, "ab"},       {"range", 6, 9, "abcdef"},
+      {"range", 4, 2, "abcdef"},     {"char", 0, 0, "bcdef"},       {"char", 6, 0, "abcdef"},
       {"insert", 0, 'X', "Xabcdef"}, {"insert", 3, 'X', "abcXdef"}, {"insert", 99, 'X', "abcdefX"},
-      {"truncate", 2, 0, "ab"},   {"truncate", 99, 0, "abcdef"}, {"truncate", 0, 0, ""},
+      {"truncate", 2, 0, "ab"},      {"truncate", 99, 0, "abcdef"}, {"truncate", 0, 0, ""},
   };
   for (const Case& c : cases) {
     Text t;
@@ -151,7 +151,8 @@ TEST(KQString, PositionsAreClampedToTheText) {
 TEST(KQString, ReadsAStringValueOfTheRegistry) {
   const char* key = "Software\\OVK751RtTest";
   HKEY k;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr), ERROR_SUCCESS);
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+            ERROR_SUCCESS);
   RegSetValueExA(k, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>("C:\\Plugins\\"), 12);
   // Stored without a terminator: still read whole, nothing beyond it.
   RegSetValueExA(k, "Bare", 0, REG_SZ, reinterpret_cast<const BYTE*>("xyz"), 3);

@@ -83,8 +83,7 @@ OVK_CHILD(enter_shared_lock) {
 }
 
 TEST(ThreadExclusion, WorksInSharedMemoryAcrossProcesses) {
-  HANDLE m = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(SharedBlock),
-                                kMappingName);
+  HANDLE m = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(SharedBlock), kMappingName);
   ASSERT_NE(m, nullptr);
   auto block = static_cast<SharedBlock*>(MapViewOfFile(m, FILE_MAP_WRITE, 0, 0, 0));
   KQThreadExclusion_Construct(&block->lock);

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "vcl/StringList.h"
-#include "vcltest/DibSurface.h"
 #include "vcl/Bitmap.h"
 #include "vcl/Printer.h"
+#include "vcl/StringList.h"
+#include "vcltest/DibSurface.h"
 
 namespace {
 

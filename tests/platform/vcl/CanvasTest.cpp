@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "vcltest/DibSurface.h"
 #include "vcl/Canvas.h"
+#include "vcltest/DibSurface.h"
 
 namespace {
 
 class CanvasTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     canvas.SetHandle(surface.dc());
     canvas.Brush()->SetColor(clWhite);

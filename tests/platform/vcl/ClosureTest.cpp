@@ -6,7 +6,7 @@
 namespace {
 
 class TReceiverLike : public TObject {
-public:
+ public:
   TClosure<void(TObject* Sender, __int64& Frequency)> OnK7FreqChanging;
   TClosure<void(TObject* Sender, bool& CanClose)> OnCloseQuery;
   TClosure<int(int Code)> OnQuery;
@@ -14,7 +14,7 @@ public:
 };
 
 class TFormLike : public TObject {
-public:
+ public:
   void FreqChanging(TObject* Sender, __int64& Frequency) {
     LastSender = Sender;
     Frequency = 7000000;

@@ -9,7 +9,7 @@ namespace {
 // A component that logs its destruction and keeps a reference to another,
 // cleared by notification.
 class TProbe : public TComponent {
-public:
+ public:
   TProbe(TComponent* owner, const AnsiString& name, std::vector<AnsiString>* log = nullptr)
       : TComponent(owner), log_(log) {
     SetName(name);
@@ -25,7 +25,7 @@ public:
   int LoadedCalls = 0;
   bool LoadingSeenInLoaded = false;
 
-protected:
+ protected:
   void Notification(TComponent* c, TOperation op) override {
     TComponent::Notification(c, op);
     if (op == opRemove && c == Linked) Linked = nullptr;
@@ -36,12 +36,12 @@ protected:
     ++LoadedCalls;
   }
 
-private:
+ private:
   std::vector<AnsiString>* log_;
 };
 
 class TOther : public TComponent {
-public:
+ public:
   using TComponent::TComponent;
 };
 

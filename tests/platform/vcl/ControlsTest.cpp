@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "vcltest/ControlTestHelpers.h"
-#include "vcltest/DibSurface.h"
 #include "vcl/Application.h"
 #include "vcl/Timer.h"
+#include "vcltest/ControlTestHelpers.h"
+#include "vcltest/DibSurface.h"
 #include "vcltest/SeamFakes.h"
 
 namespace {
@@ -102,7 +102,7 @@ TEST_F(ControlsTest, HostHoldingTheCaptureForItselfKeepsItsOwnPress) {
 
 TEST_F(ControlsTest, RightClickOverAWindowlessChildAsksForTheContextMenu) {
   class TMenuHost : public THost {
-  public:
+   public:
     using THost::THost;
     int ContextMenus = 0;
     void WndProc(TMessage& m) override {

@@ -78,7 +78,12 @@ TEST(Dialogs, WithoutAFakeEveryDialogFailsTheTestInsteadOfWaiting) {
   TPopupMenu menu(nullptr);
   EXPECT_NONFATAL_FAILURE(menu.Popup(1, 2), "no responder");
   // A fake's unused answers fail the test too.
-  EXPECT_NONFATAL_FAILURE({ vcltest::FileDialogResponder f; f.Cancel(); }, "left unused");
+  EXPECT_NONFATAL_FAILURE(
+      {
+        vcltest::FileDialogResponder f;
+        f.Cancel();
+      },
+      "left unused");
 }
 
 TEST(Dialogs, TheBuiltInInputFormRunsModallyAndEnterPressesOk) {
@@ -106,16 +111,15 @@ TEST(Dialogs, TheBuiltInInputFormRunsModallyAndEnterPressesOk) {
   vcl::SetInputQueryHook(previous);
 }
 
-
 class TTopForm : public TForm {
-public:
+ public:
   TTopForm() : TForm(nullptr) {
     SetBounds(50, 50, 300, 200);
     SetFormStyle(fsStayOnTop);
   }
 };
 class TOpenedForm : public TForm {
-public:
+ public:
   TOpenedForm() : TForm(nullptr) { SetBounds(80, 80, 200, 100); }
 };
 

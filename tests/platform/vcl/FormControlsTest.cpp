@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <commctrl.h>
 
@@ -7,6 +7,9 @@
 #include <thread>
 #include <vector>
 
+#include "ChildProcess.h"
+#include "GdiCount.h"
+#include "MessagePump.h"
 #include "vcl/Application.h"
 #include "vcl/Bitmap.h"
 #include "vcl/Button.h"
@@ -23,9 +26,6 @@
 #include "vcl/RadioButton.h"
 #include "vcltest/ControlTestHelpers.h"
 #include "vcltest/DibSurface.h"
-#include "ChildProcess.h"
-#include "GdiCount.h"
-#include "MessagePump.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ T* Add(TWinControl* parent, int left, int top, int width, int height) {
 
 // A form with three edits, a hidden one, a disabled one, and OK/Cancel.
 class KeysTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     form = NewForm<TForm>(nullptr);
     form->SetClientSize(300, 200);
@@ -263,7 +263,7 @@ TEST_F(FormControlsTest, TheApplicationShowsAControlsHintAtThePointerAndHidesIt)
 namespace {
 
 class TForeignProbe : public TForm {
-public:
+ public:
   explicit TForeignProbe(TComponent* owner) : TForm(owner) {}
 };
 

@@ -18,7 +18,7 @@
 namespace {
 
 class TChildDialog : public TForm {
-public:
+ public:
   explicit TChildDialog(TComponent* owner) : TForm(owner) {
     SetBorderStyle(bsDialog);
     SetPosition(poMainFormCenter);
@@ -30,7 +30,7 @@ public:
 };
 
 class TStationForm : public TForm {
-public:
+ public:
   explicit TStationForm(TComponent* owner) : TForm(owner) {
     auto* menu = new TMainMenu(this);
     auto* file = Item(menu->Items(), "File1", "&File");

@@ -17,7 +17,7 @@ namespace {
 constexpr UINT kEndRun = WM_USER + 7;
 
 class TProbeForm : public TForm {
-public:
+ public:
   explicit TProbeForm(TComponent* owner) : TForm(owner) {}
   std::vector<std::string> Log;
   // Posted to the form, a kEndRun message sets this modal result.
@@ -36,7 +36,7 @@ public:
 };
 
 class TProbeDialog : public TForm {
-public:
+ public:
   explicit TProbeDialog(TComponent* owner) : TForm(owner) {
     SetBorderStyle(bsDialog);
     ok = new TButton(this);
@@ -49,7 +49,7 @@ public:
 
 // Keeps the global application object as the test found it.
 class FormTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     Application->SetMainForm(nullptr);
     Application->Initialize();  // a run ended before leaves Terminated set
@@ -67,7 +67,8 @@ TEST_F(FormTest, WindowClassAndFrameFollowTheProperties) {
     TFormStyle style;
     DWORD wantStyle, noStyle, wantEx, noEx;
   } cases[] = {
-      {bsSizeable, fsNormal, WS_CAPTION | WS_THICKFRAME | WS_MINIMIZEBOX, WS_POPUP, 0, WS_EX_TOOLWINDOW | WS_EX_TOPMOST},
+      {bsSizeable, fsNormal, WS_CAPTION | WS_THICKFRAME | WS_MINIMIZEBOX, WS_POPUP, 0,
+       WS_EX_TOOLWINDOW | WS_EX_TOPMOST},
       {bsSingle, fsNormal, WS_CAPTION, WS_THICKFRAME, 0, WS_EX_CLIENTEDGE},
       {bsNone, fsNormal, WS_POPUP, WS_CAPTION | WS_THICKFRAME, 0, WS_EX_TOOLWINDOW},
       {bsDialog, fsNormal, WS_CAPTION | WS_SYSMENU, WS_THICKFRAME | WS_MINIMIZEBOX, WS_EX_DLGMODALFRAME, 0},
@@ -245,11 +246,8 @@ TEST_F(FormTest, CloseAsksCloseQueryThenOnCloseDecides) {
     bool visibleAfter;
     bool freed;
   } cases[] = {
-      {false, caHide, true, false},
-      {true, caHide, false, false},
-      {true, caNone, true, false},
-      {true, caMinimize, true, false},
-      {true, caFree, true, true},
+      {false, caHide, true, false},    {true, caHide, false, false}, {true, caNone, true, false},
+      {true, caMinimize, true, false}, {true, caFree, true, true},
   };
   for (const Case& c : cases) {
     auto* form = NewForm<TProbeForm>(nullptr);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "vcltest/ControlTestHelpers.h"
 #include "vcl/Application.h"
 #include "vcl/Screen.h"
+#include "vcltest/ControlTestHelpers.h"
 #include "vcltest/SeamFakes.h"
 
 namespace {
@@ -13,10 +13,10 @@ using LayoutTest = vcltest::HostTest;
 
 // A panel that keeps a 5-pixel margin for its aligned children.
 class TMarginHost : public THost {
-public:
+ public:
   using THost::THost;
 
-protected:
+ protected:
   void AdjustClientRect(TRect& r) override { InflateRect(&r, -5, -5); }
 };
 
@@ -106,7 +106,11 @@ TEST_F(LayoutTest, CursorOfTheControlUnderThePointerIsShown) {
   EXPECT_GT(Screen->Width(), 0);
   EXPECT_EQ(Screen->PixelsPerInch(), 96);
   // Whatever the pointer's real place, the box covers the whole host.
-  const POINT saved = [] { POINT p; GetCursorPos(&p); return p; }();
+  const POINT saved = [] {
+    POINT p;
+    GetCursorPos(&p);
+    return p;
+  }();
   const TPoint inside = host->ClientToScreen(TPoint(10, 10));
   SetCursorPos(inside.x, inside.y);
   EXPECT_EQ(SendMessageA(host->Handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(host->Handle()),

@@ -42,7 +42,7 @@ std::string KeyEntry(const char* who, WORD key) {
 // A form with File (Open, Calibration file, Exit Alt+X), Debug (F5),
 // Options with a radio group of demodulators, and an edit.
 class TMenuForm : public TForm {
-public:
+ public:
   explicit TMenuForm(TComponent* owner) : TForm(owner) {
     menu = new TMainMenu(this);
     file = NewItem(this, menu->Items(), "File1", "&File");
@@ -76,7 +76,7 @@ public:
 };
 
 class MenuTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     form = NewForm<TMenuForm>(nullptr);
     form->Show();
@@ -231,13 +231,17 @@ TEST_F(PopupTest, ARightClickShowsThePopupMenuUnlessOnContextPopupHandlesIt) {
   box->SetPopupMenu(&boxMenu);
   popups.Choose(nullptr);  // closed without a choice
   const TPoint onBox = panel->ClientToScreen(TPoint(45, 45));
-  SendMessageA(panel->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(panel->Handle()), MAKELPARAM(onBox.x, onBox.y));
+  SendMessageA(panel->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(panel->Handle()),
+               MAKELPARAM(onBox.x, onBox.y));
   EXPECT_EQ(popups.Count(), 2);
   EXPECT_EQ(boxMenu.PopupComponent(), box);
   EXPECT_EQ(copies, 1);
 
   // A freed menu is forgotten by the control.
-  { TPopupMenu gone(nullptr); box->SetPopupMenu(&gone); }
+  {
+    TPopupMenu gone(nullptr);
+    box->SetPopupMenu(&gone);
+  }
   EXPECT_EQ(box->PopupMenu(), nullptr);
 }
 

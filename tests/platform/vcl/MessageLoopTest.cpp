@@ -21,7 +21,9 @@ struct THiddenWindowOwner {
   WPARAM LastValue = 0;
   bool Throw = false;
 
-  THiddenWindowOwner() { Wnd = AllocateHWnd([this](TMessage& m) { WndProc(m); }); }
+  THiddenWindowOwner() {
+    Wnd = AllocateHWnd([this](TMessage& m) { WndProc(m); });
+  }
   ~THiddenWindowOwner() { DeallocateHWnd(Wnd); }
 
   void WndProc(TMessage& m) {

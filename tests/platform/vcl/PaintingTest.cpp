@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "vcltest/ControlTestHelpers.h"
-#include "vcltest/DibSurface.h"
 #include "MessagePump.h"
 #include "vcl/Application.h"
 #include "vcl/CustomLabel.h"
 #include "vcl/Timer.h"
 #include "vcl/UtilWindow.h"
+#include "vcltest/ControlTestHelpers.h"
+#include "vcltest/DibSurface.h"
 
 namespace {
 
@@ -18,25 +18,25 @@ using PaintingTest = vcltest::HostTest;
 
 // Counts what reaches Application's exception handling instead of showing it.
 class ExceptionLog {
-public:
+ public:
   ExceptionLog() {
     Application->OnException = [this](TObject*, const std::exception& e) { texts_.push_back(e.what()); };
   }
   ~ExceptionLog() { Application->OnException = nullptr; }
   size_t Count() const { return texts_.size(); }
 
-private:
+ private:
   std::vector<std::string> texts_;
 };
 
 // A host whose Paint fails, after noting the DC it was given.
 class TFailingHost : public THost {
-public:
+ public:
   using THost::THost;
   HDC PaintDC = nullptr;
   HGDIOBJ PaintBitmap = nullptr;
 
-protected:
+ protected:
   void Paint() override {
     PaintDC = Canvas()->Handle();
     PaintBitmap = GetCurrentObject(PaintDC, OBJ_BITMAP);
@@ -45,10 +45,10 @@ protected:
 };
 
 class TFailingBox : public TBox {
-public:
+ public:
   using TBox::TBox;
 
-protected:
+ protected:
   void Paint() override { throw EInvalidOperation("box paint failed"); }
 };
 
@@ -150,7 +150,7 @@ TEST_F(PaintingTest, LabelMeasuresWithoutTakingItsCanvasDC) {
 TEST_F(PaintingTest, EveryKindOfExceptionStopsAtTheWindowProcedure) {
   constexpr UINT kThrow = WM_USER + 40;
   class TThrowingHost : public THost {
-  public:
+   public:
     using THost::THost;
     void WndProc(TMessage& m) override {
       if (m.Msg == kThrow) throw 42;

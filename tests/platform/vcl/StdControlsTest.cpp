@@ -2,13 +2,13 @@
 
 #include <set>
 
-#include "vcltest/ControlTestHelpers.h"
-#include "vcltest/DibSurface.h"
 #include "vcl/CustomEdit.h"
 #include "vcl/CustomLabel.h"
 #include "vcl/CustomListBox.h"
 #include "vcl/Image.h"
 #include "vcl/PaintBox.h"
+#include "vcltest/ControlTestHelpers.h"
+#include "vcltest/DibSurface.h"
 
 namespace {
 
@@ -18,11 +18,11 @@ using StdControlsTest = vcltest::HostTest;
 
 // A list box that keeps no strings: the owner only gives the row count.
 class TRowList : public TCustomListBox {
-public:
+ public:
   using TCustomListBox::TCustomListBox;
   void SetCount(int n) { SendMessageA(Handle(), LB_SETCOUNT, static_cast<WPARAM>(n), 0); }
 
-protected:
+ protected:
   void CreateParams(TCreateParams& p) override {
     TCustomListBox::CreateParams(p);
     p.Style |= LBS_NODATA;

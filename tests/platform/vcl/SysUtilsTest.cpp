@@ -6,8 +6,11 @@ namespace {
 
 // Keeps the user's number settings of a test apart from the others.
 class SysUtilsTest : public ::testing::Test {
-protected:
-  void SetUp() override { saved_ = DecimalSeparator; DecimalSeparator = '.'; }
+ protected:
+  void SetUp() override {
+    saved_ = DecimalSeparator;
+    DecimalSeparator = '.';
+  }
   void TearDown() override { DecimalSeparator = saved_; }
   char saved_ = '.';
 };

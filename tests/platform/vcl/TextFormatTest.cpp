@@ -9,7 +9,7 @@ namespace {
 
 // Number and date settings as a test sets them; the user's come back after.
 class TextFormatTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     decimal_ = DecimalSeparator;
     thousand_ = ThousandSeparator;
@@ -43,27 +43,27 @@ TEST_F(TextFormatTest, FormatFloatPatterns) {
     const char* text;
   } cases[] = {
       {"0", 108.4, "108"},
-      {"0.", 108.4, "108"},          // no digit after the point: no point
-      {"0.0", 14.25, "14.3"},        // 14.25 is exact: half away from zero
+      {"0.", 108.4, "108"},    // no digit after the point: no point
+      {"0.0", 14.25, "14.3"},  // 14.25 is exact: half away from zero
       {"0.0", -14.25, "-14.3"},
-      {"0.0", 0.15, "0.1"},          // the double is 0.1499999...
+      {"0.0", 0.15, "0.1"},  // the double is 0.1499999...
       {"0", 2.5, "3"},
-      {"0", -0.4, "0"},              // no minus on a zero
+      {"0", -0.4, "0"},  // no minus on a zero
       {"0.###", 7.1, "7.1"},
       {"0.###", 7.0, "7"},
       {"0.###", 1.23456, "1.235"},
       {"0.######", 145.0001, "145.0001"},
       {"0.000000", 145.0001, "145.000100"},
       {"0.00#", 0.1, "0.10"},
-      {"###", 0.0, ""},              // optional digits only: zero is empty
+      {"###", 0.0, ""},  // optional digits only: zero is empty
       {"###", 47.0, "47"},
       {"00", 5.0, "05"},
       {"#,##0", 1234567.0, "1,234,567"},
       {"0.0 \"dB\"", -3.04, "-3.0 dB"},
       {"0.0;(0.0)", -2.0, "(2.0)"},
       {"0.0;-0.0;\"zero\"", 0.0, "zero"},
-      {"0.00", 0.125, "0.13"},       // exact half
-      {"0.00", 1.005, "1.00"},       // the double is 1.00499999...
+      {"0.00", 0.125, "0.13"},  // exact half
+      {"0.00", 1.005, "1.00"},  // the double is 1.00499999...
       {"0.0", 9.96, "10.0"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatFloat(c.pattern, c.value), c.text) << c.pattern << " " << c.value;
@@ -79,10 +79,9 @@ TEST_F(TextFormatTest, StrToFloatFollowsTheDecimalSeparator) {
     bool ok;
     double value;
   } cases[] = {
-      {'.', "14.25", true, 14.25},   {'.', " -0.5 ", true, -0.5}, {'.', "1e3", true, 1000.0},
-      {'.', "14,25", false, 0},      {'.', "", false, 0},         {'.', "1.2.3", false, 0},
-      {'.', "abc", false, 0},        {'.', "INF", false, 0},      {',', "14,25", true, 14.25},
-      {',', "14.25", false, 0},      {',', "-3", true, -3.0},
+      {'.', "14.25", true, 14.25}, {'.', " -0.5 ", true, -0.5}, {'.', "1e3", true, 1000.0}, {'.', "14,25", false, 0},
+      {'.', "", false, 0},         {'.', "1.2.3", false, 0},    {'.', "abc", false, 0},     {'.', "INF", false, 0},
+      {',', "14,25", true, 14.25}, {',', "14.25", false, 0},    {',', "-3", true, -3.0},
   };
   for (const auto& c : cases) {
     DecimalSeparator = c.separator;

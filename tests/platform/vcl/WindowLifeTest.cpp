@@ -3,9 +3,9 @@
 #include <functional>
 #include <string>
 
-#include "vcltest/ControlTestHelpers.h"
 #include "vcl/CustomEdit.h"
 #include "vcl/CustomListBox.h"
+#include "vcltest/ControlTestHelpers.h"
 
 namespace {
 
@@ -121,7 +121,7 @@ struct FormLife {
 };
 
 class TMyForm : public THost {
-public:
+ public:
   explicit TMyForm(FormLife& life) : THost(nullptr), life_(life) {
     OnExit = TNotifyEvent(this, &TMyForm::FormEvent);
     OnEnter = TNotifyEvent(this, &TMyForm::FormEvent);
@@ -132,13 +132,13 @@ public:
     if (!life_.alive) ++life_.lateHandlers;
   }
 
-protected:
+ protected:
   void DestroyWnd() override {
     life_.windowSaved = true;
     THost::DestroyWnd();
   }
 
-private:
+ private:
   FormLife& life_;
 };
 

@@ -20,7 +20,7 @@ using TMessageEvent = TClosure<void(MSG& Msg, bool& Handled)>;
 using TExceptionEvent = TClosure<void(TObject* Sender, const std::exception& E)>;
 
 class TApplication : public TComponent {
-public:
+ public:
   explicit TApplication(TComponent* AOwner);
   ~TApplication() override;
 
@@ -99,7 +99,7 @@ public:
   TNotifyEvent OnMinimize;
   TNotifyEvent OnRestore;
 
-private:
+ private:
   void FormCreated(TCustomForm* Form);
   void HintTimer(TMessage& Message);
   // false when the queue was empty.

@@ -4,7 +4,7 @@
 #include "vcl/Application.h"
 
 class TApplicationEvents : public TComponent {
-public:
+ public:
   explicit TApplicationEvents(TComponent* AOwner) : TComponent(AOwner) { Application->AddEvents(this); }
   ~TApplicationEvents() override { Application->RemoveEvents(this); }
 

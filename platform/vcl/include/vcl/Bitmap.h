@@ -11,7 +11,7 @@ enum TPixelFormat { pfDevice, pf24bit, pf32bit };
 enum TTransparentMode { tmAuto, tmFixed };
 
 class TBitmap : public TGraphic {
-public:
+ public:
   TBitmap();
   ~TBitmap() override;
 
@@ -53,7 +53,7 @@ public:
   void Assign(TPersistent* Source) override;
   void Draw(TCanvas* ACanvas, const TRect& R) override;
 
-private:
+ private:
   friend class TBitmapCanvas;
   void Recreate(int AWidth, int AHeight, TPixelFormat AFormat);
   // Copies a loaded bitmap in and deletes it.

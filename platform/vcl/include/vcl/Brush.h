@@ -5,7 +5,7 @@
 enum TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
 
 class TBrush : public TGraphicsObject {
-public:
+ public:
   HBRUSH Handle();
   void Assign(TPersistent* Source) override;
 
@@ -14,7 +14,7 @@ public:
   TBrushStyle Style() const { return style_; }
   void SetStyle(TBrushStyle Value);
 
-private:
+ private:
   TColor color_ = clWhite;
   TBrushStyle style_ = bsSolid;
 };

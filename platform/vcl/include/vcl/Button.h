@@ -4,7 +4,7 @@
 #include "vcl/ButtonControl.h"
 
 class TButton : public TButtonControl {
-public:
+ public:
   explicit TButton(TComponent* AOwner);
 
   bool Default() const { return default_; }
@@ -17,10 +17,10 @@ public:
   void Click() override;
   void WndProc(TMessage& Message) override;
 
-protected:
+ protected:
   DWORD ButtonStyle() const override { return default_ ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON; }
 
-private:
+ private:
   bool default_ = false;
   bool cancel_ = false;
   int modalResult_ = 0;

@@ -4,11 +4,11 @@
 #include "vcl/WinControl.h"
 
 class TButtonControl : public TWinControl {
-public:
+ public:
   explicit TButtonControl(TComponent* AOwner);
   void WndProc(TMessage& Message) override;
 
-protected:
+ protected:
   void CreateParams(TCreateParams& Params) override;
   // The button style bits (BS_*) of the control.
   virtual DWORD ButtonStyle() const = 0;

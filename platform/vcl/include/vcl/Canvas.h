@@ -17,7 +17,7 @@ class TGraphic;
 using TCopyMode = DWORD;  // a raster operation: SRCCOPY, SRCPAINT ...
 
 class TCanvas : public TPersistent {
-public:
+ public:
   TCanvas();
   ~TCanvas() override;
 
@@ -82,7 +82,7 @@ public:
   TNotifyEvent OnChange;
   TNotifyEvent OnChanging;
 
-protected:
+ protected:
   virtual void CreateHandle() {}
   HDC RawHandle() const { return dc_; }
   // Lets go of the DC's selected objects (the DC itself stays).
@@ -90,7 +90,7 @@ protected:
   virtual void Changing() { OnChanging(this); }
   virtual void Changed() { OnChange(this); }
 
-private:
+ private:
   enum Need : unsigned { kPen = 1, kBrush = 2, kFont = 4, kAll = 7 };
   HDC Require(unsigned Needs);
   // Runs one drawing call with the objects it needs, between OnChanging and
@@ -118,7 +118,7 @@ private:
 
 // Something that can draw itself on a canvas (bitmaps).
 class TGraphic : public TPersistent {
-public:
+ public:
   virtual bool Empty() const = 0;
   virtual int Width() const = 0;
   virtual int Height() const = 0;

@@ -3,17 +3,17 @@
 #include "vcl/ButtonControl.h"
 
 class TCheckBox : public TButtonControl {
-public:
+ public:
   explicit TCheckBox(TComponent* AOwner);
 
   bool Checked() const { return checked_; }
   void SetChecked(bool Value);
 
-protected:
+ protected:
   DWORD ButtonStyle() const override { return BS_CHECKBOX; }
   void CreateWnd() override;
   void Clicked() override { SetChecked(!checked_); }
 
-private:
+ private:
   bool checked_ = false;
 };

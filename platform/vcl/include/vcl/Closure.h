@@ -12,17 +12,16 @@ class TClosure;
 
 template <class R, class... Args>
 class TClosure<R(Args...)> {
-public:
+ public:
   TClosure() = default;
   TClosure(std::nullptr_t) {}
 
   template <class F>
-    requires(!std::is_same_v<std::decay_t<F>, TClosure> && std::is_invocable_r_v<R, F&, Args...>)
-  TClosure(F f) : fn_(std::move(f)) {}
+  requires(!std::is_same_v<std::decay_t<F>, TClosure> && std::is_invocable_r_v<R, F&, Args...>) TClosure(F f)
+      : fn_(std::move(f)) {}
 
   template <class T, class U>
-    requires std::is_base_of_v<U, T>
-  TClosure(T* obj, R (U::*method)(Args...))
+  requires std::is_base_of_v<U, T> TClosure(T* obj, R (U::*method)(Args...))
       : fn_([obj, method](Args... args) -> R { return (obj->*method)(std::forward<Args>(args)...); }) {}
 
   bool Assigned() const { return static_cast<bool>(fn_); }
@@ -36,7 +35,7 @@ public:
     return fn_(std::forward<Args>(args)...);
   }
 
-private:
+ private:
   std::function<R(Args...)> fn_;
 };
 
@@ -47,8 +46,7 @@ bool Assigned(const TClosure<Sig>& c) {
 
 // Binds a member function to its object: Bind(this, &TForm1::Button1Click).
 template <class T, class R, class U, class... Args>
-  requires std::is_base_of_v<U, T>
-TClosure<R(Args...)> Bind(T* obj, R (U::*method)(Args...)) {
+requires std::is_base_of_v<U, T> TClosure<R(Args...)> Bind(T* obj, R (U::*method)(Args...)) {
   return TClosure<R(Args...)>(obj, method);
 }
 

@@ -7,7 +7,7 @@
 enum TComboBoxStyle { csDropDown, csDropDownList };
 
 class TComboBox : public TWinControl {
-public:
+ public:
   explicit TComboBox(TComponent* AOwner);
   ~TComboBox() override;
 
@@ -25,12 +25,12 @@ public:
   // A choice from the list, or a change of the edit's text.
   TNotifyEvent OnChange;
 
-protected:
+ protected:
   void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
   virtual void Change() { OnChange(this); }
 
-private:
+ private:
   void ItemsChanged(TObject* Sender);
   void LoadItems();
   int ListHeight() const;

@@ -6,12 +6,12 @@
 #include "vcl/System.h"
 
 class TPersistent : public TObject {
-public:
+ public:
   // Copies the state of Source; a class that cannot take it raises
   // EConvertError, as assigning unrelated objects is a programming error.
   virtual void Assign(TPersistent* Source);
 
-protected:
+ protected:
   virtual void AssignTo(TPersistent* Dest);
 };
 
@@ -27,7 +27,7 @@ using TComponentState = unsigned;
 enum TOperation { opInsert, opRemove };
 
 class TComponent : public TPersistent {
-public:
+ public:
   explicit TComponent(TComponent* AOwner);
   ~TComponent() override;
 
@@ -75,7 +75,7 @@ public:
   void BeginLoading();
   void EndLoading();
 
-protected:
+ protected:
   // Called when a component this one knows of is inserted or removed. The
   // base forwards it to every owned component, so references between
   // components of one owner are cleared when one of them dies.
@@ -89,7 +89,7 @@ protected:
 
   void SetState(TComponentStateFlag Flag, bool On);
 
-private:
+ private:
   void Insert(TComponent* AComponent);
   void Remove(TComponent* AComponent);
   void NotifyOwned(TComponent* AComponent, TOperation Operation);

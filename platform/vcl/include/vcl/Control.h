@@ -13,7 +13,7 @@ class TWinControl;
 class TPopupMenu;
 
 class TControl : public TComponent {
-public:
+ public:
   explicit TControl(TComponent* AOwner);
   ~TControl() override;
 
@@ -107,7 +107,7 @@ public:
   TNotifyEvent OnResize;
   TContextPopupEvent OnContextPopup;
 
-protected:
+ protected:
   virtual void Click();
   virtual void DblClick();
   virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
@@ -127,7 +127,7 @@ protected:
   // The text kept while there is no window (and for windowless controls).
   AnsiString& TextField() { return text_; }
 
-private:
+ private:
   friend class TWinControl;
   void HandleMouseMessage(TMessage& Message);
   bool ContextMenu(TMessage& Message);

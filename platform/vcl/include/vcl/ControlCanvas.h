@@ -8,7 +8,7 @@
 class TControl;
 
 class TControlCanvas : public TCanvas {
-public:
+ public:
   explicit TControlCanvas(TControl* Control) : control_(Control) {}
   ~TControlCanvas() override;
 
@@ -16,10 +16,10 @@ public:
   // Gives back a DC this canvas took for itself.
   void FreeHandle();
 
-protected:
+ protected:
   void CreateHandle() override;
 
-private:
+ private:
   TControl* control_;
   HWND dcWindow_ = nullptr;
 };

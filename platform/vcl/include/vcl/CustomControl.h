@@ -4,17 +4,17 @@
 #include "vcl/WinControl.h"
 
 class TCustomControl : public TWinControl {
-public:
+ public:
   explicit TCustomControl(TComponent* AOwner);
   ~TCustomControl() override;
 
   TCanvas* Canvas() { return canvas_; }
 
-protected:
+ protected:
   virtual void Paint() {}
   void PaintWindow(HDC DC) override;
   bool HasCustomPaint() const override { return true; }
 
-private:
+ private:
   TControlCanvas* canvas_;
 };

@@ -5,7 +5,7 @@
 enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 
 class TCustomEdit : public TWinControl {
-public:
+ public:
   explicit TCustomEdit(TComponent* AOwner);
   ~TCustomEdit() override;
 
@@ -40,7 +40,7 @@ public:
 
   void WndProc(TMessage& Message) override;
 
-protected:
+ protected:
   void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
   // Keeps the selection for the next window.
@@ -49,7 +49,7 @@ protected:
   virtual void Change();
   void DoEnter() override;
 
-private:
+ private:
   void AdjustHeight();
   void RecreateIfShown();
 

@@ -4,7 +4,7 @@
 #include "vcl/WinControl.h"
 
 class TCustomLabel : public TGraphicControl {
-public:
+ public:
   explicit TCustomLabel(TComponent* AOwner);
 
   bool AutoSize() const { return autoSize_; }
@@ -25,7 +25,7 @@ public:
 
   void WndProc(TMessage& Message) override;
 
-protected:
+ protected:
   void Paint() override;
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -34,7 +34,7 @@ protected:
   UINT DrawTextFlags() const;
   void AdjustBounds();
 
-private:
+ private:
   bool autoSize_ = true;
   TAlignment alignment_ = taLeftJustify;
   TTextLayout layout_ = tlTop;
@@ -45,6 +45,6 @@ private:
 };
 
 class TLabel : public TCustomLabel {
-public:
+ public:
   using TCustomLabel::TCustomLabel;
 };

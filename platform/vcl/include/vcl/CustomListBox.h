@@ -10,7 +10,12 @@
 enum TListBoxStyle { lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable };
 
 enum TOwnerDrawStateFlag : unsigned {
-  odSelected = 0x01, odGrayed = 0x02, odDisabled = 0x04, odChecked = 0x08, odFocused = 0x10, odDefault = 0x20
+  odSelected = 0x01,
+  odGrayed = 0x02,
+  odDisabled = 0x04,
+  odChecked = 0x08,
+  odFocused = 0x10,
+  odDefault = 0x20
 };
 using TOwnerDrawState = unsigned;
 
@@ -18,7 +23,7 @@ using TDrawItemEvent = TClosure<void(TWinControl* Control, int Index, TRect Rect
 using TMeasureItemEvent = TClosure<void(TWinControl* Control, int Index, int& Height)>;
 
 class TCustomListBox : public TWinControl {
-public:
+ public:
   explicit TCustomListBox(TComponent* AOwner);
   ~TCustomListBox() override;
 
@@ -57,7 +62,7 @@ public:
 
   void WndProc(TMessage& Message) override;
 
-protected:
+ protected:
   void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
   void DestroyWnd() override;
@@ -67,7 +72,7 @@ protected:
   // Whether the window keeps strings (a list box without data does not).
   virtual bool HasStrings() const { return true; }
 
-private:
+ private:
   void ItemsChanged(TObject* Sender);
   void LoadItems();
   void HandleDrawItem(const DRAWITEMSTRUCT& Item);
@@ -88,6 +93,6 @@ private:
 };
 
 class TListBox : public TCustomListBox {
-public:
+ public:
   using TCustomListBox::TCustomListBox;
 };

@@ -22,7 +22,7 @@ enum TOpenOption : unsigned {
 using TOpenOptions = unsigned;
 
 class TOpenDialog : public TComponent {
-public:
+ public:
   explicit TOpenDialog(TComponent* AOwner) : TComponent(AOwner) {}
 
   AnsiString Title;
@@ -39,12 +39,12 @@ public:
   // true when the user chose a file (then in FileName).
   virtual bool Execute();
 
-protected:
+ protected:
   bool Run(bool Save);
 };
 
 class TSaveDialog : public TOpenDialog {
-public:
+ public:
   explicit TSaveDialog(TComponent* AOwner) : TOpenDialog(AOwner) {}
   bool Execute() override { return Run(true); }
 };
@@ -52,7 +52,7 @@ public:
 // The system's printer set-up dialog. Printing goes to the system's
 // default printer (Printer()), which the dialog can change.
 class TPrinterSetupDialog : public TComponent {
-public:
+ public:
   explicit TPrinterSetupDialog(TComponent* AOwner) : TComponent(AOwner) {}
   bool Execute();
 };

@@ -9,7 +9,7 @@ enum TFontPitch { fpDefault, fpVariable, fpFixed };
 // Size (points) and Height (pixels, negative: character height without the
 // internal leading) describe the same thing through PixelsPerInch.
 class TFont : public TGraphicsObject {
-public:
+ public:
   TFont();
 
   HFONT Handle();
@@ -32,7 +32,7 @@ public:
   int PixelsPerInch() const { return pixelsPerInch_; }
   void SetPixelsPerInch(int Value) { pixelsPerInch_ = Value; }
 
-private:
+ private:
   AnsiString name_ = "MS Sans Serif";
   int height_;
   int pixelsPerInch_;

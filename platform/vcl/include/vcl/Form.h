@@ -34,7 +34,7 @@ using TCloseQueryEvent = TClosure<void(TObject* Sender, bool& CanClose)>;
 using TCanResizeEvent = TClosure<void(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize)>;
 
 class TCustomForm : public TWinControl {
-public:
+ public:
   explicit TCustomForm(TComponent* AOwner);
   ~TCustomForm() override;
 
@@ -108,7 +108,7 @@ public:
   static bool IsShortCutOrDialogKey(MSG& Msg);
   static bool PreviewKey(MSG& Msg);
 
-protected:
+ protected:
   void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
   void DestroyWnd() override;
@@ -123,7 +123,7 @@ protected:
   // Whether the new size is taken (OnCanResize may change it).
   virtual bool CanResize(int& NewWidth, int& NewHeight);
 
-private:
+ private:
   void ShowingChanged();
   void ApplyPosition();
   void CloseModal();
@@ -151,7 +151,7 @@ private:
 };
 
 class TForm : public TCustomForm {
-public:
+ public:
   explicit TForm(TComponent* AOwner) : TCustomForm(AOwner) {}
 };
 

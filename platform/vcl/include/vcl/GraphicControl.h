@@ -5,16 +5,16 @@
 #include "vcl/ControlCanvas.h"
 
 class TGraphicControl : public TControl {
-public:
+ public:
   explicit TGraphicControl(TComponent* AOwner);
   ~TGraphicControl() override;
 
   TCanvas* Canvas() { return canvas_; }
   void WndProc(TMessage& Message) override;
 
-protected:
+ protected:
   virtual void Paint() {}
 
-private:
+ private:
   TControlCanvas* canvas_;
 };

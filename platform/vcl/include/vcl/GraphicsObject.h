@@ -7,7 +7,7 @@
 #include "vcl/Component.h"
 
 class TGraphicsObject : public TPersistent {
-public:
+ public:
   ~TGraphicsObject() override;
 
   TNotifyEvent OnChange;
@@ -16,12 +16,12 @@ public:
   // let go of it first. Set by the owning canvas only.
   TClosure<void()> OnHandleReleasing;
 
-protected:
+ protected:
   void Changed();
   HGDIOBJ CachedHandle() const { return handle_; }
   void SetCachedHandle(HGDIOBJ Handle) { handle_ = Handle; }
   void ReleaseHandle();
 
-private:
+ private:
   HGDIOBJ handle_ = nullptr;
 };

@@ -3,15 +3,15 @@
 #include "vcl/CustomControl.h"
 
 class TGroupBox : public TCustomControl {
-public:
+ public:
   explicit TGroupBox(TComponent* AOwner);
 
-protected:
+ protected:
   void Paint() override;
   // Children align inside the frame, below the caption.
   void AdjustClientRect(TRect& Rect) override;
   void WndProc(TMessage& Message) override;
 
-private:
+ private:
   int CaptionHeight();
 };

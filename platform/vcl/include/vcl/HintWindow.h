@@ -3,7 +3,7 @@
 #include "vcl/CustomControl.h"
 
 class THintWindow : public TCustomControl {
-public:
+ public:
   explicit THintWindow(TComponent* AOwner);
 
   // The size the text needs, no wider than MaxWidth, at the origin.
@@ -14,10 +14,10 @@ public:
   void ReleaseHandle();
   bool Active() const { return active_; }
 
-protected:
+ protected:
   void CreateParams(TCreateParams& Params) override;
   void Paint() override;
 
-private:
+ private:
   bool active_ = false;
 };

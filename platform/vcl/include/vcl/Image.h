@@ -4,18 +4,20 @@
 #include "vcl/GraphicControl.h"
 
 class TPicture : public TPersistent {
-public:
-  TPicture() { bitmap_.OnChange = [this](TObject*) { OnChange(this); }; }
+ public:
+  TPicture() {
+    bitmap_.OnChange = [this](TObject*) { OnChange(this); };
+  }
   TBitmap* Bitmap() { return &bitmap_; }
   void Assign(TPersistent* Source) override;
   TNotifyEvent OnChange;
 
-private:
+ private:
   TBitmap bitmap_;
 };
 
 class TImage : public TGraphicControl {
-public:
+ public:
   explicit TImage(TComponent* AOwner);
 
   TPicture* Picture() { return &picture_; }
@@ -28,10 +30,10 @@ public:
   bool Transparent() { return picture_.Bitmap()->Transparent(); }
   void SetTransparent(bool Value) { picture_.Bitmap()->SetTransparent(Value); }
 
-protected:
+ protected:
   void Paint() override;
 
-private:
+ private:
   TPicture picture_;
   bool stretch_ = false;
   bool center_ = false;

@@ -6,12 +6,12 @@
 #include "vcl/System.h"
 
 class EIniFileException : public Exception {
-public:
+ public:
   using Exception::Exception;
 };
 
 class TIniFile : public TObject {
-public:
+ public:
   explicit TIniFile(const AnsiString& FileName) : fileName_(FileName) {}
 
   const AnsiString& FileName() const { return fileName_; }
@@ -38,7 +38,7 @@ public:
   // Writes what the system still holds in its cache.
   void UpdateFile();
 
-private:
+ private:
   // A double-zero-terminated list (section or key names).
   void ReadList(const char* Section, TStringList* Strings);
   AnsiString fileName_;

@@ -6,7 +6,7 @@
 #include "vcl/System.h"
 
 class TList : public TObject {
-public:
+ public:
   int Count() const { return static_cast<int>(items_.size()); }
   void* Items(int Index) const;
   void SetItems(int Index, void* Item);
@@ -23,6 +23,6 @@ public:
   void* First() const { return Items(0); }
   void* Last() const { return Items(Count() - 1); }
 
-private:
+ private:
   std::vector<void*> items_;
 };

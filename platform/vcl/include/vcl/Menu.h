@@ -8,7 +8,7 @@
 #include "vcl/MenuItem.h"
 
 class TMenu : public TComponent {
-public:
+ public:
   explicit TMenu(TComponent* AOwner);
   ~TMenu() override;
 
@@ -25,12 +25,12 @@ public:
   // Runs the item of a WM_COMMAND number: true when it is one of ours.
   bool DispatchCommand(UINT Command);
 
-protected:
+ protected:
   virtual HMENU CreateMenuHandle() = 0;
   // Called after the real menu was built again.
   virtual void MenuChanged() {}
 
-private:
+ private:
   friend class TMenuItem;
   void Rebuild();
 
@@ -39,21 +39,21 @@ private:
 };
 
 class TMainMenu : public TMenu {
-public:
+ public:
   explicit TMainMenu(TComponent* AOwner) : TMenu(AOwner) {}
   // The window whose menu bar shows this menu (set by the form).
   void SetWindow(HWND Wnd) { window_ = Wnd; }
 
-protected:
+ protected:
   HMENU CreateMenuHandle() override { return CreateMenu(); }
   void MenuChanged() override;
 
-private:
+ private:
   HWND window_ = nullptr;
 };
 
 class TPopupMenu : public TMenu {
-public:
+ public:
   explicit TPopupMenu(TComponent* AOwner) : TMenu(AOwner) {}
 
   bool AutoPopup() const { return autoPopup_; }
@@ -68,10 +68,10 @@ public:
 
   TNotifyEvent OnPopup;
 
-protected:
+ protected:
   HMENU CreateMenuHandle() override { return CreatePopupMenu(); }
 
-private:
+ private:
   bool autoPopup_ = true;
   TComponent* popupComponent_ = nullptr;
 };

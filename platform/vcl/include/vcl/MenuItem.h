@@ -14,7 +14,7 @@
 class TMenu;
 
 class TMenuItem : public TComponent {
-public:
+ public:
   explicit TMenuItem(TComponent* AOwner);
   ~TMenuItem() override;
 
@@ -65,7 +65,7 @@ public:
 
   TNotifyEvent OnClick;
 
-private:
+ private:
   friend class TMenu;
   void Changed();
   void Unlink();

@@ -8,7 +8,7 @@
 class TPageControl;
 
 class TTabSheet : public TCustomControl {
-public:
+ public:
   explicit TTabSheet(TComponent* AOwner);
   ~TTabSheet() override;
 
@@ -20,14 +20,14 @@ public:
 
   void WndProc(TMessage& Message) override;
 
-private:
+ private:
   friend class TPageControl;
   TPageControl* pageControl_ = nullptr;
   bool tabVisible_ = true;
 };
 
 class TPageControl : public TWinControl {
-public:
+ public:
   explicit TPageControl(TComponent* AOwner);
   ~TPageControl() override;
 
@@ -44,13 +44,13 @@ public:
   // The user chose another tab.
   TNotifyEvent OnChange;
 
-protected:
+ protected:
   void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
   void AdjustClientRect(TRect& Rect) override;
   virtual void Change() { OnChange(this); }
 
-private:
+ private:
   friend class TTabSheet;
   void InsertPage(TTabSheet* Page);
   void RemovePage(TTabSheet* Page);

@@ -3,7 +3,7 @@
 #include "vcl/GraphicControl.h"
 
 class TPaintBox : public TGraphicControl {
-public:
+ public:
   explicit TPaintBox(TComponent* AOwner) : TGraphicControl(AOwner) {
     SetControlStyle(ControlStyle() | csReplicatable);
     SetBounds(0, 0, 105, 105);
@@ -11,6 +11,6 @@ public:
 
   TNotifyEvent OnPaint;
 
-protected:
+ protected:
   void Paint() override { OnPaint(this); }
 };

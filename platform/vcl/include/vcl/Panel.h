@@ -6,7 +6,7 @@
 enum TBevelCut { bvNone, bvLowered, bvRaised };
 
 class TCustomPanel : public TCustomControl {
-public:
+ public:
   explicit TCustomPanel(TComponent* AOwner);
 
   TBevelCut BevelOuter() const { return bevelOuter_; }
@@ -22,12 +22,12 @@ public:
 
   void WndProc(TMessage& Message) override;
 
-protected:
+ protected:
   void Paint() override;
   // Children align inside the bevels and the border.
   void AdjustClientRect(TRect& Rect) override;
 
-private:
+ private:
   int FrameWidth() const;
   void FrameChanged();
 
@@ -39,6 +39,6 @@ private:
 };
 
 class TPanel : public TCustomPanel {
-public:
+ public:
   explicit TPanel(TComponent* AOwner) : TCustomPanel(AOwner) {}
 };

@@ -12,7 +12,7 @@
 
 // Where printed pages go. Each call answers false when it failed.
 class TPrinterTarget {
-public:
+ public:
   virtual ~TPrinterTarget() = default;
   // Starts a document; DC is the surface of the first page.
   virtual bool BeginDoc(const AnsiString& Title, HDC& DC) = 0;
@@ -26,7 +26,7 @@ public:
 
 // The default printer of the system (none in a fresh Wine prefix).
 class TDefaultPrinterTarget : public TPrinterTarget {
-public:
+ public:
   ~TDefaultPrinterTarget() override;
   bool BeginDoc(const AnsiString& Title, HDC& DC) override;
   bool NewPage(HDC& DC) override;
@@ -35,14 +35,14 @@ public:
   int PageWidth() const override;
   int PageHeight() const override;
 
-private:
+ private:
   void Close();
   HDC dc_ = nullptr;
 };
 
 // Pages as bitmaps of a fixed size, kept for inspection.
 class TMemoryPrinterTarget : public TPrinterTarget {
-public:
+ public:
   TMemoryPrinterTarget(int PageWidth, int PageHeight) : width_(PageWidth), height_(PageHeight) {}
   bool BeginDoc(const AnsiString& Title, HDC& DC) override;
   bool NewPage(HDC& DC) override;
@@ -55,7 +55,7 @@ public:
   TBitmap* Page(int Index) const { return pages_.at(static_cast<size_t>(Index)).get(); }
   const AnsiString& Title() const { return title_; }
 
-private:
+ private:
   HDC AddPage();
   int width_, height_;
   AnsiString title_;
@@ -63,7 +63,7 @@ private:
 };
 
 class TPrinter : public TObject {
-public:
+ public:
   TPrinter();
   ~TPrinter() override;
 
@@ -86,7 +86,7 @@ public:
   std::unique_ptr<TPrinterTarget> SetTarget(std::unique_ptr<TPrinterTarget> Target);
   TPrinterTarget* Target() const { return target_.get(); }
 
-private:
+ private:
   void UseDC(HDC DC);
   std::unique_ptr<TPrinterTarget> target_;
   TCanvas* canvas_;

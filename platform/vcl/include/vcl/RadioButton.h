@@ -4,17 +4,17 @@
 #include "vcl/ButtonControl.h"
 
 class TRadioButton : public TButtonControl {
-public:
+ public:
   explicit TRadioButton(TComponent* AOwner);
 
   bool Checked() const { return checked_; }
   void SetChecked(bool Value);
 
-protected:
+ protected:
   DWORD ButtonStyle() const override { return BS_RADIOBUTTON; }
   void CreateWnd() override;
   void Clicked() override { SetChecked(true); }
 
-private:
+ private:
   bool checked_ = false;
 };

@@ -5,12 +5,12 @@
 #include "vcl/System.h"
 
 class ERegistryException : public Exception {
-public:
+ public:
   using Exception::Exception;
 };
 
 class TRegistry : public TObject {
-public:
+ public:
   // Access for OpenKey (KEY_ALL_ACCESS by default).
   explicit TRegistry(REGSAM Access = KEY_ALL_ACCESS) : access_(Access) {}
   ~TRegistry() override { CloseKey(); }
@@ -37,7 +37,7 @@ public:
   void WriteInteger(const AnsiString& Name, int Value);
   bool DeleteValue(const AnsiString& Name);
 
-private:
+ private:
   bool Open(const AnsiString& Key, REGSAM Access, bool CanCreate);
   void Write(const AnsiString& Name, DWORD Type, const void* Data, DWORD Size);
 

@@ -9,7 +9,7 @@
 #include "vcl/ControlTypes.h"
 
 class TScreen : public TComponent {
-public:
+ public:
   explicit TScreen(TComponent* AOwner) : TComponent(AOwner) {}
 
   int Width() const { return GetSystemMetrics(SM_CXSCREEN); }
@@ -25,7 +25,7 @@ public:
   HCURSOR Cursors(TCursor Index);
   void SetCursors(TCursor Index, HCURSOR Handle);
 
-private:
+ private:
   TCursor cursor_ = crDefault;
   std::map<TCursor, HCURSOR> custom_;
 };

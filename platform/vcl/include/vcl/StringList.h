@@ -6,7 +6,7 @@
 #include "vcl/System.h"
 
 class TStringList : public TObject {
-public:
+ public:
   int Count() const { return static_cast<int>(items_.size()); }
   const AnsiString& Strings(int Index) const;
   void SetStrings(int Index, const AnsiString& Value);
@@ -31,22 +31,22 @@ public:
 
   TNotifyEvent OnChange;
 
-private:
+ private:
   void Changed() { OnChange(this); }
   std::vector<AnsiString> items_;
 };
 
 class EFOpenError : public Exception {
-public:
+ public:
   using Exception::Exception;
 };
 
 class EFCreateError : public Exception {
-public:
+ public:
   using Exception::Exception;
 };
 
 class EListError : public Exception {
-public:
+ public:
   using Exception::Exception;
 };

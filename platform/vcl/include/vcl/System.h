@@ -12,7 +12,7 @@ using AnsiString = std::string;
 // with delete (or FreeAndNil); the virtual destructor makes that safe through
 // a base pointer.
 class TObject {
-public:
+ public:
   TObject() = default;
   TObject(const TObject&) = delete;
   TObject& operator=(const TObject&) = delete;
@@ -30,22 +30,22 @@ void FreeAndNil(T*& p) {
 // catches them and shows their text. Processor faults are not exceptions of
 // this kind and are never caught here.
 class Exception : public std::runtime_error {
-public:
+ public:
   explicit Exception(const AnsiString& msg) : std::runtime_error(msg) {}
   AnsiString Message() const { return what(); }
 };
 
 class EConvertError : public Exception {
-public:
+ public:
   using Exception::Exception;
 };
 
 class EOutOfMemory : public Exception {
-public:
+ public:
   using Exception::Exception;
 };
 
 class EInvalidOperation : public Exception {
-public:
+ public:
   using Exception::Exception;
 };

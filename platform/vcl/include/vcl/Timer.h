@@ -9,7 +9,7 @@
 #include "vcl/Messages.h"
 
 class TTimer : public TComponent {
-public:
+ public:
   explicit TTimer(TComponent* AOwner);
   ~TTimer() override;
 
@@ -20,10 +20,10 @@ public:
 
   TNotifyEvent OnTimer;
 
-protected:
+ protected:
   virtual void Timer();
 
-private:
+ private:
   void WndProc(TMessage& Msg);
   void UpdateTimer();
 

@@ -49,7 +49,7 @@ TControl* GetCaptureControl();
 void SetCaptureControl(TControl* Control);
 
 class TWinControl : public TControl {
-public:
+ public:
   explicit TWinControl(TComponent* AOwner);
   ~TWinControl() override;
 
@@ -124,7 +124,7 @@ public:
   // The control of one of our windows, or nullptr.
   static TWinControl* FindControl(HWND Wnd);
 
-protected:
+ protected:
   virtual void CreateParams(TCreateParams& Params);
   virtual void CreateWnd();
   virtual void CreateWindowHandle(const TCreateParams& Params);
@@ -154,7 +154,7 @@ protected:
   void BoundsChanged() override;
   void Loaded() override;
 
-private:
+ private:
   friend class TControl;
   friend LRESULT CALLBACK ControlWindowProc(HWND, UINT, WPARAM, LPARAM);
   friend TControl* GetCaptureControl();

@@ -11,10 +11,8 @@
 namespace vcltest {
 
 class THost : public TCustomControl {
-public:
-  explicit THost(TComponent* owner) : TCustomControl(owner) {
-    SetControlStyle(ControlStyle() | csAcceptsControls);
-  }
+ public:
+  explicit THost(TComponent* owner) : TCustomControl(owner) { SetControlStyle(ControlStyle() | csAcceptsControls); }
   std::vector<UINT> Received;
   void WndProc(TMessage& m) override {
     if (m.Msg >= CM_BASE && m.Msg < CM_BASE + 0x100) Received.push_back(m.Msg);
@@ -33,7 +31,7 @@ struct MouseEventRecord {
 };
 
 class TBox : public TGraphicControl {
-public:
+ public:
   explicit TBox(TComponent* owner) : TGraphicControl(owner) {}
   std::vector<MouseEventRecord> Events;
   std::vector<UINT> Received;
@@ -52,7 +50,7 @@ public:
     return false;
   }
 
-protected:
+ protected:
   void Paint() override {
     ++Paints;
     // Far beyond the control: the parent's clipping keeps it inside.
@@ -79,14 +77,14 @@ protected:
 };
 
 class TTestEdit : public TWinControl {
-public:
+ public:
   explicit TTestEdit(TComponent* owner) : TWinControl(owner) {
     SetBorderStyle(bsSingle);
     SetTabStop(true);
     SetParentColor(false);
   }
 
-protected:
+ protected:
   void CreateParams(TCreateParams& p) override {
     TWinControl::CreateParams(p);
     p.SubclassOf = "EDIT";
@@ -96,7 +94,7 @@ protected:
 
 // A visible white host window for the controls of a test.
 class HostTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     host = new THost(nullptr);
     host->SetBounds(0, 0, 200, 150);

@@ -20,7 +20,7 @@ struct InputRecord {
 };
 
 class InputQueryResponder {
-public:
+ public:
   InputQueryResponder();
   ~InputQueryResponder();
   InputQueryResponder(const InputQueryResponder&) = delete;
@@ -32,14 +32,14 @@ public:
   InputQueryResponder& Cancel();
   const std::vector<InputRecord>& Questions() const { return questions_; }
 
-private:
+ private:
   std::deque<std::optional<AnsiString>> answers_;
   std::vector<InputRecord> questions_;
   vcl::InputQueryHook previous_;
 };
 
 class FileDialogResponder {
-public:
+ public:
   FileDialogResponder();
   ~FileDialogResponder();
   FileDialogResponder(const FileDialogResponder&) = delete;
@@ -50,14 +50,14 @@ public:
   FileDialogResponder& Cancel();
   const std::vector<vcl::FileDialogRequest>& Requests() const { return requests_; }
 
-private:
+ private:
   std::deque<std::optional<AnsiString>> answers_;
   std::vector<vcl::FileDialogRequest> requests_;
   vcl::FileDialogHook previous_;
 };
 
 class PrinterSetupResponder {
-public:
+ public:
   PrinterSetupResponder();
   ~PrinterSetupResponder();
   PrinterSetupResponder(const PrinterSetupResponder&) = delete;
@@ -66,7 +66,7 @@ public:
   PrinterSetupResponder& Answer(bool Ok);
   int Count() const { return count_; }
 
-private:
+ private:
   std::deque<bool> answers_;
   int count_ = 0;
   vcl::PrinterSetupHook previous_;
@@ -75,7 +75,7 @@ private:
 // Chooses context-menu items: the next menu shown picks the item that the
 // script names (nullptr: the menu is closed without a choice).
 class PopupMenuResponder {
-public:
+ public:
   PopupMenuResponder();
   ~PopupMenuResponder();
   PopupMenuResponder(const PopupMenuResponder&) = delete;
@@ -85,7 +85,7 @@ public:
   int Count() const { return count_; }
   POINT LastPoint() const { return last_; }
 
-private:
+ private:
   std::deque<TMenuItem*> answers_;
   int count_ = 0;
   POINT last_{0, 0};
@@ -96,7 +96,7 @@ private:
 // the form (fields, buttons) and returns the modal result unless a button
 // set it.
 class ModalResponder {
-public:
+ public:
   ModalResponder(const AnsiString& FormClass, std::function<int(TCustomForm& Form)> Act);
   ~ModalResponder();
   ModalResponder(const ModalResponder&) = delete;
@@ -104,7 +104,7 @@ public:
 
   int Runs() const { return runs_; }
 
-private:
+ private:
   AnsiString class_;
   std::function<int(TCustomForm&)> act_;
   int runs_ = 0;

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 class DibSurface {
-public:
+ public:
   DibSurface(int width, int height) : width_(width), height_(height) {
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -47,7 +47,7 @@ public:
     return n;
   }
 
-private:
+ private:
   int width_, height_;
   HDC dc_ = nullptr;
   HBITMAP bmp_ = nullptr;

@@ -23,7 +23,7 @@ struct BoxRecord {
 // button), instead of blocking as a real box would; answers left unused when
 // the responder goes fail the test too.
 class MessageBoxResponder {
-public:
+ public:
   MessageBoxResponder();
   ~MessageBoxResponder();
   MessageBoxResponder(const MessageBoxResponder&) = delete;
@@ -36,7 +36,7 @@ public:
   BoxRecord Last() const;
   void Clear();
 
-private:
+ private:
   int Respond(const AnsiString& text, const AnsiString& caption, UINT flags);
 
   mutable std::mutex lock_;
@@ -47,12 +47,12 @@ private:
 
 // Records beeps instead of sounding them.
 class BeepRecorder {
-public:
+ public:
   BeepRecorder();
   ~BeepRecorder();
   std::vector<UINT> Beeps() const;
 
-private:
+ private:
   mutable std::mutex lock_;
   std::vector<UINT> beeps_;
   vcl::BeepHook previous_;
@@ -60,14 +60,14 @@ private:
 
 // A tick count that moves only when the test says so.
 class FakeTicks {
-public:
+ public:
   explicit FakeTicks(DWORD Start = 1000);
   ~FakeTicks();
   void Advance(DWORD Ms) { now_ += Ms; }
   void Set(DWORD Value) { now_ = Value; }
   DWORD Now() const { return now_; }
 
-private:
+ private:
   std::atomic<DWORD> now_;
   vcl::TickHook previous_;
 };

@@ -20,9 +20,7 @@ void PumpFor(DWORD Ms) {
   } while (GetTickCount() - begun < Ms);
 }
 
-int Arg(int argc, char** argv, int Index, int Default) {
-  return argc > Index ? std::atoi(argv[Index]) : Default;
-}
+int Arg(int argc, char** argv, int Index, int Default) { return argc > Index ? std::atoi(argv[Index]) : Default; }
 
 }  // namespace
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #define OVK7510API_BUILD
+#include "../FakeCallLog.h"
 #include "ovk7510api.h"
 #include "ovk7xx_models_api.h"
-#include "../FakeCallLog.h"
 
 #define FAKE_EXPORT extern "C" __declspec(dllexport)
 
@@ -109,7 +109,8 @@ FAKE_EXPORT void __stdcall fakeClearDspWrites() {
 FAKE_EXPORT int __stdcall fakeGetDspWrites(uint32_t* buffer, int size) {
   std::lock_guard<std::mutex> guard(lock);
   if (buffer)
-    for (int i = 0; i < size && static_cast<size_t>(i) < dspWrites.size(); ++i) buffer[i] = dspWrites[static_cast<size_t>(i)];
+    for (int i = 0; i < size && static_cast<size_t>(i) < dspWrites.size(); ++i)
+      buffer[i] = dspWrites[static_cast<size_t>(i)];
   return static_cast<int>(dspWrites.size());
 }
 
@@ -199,10 +200,10 @@ int __stdcall K7GetSSPipelined(int handle, int* dbm, uint8_t* raw, int* lo, int*
   return Result("K7GetSSPipelined", 0);
 }
 
-#define FAKE_SETTER(name)                          \
-  BOOL __stdcall name(int handle, BOOL value) {    \
-    Log(#name, handle, value);                     \
-    return Result(#name, 1);                       \
+#define FAKE_SETTER(name)                       \
+  BOOL __stdcall name(int handle, BOOL value) { \
+    Log(#name, handle, value);                  \
+    return Result(#name, 1);                    \
   }
 FAKE_SETTER(SetAtten)
 FAKE_SETTER(SetPower)

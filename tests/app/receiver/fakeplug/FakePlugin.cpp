@@ -14,18 +14,18 @@
 // callback, from the test's thread or from a thread of its own.
 #include <windows.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <atomic>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "../FakeCallLog.h"
 #include "qlx.h"
 #include "qlx_records.h"
-#include "../FakeCallLog.h"
 
 #define FAKE_EXPORT extern "C" __declspec(dllexport)
 
