@@ -74,6 +74,18 @@ void BlockEngine::SetDspControlWord(uint32_t selection) {
   FilterUpdatePending = 0;
 }
 
+void BlockEngine::RestartDspInput() {
+  std::lock_guard lock(Lock);
+  FilterUpdatePending = 1;
+  SetDspControlWord(ControlWord);
+}
+
+void BlockEngine::AdvancePlaybackRing(uint32_t from, uint32_t count) {
+  // Exchanged only if still where the block wrote: a reset to the first
+  // slot that came meanwhile (a playback opened) is kept.
+  PlaybackRingPos.compare_exchange_strong(from, (from + count) % (kPlaybackRingSlots * count));
+}
+
 void BlockEngine::PublishVolume(const VolumeInputs& inputs) {
   std::lock_guard<std::mutex> hold(VolumeLock);
   Volume = inputs;
@@ -122,8 +134,7 @@ void BlockEngine::DemoNoise(int16_t* samples, uint32_t count) {
 // 0x8000 again when it stops and nothing is played back.
 void BlockEngine::GeneratorControlWord(const GeneratorSettings& g) {
   if (g.on && !(ControlWord & 0x8000)) {
-    FilterUpdatePending = 1;
-    SetDspControlWord(ControlWord);
+    RestartDspInput();
     PlaybackRingPos = 0;
   } else if (!TransportHas(transport::kPlay) && (ControlWord & 0x8000)) {
     SetDspControlWord(ControlWord);
@@ -134,8 +145,9 @@ bool BlockEngine::GeneratorBlock(const GeneratorSettings& g, int16_t* ifBlock) {
   if (!g.on) return false;
   FillGeneratorBlock(ifBlock, kIfBlockSamples, g, GeneratorPhase);
   if (Host.StreamsOpen) {
-    Api.DspWrite(DspAddrPlaybackRing + PlaybackRingPos, reinterpret_cast<const uint16_t*>(ifBlock), kIfBlockSamples);
-    PlaybackRingPos = (PlaybackRingPos + kIfBlockSamples) % (5 * kIfBlockSamples);
+    const uint32_t pos = PlaybackRingPos.load();
+    Api.DspWrite(DspAddrPlaybackRing + pos, reinterpret_cast<const uint16_t*>(ifBlock), kIfBlockSamples);
+    AdvancePlaybackRing(pos, kIfBlockSamples);
   }
   return true;
 }

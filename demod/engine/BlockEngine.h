@@ -133,9 +133,14 @@ class BlockEngine {
   // (the selection a new word starts from).
   std::atomic<uint32_t> ControlWord{12};
   // The DSP's input changed: the next ring write goes in twice and the
-  // control word restarts the filters. Set by the panel's thread, taken by
-  // whichever writes the control word.
+  // control word restarts the filters. Raised by either thread (the panel's
+  // when the input changes, the block thread's when the ring fell behind or
+  // the generator starts), and taken by whichever writes the control word;
+  // both raise, write and take it under Lock, so no raise is lost between a
+  // write and its take.
   std::atomic<int32_t> FilterUpdatePending{0};
+  // Raises FilterUpdatePending and writes the control word, under Lock.
+  void RestartDspInput();
 
   // --- what the blocks keep for the panel's thread (under Lock) ---
   int16_t Snapshot[kSnapshotSamples] = {};
@@ -220,8 +225,11 @@ class BlockEngine {
   KQPitchShift1616 PlaybackPitchShift{};
   KQFIR1616 PlaybackLowPass{};
   // The next playback ring slot: the panel's thread resets it when a
-  // playback opens, the block thread moves it.
+  // playback opens, the block thread moves it on by exchange
+  // (AdvancePlaybackRing), so a reset between its read and its move stays.
   std::atomic<uint32_t> PlaybackRingPos{0};
+  static constexpr uint32_t kPlaybackRingSlots = 5;
+  void AdvancePlaybackRing(uint32_t from, uint32_t count);
   // Blocks were dropped (power off) while the DSP went on reading its
   // playback ring: the next ring write restarts it. The block side alone
   // sets and takes it.

@@ -21,7 +21,6 @@ namespace {
 constexpr uint32_t kIfRate = 48000;
 constexpr uint32_t kWideSamples = 1024;  // one block of a 64 kHz IF file
 constexpr uint32_t kAudioFrames = 256;
-constexpr uint32_t kRingSlots = 5;
 constexpr uint32_t kProbeAudio = 4;  // probe buffer of selection bit 0x10
 
 enum class Played { kBlock, kNothing, kEnded };
@@ -32,10 +31,14 @@ WPARAM BlockEngine::RecordPlayBlock(int16_t* ifBlock, int16_t* usbAudio) {
   if (FileEnded.load()) return 0;
   bool ended = false;
   uint32_t count = 0;
-  const uint32_t t = Host.Transport();
-  const auto on = [t](uint32_t bit) { return (t & bit) != 0; };
   {
     std::lock_guard lock(Lock);
+    // The mode is read with the file, under the lock the panel's thread
+    // holds while it hands over a file together with its mode: read before,
+    // a stop and a new start in between would pair the new file with the
+    // old mode (a block written into a file being played).
+    const uint32_t t = Host.Transport();
+    const auto on = [t](uint32_t bit) { return (t & bit) != 0; };
     KQ_RiffWaveFile* wav = WaveFile;
     KQ_OwfFile* owf = wav ? nullptr : OwfFile;
     if (!wav && !owf) return 0;
@@ -130,8 +133,9 @@ void BlockEngine::WritePlaybackRing(const int16_t* block, uint32_t count) {
   }
   const int writes = FilterUpdatePending ? 2 : 1;
   for (int i = 0; i < writes; ++i) {
-    Api.DspWrite(DspAddrPlaybackRing + PlaybackRingPos, reinterpret_cast<const uint16_t*>(block), count);
-    PlaybackRingPos = (PlaybackRingPos + count) % (kRingSlots * count);
+    const uint32_t pos = PlaybackRingPos.load();
+    Api.DspWrite(DspAddrPlaybackRing + pos, reinterpret_cast<const uint16_t*>(block), count);
+    AdvancePlaybackRing(pos, count);
   }
   if (FilterUpdatePending) SetDspControlWord(ControlWord);
 }

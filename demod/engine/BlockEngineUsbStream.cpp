@@ -118,9 +118,12 @@ void BlockEngine::ProcessStreamBlock() {
       Synced = 1;
       // The synchronised word goes out at once; a playback's pending restart
       // stays for its first ring write, which puts that block in twice.
-      const int32_t restart = FilterUpdatePending.load();
-      SetDspControlWord(ControlWord);
-      if (restart) FilterUpdatePending = 1;
+      {
+        std::lock_guard lock(Lock);
+        const int32_t restart = FilterUpdatePending.load();
+        SetDspControlWord(ControlWord);
+        if (restart) FilterUpdatePending = 1;
+      }
       if (Host.StudyWindowOpen() || Host.TestWindowOpen()) StartProbeStream();
       if (!Host.Scanning || ScanBlockValid) ProcessBlock(this);
       // The refresh is asked for only now: it writes the control word on

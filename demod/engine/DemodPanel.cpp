@@ -158,7 +158,6 @@ void DemodPanel::RefreshControls() {
   OnBlankerButton(nullptr);
   ZoomIfDisplay(nullptr);
   Engine.SetDspControlWord(Engine.ControlWord);
-  Engine.FilterUpdatePending = 0;
   ApplyVolume(VolumeEdit);
   WriteDspWord(DspAddrBlockSize, static_cast<int32_t>(Engine.SpectrumLength));
 }

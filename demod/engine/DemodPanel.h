@@ -192,8 +192,11 @@ class DemodPanel : public KQ_Window, public BlockEngineHost {
   uint32_t RecordStopSize = 0, RecordSplitSize = 0;
   double PlaybackPosition = 0.0;
   uint8_t RecordingBusy = 0, StopRequested = 0;
-  TestWindow* ActiveTestWindow = nullptr;
-  StudyWindow* ActiveStudyWindow = nullptr;
+  // The open tool windows: the panel's thread alone sets and clears them;
+  // the block thread asks whether one is open (StudyWindowOpen,
+  // TestWindowOpen).
+  std::atomic<TestWindow*> ActiveTestWindow{nullptr};
+  std::atomic<StudyWindow*> ActiveStudyWindow{nullptr};
   KQ_Button* StudyButton = nullptr;
   SetupDialog* SetupWindow = nullptr;
   int32_t SetupWasShown = 0;
@@ -248,6 +251,9 @@ class DemodPanel : public KQ_Window, public BlockEngineHost {
   // --- tool windows (DemodPanelToolWindows.cpp) ---
   // Closes the open tool windows first thing when the panel goes.
   void CloseToolWindows();
+  // Shows the setup, structure or signal-parameter window owned by the
+  // host's top-level window, in front.
+  void ShowToolWindow(KQ_Window* window);
   // After a control changed: the structure window's caption, and after a
   // mode or SAGC change the test window's read-outs.
   void ToolWindowsAfterControl(bool modeChanged);
@@ -260,8 +266,8 @@ class DemodPanel : public KQ_Window, public BlockEngineHost {
   bool PostBlockMessage(WPARAM value) override;
   void RunBlockMessage(WPARAM value) override;
   bool IfDisplayBehind() override;
-  bool StudyWindowOpen() const override { return ActiveStudyWindow != nullptr; }
-  bool TestWindowOpen() const override { return ActiveTestWindow != nullptr; }
+  bool StudyWindowOpen() const override { return ActiveStudyWindow.load() != nullptr; }
+  bool TestWindowOpen() const override { return ActiveTestWindow.load() != nullptr; }
   void StopEndedFile() override;
 
  private:

@@ -325,7 +325,10 @@ void DemodPanel::OnRitButton(KQ_Window* sender) {
   if (sender) ApplyIfFilter(Trunc(IfBandwidthEdit->value), 0, Trunc(IfShiftEdit->value), 0);
 }
 
-void DemodPanel::ToggleSetup(KQ_Window*) { SetupWindow->Show(SetupWindow->IsVisibleInTree() ? SW_HIDE : SW_SHOW); }
+void DemodPanel::ToggleSetup(KQ_Window*) {
+  if (SetupWindow->IsVisibleInTree()) SetupWindow->Show(SW_HIDE);
+  else ShowToolWindow(SetupWindow);
+}
 
 void DemodPanel::RestoreDefaults() {
   const int32_t id = Settings.ModeId;

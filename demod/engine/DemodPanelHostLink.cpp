@@ -3,6 +3,7 @@
 // capability record announces the demodulator's modes.
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include "DemodPanel.h"
 #include "HostRecord.h"
@@ -227,9 +228,7 @@ void DemodPanel::FrequencyChanged(uint32_t value) {
     if (StartMode == kStartPci) {
       if (Engine.SpectrumLength < kIfBlockSamples)
         WriteDspWord(DspAddrScanSkip, static_cast<int32_t>(kIfBlockSamples - Engine.SpectrumLength));
-      Engine.FilterUpdatePending = 1;
-      Engine.SetDspControlWord(Engine.ControlWord);
-      Engine.FilterUpdatePending = 0;
+      Engine.RestartDspInput();
     } else {
       // The time first: the stream thread reads it once it sees the flag.
       Engine.RetuneTime = KQCPUInfo_GetTimer();
@@ -344,7 +343,12 @@ void DemodPanel::ScanModeChanged(uint32_t value) {
   if (!Scanning) {
     IfDisplay->Enable(true);
     WriteDspWord(DspAddrScanSkip, 0);
-    Engine.FilterUpdatePending = 1;
+    {
+      // The DSP's input changes back: raised under the lock, as every raise
+      // of the panel's, and taken by the next write of the control word.
+      std::lock_guard lock(Engine.Lock);
+      Engine.FilterUpdatePending = 1;
+    }
     // The recording starts again, with Scanning already 0: the block thread
     // reads that field, and must not see it rise and fall around the
     // restart (the blocks meanwhile would be dropped, the recording's first
@@ -365,8 +369,7 @@ void DemodPanel::ScanModeChanged(uint32_t value) {
   }
   Engine.DisplayFill = 0;
   Engine.SpectrumFill = 0;
-  Engine.SetDspControlWord(Engine.ControlWord);
-  Engine.FilterUpdatePending = 0;
+  Engine.SetDspControlWord(Engine.ControlWord);  // takes a restart raised above
   ApplyVolume(nullptr);
   TakeNotchButton();
   OnNotchEdit(nullptr, 0.0);

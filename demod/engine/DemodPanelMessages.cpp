@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "DemodPanel.h"
+#include "HandlerScope.h"
 #include "SignalDisplay.h"
 
 uint32_t DemodPanel::PublishTransport() {
@@ -118,7 +119,12 @@ void DemodPanel::SendAudioSpectrum(const int16_t* copy) {
 
 bool DemodPanel::PostBlockMessage(WPARAM value) { return handle && PostMessageA(handle, WM_USER, value, 0); }
 
-void DemodPanel::RunBlockMessage(WPARAM value) { HandleMessage(WM_USER, value, 0); }
+void DemodPanel::RunBlockMessage(WPARAM value) {
+  // Called directly, not dispatched: a close the host asks for while it
+  // pumps inside the handler's calls still waits for the handler.
+  KQ_HandlerScope scope(this);
+  HandleMessage(WM_USER, value, 0);
+}
 
 bool DemodPanel::IfDisplayBehind() { return IfDisplay->needsRedraw.load(); }
 

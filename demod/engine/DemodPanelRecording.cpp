@@ -158,10 +158,14 @@ KQ_OwfFile* OpenOwfForPlayback(const char* path, FileFormat want, bool isIf) {
 
 // The file pointers change only here, on the panel's thread, under
 // the engine's Lock; the block thread reads them and uses the file under that lock
-// too. A file taken out is therefore no longer used by any block.
+// too. A file taken out is therefore no longer used by any block. A file
+// goes in together with the controls' state that says what it is for
+// (recorded or played): a block reads both under the lock, so it never
+// pairs the file with the mode of the one before.
 template <class File>
 void Publish(DemodPanel& p, File*& field, File* file) {
   std::lock_guard lock(p.Engine.Lock);
+  p.PublishTransport();
   field = file;
 }
 
@@ -276,6 +280,7 @@ void DemodPanel::StartRecording(KQ_Window* sender) {
       if (DemodKind == kDemodKindIsb) selection = 0x50;
       else if (!(Engine.ControlWord & 0x10)) selection = (Engine.ControlWord & (~Engine.ControlWord + 1)) + 0x10;
       if (selection) {
+        std::lock_guard lock(Engine.Lock);
         Engine.FilterUpdatePending = 0;
         Engine.SetDspControlWord(selection);
       }
@@ -306,9 +311,7 @@ void DemodPanel::StopRecording(KQ_Window* sender) {
   delete owf;  // writes the last block
   Engine.FileEnded.store(0);
   if (Engine.RecordWriteFailed.exchange(0)) TellRecordingFailed("write error");
-  Engine.FilterUpdatePending = 1;
-  Engine.SetDspControlWord(Engine.ControlWord);
-  Engine.FilterUpdatePending = 0;
+  Engine.RestartDspInput();
   if (!IfButton->down) ReapplyIfFilter(*this);
   if (sender) SendRecordingState(*this, QLX_RECORDING_OFF);
   if (Engine.PostState.load() == 0) RecordSplitSize = 0;
@@ -340,6 +343,10 @@ void DemodPanel::OpenPlayback(KQ_Window*) {
   ApplyVolume(nullptr);
   if (ProbeStreamWanted()) Engine.StopProbeStream();
   if (!IfButton->down) ReapplyIfFilter(*this);
+  // The ring starts again at its first slot with the file's first block,
+  // which goes in twice: set with the file, so no block between takes the
+  // restart away from it.
+  std::lock_guard lock(Engine.Lock);
   Engine.PlaybackRingPos = 0;
   Engine.FilterUpdatePending = 1;
   if (wav) Publish(*this, Engine.WaveFile, wav);
@@ -360,7 +367,7 @@ void DemodPanel::UpdateRecordingControls() {
   const bool audioPlayback = PlayButton->down && !IfButton->down;
   for (KQ_Button* b : ModeButtons) b->Enable(!audioPlayback);
   // Its diagram shows where the signal comes from.
-  if (ActiveStudyWindow) ActiveStudyWindow->Invalidate(true);
+  if (StudyWindow* study = ActiveStudyWindow) study->Invalidate(true);
 }
 
 void DemodPanel::SkipForward(KQ_Window*) {

@@ -9,7 +9,7 @@
 
 #include "DemodPanel.h"
 #include "DspImages.h"
-#include "InstanceList.h"
+#include "HandlerScope.h"
 #include "KQ_AudioWave.h"
 #include "SetupDialog.h"
 #include "SignalDisplay.h"
@@ -62,7 +62,7 @@ int32_t DemodPanel::StartStreaming() {
   AgcAttackWord = AgcDecayWord = -1;
   AgcMaxGainWord = 0xFFFFFFFF;
   // A sound card that does not open now is retried by the watchdog.
-  if (Engine.UsbAudio) Engine.UsbAudio->Start(0);
+  if (Engine.UsbAudio) Engine.UsbAudio->StartOnce();
   BootStartTick = GetTickCount();
   ProgramBooting = retry ? kBootQuiet : kBootAnnounced;
   if (StartMode == kStartUsb) {
@@ -152,10 +152,12 @@ static uint64_t DemoClockNow() {
 // sound device never restarts a streaming receiver and never shows a box).
 void DemodPanel::StreamTimerTick(void* context, KQ_Timer*) {
   auto* panel = static_cast<DemodPanel*>(context);
+  // A thread timer's call is no window message: marked here, so a close
+  // dispatched by a pump inside a block waits until the tick has returned.
+  KQ_HandlerScope scope(panel);
   if (panel->DemoReceiver) {
     const uint32_t due = panel->DemoPacer.Due(DemoClockNow());
-    // A block's handler may end the panel (the host pumps inside it).
-    for (uint32_t n = 0; n < due && (n == 0 || IsInstance(panel)); ++n) panel->Engine.ProcessBlock(nullptr);
+    for (uint32_t n = 0; n < due; ++n) panel->Engine.ProcessBlock(nullptr);
   } else if (panel->StartMode == kStartUsb) panel->UsbWatchdog();
 }
 
@@ -166,12 +168,14 @@ bool DemodPanel::UsbWatchdog() {
     return false;
   }
   if (ProgramBooting == 1 || ProgramBooting == 3) return BootedProgramStreams() == 1;  // booting
-  if (Engine.UsbAudio && !Engine.UsbAudio->OutputRunning()) return Engine.UsbAudio->Start(0) != 0;
+  // One open a tick: a missing card must not hold the host's thread for the
+  // retries on every tick; the next tick tries again.
+  if (Engine.UsbAudio && !Engine.UsbAudio->OutputRunning()) return Engine.UsbAudio->StartOnce() != 0;
   return true;
 }
 
 // PCI receivers read their probes from DSP memory; the demo receiver makes
 // its own.
 bool DemodPanel::ProbeStreamWanted() const {
-  return ActiveStudyWindow && StreamsOpen && StartMode != kStartPci && !DemoReceiver;
+  return ActiveStudyWindow.load() && StreamsOpen && StartMode != kStartPci && !DemoReceiver;
 }

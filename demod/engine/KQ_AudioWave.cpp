@@ -69,12 +69,12 @@ WAVEHDR* AllocateRing(uint32_t count, uint32_t size) {
 }
 
 template <typename Open>
-MMRESULT OpenWithRetries(Open open) {
+MMRESULT OpenWithRetries(int attempts, Open open) {
   MMRESULT result = MMSYSERR_ERROR;
-  for (int attempt = 1; attempt <= kOpenAttempts; ++attempt) {
+  for (int attempt = 1; attempt <= attempts; ++attempt) {
     result = open();
     if (result == MMSYSERR_NOERROR) break;
-    if (attempt < kOpenAttempts) Sleep(kOpenRetryMs);
+    if (attempt < attempts) Sleep(kOpenRetryMs);
   }
   return result;
 }
@@ -126,7 +126,11 @@ void KQ_AudioWave::ReleaseThread() {
   thread = nullptr;
 }
 
-int KQ_AudioWave::Start(int show) {
+int KQ_AudioWave::Start(int show) { return StartWith(show, kOpenAttempts); }
+
+int KQ_AudioWave::StartOnce() { return StartWith(0, 1); }
+
+int KQ_AudioWave::StartWith(int show, int attempts) {
   if (mode == kNone || Running()) return 1;
   // A worker left over from a Stop that timed out has ended by now (its
   // handles are clear); let its thread go before the next one.
@@ -140,6 +144,7 @@ int KQ_AudioWave::Start(int show) {
   // run the next tick inside this one, start this stream from inside its
   // own start, or close the panel that owns it under the running handler.
   openError = MMSYSERR_NOERROR;
+  openAttempts = attempts;
   stopFlag = 0;
   thread = new KQ_Thread(WorkerEntry, this);
   if (!thread || !thread->handle) {
@@ -215,7 +220,7 @@ bool KQ_AudioWave::OpenSucceeded(MMRESULT result, bool input) {
 bool KQ_AudioWave::OpenInput() {
   const WinmmApi& mm = Winmm();
   HWAVEIN device = nullptr;
-  const MMRESULT result = OpenWithRetries([&] {
+  const MMRESULT result = OpenWithRetries(openAttempts, [&] {
     return mm.waveInOpen(&device, DeviceNumber(inputDevice), &format.header, reinterpret_cast<DWORD_PTR>(event), 0,
                          CALLBACK_EVENT);
   });
@@ -242,7 +247,7 @@ bool KQ_AudioWave::OpenOutput() {
   const WinmmApi& mm = Winmm();
   mm.waveOutGetDevCapsA(DeviceNumber(outputDevice), &outputCaps, sizeof outputCaps);
   HWAVEOUT device = nullptr;
-  const MMRESULT result = OpenWithRetries([&] {
+  const MMRESULT result = OpenWithRetries(openAttempts, [&] {
     return mm.waveOutOpen(&device, DeviceNumber(outputDevice), &format.header, reinterpret_cast<DWORD_PTR>(event), 0,
                           CALLBACK_EVENT);
   });

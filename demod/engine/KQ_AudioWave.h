@@ -46,6 +46,10 @@ class KQ_AudioWave : public KQ_Object, public KQ_WaveDeviceList {
   // does not open shows its error box, on the calling thread, after the
   // worker ended; the caller must hold no lock the box's wait could need.
   int Start(int showErrors);
+  // One open attempt and no box, for a caller that looks again later (the
+  // USB watchdog's tick): its thread waits for a single open at most, not
+  // for the retries that give a briefly busy device time.
+  int StartOnce();
   void Stop();
 
   void SetOutputDevice(int index);
@@ -113,6 +117,10 @@ class KQ_AudioWave : public KQ_Object, public KQ_WaveDeviceList {
   // Start after the worker ended.
   MMRESULT openError = MMSYSERR_NOERROR;
   bool openErrorInput = false;
+  int StartWith(int show, int attempts);
+  // The opens each side tries before it gives up: set by Start before the
+  // worker is made, read by the worker.
+  int openAttempts = 1;
   void Worker();
   void ApplyFormatTag();
   bool OpenSucceeded(MMRESULT result, bool input);

@@ -23,6 +23,7 @@
 #include "KQ_TabControl.h"
 #include "ModeTable.h"
 #include "Paths.h"
+#include "RecordingNames.h"
 #include "ShownControl.h"
 #include "SignalDisplay.h"
 
@@ -501,8 +502,8 @@ void SetupDialog::BrowseRecordFile(KQ_Window* sender) {
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = handle;
     ofn.lpstrFilter = "Windows PCM (*.wav)\0*.wav\0Orvantis continuous wave (*.owf)\0*.owf\0";
-    const size_t length = std::strlen(path);
-    ofn.nFilterIndex = length >= 4 && std::strcmp(path + length - 4, ".owf") == 0 ? 2 : 1;
+    // The panel's rules for the endings, so a name is of one kind in both.
+    ofn.nFilterIndex = recnames::IsOwfName(path) ? 2 : 1;
     ofn.lpstrFile = path;
     ofn.nMaxFile = sizeof path;
     ofn.lpstrTitle = "Select the Destination File Name";
@@ -516,7 +517,7 @@ void SetupDialog::BrowseRecordFile(KQ_Window* sender) {
   pathEdit->SetText(folder);
   std::string fileName = file;
   const size_t n = fileName.size();
-  const bool ifName = n >= 7 && fileName.compare(n - 7, 3, ".if") == 0;
+  const bool ifName = recnames::IsIfName(fileName);
   if (ifName) {
     ifFileEdit->SetText(fileName.c_str());
     audioFileEdit->SetText(std::string(fileName).erase(n - 7, 3).c_str());

@@ -59,7 +59,7 @@ StudyWindow::StudyWindow(DemodPanel* panel) : KQ_PopupWindow(panel, 10, 10, 636,
 StudyWindow::~StudyWindow() {
   // A panel that closes its tool windows first has already let go of this
   // one; only while the panel still names it is the panel there to call.
-  if (Panel && Panel->ActiveStudyWindow == this) {
+  if (Panel && Panel->ActiveStudyWindow.load() == this) {
     Panel->ActiveStudyWindow = nullptr;
     Panel->Engine.StopProbeStream();
   }

@@ -107,7 +107,12 @@ TestWindow::TestWindow(DemodPanel* panel) : KQ_PopupWindow(panel, 10, 10, 600, 2
   frame->Show(SW_SHOW);
 
   Shown(new KQ_Label(this, 449, 26, 80, 18, "Freq error", kAlignLeft));
-  FrequencyErrorEdit = Readout(this, 26, -100000, 100000, Panel->Engine.FrequencyError, "Hz");
+  float frequencyError;
+  {
+    std::lock_guard hold(Panel->Engine.Lock);
+    frequencyError = Panel->Engine.FrequencyError;
+  }
+  FrequencyErrorEdit = Readout(this, 26, -100000, 100000, frequencyError, "Hz");
   AmDepthLabel = Shown(new KQ_Label(this, 449, 48, 80, 18, "AM depth", kAlignLeft));
   AmDepthEdit = Edit(this, 531, 48, 65, 18, 0, 100, 0, "%", KQWS_NOUNITSPACE | KQWS_READONLY);
   FmDeviationLabel = Shown(new KQ_Label(this, 449, 70, 80, 18, "FM deviation", kAlignLeft));
@@ -145,13 +150,13 @@ TestWindow::TestWindow(DemodPanel* panel) : KQ_PopupWindow(panel, 10, 10, 600, 2
 
 TestWindow::~TestWindow() {
   GeneratorOn = 0;
-  if (Panel && Panel->ActiveTestWindow == this) {
+  if (Panel && Panel->ActiveTestWindow.load() == this) {
     Panel->ActiveTestWindow = nullptr;
     PublishGenerator();
   }
   if (Fft) KQFFT_Destruct(Fft, 1);
   Fft = nullptr;
-  if (Panel && Panel->ActiveTestWindow == nullptr) Panel->Engine.StopProbeStream();
+  if (Panel && Panel->ActiveTestWindow.load() == nullptr) Panel->Engine.StopProbeStream();
   KQString_Destruct(&LabelText, 0);
   KQString_Destruct(&FrequencyText, 0);
 }
@@ -167,8 +172,14 @@ void TestWindow::PublishGenerator() {
 void TestWindow::MeasureTestSignal() {
   const double tone = ToneFrequencyEdit->value;
   double thd = 0;
+  float amDepth, frequencyError;
+  int32_t fmDeviation;
   {
+    // The block thread writes the measurements under the same lock.
     std::lock_guard hold(Panel->Engine.Lock);
+    amDepth = Panel->Engine.AmDepth;
+    fmDeviation = Panel->Engine.FmDeviation;
+    frequencyError = Panel->Engine.FrequencyError;
     const std::vector<int16_t>& b = Panel->Engine.ProbeBuffers[kAudioBit];
     const uint32_t size = static_cast<uint32_t>(b.size());
     const uint32_t n = std::min(Display->fftLength, size);
@@ -177,9 +188,9 @@ void TestWindow::MeasureTestSignal() {
     if (Fft && size >= kSinadLength) KQFFT2Float_Process_16(Fft, b.data() + size - kSinadLength, kSinadLength);
     if (ThdButton->down) thd = testsignal::Thd(newest, n, tone, Display->sampleRate);
   }
-  if (AmDepthEdit->enabled) AmDepthEdit->SetValue(Panel->Engine.AmDepth);
-  if (FmDeviationEdit->enabled) FmDeviationEdit->SetValue(Panel->Engine.FmDeviation);
-  FrequencyErrorEdit->SetValue(-Panel->Engine.FrequencyError);
+  if (AmDepthEdit->enabled) AmDepthEdit->SetValue(amDepth);
+  if (FmDeviationEdit->enabled) FmDeviationEdit->SetValue(fmDeviation);
+  FrequencyErrorEdit->SetValue(-frequencyError);
   const bool show = RefreshCounter == 0;
   auto update = [show](KQ_NumEdit* edit, double fresh) {
     const double v = testsignal::Smooth(edit->value, fresh);

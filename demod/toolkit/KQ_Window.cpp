@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "ExclusionScope.h"
+#include "HandlerScope.h"
 #include "KQ_MessagePump.h"
 #include "Toolkit.h"
 
@@ -186,6 +187,7 @@ void KQ_Window::ResumeDeferredCloses() {
 
 KQ_Window::~KQ_Window() {
   destroying = true;
+  KQ_HandlerScope::Forget(this);
   ClearState(KQSTATE_CAPTURE);
   AddState(KQSTATE_CLOSING);
   StopTimer();

@@ -227,6 +227,10 @@ class KQ_Window : public KQ_Object {
   // fresh DC costs the display driver's round trips on every paint.
   HDC bufferDC = nullptr;
   HGDIOBJ bufferDCBitmap = nullptr;
+  // Set when a close arrived while a handler of this window, or of one below
+  // it, was on the stack (KQ_HandlerScope): the close is posted again when
+  // the last of those handlers returns.
+  bool closeAwaitsHandler = false;
 
   // The window procedure of the toolkit's class.
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -2,6 +2,7 @@
 // input is routed to windowless descendants, and the borderless frame gets
 // its own hit-test bands and sizing limits.
 #include "ExclusionScope.h"
+#include "HandlerScope.h"
 #include "KQ_Cursor.h"
 #include "KQ_Window.h"
 
@@ -33,6 +34,12 @@ bool Contains(const KQ_Window* w, int px, int py) {
   return px >= w->x && px < w->x + w->width && py >= w->y && py < w->y + w->height;
 }
 
+bool AncestorBeingDeleted(const KQ_Window* w) {
+  for (const KQ_Window* a = w->parent; a; a = a->parent)
+    if (a->destroying) return true;
+  return false;
+}
+
 }  // namespace
 
 LRESULT CALLBACK KQ_Window::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -58,9 +65,20 @@ LRESULT CALLBACK KQ_Window::WindowProc(HWND hwnd, UINT message, WPARAM wParam, L
       window->closeDeferred = true;
       return 0;
     }
+    // A handler of the window, or of one below it, runs a loop lower on this
+    // stack that dispatched this close (a box, a host that pumps inside a
+    // call): it would return into a deleted window, and the goodbye sent on
+    // the way might let its library go. The close comes again when that
+    // handler has returned. A window whose owner is already being deleted
+    // cannot wait: the owner's deletion waits for it.
+    if (KQ_HandlerScope::RunsIn(window) && !AncestorBeingDeleted(window)) {
+      window->closeAwaitsHandler = true;
+      return 0;
+    }
     delete window;
     return 0;
   }
+  KQ_HandlerScope scope(window);
   return window->HandleMessage(message, wParam, lParam);
 }
 

@@ -1,12 +1,19 @@
 // Recording and playback on a simulated PCI receiver: what the device's
 // blocks put into the files, what playback puts into the device's playback
 // ring, and what the device's demodulator makes of the ring again.
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <numbers>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
+#include "BlockEngine.h"
+#include "BlockEngineHost.h"
+#include "K751Client.h"
 #include "KQ_RiffWaveFile.h"
 #include "SimPanelFixture.h"
 #include "WaveBytes.h"
@@ -272,6 +279,112 @@ TEST_F(RecordingOnSim, SixtyFourKilohertzFileReachesTheRingAtTwelveKilohertz) {
   }
   EXPECT_EQ(bestF, 12000.0) << "16 kHz arrives at 12 kHz";
   panel->StopRecording(nullptr);
+}
+
+// The DSP input's restart flag is raised, written and taken under the
+// engine's lock by the panel's thread too: a block that holds the lock never
+// sees a raise it could take before the panel's own write, nor a clear that
+// takes back one of its own. The panel's restarts are made here while
+// another thread (in a block's place) holds the lock and watches the flag.
+TEST_F(RecordingOnSim, PanelRestartsTheDspInputOnlyUnderTheLock) {
+  DemodPanel* panel = AmPanel();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(PciSteps(2));
+  Notify(panel, QLX_NOTIFY_SCAN_MODE, 1);
+  ASSERT_TRUE(PciSteps(1));
+  const std::pair<const char*, std::function<void()>> restarts[] = {
+      {"a frequency while scanning", [&] { Notify(panel, QLX_NOTIFY_FREQUENCY, 7100000); }},
+      {"the end of the scan", [&] { Notify(panel, QLX_NOTIFY_SCAN_MODE, 0); }},
+  };
+  for (const auto& [what, restart] : restarts) {
+    ASSERT_TRUE(PciSteps(1)) << what;
+    ASSERT_EQ(panel->Engine.FilterUpdatePending.load(), 0) << what;
+    std::atomic<bool> holding{false}, seen{false};
+    std::thread block([&] {
+      std::lock_guard lock(panel->Engine.Lock);
+      holding = true;
+      // Long enough for the panel's thread to get to its restart.
+      for (int i = 0; i < 300 && !seen; ++i) {
+        if (panel->Engine.FilterUpdatePending.load()) seen = true;
+        Sleep(1);
+      }
+    });
+    while (!holding) Sleep(1);
+    restart();
+    block.join();
+    EXPECT_FALSE(seen) << what << ": raised while a block held the lock";
+  }
+}
+
+// A block's file and the mode it is used in belong together: the panel's
+// thread hands a file over with its mode under the engine's lock, and a
+// block reads both there. This host lets the panel's thread stop the
+// recording and start a playback right after a block asked for the mode,
+// as a user's Stop then Play can: read outside the lock, that mode
+// (recording) would go with the new file (the one played) and the block
+// would write into the user's file.
+class StopThenPlayHost : public BlockEngineHost {
+ public:
+  uint32_t Transport() override {
+    const uint32_t seen = bits.load();
+    if (KQ_RiffWaveFile* next = std::exchange(nextFile, nullptr)) {
+      panelSide = std::thread([this, next] {
+        std::lock_guard lock(engine->Lock);
+        bits = transport::kPlay | transport::kIf;
+        stopped = std::exchange(engine->WaveFile, next);
+        SetEvent(handedOver);
+      });
+      // Let the panel's thread in wherever it can come in: at once unless
+      // the block holds the lock.
+      WaitForSingleObject(handedOver, 300);
+    }
+    return seen;
+  }
+  int32_t SendToHost(int32_t, uint32_t, int32_t, void*) override { return 0; }
+  bool PostBlockMessage(WPARAM) override { return true; }
+  void RunBlockMessage(WPARAM) override {}
+  bool IfDisplayBehind() override { return false; }
+  bool StudyWindowOpen() const override { return false; }
+  bool TestWindowOpen() const override { return false; }
+  void StopEndedFile() override {}
+
+  BlockEngine* engine = nullptr;
+  std::atomic<uint32_t> bits{transport::kRecord | transport::kIf};
+  KQ_RiffWaveFile* nextFile = nullptr;
+  KQ_RiffWaveFile* stopped = nullptr;
+  std::thread panelSide;
+  HANDLE handedOver = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+};
+
+TEST(RecordPlayBlock, TakesTheFileWithTheModeItWasHandedOverWith) {
+  constexpr uint32_t kWindow = 196608;
+  ovktest::TempDir files;
+  const std::string playedPath = files.file("played.if.wav"), recordedPath = files.file("new.if.wav");
+  {
+    KQ_RiffWaveFile played(playedPath.c_str(), 1, kWindow);
+    ASSERT_TRUE(played.StartPcmSegment(48000, 16, 1));
+    const std::vector<int16_t> block(kIfBlockSamples, 1234);
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(played.Write(block.data(), kIfBlockSamples * 2));
+  }
+  const std::string playedBytes = ovktest::ReadFileBytes(playedPath);
+  StopThenPlayHost host;
+  K751Client api;
+  BlockEngine engine(host, api);
+  host.engine = &engine;
+  auto* recording = new KQ_RiffWaveFile(recordedPath.c_str(), 1, kWindow);
+  ASSERT_TRUE(recording->StartPcmSegment(48000, 16, 1));
+  engine.WaveFile = recording;
+  host.nextFile = new KQ_RiffWaveFile(playedPath.c_str(), 0, kWindow);
+  std::vector<int16_t> ifBlock(kIfBlockSamples, -777);
+  engine.RecordPlayBlock(ifBlock.data(), nullptr);
+  host.panelSide.join();
+  EXPECT_EQ(host.stopped, recording) << "the recording was stopped after the block";
+  delete host.stopped;
+  delete std::exchange(engine.WaveFile, nullptr);
+  CloseHandle(host.handedOver);
+  EXPECT_EQ(ovktest::ReadFileBytes(playedPath), playedBytes) << "nothing was written into the played file";
+  EXPECT_EQ(ovktest::ReadFileBytes(recordedPath).size(), 46u + kIfBlockSamples * 2)
+      << "the block went to the recording";
 }
 
 }  // namespace

@@ -633,8 +633,8 @@ TEST_F(UsbStream, PlaybackStaysInStepWithTheProgramsRingAcrossAPowerOff) {
 TEST_F(UsbStream, ClosedSoundCardIsReopenedAloneWithoutABox) {
   DemodPanel* panel = SyncedPanel(StartOn(kUsb, kStartUsb));
   ASSERT_NE(panel, nullptr);
-  // Only the ticks below: each one's reopen tries the card for almost a
-  // second, and the timer's own ticks would come on top while blocks run.
+  // Only the ticks below: the timer's own ticks would come on top while
+  // blocks run.
   panel->StreamTimer.Stop();
   panel->Engine.UsbAudio->Stop();
   panel->Engine.UsbAudio->SetOutputDevice(static_cast<int>(waveOutGetNumDevs()) + 5);  // fails to open
@@ -650,6 +650,47 @@ TEST_F(UsbStream, ClosedSoundCardIsReopenedAloneWithoutABox) {
   EXPECT_EQ(SimCalls(IOCTL_K7_DSP_OPEN), 0);
   EXPECT_EQ(audioBoxes(), 0);
   EXPECT_TRUE(Step(panel, 3)) << "the stream runs on";
+}
+
+// A missing sound card (its opens refused) is tried once a tick: the host's
+// thread waits for no retries on any tick, and a card that comes back is
+// picked up by the next one.
+std::atomic<bool> cardMissing{false};
+std::atomic<int> cardOpens{0};
+
+MMRESULT WINAPI CardOpen(LPHWAVEOUT device, UINT id, LPCWAVEFORMATEX format, DWORD_PTR callback, DWORD_PTR instance,
+                         DWORD flags) {
+  if (!(flags & WAVE_FORMAT_QUERY)) {
+    ++cardOpens;
+    if (cardMissing) return MMSYSERR_BADDEVICEID;
+  }
+  return RealWinmm().waveOutOpen(device, id, format, callback, instance, flags);
+}
+
+TEST_F(UsbStream, MissingSoundCardIsTriedOnceATickAndPickedUpWhenItIsBack) {
+  static WinmmApi counting = RealWinmm();
+  counting.waveOutOpen = &CardOpen;
+  SetWinmm(&counting);
+  DemodPanel* panel = SyncedPanel(StartOn(kUsb, kStartUsb));
+  ASSERT_NE(panel, nullptr);
+  panel->StreamTimer.Stop();  // only the ticks below
+  cardMissing = true;
+  panel->Engine.UsbAudio->Stop();
+  cardOpens = 0;
+  for (int tick = 1; tick <= 3; ++tick) {
+    DemodPanel::StreamTimerTick(panel, nullptr);
+    EXPECT_EQ(cardOpens.load(), tick) << "one open a tick, no retries on the host's thread";
+    EXPECT_FALSE(panel->Engine.UsbAudio->OutputRunning());
+  }
+  EXPECT_EQ(audioBoxes(), 0);
+  EXPECT_EQ(panel->StreamsOpen, 1) << "the receiver streams on";
+  cardMissing = false;
+  DemodPanel::StreamTimerTick(panel, nullptr);
+  EXPECT_TRUE(panel->Engine.UsbAudio->OutputRunning()) << "the card that came back is picked up";
+  EXPECT_TRUE(Step(panel, 3));
+  Notify(panel, QLX_NOTIFY_CLOSE, 0);
+  EXPECT_TRUE(ovktest::PumpUntil([] { return InstanceCount == 0; }, kPatienceMs));
+  SetWinmm(nullptr);
 }
 
 TEST_F(UsbStream, ProbeStreamCarriesTheSelectedProbes) {

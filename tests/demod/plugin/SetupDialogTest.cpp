@@ -1,5 +1,6 @@
 // The setup dialog of a running demo panel: its pages follow the mode, its
 // controls load from and store into the panel's settings record.
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -10,10 +11,12 @@
 #include "KQ_FilterView.h"
 #include "KQ_Grid.h"
 #include "KQ_Label.h"
+#include "KQ_SystemDialogs.h"
 #include "KQ_TabControl.h"
 #include "KeyedRecordFile.h"
 #include "ModeTable.h"
 #include "PanelFixture.h"
+#include "RecordingNames.h"
 #include "SetupDialog.h"
 
 namespace demodtest {
@@ -190,6 +193,45 @@ TEST_F(SetupDialogTest, RecordFileNameSplitsAndRebuilds) {
   dialog->OnFileNameEdited(dialog->pathEdit);
   EXPECT_STREQ(s.RecordFileName, "D:\\x\\b.if.OWF");
   EXPECT_TRUE(panel->IfButton->down);
+}
+
+// The dialog tells the kind of a recording name by the panel's rules: an
+// ending in any case is the same ending, for the split into the two file
+// edits, the IF button and the file dialog's filter alike.
+int shownFilterIndex = 0;
+BOOL NoteFilterAndCancel(OPENFILENAMEA* request) {
+  shownFilterIndex = static_cast<int>(request->nFilterIndex);
+  return FALSE;
+}
+
+TEST_F(SetupDialogTest, RecordingEndingsCountInAnyCase) {
+  struct Case {
+    const char* name;
+    const char* audio;
+    const char* ifName;
+    bool isIf;
+    int filter;  // 1 wave, 2 owf
+  };
+  const Case cases[] = {
+      {"REC.IF.WAV", "REC.WAV", "REC.IF.WAV", true, 1},
+      {"rec.If.Owf", "rec.Owf", "rec.If.Owf", true, 2},
+      {"REC.OWF", "REC.OWF", "REC.if.OWF", false, 2},
+      {"rec.if.txt", "rec.if.txt", "rec.if.if.txt", false, 1},
+  };
+  const KQ_OpenFileFunction previous = SetOpenFileFunction(&NoteFilterAndCancel);
+  SettingsRecord& s = panel->Settings;
+  for (const Case& c : cases) {
+    std::snprintf(s.RecordFileName, sizeof s.RecordFileName, "C:\\rec\\%s", c.name);
+    dialog->BrowseRecordFile(nullptr);
+    EXPECT_STREQ(dialog->audioFileEdit->name.text, c.audio) << c.name;
+    EXPECT_STREQ(dialog->ifFileEdit->name.text, c.ifName) << c.name;
+    EXPECT_EQ(panel->IfButton->down != 0, c.isIf) << c.name;
+    EXPECT_EQ(panel->IfButton->down != 0, recnames::IsIfName(c.name)) << c.name << ": as the panel counts it";
+    shownFilterIndex = 0;
+    dialog->BrowseRecordFile(dialog);
+    EXPECT_EQ(shownFilterIndex, c.filter) << c.name;
+  }
+  SetOpenFileFunction(previous);
 }
 
 TEST_F(SetupDialogTest, SecondaryChoiceAndMuteOnExit) {

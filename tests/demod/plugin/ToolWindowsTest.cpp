@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "KQ_Button.h"
@@ -34,22 +35,22 @@ TEST_F(ToolWindows, StudyOpensAndClosesFromTheButtonsAndTestReplacesIt) {
   DemodPanel* panel = Demo();
   ASSERT_NE(panel, nullptr);
   Click(panel->StudyButton);
-  ASSERT_NE(panel->ActiveStudyWindow, nullptr);
-  EXPECT_TRUE(IsWindowVisible(panel->ActiveStudyWindow->handle));
-  EXPECT_STREQ(panel->ActiveStudyWindow->name.text, "AM Demodulator Structure");
-  EXPECT_EQ(panel->ActiveStudyWindow->width, 636);
-  EXPECT_EQ(panel->ActiveStudyWindow->height, 384);
+  ASSERT_NE(panel->ActiveStudyWindow.load(), nullptr);
+  EXPECT_TRUE(IsWindowVisible(panel->ActiveStudyWindow.load()->handle));
+  EXPECT_STREQ(panel->ActiveStudyWindow.load()->name.text, "AM Demodulator Structure");
+  EXPECT_EQ(panel->ActiveStudyWindow.load()->width, 636);
+  EXPECT_EQ(panel->ActiveStudyWindow.load()->height, 384);
   Click(panel->StudyButton);
   ASSERT_TRUE(ovktest::PumpUntil([&] { return panel->ActiveStudyWindow == nullptr; }, 2000));
 
   Click(panel->StudyButton);
-  ASSERT_NE(panel->ActiveStudyWindow, nullptr);
+  ASSERT_NE(panel->ActiveStudyWindow.load(), nullptr);
   KQ_Button* test = TestButton(panel);
   ASSERT_NE(test, nullptr);
   Click(test);
-  EXPECT_EQ(panel->ActiveStudyWindow, nullptr) << "Test closes the structure window first";
-  ASSERT_NE(panel->ActiveTestWindow, nullptr);
-  EXPECT_EQ(panel->ActiveTestWindow->height, 214);
+  EXPECT_EQ(panel->ActiveStudyWindow.load(), nullptr) << "Test closes the structure window first";
+  ASSERT_NE(panel->ActiveTestWindow.load(), nullptr);
+  EXPECT_EQ(panel->ActiveTestWindow.load()->height, 214);
   Click(test);
   ASSERT_TRUE(ovktest::PumpUntil([&] { return panel->ActiveTestWindow == nullptr; }, 2000));
 }
@@ -332,7 +333,7 @@ TEST_F(ToolWindows, ATestWindowLetGoOfForgetsItsPanel) {
   ASSERT_NE(w, nullptr);
   w->state |= KQSTATE_CLOSING;  // its close is under way elsewhere
   panel->CloseToolWindows();
-  EXPECT_EQ(panel->ActiveTestWindow, nullptr);
+  EXPECT_EQ(panel->ActiveTestWindow.load(), nullptr);
   EXPECT_EQ(w->Panel, nullptr);
   const HWND handle = w->handle;
   w->state &= ~uint32_t{KQSTATE_CLOSING};
@@ -447,6 +448,84 @@ TEST_F(ToolWindows, APanelClosedWithAToolWindowOpenEndsCleanly) {
     EXPECT_EQ(InstanceCount, 0);
     EXPECT_EQ(PopupWindowList, nullptr) << "no tool window outlives its panel";
   }
+}
+
+// Docked into a host's top-level window, the panel's setup, structure and
+// signal-parameter windows are owned by that window: the system keeps them
+// above it (a stay-on-top main window too), and one opened again comes to
+// the front of the host's windows.
+TEST_F(ToolWindows, SetupStudyAndTestAreOwnedByTheHostsWindowAndOpenInFront) {
+  DemodPanel* panel = Demo();
+  ASSERT_NE(panel, nullptr);
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "ToolWindowsTestHost";
+  RegisterClassA(&wc);
+  const HWND top = CreateWindowExA(0, wc.lpszClassName, "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600,
+                                   nullptr, nullptr, wc.hInstance, nullptr);
+  const HWND other = CreateWindowExA(0, wc.lpszClassName, "other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600,
+                                     nullptr, nullptr, wc.hInstance, nullptr);
+  ASSERT_TRUE(top && other);
+  SetWindowLongPtrA(panel->handle, GWL_STYLE, (GetWindowLongPtrA(panel->handle, GWL_STYLE) & ~WS_POPUP) | WS_CHILD);
+  SetParent(panel->handle, top);
+  // Above in the system's z-order: met first from the top.
+  auto above = [](HWND w, HWND than) {
+    for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) {
+      if (h == w) return true;
+      if (h == than) return false;
+    }
+    return false;
+  };
+  struct Opened {
+    const char* what;
+    std::function<KQ_Window*()> open;
+    std::function<void()> close;
+  };
+  const Opened windows[] = {
+      {"setup",
+       [&]() -> KQ_Window* {
+         panel->ToggleSetup(nullptr);
+         return panel->SetupWindow;
+       },
+       [&] { panel->ToggleSetup(nullptr); }},
+      {"structure",
+       [&]() -> KQ_Window* {
+         Click(panel->StudyButton);
+         return panel->ActiveStudyWindow.load();
+       },
+       [&] {
+         Click(panel->StudyButton);
+         ovktest::PumpUntil([&] { return panel->ActiveStudyWindow.load() == nullptr; }, 2000);
+       }},
+      {"signal parameters",
+       [&]() -> KQ_Window* {
+         Click(TestButton(panel));
+         return panel->ActiveTestWindow.load();
+       },
+       [&] {
+         Click(TestButton(panel));
+         ovktest::PumpUntil([&] { return panel->ActiveTestWindow.load() == nullptr; }, 2000);
+       }},
+  };
+  for (const Opened& o : windows) {
+    for (int round = 0; round < 2; ++round) {
+      // The host's windows in front of where the tool window was.
+      SetWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+      SetWindowPos(other, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+      KQ_Window* w = o.open();
+      ASSERT_NE(w, nullptr) << o.what;
+      ASSERT_NE(w->handle, nullptr) << o.what;
+      EXPECT_EQ(GetWindow(w->handle, GW_OWNER), top) << o.what << " " << round;
+      EXPECT_TRUE(above(w->handle, other)) << o.what << " " << round << ": opened in front";
+      SetWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+      EXPECT_TRUE(above(w->handle, top)) << o.what << " " << round << ": stays above its owner";
+      o.close();
+    }
+  }
+  SetParent(panel->handle, nullptr);
+  DestroyWindow(other);
+  DestroyWindow(top);
 }
 
 }  // namespace

@@ -201,6 +201,45 @@ TEST(WindowTree, OwnerClosedWhileAMemberIsBeingDestroyed) {
     EXPECT_EQ(ovktest::RunChild("member_teardown", std::to_string(i), 15000), 0) << kMemberTeardown[i].what;
 }
 
+// A window whose handler asks for a close and pumps before it returns, as a
+// handler does that shows a box or calls a host that pumps: the close must
+// not delete the window, or its owner, under the running handler.
+class PumpingWindow : public kqtest::ProbeWindow {
+ public:
+  using ProbeWindow::ProbeWindow;
+  static constexpr UINT kCloseAndPump = WM_APP + 7;
+  KQ_Window* toClose = nullptr;
+  int* goneInside = nullptr;  // windows destroyed when the handler's pump ended
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != kCloseAndPump) return ProbeWindow::HandleMessage(message, wParam, lParam);
+    // Kept on the stack: with the fault, this window is freed by the pump.
+    int* const count = destroyed;
+    int* const out = goneInside;
+    toClose->Close();
+    for (int i = 0; i < 5; ++i) PumpPending();
+    *out = *count;
+    return 0;
+  }
+};
+
+TEST(WindowTree, CloseWaitsForAHandlerOfTheWindowOrOfAMemberOnTheStack) {
+  for (const bool closeOwner : {false, true}) {
+    int destroyed = 0, goneInside = -1;
+    RootWindow root;
+    auto* owner = Probe(root.get(), "o", nullptr, &destroyed, 0, 0, 100, 50, true, 0);
+    auto* w = new PumpingWindow(owner, 0, 0, 50, 20, true, 0);
+    w->destroyed = &destroyed;
+    w->goneInside = &goneInside;
+    w->toClose = closeOwner ? static_cast<KQ_Window*>(owner) : w;
+    SendMessageA(w->handle, PumpingWindow::kCloseAndPump, 0, 0);
+    EXPECT_EQ(goneInside, 0) << closeOwner << ": nothing goes while the handler runs";
+    EXPECT_TRUE(ovktest::PumpUntil([&] { return destroyed == (closeOwner ? 2 : 1); }, 5000))
+        << closeOwner << ": the close comes once the handler has returned";
+    if (!closeOwner) owner->Close();
+    EXPECT_TRUE(ovktest::PumpUntil([&] { return destroyed == 2; }, 5000));
+  }
+}
+
 TEST(WindowTree, SystemDestroyedHandleStillCloses) {
   int destroyed = 0;
   RootWindow root;
