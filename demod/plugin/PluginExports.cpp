@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "DemodPanel.h"
+#include "HandlerScope.h"
 #include "InstanceList.h"
 #include "KQ_FatalBox.h"
 #include "PluginExports.h"
@@ -80,5 +81,15 @@ QLX_EXPORT int32_t __stdcall qlxPluginNotify(int32_t hostHandle, int32_t code, u
   return 0;
 }
 
-// Panels end with the host's close request or with their windows.
-QLX_EXPORT void __stdcall qlxPluginDone() {}
+// Panels end with the host's close request or with their windows. The host
+// frees the library once this returns; when that comes from a loop that a
+// handler of one of its windows runs (a box, whose loop dispatched the
+// host's close), the handler would return into unmapped code, and a
+// library cannot let itself go from its own code later: it then stays
+// loaded for the rest of the process.
+QLX_EXPORT void __stdcall qlxPluginDone() {
+  if (!KQ_HandlerScope::AnyRuns()) return;
+  HMODULE self = nullptr;
+  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                     reinterpret_cast<LPCSTR>(&qlxPluginDone), &self);
+}

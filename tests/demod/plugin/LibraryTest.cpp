@@ -9,6 +9,7 @@
 #include <string>
 #include <tuple>
 
+#include "ChildProcess.h"
 #include "FakeHost.h"
 #include "MessagePump.h"
 #include "PluginLibrary.h"
@@ -68,6 +69,43 @@ TEST_F(LoadedPlugin, RunsADemoPanelThroughItsExports) {
   }
   EXPECT_TRUE(FreeLibrary(module));
   EXPECT_NE(GetFileAttributesA(folder.file("K751Demod_Config.dat").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// The host's unload runs in a loop below one of the panel's handlers (its
+// block message here; a box's loop in a user's hands): the host asks for the
+// close, waits for the goodbye in vain, calls qlxPluginDone and frees the
+// library. The handler still returns into mapped code, and the panel closes
+// once it has. In a process of its own: the library stays loaded there.
+OVK_CHILD(unload_under_a_handler) {
+  ovktest::TempDir folder;
+  ovktest::RegistrySearchPath registry(folder.path());
+  const PluginLibrary plugin;
+  if (!plugin.loaded()) return 10;
+  char name[QLX_NAME_SIZE] = {};
+  plugin.init(QLX_HOST_VERSION, QLX_HOST_IDENTITY, name, sizeof name);
+  FakeHost host(plugin.notify, 5);
+  int result = 11;  // no spectrum came
+  host.commandHook = [&](int32_t code) {
+    if (code != QLX_CMD_AUDIO_SPECTRUM || result != 11) return;
+    plugin.notify(5, QLX_NOTIFY_CLOSE, 0, 0, nullptr);
+    ovktest::PumpUntil([&] { return host.Count(QLX_CMD_CLOSED) > 0; }, 500);
+    result = host.Count(QLX_CMD_CLOSED) != 0 ? 12 : 0;  // 12: a goodbye under the handler
+    plugin.done();
+    FreeLibrary(plugin.module);
+    if (result == 0 && !GetModuleHandleA(plugin.path.c_str())) result = 13;  // unmapped under the handler
+  };
+  CapsBlock caps("Orvantis Communications", "K7PCIv13-demo", "**DEMO**");
+  uint32_t mask = 0;
+  if (plugin.start(5, caps.caps(), &FakeHost::Callback, &mask) == -1) return 14;
+  ovktest::PumpUntil([&] { return result != 11; }, 10000);
+  host.commandHook = nullptr;
+  if (result != 0) return result;
+  return ovktest::PumpUntil([&] { return host.Count(QLX_CMD_CLOSED) == 1; }, 5000) ? 0 : 15;
+}
+
+TEST(PluginLibraryUnload, UnderARunningHandlerKeepsTheLibraryAndClosesThePanelAfterIt) {
+  EXPECT_EQ(ovktest::RunChild("unload_under_a_handler", {}, 30000), 0)
+      << "10 not loaded, 12 goodbye under the handler, 13 unloaded under it, 14 no start, 15 no close after it";
 }
 
 std::string FileBytes(const std::string& path) {
