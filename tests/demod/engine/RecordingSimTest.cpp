@@ -316,6 +316,39 @@ TEST_F(RecordingOnSim, PanelRestartsTheDspInputOnlyUnderTheLock) {
   }
 }
 
+// A playback that opens resets the ring position while a block may be
+// writing the ring: the block moves the position on only from where it
+// wrote, so the reset is kept. The DSP write of the ring stands for the
+// moment between the block's read of the position and its move.
+decltype(&dspWrite) realDspWrite = nullptr;
+std::atomic<DemodPanel*> resetDuringWrite{nullptr};
+
+uint32_t __stdcall RingWriteWithAReset(int handle, uint32_t mask, uint32_t mask2, uint32_t address,
+                                       const uint16_t* words, uint32_t count) {
+  if (address >= DspAddrPlaybackRing && address < DspAddrPlaybackRing + kRingWords)
+    if (DemodPanel* panel = resetDuringWrite.exchange(nullptr)) panel->Engine.PlaybackRingPos = 0;
+  return realDspWrite(handle, mask, mask2, address, words, count);
+}
+
+TEST_F(RecordingOnSim, RingPositionResetWhileABlockWritesTheRingIsKept) {
+  DemodPanel* panel = AmPanel();
+  ASSERT_NE(panel, nullptr);
+  Record(panel, "reset.if.wav");
+  ASSERT_TRUE(PciSteps(6));
+  panel->StopRecording(panel->StopButton);
+  Play(panel, "reset.if.wav");
+  ASSERT_TRUE(PciSteps(2));
+  ASSERT_NE(panel->Engine.PlaybackRingPos.load(), 0u) << "the ring moved on";
+  realDspWrite = panel->ApiClient.dsp.dspWrite;
+  panel->ApiClient.dsp.dspWrite = &RingWriteWithAReset;
+  resetDuringWrite = panel;
+  ASSERT_TRUE(PciSteps(1));
+  EXPECT_EQ(resetDuringWrite.load(), nullptr) << "the block wrote the ring";
+  EXPECT_EQ(panel->Engine.PlaybackRingPos.load(), 0u) << "the reset was kept";
+  panel->ApiClient.dsp.dspWrite = realDspWrite;
+  panel->StopRecording(panel->StopButton);
+}
+
 // A block's file and the mode it is used in belong together: the panel's
 // thread hands a file over with its mode under the engine's lock, and a
 // block reads both there. This host lets the panel's thread stop the
