@@ -52,7 +52,14 @@ bool TmyNamedPipeBase::Initialize(const AnsiString& Name) {
   }
   SetThreadPriority(thread_.get(), THREAD_PRIORITY_LOWEST);
   ResumeThread(thread_.get());
-  for (DWORD waited = 0; waited < kOpenWaitMs && !Pipe(); waited += kStopSliceMs) Sleep(kStopSliceMs);
+  for (DWORD waited = 0; waited < kOpenWaitMs && !Pipe(); waited += kStopSliceMs) {
+    // A worker that left before its pipe was open, and not for a link that
+    // broke, cannot open it (a server's name that another pipe holds).
+    if (WaitForSingleObject(thread_.get(), kStopSliceMs) == WAIT_OBJECT_0 && !Pipe() && !linkEnded_) {
+      Stop();
+      return false;
+    }
+  }
   return true;
 }
 

@@ -53,9 +53,10 @@ class TmyNamedPipeBase : public TComponent {
 
   // Starts the worker for the pipe Name and waits up to one second for it
   // to open the pipe. False when the name is refused (see IsValidPipeName),
-  // a worker already runs a link or the thread cannot start; true
-  // otherwise, also when the pipe did not open in time. After a broken link
-  // (OnBroken) it starts a new worker.
+  // a worker already runs a link, the thread cannot start or the worker gave
+  // up the pipe (a server's name that another pipe holds); true otherwise,
+  // also when the pipe did not open in time. After a broken link (OnBroken)
+  // it starts a new worker.
   bool Initialize(const AnsiString& Name);
   // Writes one packet; true only when all of it was written within about
   // one second. While it waits, the component's own messages are

@@ -13,8 +13,11 @@ constexpr DWORD kMaxInstances = 255;
 TmyNamedPipeServer::~TmyNamedPipeServer() { Stop(); }
 
 HANDLE TmyNamedPipeServer::CreatePipe(const AnsiString& Path) {
+  // The component's one instance is the name's first: a pipe of that name
+  // made before by another program would otherwise take the client's
+  // packets.
   const auto create = [&](DWORD Remote) {
-    return CreateNamedPipeA(Path.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
+    return CreateNamedPipeA(Path.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
                             PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | Remote, kMaxInstances, kBufferBytes,
                             kBufferBytes, kDefaultTimeoutMs, nullptr);
   };
@@ -22,13 +25,29 @@ HANDLE TmyNamedPipeServer::CreatePipe(const AnsiString& Path) {
   // the system knows how (older systems reject the flag itself).
   HANDLE pipe = create(PIPE_REJECT_REMOTE_CLIENTS);
   if (pipe == INVALID_HANDLE_VALUE && GetLastError() == ERROR_INVALID_PARAMETER) pipe = create(0);
-  return pipe == INVALID_HANDLE_VALUE ? nullptr : pipe;
+  if (pipe == INVALID_HANDLE_VALUE) {
+    // As the first instance, the pipe is refused only when the name exists:
+    // access denied, or busy when that pipe allows no more instances.
+    const DWORD error = GetLastError();
+    nameTaken_ = error == ERROR_ACCESS_DENIED || error == ERROR_PIPE_BUSY;
+    return nullptr;
+  }
+  // Not every system honours the first-instance flag (Wine adds the
+  // instance): one that is not alone joined another program's pipe.
+  DWORD instances = 0;
+  nameTaken_ = GetNamedPipeHandleStateA(pipe, nullptr, &instances, nullptr, nullptr, nullptr, 0) && instances > 1;
+  if (!nameTaken_) return pipe;
+  CloseHandle(pipe);
+  return nullptr;
 }
 
 bool TmyNamedPipeServer::WaitForConnect(const std::atomic<bool>& Running) {
   const HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   while (Running) {
     HANDLE pipe = Pipe();
+    // Not worth another try: the worker leaves without a pipe, and
+    // Initialize fails.
+    if (!pipe && nameTaken_) break;
     if (!pipe) {
       Sleep(kRetryMs);
       if (Running) SetPipe(CreatePipe(PipePath()));

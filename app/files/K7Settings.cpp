@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "SerialName.h"
 #include "vcl/IniFile.h"
 #include "vcl/SysUtils.h"
 
@@ -16,15 +17,18 @@ namespace {
 const char* const OLD_CAL_FILE = "ovk742.cal";  // left behind by the older receiver's program
 const double RESOLUTIONS[RESOLUTION_COUNT] = {15.625, 31.25, 62.5, 125, 250, 500, 1000, 2000, 4000, 8000};
 
-// The names of one receiver's sections.
+// The names of one receiver's sections, with the serial as a section name
+// takes it.
 struct TSections {
-  explicit TSections(const AnsiString& serial)
-      : Receiver("Receiver-" + serial),
-        Application("Application-" + serial),
-        Scanner("Scanner-" + serial),
-        Scope("Scope-" + serial),
-        SMeter("S-Meter-" + serial),
-        Exclusions("Exclusions-" + serial) {}
+  explicit TSections(const AnsiString& serial) {
+    const AnsiString name = SerialName(serial, TSerialUse::Section);
+    Receiver = "Receiver-" + name;
+    Application = "Application-" + name;
+    Scanner = "Scanner-" + name;
+    Scope = "Scope-" + name;
+    SMeter = "S-Meter-" + name;
+    Exclusions = "Exclusions-" + name;
+  }
   AnsiString Receiver, Application, Scanner, Scope, SMeter, Exclusions;
 };
 

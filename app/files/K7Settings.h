@@ -1,9 +1,10 @@
 #pragma once
 // The main window's settings of one receiver in "ovk751.ini": six sections
 // named by a prefix and the receiver's serial number text ("**DEMO**" for
-// the demo receiver). Reading applies the load rules and never fails; a
-// missing key gives its default. The window moves the values into its
-// controls and the receiver in the order its start-up needs.
+// the demo receiver) as a section name takes it (SerialName). Reading
+// applies the load rules and never fails; a missing key gives its default.
+// The window moves the values into its controls and the receiver in the
+// order its start-up needs.
 #include <array>
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Where the per-receiver list files live. The serial is the receiver's
-// serial number text, or "demo" for the demo receiver (whose serial holds
-// characters that a file name cannot).
+// serial number text as a file name takes it (SerialName), or "demo" for the
+// demo receiver (whose serial holds characters that a file name cannot).
 #include "vcl/System.h"
 
 AnsiString ListFileSerial(const AnsiString& serialNum, bool demo);

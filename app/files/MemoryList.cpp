@@ -65,21 +65,20 @@ int ReadMemoryPass(const std::string& bytes, size_t size, Take take) {
   return taken;
 }
 
-}  // namespace
-
-TDiskRead LoadMemories(const AnsiString& fileName, TList& list, THotkeyInUse& hotkeys) {
-  std::string bytes;
-  const TDiskRead read = ReadListFile(fileName, bytes);
+// The channels of a file made of whole records of one layout: the current
+// one, or, when none of those is found, the older one. The writers write one
+// layout: a file with records of the current one is not read again as old
+// records, where a channel whose IF shift and bandwidth add up to 0 would
+// pass once more. Empty when the file is no such run of records.
+std::vector<TMemoryRecord*> ReadChannels(const std::string& bytes) {
   std::vector<TMemoryRecord*> loaded;
-  const int current = ReadMemoryPass(bytes, sizeof(TMemoryRecord), [&](size_t pos) {
-    auto* r = new TMemoryRecord;
-    std::memcpy(r, bytes.data() + pos, sizeof *r);
-    loaded.push_back(r);
-  });
-  // The writers write one layout: a file with records of the current one
-  // is not read again as old records, where a channel whose IF shift and
-  // bandwidth add up to 0 would pass once more.
-  if (current == 0)
+  if (bytes.size() % sizeof(TMemoryRecord) == 0)
+    ReadMemoryPass(bytes, sizeof(TMemoryRecord), [&](size_t pos) {
+      auto* r = new TMemoryRecord;
+      std::memcpy(r, bytes.data() + pos, sizeof *r);
+      loaded.push_back(r);
+    });
+  if (loaded.empty() && bytes.size() % OLD_MEMORY_RECORD_SIZE == 0)
     ReadMemoryPass(bytes, OLD_MEMORY_RECORD_SIZE, [&](size_t pos) {
       auto* r = new TMemoryRecord;
       InitMemoryRecord(*r);
@@ -88,11 +87,32 @@ TDiskRead LoadMemories(const AnsiString& fileName, TList& list, THotkeyInUse& ho
       r->Bandwidth = OLD_RECORD_BANDWIDTH;
       loaded.push_back(r);
     });
+  return loaded;
+}
+
+}  // namespace
+
+TDiskRead LoadMemories(const AnsiString& fileName, TList& list, THotkeyInUse& hotkeys) {
+  std::string bytes;
+  TDiskRead read = ReadListFile(fileName, bytes);
+  std::vector<TMemoryRecord*> loaded = ReadChannels(bytes);
+  // Any file can be named here (the Open dialog, a plug-in, the settings):
+  // one that is not made of whole channels is some other program's file and
+  // is answered as unreadable, so that it is never written over.
+  if (!bytes.empty() && loaded.empty()) read = TDiskRead::Unreadable;
   AppendLoaded(list, loaded);
   // The recall, the memory walk and the memory scan search the list by number.
   SortMemories(list);
   RebuildHotkeys(list, hotkeys);
   return read;
+}
+
+bool CanOpenMemoryFile(const AnsiString& fileName) {
+  TList list;
+  THotkeyInUse hotkeys{};
+  const TDiskRead read = LoadMemories(fileName, list, hotkeys);
+  FreeMemories(list);
+  return read != TDiskRead::Unreadable;
 }
 
 bool SaveMemories(const AnsiString& fileName, const TList& list) {

@@ -16,10 +16,16 @@ using THotkeyInUse = std::array<bool, 13>;
 // and rebuilds the hotkey table from the whole list. A file that cannot be
 // read leaves the list as it was; the answer says whether it was read, is
 // missing, or exists but could not be read (then it must not be written
-// over). A channel whose number the list or an earlier channel of the file
-// holds gets the first number that neither the list nor the file holds
-// (above 9999 only when all are taken), so numbers stay unique.
+// over). A file that is not empty but is not a whole number of records of
+// one layout, or holds no channel whose sum matches, is no memory file: it
+// too leaves the list as it was and is answered as unreadable. A channel
+// whose number the list or an earlier channel of the file holds gets the
+// first number that neither the list nor the file holds (above 9999 only
+// when all are taken), so numbers stay unique.
 TDiskRead LoadMemories(const AnsiString& fileName, TList& list, THotkeyInUse& hotkeys);
+// Whether the memory list may move to the file: it is missing (the next save
+// creates it), empty, or a memory file that can be read.
+bool CanOpenMemoryFile(const AnsiString& fileName);
 // Writes the whole list in 92-byte records; stops at the first record that
 // cannot be written. True when every record was written and the file closed.
 bool SaveMemories(const AnsiString& fileName, const TList& list);

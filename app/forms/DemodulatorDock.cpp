@@ -63,6 +63,7 @@ bool TK7form::StartDemodulator(const AnsiString& Name) {
     SendMessageA(w, WM_UPDATEUISTATE, kHideKeyboardCues, 0);
   }
   DemodulatorName = Name;
+  DockedDemodulatorName = Name;
   DockedWindow = h;
   SetForegroundWindow(Handle());
   return true;

@@ -310,6 +310,9 @@ class TK7form : public TK7formParts, private TSlaveLinkHost, private TScannerHos
   void QLXResumeScanner(TObject* Sender);
   // Loads MemoryFileName into the memory list, which stays sorted by number.
   void LoadMemoryFile();
+  // Whether the memory list may move to the named file; says why not when it
+  // may not (the file is some other program's or cannot be read).
+  bool MemoryFileAccepted(const AnsiString& Name);
 
  private:
   // What the scanner asks of the window.

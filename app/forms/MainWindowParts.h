@@ -82,6 +82,9 @@ class TK7formParts : public TForm {
   bool OpenFailed = false;
   bool StartDemodulatorPending = false;
   AnsiString DemodulatorName;
+  // The demodulator docked last (empty until one is): the settings keep its
+  // name, not that of one asked for that could not be docked.
+  AnsiString DockedDemodulatorName;
   AnsiString NetClientPluginName;
   AnsiString NetServerPluginName;
   bool ReportMissingDemodulator = true;

@@ -111,7 +111,7 @@ void TK7form::Saveas1Click(TObject*) {
 
 void TK7form::Open1Click(TObject*) {
   AnsiString name;
-  if (!ChooseMemoryFile<TOpenDialog>(name)) return;
+  if (!ChooseMemoryFile<TOpenDialog>(name) || !MemoryFileAccepted(name)) return;
   Save1Click(this);
   MemoryFileName = name;
   FreeMemories(Memories);
@@ -141,6 +141,13 @@ void TK7form::Clear1Click(TObject* Sender) {
   UpdateRecallList();
   ShowMemoryNumber(0);
   HotkeyInUse.fill(false);
+}
+
+bool TK7form::MemoryFileAccepted(const AnsiString& Name) {
+  if (CanOpenMemoryFile(Name)) return true;
+  // Taking it would write the channels over it at the next save.
+  Box("Not a memory file, or it cannot be read:\n" + Name, MB_ICONWARNING | MB_TOPMOST);
+  return false;
 }
 
 void TK7form::LoadMemoryFile() {

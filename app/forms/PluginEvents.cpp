@@ -152,7 +152,7 @@ void TK7form::QLXMemoryFileEvent(TObject*, int Cmd, int Size, char* Buffer, int&
       if (!Buffer) return;
       // No name is no file: the channels stored after it would never be saved.
       const AnsiString name(Buffer, strnlen(Buffer, static_cast<size_t>(Size)));
-      if (name.empty()) return;
+      if (name.empty() || !MemoryFileAccepted(name)) return;
       Save1Click(this);
       Clear1Click(this);
       MemoryFileName = name;

@@ -169,7 +169,8 @@ TK7Settings TK7form::CurrentSettings() {
   const POINT place = HandleAllocated() ? RestoredPlace(Handle(), {Left(), Top()}) : POINT{Left(), Top()};
   s.Left = place.x;
   s.Top = place.y;
-  s.Demodulator = DemodulatorName;
+  // None docked: the name is not written, and the stored one stays.
+  s.Demodulator = DockedDemodulatorName;
   s.MemoryFile = MemoryFileName;
   s.Step = myFrequencyEdit2->Value();
   s.AutoStep = qdSpeedButton9->Down();

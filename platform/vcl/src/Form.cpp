@@ -1,6 +1,7 @@
 #include "vcl/Form.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "WindowClasses.h"
@@ -125,7 +126,10 @@ void TCustomForm::BeforeDestruction() {
   TWinControl::BeforeDestruction();
 }
 
-void TCustomForm::Release() { PostMessageA(Handle(), CM_RELEASE, 0, 0); }
+void TCustomForm::Release() {
+  releaseRequested_ = true;
+  PostMessageA(Handle(), CM_RELEASE, 0, 0);
+}
 
 void TCustomForm::DoCreate() { OnCreate(this); }
 
@@ -481,7 +485,11 @@ void TCustomForm::WndProc(TMessage& Message) {
   }
   switch (Message.Msg) {
     case CM_VISIBLECHANGED: ShowingChanged(); return;
-    case CM_RELEASE: Free(); return;
+    case CM_RELEASE:
+      // Anyone can post the message, another process too: only the form's
+      // own request frees it, which never skips its close.
+      if (std::exchange(releaseRequested_, false)) Free();
+      return;
     case WM_CLOSE: Close(); return;
     case WM_COMMAND:
       if (Message.LParam == 0 && HIWORD(Message.WParam) == 0 && menu_ && menu_->DispatchCommand(LOWORD(Message.WParam)))

@@ -5,6 +5,7 @@
 
 #include "ControlCanvasList.h"
 #include "GuardedCall.h"
+#include "PostedMessageFilter.h"
 #include "WindowClasses.h"
 #include "vcl/Application.h"
 #include "vcl/ModuleInstance.h"
@@ -192,6 +193,7 @@ void TWinControl::CreateWnd() {
 }
 
 void TWinControl::CreateWindowHandle(const TCreateParams& Params) {
+  vcl::detail::FilterPostedStructures();
   creatingControl = this;
   // A child window's menu handle is its control ID.
   HMENU id = (Params.Style & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<UINT_PTR>(ctlId_)) : nullptr;
@@ -556,6 +558,11 @@ bool TWinControl::DialogChar(TMessage& Message) {
 // ---- messages for children -----------------------------------------------------
 
 bool TWinControl::ReflectToChild(TMessage& Message) {
+  // The structure of a notification is the sender's: only one sent by this
+  // thread (its controls) is read. Sent from another thread or process, the
+  // pointer means nothing here; posted ones never arrive (the filter).
+  if (vcl::detail::CarriesStructure(Message.Msg) && (!Message.LParam || InSendMessageEx(nullptr) != ISMEX_NOSEND))
+    return false;
   HWND child = nullptr;
   switch (Message.Msg) {
     case WM_COMMAND:
@@ -568,7 +575,7 @@ bool TWinControl::ReflectToChild(TMessage& Message) {
     case WM_CTLCOLORSCROLLBAR: child = reinterpret_cast<HWND>(Message.LParam); break;
     case WM_DRAWITEM: {
       auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(Message.LParam);
-      if (dis && dis->CtlType != ODT_MENU) child = dis->hwndItem;
+      if (dis->CtlType != ODT_MENU) child = dis->hwndItem;
       break;
     }
     case WM_NOTIFY: child = reinterpret_cast<NMHDR*>(Message.LParam)->hwndFrom; break;
@@ -576,7 +583,7 @@ bool TWinControl::ReflectToChild(TMessage& Message) {
       // Named by control ID only, and sent while the child's window is
       // still being created.
       auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(Message.LParam);
-      if (!mis || mis->CtlType == ODT_MENU) return false;
+      if (mis->CtlType == ODT_MENU) return false;
       for (TControl* c : controls_) {
         auto* w = dynamic_cast<TWinControl*>(c);
         if (!w || w->ctlId_ != mis->CtlID) continue;

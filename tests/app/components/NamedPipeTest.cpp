@@ -354,28 +354,37 @@ TEST(NamedPipeTest, OnlyNamesThatFitTheirPipePathAreTaken) {
   }
 }
 
-TEST(NamedPipeTest, AServerWhosePipeCannotBeCreatedTriesAgainQuietly) {
-  const std::string name = UniqueName();
-  // A pipe of that name that allows one instance only: ours cannot be made.
-  HANDLE blocker =
-      CreateNamedPipeA(("\\\\.\\pipe\\" + name).c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE, 1, 72, 72, 0, nullptr);
-  ASSERT_NE(blocker, INVALID_HANDLE_VALUE);
-  TmyNamedPipeServer server(nullptr);
-  Recorder s(&server);
-  ASSERT_TRUE(server.Initialize(name)) << "true, although the pipe did not open";
-  // A pause in which nothing may happen while the worker tries in vain.
-  PumpFor(300);
-  EXPECT_EQ(s.connected, 0) << "nothing reported while there is no pipe";
-  EXPECT_TRUE(s.broken.empty());
-  CloseHandle(blocker);
+// A pipe of the name made first, by another program: the server does not
+// add an instance to it (that pipe would take its client's packets), and
+// Initialize says so; once the name is free, it is taken.
+TEST(NamedPipeTest, AServerDoesNotShareItsNameWithAPipeMadeBeforeIt) {
+  for (DWORD instances : {DWORD{1}, DWORD{2}, DWORD{PIPE_UNLIMITED_INSTANCES}}) {
+    SCOPED_TRACE(std::to_string(instances) + " instances allowed by the other pipe");
+    const std::string name = UniqueName();
+    HANDLE other = CreateNamedPipeA(("\\\\.\\pipe\\" + name).c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE, instances,
+                                    72, 72, 0, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    TmyNamedPipeServer server(nullptr);
+    Recorder s(&server);
+    EXPECT_FALSE(server.Initialize(name));
+    // A client that comes finds the other pipe's instance, never the server.
+    const HANDLE client = OpenRaw(name);
+    ASSERT_NE(client, INVALID_HANDLE_VALUE);
+    CloseHandle(client);
+    PumpFor(200);
+    EXPECT_EQ(s.connected, 0);
+    EXPECT_TRUE(s.broken.empty());
+    CloseHandle(other);
 
-  TmyNamedPipeClient client(nullptr);
-  Recorder k(&client);
-  ASSERT_TRUE(client.Initialize(name));
-  ASSERT_TRUE(PumpUntil([&] { return s.connected == 1 && k.connected == 1; }));
-  ASSERT_TRUE(client.Send(Packet(5, 7)));
-  ASSERT_TRUE(PumpUntil([&] { return s.codes.size() == 1; }));
-  EXPECT_EQ(s.codes[0], 5u);
+    ASSERT_TRUE(server.Initialize(name));
+    TmyNamedPipeClient mine(nullptr);
+    Recorder k(&mine);
+    ASSERT_TRUE(mine.Initialize(name));
+    ASSERT_TRUE(PumpUntil([&] { return s.connected == 1 && k.connected == 1; }));
+    ASSERT_TRUE(mine.Send(Packet(5, 7)));
+    ASSERT_TRUE(PumpUntil([&] { return s.codes.size() == 1; }));
+    EXPECT_EQ(s.codes[0], 5u);
+  }
 }
 
 // The other process: a client that answers the first packet with its

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "ExclusionList.h"
@@ -142,6 +143,45 @@ TEST_F(MemoryFileTest, HowTheFileWasReadIsAnswered) {
   EXPECT_EQ(loaded.Count(), 0);
   EXPECT_EQ(LoadMemories(file, loaded.list, hotkeys), TDiskRead::Read);
   EXPECT_EQ(loaded.Count(), 2);
+}
+
+// Any file can be named as the memory file (the Open dialog, a plug-in, the
+// settings). One that is not whole records of one layout, or holds no channel,
+// is some other program's: it leaves the list as it was and is answered as
+// unreadable, so that nothing writes the channels over it.
+TEST_F(MemoryFileTest, AFileThatIsNotWholeChannelsIsNotAMemoryFile) {
+  const std::string two = Records({Channel(1), Channel(2)});
+  const std::string old = OldRecord(Channel(1)) + OldRecord(Channel(2));
+  std::string calibration;
+  for (int i = 0; calibration.size() < 536; ++i) calibration += "[Cal]\r\nPoint" + std::to_string(i) + "=-73.5\r\n";
+  calibration.resize(536);
+  const struct {
+    const char* What;
+    std::string Bytes;
+    TDiskRead Answer;
+    std::vector<int> Numbers;  // the list afterwards; it held channel 9
+  } cases[] = {
+      {"some other program's file", calibration, TDiskRead::Unreadable, {9}},
+      {"a record cut short", two.substr(0, two.size() - 1), TDiskRead::Unreadable, {9}},
+      {"a byte behind the records", two + "x", TDiskRead::Unreadable, {9}},
+      {"old records cut short", old.substr(0, old.size() - 4), TDiskRead::Unreadable, {9}},
+      {"whole records of no channel", std::string(2 * sizeof(TMemoryRecord), 'x'), TDiskRead::Unreadable, {9}},
+      {"one old record and a new one", OldRecord(Channel(1)) + Records({Channel(2)}), TDiskRead::Unreadable, {9}},
+      {"new records", two, TDiskRead::Read, {1, 2, 9}},
+      {"old records", old, TDiskRead::Read, {1, 2, 9}},
+      {"an empty file", "", TDiskRead::Read, {9}},
+  };
+  for (const auto& c : cases) {
+    FreeRecords<TMemoryRecord>(loaded.list);
+    loaded.list.Add(new TMemoryRecord(Channel(9, 4)));
+    hotkeys.fill(false);
+    ASSERT_TRUE(WriteFileBytes(file, c.Bytes));
+    EXPECT_EQ(LoadMemories(file, loaded.list, hotkeys), c.Answer) << c.What;
+    EXPECT_EQ(Numbers(), c.Numbers) << c.What;
+    EXPECT_TRUE(hotkeys[4]) << c.What;
+    EXPECT_EQ(CanOpenMemoryFile(file), c.Answer == TDiskRead::Read) << c.What;
+  }
+  EXPECT_TRUE(CanOpenMemoryFile(dir.file("none.k7m"))) << "a new file";
 }
 
 // A name that opens a device (MemoryFile=COM1) reads as a file that cannot

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <type_traits>
 
 #include "AutoStepList.h"
 #include "ExclusionList.h"
@@ -151,7 +152,9 @@ TYPED_TEST(RecordFileTest, AnyChangedByteDropsExactlyThatRecord) {
 TYPED_TEST(RecordFileTest, ShortLastRecordIsDropped) {
   const std::string two = FileOf<TypeParam>(2);
   ASSERT_TRUE(WriteFileBytes(TypeParam::OwnFile(this->folders), two.substr(0, two.size() - 1)));
-  EXPECT_EQ(this->Load(), FileOf<TypeParam>(1));
+  // A memory file is taken only whole (any file can be named as one).
+  const bool wholeOnly = std::is_same_v<TypeParam, MemoryFile>;
+  EXPECT_EQ(this->Load(), wholeOnly ? std::string() : FileOf<TypeParam>(1));
 }
 
 TYPED_TEST(RecordFileTest, MissingFileLeavesTheListAsItWas) {

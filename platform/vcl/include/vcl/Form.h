@@ -138,6 +138,8 @@ class TCustomForm : public TWinControl {
   TMainMenu* menu_ = nullptr;
   TWinControl* activeControl_ = nullptr;
   bool active_ = false;
+  // Set by Release, taken by the release message; the form's thread only.
+  bool releaseRequested_ = false;
   bool modal_ = false;
   TModalResult modalResult_ = mrNone;
   bool created_ = false;
