@@ -25,6 +25,9 @@ void TmyIntEdit::WndProc(TMessage& Message) {
   HDC dc = Message.Msg == WM_PAINT ? reinterpret_cast<HDC>(Message.WParam) : nullptr;
   const int saved = dc ? SaveDC(dc) : 0;
   TqdIntEdit::WndProc(Message);
+  // The edit repaints itself straight onto the screen when the focus goes,
+  // over the whole field: only a paint of ours puts the unit back.
+  if (Message.Msg == WM_KILLFOCUS) Invalidate();
   if (dc) {
     RestoreDC(dc, saved);
     DrawUnit(dc);

@@ -265,6 +265,9 @@ void TK7form::FormCreate(TObject*) {
   qdSpeedButton9Click(this);
   SetStartEvent();
   Show();
+  // The unit button of the settings placed the digit buttons before the
+  // field had a window to measure its digits in.
+  PlaceDigitButtons();
   // Paint now: the message loop only starts once the other forms exist.
   UpdateWindow(Handle());
   ConTimer->SetEnabled(true);
@@ -539,7 +542,7 @@ void TK7form::FormClose(TObject*, TCloseAction&) {
   if (RecallForm) RecallForm->Close();
   K7->Close();
   QLX->UnloadPlugins();
-  Slave.Post(WM_USER + 3, 0, 0);
+  Slave.Goodbye();
 }
 
 void TK7form::FormDestroy(TObject*) { FreeLists(); }

@@ -139,7 +139,8 @@ void TK7form::Clear1Click(TObject* Sender) {
   if (Sender != this && Box("Delete all frequencies ?", kQuestion) != IDYES) return;
   FreeMemories(Memories);
   UpdateRecallList();
-  ShowMemoryNumber(0);
+  // The label may have named a deleted channel; a band's still holds.
+  ShowTunedLabel();
   HotkeyInUse.fill(false);
 }
 

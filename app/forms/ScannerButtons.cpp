@@ -54,6 +54,6 @@ void TK7form::StepMemoryChannel(int Dir) {
 
 void TK7form::MemoriesChanged() { UpdateRecallList(); }
 
-void TK7form::StopSweep() {
-  if (qdSpeedButton30->Down()) Sweep.Stop();
-}
+// Between two continuous rounds the Start button is up, yet the sweep runs
+// for the user: the next round would undo the scan.
+void TK7form::StopSweep() { Sweep.StopRunning(); }

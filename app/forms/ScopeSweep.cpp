@@ -251,9 +251,7 @@ void TScopeSweep::SweepHop(DWORD bw, const std::vector<float>& Values) {
   const int64_t next = start + scope::kPointHz * (i + scope::kHopPoints - first) + scope::kHopHz / 2;
   position_ = std::min(next, parts_.RangeEnd->Value());
   const bool tuning = k7->SetFreqAsync(static_cast<uint64_t>(position_));
-  // The buttons stay usable while the sweep runs.
-  MSG m;
-  while (PeekMessageA(&m, parts_.Window->Handle(), WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) DispatchMessageA(&m);
+  DispatchQueuedMouse();
 
   scope::HopPoints points = scope::Resample(bw, Values.data(), Values.size(), centre - tuned);
   scope::Smooth(points, static_cast<double>(parts_.Smoothing->Value()), smoothedLast_);
@@ -266,6 +264,25 @@ void TScopeSweep::SweepHop(DWORD bw, const std::vector<float>& Values) {
   // A refused hop leaves the receiver where it was: the wait would tune to
   // an older hop's frequency.
   if (state_ == SweepState::Running && tuning) k7->WaitForFreqAsync();
+}
+
+// The buttons stay usable while the sweep runs: the mouse messages queued
+// when the hop began are handled, and only those, or a busy mouse would keep
+// the hop here. The quit comes whatever the filter; it goes back for the loop.
+void TScopeSweep::DispatchQueuedMouse() {
+  const HWND window = parts_.Window->Handle();
+  const DWORD begun = GetTickCount();
+  MSG m;
+  while (PeekMessageA(&m, window, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE)) {
+    if (m.message == WM_QUIT) return;
+    if (static_cast<LONG>(m.time - begun) > 0) return;
+    if (!PeekMessageA(&m, window, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) return;
+    if (m.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(m.wParam));
+      return;
+    }
+    DispatchMessageA(&m);
+  }
 }
 
 // Whether every trace can take point I: inside its samples, and no gap

@@ -118,6 +118,7 @@ class TScopeSweep {
   // Stop: ByUser leaves scan mode even between continuous rounds.
   void End(bool ByUser);
   bool SweepPointFits(int I);
+  void DispatchQueuedMouse();
   bool MakeTraces();
   void SaveSweepControls();
   void RestoreSweepControls();

@@ -35,6 +35,10 @@ void SendCopyData(HWND To, HWND From, ULONG_PTR Type, DWORD Size, const void* Da
 // The count of a remote tuning message: a signed 32-bit number.
 int64_t TuneCount(LPARAM L) { return static_cast<int32_t>(static_cast<uint32_t>(L)); }
 
+// The kind of the mark a drain posts behind the tunings already queued; no
+// master sends it. Its count tells one drain's mark from another's.
+constexpr WPARAM kDrainMark = 0x4D4B;
+
 }  // namespace
 
 HWND TSlaveLink::Handle() const { return parts_.Window->Handle(); }
@@ -99,8 +103,22 @@ void TSlaveLink::RemoteTuning(WPARAM Kind, int64_t Count) {
     int64_t Count;
   };
   std::vector<Pending> kinds{{Kind, Count}};
+  // Only what was queued when the drain began: a master that keeps posting
+  // would otherwise hold it here for ever. The mark goes in behind them.
+  static LPARAM drains = 0;
+  const LPARAM mark = ++drains;
+  PostMessageA(Handle(), WM_MSM_TUNE, kDrainMark, mark);
   MSG next;
   while (PeekMessageA(&next, Handle(), WM_MSM_TUNE, WM_MSM_TUNE, PM_REMOVE)) {
+    // The quit comes whatever the filter; it is the loop's, not a tuning.
+    if (next.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(next.wParam));
+      break;
+    }
+    if (next.wParam == kDrainMark) {
+      if (next.lParam == mark) break;
+      continue;
+    }
     auto same = std::find_if(kinds.begin(), kinds.end(), [&](const Pending& p) { return p.Kind == next.wParam; });
     // A sum of 32-bit counts: no overflow however long the queue.
     if (same == kinds.end()) kinds.push_back({next.wParam, TuneCount(next.lParam)});
@@ -164,6 +182,9 @@ bool TSlaveLink::MessageReceived(TMessage& Message) {
   // Only a slave has a master: an ordinary instance takes these messages
   // as any window does, and no other program can hide it.
   if (!slave_) return false;
+  // After the goodbye the master's commands are taken and dropped: the
+  // receiver is closed, and the master has been told this slave is gone.
+  if (closed_) return IsMasterCommand(Message.Msg);
   switch (Message.Msg) {
     case WM_MSM_LINK:
       // A master is a window: HWND_BROADCAST would send the serial to all.
@@ -183,13 +204,40 @@ bool TSlaveLink::MessageReceived(TMessage& Message) {
                                nullptr);
       return true;
     case WM_MSM_ENABLE: parts_.Window->SetEnabled(Message.WParam == 0); return true;
-    case WM_MSM_TUNE: RemoteTuning(Message.WParam, TuneCount(Message.LParam)); return true;
+    case WM_MSM_TUNE:
+      // A mark left behind by a drain that a quit cut short.
+      if (Message.WParam == kDrainMark) return true;
+      RemoteTuning(Message.WParam, TuneCount(Message.LParam));
+      return true;
     case WM_MSM_QUERY:
       if (IsWindow(reinterpret_cast<HWND>(Message.WParam))) AnswerStateQuery(reinterpret_cast<HWND>(Message.WParam));
       return true;
     case WM_COPYDATA: return BlockReceived(Message);
     default: return false;
   }
+}
+
+bool TSlaveLink::IsMasterCommand(UINT Msg) {
+  switch (Msg) {
+    case WM_MSM_LINK:
+    case WM_MSM_ACTIVATE:
+    case WM_MSM_NOTHING:
+    case WM_MSM_CLOSE:
+    case WM_MSM_STOP_RECORDING:
+    case WM_MSM_ENABLE:
+    case WM_MSM_TUNE:
+    case WM_MSM_QUERY:
+    case WM_COPYDATA: return true;
+    default: return false;
+  }
+}
+
+void TSlaveLink::Goodbye() {
+  Post(WM_MSM_CLOSE, 0, 0);
+  // The last word to the master: nothing the closing window still does
+  // reaches it, and nothing it still sends is carried out.
+  closed_ = slave_;
+  master_ = nullptr;
 }
 
 void TSlaveLink::TimerTick() {

@@ -72,6 +72,9 @@ class TSlaveLink {
   void Start();
   // The master's messages (any mode); true when the message is taken.
   bool MessageReceived(TMessage& Message);
+  // The close's goodbye to the master (WM_MSM_CLOSE); from then on the link
+  // is over: no report goes out and no master command is carried out.
+  void Goodbye();
   // One tick of the timer: a slave without a master closes after a minute;
   // one whose master has gone closes at once.
   void TimerTick();
@@ -100,6 +103,7 @@ class TSlaveLink {
   bool BlockReceived(TMessage& Message);
   void AnswerStateQuery(HWND Requester);
   HWND Handle() const;
+  static bool IsMasterCommand(UINT Msg);
 
   TSlaveLinkHost& host_;
   TSlaveLinkParts parts_;
@@ -107,6 +111,8 @@ class TSlaveLink {
   HWND master_ = nullptr;
   UINT announcement_ = 0;
   bool recordingByMaster_ = false;
+  // Set by the goodbye of a slave.
+  bool closed_ = false;
   // Ticks without a master, counted for the whole process.
   static inline int waitTicks_ = 0;
 };

@@ -36,6 +36,12 @@ struct QLXplugin {
   int PluginType = 0;
   // Read by the stream-status relay on plug-in threads.
   std::atomic<int> Handle{QLX_NOT_HANDLED};
+  // The plug-in's calls into the host now on the host thread's stack; each
+  // returns into the library. Counted and read on the host thread only.
+  int HostThreadCalls = 0;
+  // Off the list while one of those calls ran: the library goes once the
+  // last has returned. Host thread only.
+  bool ReleaseDeferred = false;
   DWORD StartTime = 0;
   uint32_t Mask = 0;
   QLX_PLUGIN_INIT qlxPluginInit = nullptr;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "PluginTrace.h"
 #include "QlxHostThread.h"
@@ -47,6 +48,10 @@ TmyCustomQLXserver::~TmyCustomQLXserver() {
   // Plug-ins loaded after the process's one unload still run: freeing their
   // libraries unasked would leave their windows and threads in unmapped code.
   CloseAndFreeAll();
+  for (PluginRef& p : std::exchange(FDeferred, {})) {
+    if (p->HostThreadCalls > 0) p->KeepLoaded();  // the host goes under the plug-in's call
+    else Release(std::move(p));
+  }
   {
     std::lock_guard<std::mutex> guard(hostsLock);
     std::erase(*hosts, this);
@@ -233,6 +238,17 @@ void TmyCustomQLXserver::Unlist(PluginRef Plugin) {
     std::lock_guard<std::mutex> guard(FListLock);
     std::erase(FPlugins, Plugin);
   }
+  // A call of the plug-in's below on this stack cannot return while this
+  // waits, and returns into the library: it goes after that call.
+  if (Plugin->HostThreadCalls > 0) {
+    Plugin->ReleaseDeferred = true;
+    FDeferred.push_back(std::move(Plugin));
+    return;
+  }
+  Release(std::move(Plugin));
+}
+
+void TmyCustomQLXserver::Release(PluginRef Plugin) {
   // Off the list no new relay reaches it; one already inside its
   // notification holds a reference until it returns.
   if (WaitWhile([&] { return Plugin.use_count() > 1; })) {
@@ -241,6 +257,46 @@ void TmyCustomQLXserver::Unlist(PluginRef Plugin) {
     Plugin->KeepLoaded();  // still called: unmapping it would crash that caller
   }
 }
+
+void TmyCustomQLXserver::ReleaseReturned() {
+  std::vector<PluginRef> returned;
+  for (auto it = FDeferred.begin(); it != FDeferred.end();) {
+    if ((*it)->HostThreadCalls > 0) {
+      ++it;
+      continue;
+    }
+    returned.push_back(std::move(*it));
+    it = FDeferred.erase(it);
+  }
+  for (PluginRef& p : returned) Release(std::move(p));
+}
+
+void CALLBACK TmyCustomQLXserver::ReleaseTimer(HWND, UINT, UINT_PTR Id, DWORD) {
+  KillTimer(nullptr, Id);
+  for (TmyCustomQLXserver* host : Hosts()) host->ReleaseReturned();
+}
+
+// Holds a plug-in for the whole of one call it makes into the host. The last
+// of its calls on the host thread to return leaves the freeing of a library
+// unlisted meanwhile to the message loop: the plug-in's own code still runs
+// until its caller is back there.
+class TmyCustomQLXserver::PluginCall {
+ public:
+  explicit PluginCall(PluginRef Plugin)
+      : plugin_(std::move(Plugin)), onHostThread_(GetCurrentThreadId() == QlxHostThreadId()) {
+    if (onHostThread_) ++plugin_->HostThreadCalls;
+  }
+  ~PluginCall() {
+    if (onHostThread_ && --plugin_->HostThreadCalls == 0 && plugin_->ReleaseDeferred)
+      SetTimer(nullptr, 0, 0, &TmyCustomQLXserver::ReleaseTimer);
+  }
+  PluginCall(const PluginCall&) = delete;
+  PluginCall& operator=(const PluginCall&) = delete;
+
+ private:
+  PluginRef plugin_;
+  bool onHostThread_;
+};
 
 void TmyCustomQLXserver::UnloadPlugins() {
   if (unloaded.exchange(true)) return;
@@ -330,10 +386,14 @@ int32_t __stdcall TmyCustomQLXserver::qlxHostCallback(int32_t Handle, int32_t Cm
 int TmyCustomQLXserver::qlxCallback(int Handle, int Cmd, uint32_t Value, int Size, void* Data) {
   const PluginRef p = FindRunning(Handle);
   if (!p) return QLX_NOT_HANDLED;
+  const PluginCall call(p);
   int answer = QLX_NOT_HANDLED;
   DoOnCallback(p->Name, Cmd, Value, Size, Data, answer);
-  return HostCommand(*p, Cmd, Value, NonNegative(Size), Data, answer);
+  answer = HostCommand(*p, Cmd, Value, NonNegative(Size), Data, answer);
+  return AfterHostCommand(*p, Cmd, Value, Size, Data, answer);
 }
+
+int TmyCustomQLXserver::AfterHostCommand(QLXplugin&, int, uint32_t, int, void*, int Answer) { return Answer; }
 
 bool TmyCustomQLXserver::ReplaceCapabilities(const void* Block, int Size) {
   // Copied before the old block goes: a plug-in may send back the very block

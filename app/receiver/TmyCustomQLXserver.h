@@ -97,6 +97,10 @@ class TmyCustomQLXserver : public TComponent {
   PluginRef Find(const AnsiString& Name) const;
   // The running plug-in with that handle, searched from the end; null when none.
   PluginRef FindRunning(int Handle) const;
+  // The plug-in's command after the host's own handling, while the call
+  // still holds the plug-in: a bound host gives receiver commands to its
+  // receiver here.
+  virtual int AfterHostCommand(QLXplugin& Plugin, int Cmd, uint32_t Value, int Size, void* Data, int Answer);
   // Replaces the capability block by a plug-in's; false when the block is
   // not fit to be copied.
   bool ReplaceCapabilities(const void* Block, int Size);
@@ -121,14 +125,23 @@ class TmyCustomQLXserver : public TComponent {
   std::vector<std::weak_ptr<QLXplugin>> Listed() const;
   PluginRef First() const;
   // Takes a record off the list, waits until no other thread is inside one
-  // of its exports, and frees its library.
+  // of its exports, and frees its library; when one of the plug-in's calls
+  // is on this thread's stack, the freeing waits until the last returned.
   void Unlist(PluginRef Plugin);
+  void Release(PluginRef Plugin);
+  // Frees the deferred libraries whose calls have all returned.
+  void ReleaseReturned();
+  static void CALLBACK ReleaseTimer(HWND, UINT, UINT_PTR Id, DWORD);
+  class PluginCall;
 
   // The list is changed on the main thread only, but the stream-status
   // relay reads it on plug-in threads: every access holds FListLock, and no
   // call into a plug-in is made while it is held.
   mutable std::mutex FListLock;
   std::vector<PluginRef> FPlugins;
+  // Unlisted plug-ins whose library waits for their calls to return; host
+  // thread only.
+  std::vector<PluginRef> FDeferred;
   AnsiString FServerID;
   int FDisabled = 0;
   bool FMinimized = false;

@@ -52,11 +52,11 @@ void TmyQLXserver::NotifyPlugins(int Code, unsigned long Value, int Size, void* 
   }
 }
 
-int TmyQLXserver::qlxCallback(int Handle, int Cmd, uint32_t Value, int Size, void* Data) {
-  const int answer = TmyCustomQLXserver::qlxCallback(Handle, Cmd, Value, Size, Data);
-  if (FReceiver && QlxIsReceiverCommand(Cmd) && FindRunning(Handle))
+int TmyQLXserver::AfterHostCommand(QLXplugin& Plugin, int Cmd, uint32_t Value, int Size, void* Data, int Answer) {
+  // A plug-in that closed meanwhile no longer commands the receiver.
+  if (FReceiver && QlxIsReceiverCommand(Cmd) && Plugin.Running())
     return FReceiver->NotifyReceiver(Cmd, Value, Size, Data);
-  return answer;
+  return Answer;
 }
 
 int TmyQLXserver::DoOnGetSettings(uint32_t Code, int Size, void* Data) {

@@ -15,10 +15,10 @@ class TmyQLXserver : public TmyCustomQLXserver {
   // The receiver's notification closure.
   void NotifyPlugins(int Code, unsigned long Value, int Size, void* Data);
 
-  int qlxCallback(int Handle, int Cmd, uint32_t Value, int Size, void* Data) override;
   int DoOnGetSettings(uint32_t Code, int Size, void* Data) override;
 
  protected:
+  int AfterHostCommand(QLXplugin& Plugin, int Cmd, uint32_t Value, int Size, void* Data, int Answer) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:

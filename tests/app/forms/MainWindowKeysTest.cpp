@@ -5,6 +5,7 @@
 // of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "ChildProcess.h"
@@ -15,6 +16,7 @@
 #include "ScanSetForm.h"
 #include "StartedWindow.h"
 #include "TmyFrequencyEdit.h"
+#include "TmyIntEdit.h"
 #include "TqdKnob.h"
 #include "TqdListBox.h"
 #include "TqdPanel.h"
@@ -23,6 +25,7 @@
 #include "vcl/Application.h"
 #include "vcl/MenuItem.h"
 #include "vcltest/DialogFakes.h"
+#include "vcltest/DibSurface.h"
 #include "vcltest/RealBoxAnswer.h"
 #include "vcltest/RealInput.h"
 
@@ -185,6 +188,48 @@ OVK_CHILD(knob_takes_keys_back) {
 
 TEST(MainWindowKeys, TheKnobTakesTheKeysBackFromTheFields) {
   EXPECT_EQ(ovktest::RunChild("knob_takes_keys_back"), 0);
+  ForgetReceiver(kSerial);
+}
+
+// Pixels of the field's unit, as the screen shows the field, that are not
+// its background.
+int UnitInk(TmyIntEdit* Field) {
+  AppPumpUntil([] { return false; }, 100);  // the paints that are due
+  const int w = Field->ClientWidth(), h = Field->ClientHeight();
+  DibSurface shown(w, h);
+  HDC dc = GetDC(Field->Handle());
+  BitBlt(shown.dc(), 0, 0, w, h, dc, 0, 0, SRCCOPY);
+  ReleaseDC(Field->Handle(), dc);
+  HDC screen = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(screen, Field->Font()->Handle());
+  SIZE unit{};
+  GetTextExtentPoint32A(screen, Field->Unit().c_str(), static_cast<int>(Field->Unit().size()), &unit);
+  SelectObject(screen, old);
+  ReleaseDC(nullptr, screen);
+  const COLORREF background = ColorToRGB(Field->Color());
+  int n = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = std::max(0, w - static_cast<int>(unit.cx)); x < w; ++x) n += shown.at(x, y) != background;
+  return n;
+}
+
+// The squelch field's unit shows whenever the field does not have the keys.
+OVK_CHILD(squelch_unit_after_focus) {
+  ShownWindow s;
+  TK7formParts& w = s.w();
+  if (!s.inFront) return 1;
+  TmyIntEdit* squelch = w.myIntEdit3;
+  EXPECT_EQ(squelch->Unit(), "dBm");
+  EXPECT_GT(UnitInk(squelch), 0) << "before";
+  EXPECT_TRUE(ClickInto(squelch));
+  ClickAt(w.qdKnob1->Handle(), POINT{w.qdKnob1->Width() / 2, w.qdKnob1->Height() / 4});
+  EXPECT_TRUE(AppPumpUntil([&] { return w.qdKnob1->Focused(); }));
+  EXPECT_GT(UnitInk(squelch), 0) << "after a click into the field and one on the knob";
+  return 0;
+}
+
+TEST(MainWindowKeys, TheSquelchUnitShowsOnceTheFieldLosesTheKeys) {
+  EXPECT_EQ(ovktest::RunChild("squelch_unit_after_focus"), 0);
   ForgetReceiver(kSerial);
 }
 

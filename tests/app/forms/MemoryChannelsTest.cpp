@@ -10,12 +10,14 @@
 
 #include "ApplicationTitle.h"
 #include "ChildProcess.h"
+#include "FakeMaster.h"
 #include "FakePlugins.h"
 #include "FrequencyFormat.h"
 #include "K7Settings.h"
 #include "ListFileNames.h"
 #include "MemoryForm.h"
 #include "MemoryList.h"
+#include "MessagePump.h"
 #include "RecallForm.h"
 #include "StartedWindow.h"
 #include "TempDir.h"
@@ -541,6 +543,51 @@ OVK_CHILD(channel_shown_after_load) {
 TEST(MemoryChannels, AChannelOnTheTunedFrequencyShowsAfterALoad) {
   ForgetReceiver(kSerial);
   EXPECT_EQ(ovktest::RunChild("channel_shown_after_load"), 0);
+  ForgetReceiver(kSerial);
+}
+
+// Clear, and New which clears, take the deleted channel's name and number
+// off the window, and a master is told the label that replaces it.
+OVK_CHILD(label_after_clear) {
+  MemoryWindow s;
+  TK7formParts& w = s.w();
+  formtest::FakeMaster master;
+  w.Slave.SetLinkForTest(master.Handle());
+  const AnsiString band = w.myLabel16->Caption();
+  vcltest::InputQueryResponder names;
+  const std::string fresh = ProgramFolder() + "memtest_label.k7m";
+  DeleteFileA(fresh.c_str());
+  for (const char* command : {"Clear1", "New1"}) {
+    SCOPED_TRACE(command);
+    TMemoryRecord* m = Channel(4, 7050000);
+    std::strncpy(m->Callsign, "CHANNEL4", sizeof m->Callsign - 1);
+    w.Memories.Add(m);
+    s.Tune(7000000);
+    s.Tune(7050000);
+    ovktest::PumpUntil([&] { return w.myIntEdit1->Value() == 4; });
+    EXPECT_EQ(w.myLabel16->Caption(), "CHANNEL4");
+    if (w.myIntEdit1->Value() != 4) return 1;
+    master.Clear();
+    if (std::strcmp(command, "Clear1") == 0) s.boxes.Answer(IDYES);
+    else names.Enter("memtest_label");
+    Menu(w, command);
+    EXPECT_EQ(w.Memories.Count(), 0);
+    EXPECT_EQ(w.myLabel16->Caption(), band);
+    EXPECT_EQ(w.myIntEdit1->Value(), 0);
+    const auto labels = master.Of(WM_COPYDATA, 1031);
+    EXPECT_EQ(labels.size(), 1u);
+    if (!labels.empty()) {
+      EXPECT_EQ(labels.back().Bytes, band + std::string(1, '\0'));
+    }
+  }
+  DeleteFileA(fresh.c_str());
+  w.Slave.SetLinkForTest(nullptr);
+  return 0;
+}
+
+TEST(MemoryChannels, ClearAndNewTakeTheDeletedChannelOffTheLabel) {
+  ForgetReceiver(kSerial);
+  EXPECT_EQ(ovktest::RunChild("label_after_clear"), 0);
   ForgetReceiver(kSerial);
 }
 

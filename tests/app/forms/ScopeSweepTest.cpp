@@ -608,6 +608,47 @@ OVK_CHILD(pause_between_rounds) {
   return 0;
 }
 
+// A scan started in the gap between two continuous rounds ends the sweep
+// there: the next block starts no round that would stop the scan.
+OVK_CHILD(scan_between_rounds) {
+  Scope win;
+  TK7formParts& w = win.w();
+  w.qdSpeedButton33->SetDown(true);
+  win.Range(1000000, 1010500);
+  win.Start();
+  win.Carrier(kStrong);
+  win.Carrier(kStrong);
+  if (w.Sweep.State() != SweepState::BetweenRounds) return 1;
+  Press(w.qdSpeedButton20);
+  EXPECT_EQ(w.Sweep.State(), SweepState::Off);
+  EXPECT_TRUE(w.Scanner.IsRunning());
+  win.Carrier(kStrong);
+  EXPECT_EQ(w.Sweep.State(), SweepState::Off);
+  EXPECT_TRUE(w.Scanner.IsRunning()) << "the next block undid the scan";
+  Press(w.qdSpeedButton7);
+  return 0;
+}
+
+// The hop's handling of the mouse leaves the loop's quit where it is, with
+// its exit code.
+OVK_CHILD(quit_during_hop) {
+  Scope win;
+  TK7formParts& w = win.w();
+  win.Range(1000000, 1010500);
+  win.Start();
+  PostQuitMessage(3);
+  win.Carrier(kStrong);
+  EXPECT_EQ(win.Len(kLevel), 350) << "the hop ran";
+  MSG m;
+  const bool quit = PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) && m.message == WM_QUIT;
+  EXPECT_TRUE(quit) << "the hop took the quit";
+  if (quit) {
+    EXPECT_EQ(m.wParam, 3u);
+  }
+  Press(w.qdSpeedButton31);
+  return 0;
+}
+
 class ScopeSweep : public formtest::DockedDemodulatorTest {};
 
 TEST_F(ScopeSweep, RefusalsMemoryAndTraces) { EXPECT_EQ(ovktest::RunChild("start_refusals"), 0); }
@@ -615,6 +656,8 @@ TEST_F(ScopeSweep, PointsOfTheFirstAndLastBlocks) { EXPECT_EQ(ovktest::RunChild(
 TEST_F(ScopeSweep, CarriersDrawnAtTheirFrequencies) { EXPECT_EQ(ovktest::RunChild("carriers_in_place"), 0); }
 TEST_F(ScopeSweep, FileReadDuringASweep) { EXPECT_EQ(ovktest::RunChild("file_during_sweep"), 0); }
 TEST_F(ScopeSweep, PauseBetweenRoundsIsRefused) { EXPECT_EQ(ovktest::RunChild("pause_between_rounds"), 0); }
+TEST_F(ScopeSweep, AScanBetweenRoundsEndsTheSweep) { EXPECT_EQ(ovktest::RunChild("scan_between_rounds"), 0); }
+TEST_F(ScopeSweep, AHopKeepsTheQuit) { EXPECT_EQ(ovktest::RunChild("quit_during_hop"), 0); }
 TEST_F(ScopeSweep, TraceValuesFromBlocks) { EXPECT_EQ(ovktest::RunChild("trace_values"), 0); }
 TEST_F(ScopeSweep, ContinuousSweeping) { EXPECT_EQ(ovktest::RunChild("continuous"), 0); }
 TEST_F(ScopeSweep, PauseAndResume) { EXPECT_EQ(ovktest::RunChild("pause_and_resume"), 0); }

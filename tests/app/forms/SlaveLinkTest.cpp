@@ -5,6 +5,7 @@
 // the fake master on the child's thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -670,6 +671,50 @@ OVK_CHILD(tuning_flood) {
   return 0;
 }
 
+// A drain of remote tunings leaves the loop's quit where it is; after the
+// close's goodbye the master's tunings are dropped and nothing more goes to
+// the master, and the slave ends.
+OVK_CHILD(close_amid_tunings) {
+  Slave s;
+  TK7formParts& w = s.w();
+  TmyK758& k = s.LinkedInAM();
+  s.Pump();
+  auto knobStep = [&](int64_t f) { return tuning::KnobStep(kAM, f, true, 0); };
+  for (int i = 0; i < 2; ++i) s.master.Post(s.h(), WM_MSM_TUNE, kMsmTuneKnob, 1);
+  PostQuitMessage(7);
+  MSG m;
+  OR_END(PeekMessageA(&m, s.h(), WM_MSM_TUNE, WM_MSM_TUNE, PM_REMOVE));
+  DispatchMessageA(&m);
+  const bool quit = PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) && m.message == WM_QUIT;
+  EXPECT_TRUE(quit) << "the drain took the quit";
+  if (quit) {
+    EXPECT_EQ(m.wParam, 7u);
+  }
+  EXPECT_EQ(k.GetFreq(), knobStep(7000000));
+  s.Pump();
+
+  // Tunings queued behind the close, and more posted once it has run.
+  const TCloseEvent close = w.OnClose;
+  w.OnClose = TCloseEvent([&](TObject* Sender, TCloseAction& Action) {
+    close(Sender, Action);
+    for (int i = 0; i < 3; ++i) s.master.Post(s.h(), WM_MSM_TUNE, kMsmTuneKnob, 1);
+  });
+  s.master.Post(s.h(), WM_MSM_CLOSE);
+  s.master.Post(s.h(), WM_MSM_TUNE, kMsmTuneKnob, 1);
+  s.master.Clear();
+  RunUntilClosed(&w, false);
+  // Whatever was still posted to the master arrives.
+  s.Pump();
+  const auto& log = s.master.Log();
+  const auto goodbye =
+      std::find_if(log.begin(), log.end(), [](const FakeMaster::Entry& e) { return e.Msg == WM_MSM_CLOSE; });
+  OR_END(goodbye != log.end());
+  EXPECT_EQ(log.end() - goodbye, 1) << "reports after the goodbye";
+  EXPECT_EQ(s.master.Of(WM_MSM_CLOSE).size(), 1u);
+  EXPECT_EQ(w.K7->RadioHandle(), 0);
+  return 0;
+}
+
 class SlaveLink : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -694,6 +739,7 @@ TEST_F(SlaveLink, AMastersBlockIsClampedUpToTheSettings) { EXPECT_EQ(Run("block_
 TEST_F(SlaveLink, AnOrdinaryInstanceIgnoresTheLink) { EXPECT_EQ(ovktest::RunChild("ordinary_instance"), 0); }
 TEST_F(SlaveLink, NoLinkOrAnswerToWhatIsNoWindow) { EXPECT_EQ(Run("broadcast_handles"), 0); }
 TEST_F(SlaveLink, AFloodOfAlternatingTunings) { EXPECT_EQ(Run("tuning_flood"), 0); }
+TEST_F(SlaveLink, TheQuitSurvivesTuningsAndTheGoodbyeIsTheLastWord) { EXPECT_EQ(Run("close_amid_tunings"), 0); }
 TEST_F(SlaveLink, MasterCheck) {
   EXPECT_EQ(Run("master_timer", "unlinked"), 0) << "no master links";
   EXPECT_EQ(Run("master_timer", "vanished"), 0) << "the master's window is gone";

@@ -10,6 +10,7 @@
 
 #include "ChildProcess.h"
 #include "FakePlugins.h"
+#include "K7Settings.h"
 #include "MemoryList.h"
 #include "MessagePump.h"
 #include "SimReceivers.h"
@@ -220,6 +221,29 @@ OVK_CHILD(knob_and_steps) {
 
 TEST(TuningWindow, KnobStepsAndAutoStepping) {
   EXPECT_EQ(ovktest::RunChild("knob_and_steps"), 0);
+  ForgetReceiver(kSerial);
+}
+
+// The layout a start leaves, before any unit button is touched: each digit
+// button under its digit in the unit the settings name.
+OVK_CHILD(digit_buttons_after_start) {
+  const std::string serial(kSerial);
+  WritePrivateProfileStringA(("Application-" + serial).c_str(), "MHz", arg == "MHz" ? "1" : "0", SETTINGS_FILE);
+  WritePrivateProfileStringA(("Receiver-" + serial).c_str(), "Freq", "7101500", SETTINGS_FILE);
+  Started s;
+  TK7formParts& w = s.w();
+  EXPECT_EQ(w.myFrequencyEdit1->ShowUnit(), arg == "MHz" ? fuMHz : fukHz);
+  EXPECT_EQ(s.Freq(), 7101500);
+  ExpectButtonsUnderTheirDigits(w);
+  return 0;
+}
+
+TEST(TuningWindow, DigitButtonsStandUnderTheirDigitsFromTheStart) {
+  for (const char* unit : {"MHz", "kHz"}) {
+    SCOPED_TRACE(unit);
+    ForgetReceiver(kSerial);
+    EXPECT_EQ(ovktest::RunChild("digit_buttons_after_start", unit), 0);
+  }
   ForgetReceiver(kSerial);
 }
 

@@ -588,4 +588,58 @@ TEST_F(BoundHost, ClosingTheReceiverDetachesTheHost) {
   EXPECT_EQ(server->DoOnGetSettings(QLX_GET_FREQUENCY, 0, nullptr), QLX_NOT_HANDLED);
 }
 
+// A plug-in's command whose handling closes the host's plug-ins (a close run
+// by a dialog's loop inside the command): the library stays while the
+// command runs and returns into it, and goes once it has returned. A
+// receiver command reaches the receiver after the host's own handling, a
+// host command in it. A fault ends the child.
+OVK_CHILD(unloadUnderItsOwnCall) {
+  const size_t bar = arg.find('|');
+  const std::string kind = arg.substr(0, bar), folder = arg.substr(bar + 1);
+  TmyReceiver receiver{nullptr};
+  receiver.SetTimerInterval(1000000000);
+  TmyQLXserver host(nullptr);
+  host.SetReceiver(&receiver);
+  // Waiting out the call it is inside could only end in keeping the library.
+  host.CloseWaitMs = 300;
+  {
+    PluginPathVariable env(folder);
+    host.LoadPlugins();
+  }
+  FakePlug a(folder + "\\p1.qlx");
+  if (host.StartPlugin("Alpha") != 95) return 10;
+  int unloads = 0;
+  bool loadedInside = false;
+  auto unload = [&] {
+    ++unloads;
+    host.UnloadPlugins();
+    loadedInside = a.Loaded();
+  };
+  if (kind == "receiver") {
+    receiver.PluginNotify = [&](int Code, unsigned long, int, void*) {
+      if (Code == QLX_NOTIFY_FREQUENCY && unloads == 0) unload();
+    };
+    a.Send(QLX_CMD_SET_FREQUENCY, 7100000);
+  } else {
+    host.OnVisibleChanged = [&](TObject*) { unload(); };
+    a.Send(QLX_CMD_SET_VISIBLE, 1);
+  }
+  if (unloads != 1) return 11;
+  if (!loadedInside) return 12;
+  if (host.GetPluginCount() != 0) return 13;
+  // The loop the call returned to frees the library.
+  if (!ovktest::PumpUntil([&] { return !a.Loaded(); }, 5000)) return 14;
+  receiver.PluginNotify = nullptr;
+  return 0;
+}
+
+TEST(PluginHostUnload, APluginsLibraryOutlivesTheCallThatUnloadsIt) {
+  for (const char* kind : {"receiver", "host"}) {
+    SCOPED_TRACE(kind);
+    PluginFolder folder;
+    folder.Add("p1.qlx", Cfg("Alpha", 0x100, "handle=95\n"));
+    EXPECT_EQ(ovktest::RunChild("unloadUnderItsOwnCall", std::string(kind) + "|" + folder.path(), 60000), 0);
+  }
+}
+
 }  // namespace
