@@ -121,6 +121,48 @@ uint32_t TextSectionAddress(const PeImage& image) {
   return text ? text->VirtualAddress : 0;
 }
 
+// What the description needs of a module as it is loaded: the size of its
+// image and its export directory, copied from its headers.
+struct LoadedImage {
+  uint32_t size = 0;
+  IMAGE_DATA_DIRECTORY exports{};
+
+  // True when [offset, offset + length) lies inside the image.
+  bool Holds(uint64_t offset, uint64_t length) const { return offset <= size && length <= size - offset; }
+};
+
+bool ReadLoadedImage(uintptr_t module, LoadedImage& image) {
+  IMAGE_DOS_HEADER dos;
+  IMAGE_NT_HEADERS nt;
+  if (!ReadMemory(module, &dos, sizeof dos) || dos.e_magic != IMAGE_DOS_SIGNATURE ||
+      !ReadMemory(module + static_cast<uint32_t>(dos.e_lfanew), &nt, sizeof nt) || nt.Signature != IMAGE_NT_SIGNATURE)
+    return false;
+  image.size = nt.OptionalHeader.SizeOfImage;
+  image.exports = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+  return true;
+}
+
+// Export names this long and longer are taken as corrupt.
+constexpr size_t kMaxExportName = 1024;
+
+// Copies the name at rva into name (size bytes, kMaxExportName + 1 at most):
+// false when it does not end, readable, inside the image and the bound.
+bool ReadName(uintptr_t module, const LoadedImage& image, uint32_t rva, char* name, size_t size) {
+  if (!image.Holds(rva, 1)) return false;
+  const size_t room = image.size - rva < size ? image.size - rva : size;
+  // Page by page: a short name may end just before memory that cannot be read.
+  constexpr uintptr_t kPage = 4096;
+  for (size_t done = 0; done < room;) {
+    const uintptr_t at = module + rva + done;
+    size_t chunk = kPage - (at & (kPage - 1));
+    if (chunk > room - done) chunk = room - done;
+    if (!ReadMemory(at, name + done, chunk)) return false;
+    if (std::memchr(name + done, 0, chunk)) return true;
+    done += chunk;
+  }
+  return false;
+}
+
 }  // namespace
 
 void PrintCoffSymbolName(ReportFile& file, const PeImage& image, const IMAGE_SYMBOL& symbol) {
@@ -205,80 +247,113 @@ bool LoadSymbolMap(uintptr_t module, SymbolMap& map) {
   const unsigned char* data = loaded ? static_cast<const unsigned char*>(LockResource(loaded)) : nullptr;
   DWORD size = SizeofResource(handle, info);
   if (!data || size < kSymbolMapHeader) return false;
+  // The resource's place and size are taken from the module as they stand:
+  // a map that does not lie inside the module's image is no map.
+  LoadedImage image;
+  const uintptr_t at = reinterpret_cast<uintptr_t>(data);
+  if (!ReadLoadedImage(module, image) || at < module || !image.Holds(at - module, size)) return false;
   map.entries = data + kSymbolMapHeader;
   map.size = size - kSymbolMapHeader;
   return true;
 }
 
 void PrintMapSymbol(ReportFile& file, const SymbolMap& map, uint32_t offset) {
-  const unsigned char* best = nullptr;
-  uint32_t bestOffset = 0;
+  constexpr uint32_t kHead = 5;  // u32 offset, u8 name length
+  const uintptr_t entries = reinterpret_cast<uintptr_t>(map.entries);
+  RangeProbe probe;
+  bool found = false;
+  uint32_t bestAt = 0, bestOffset = 0;
+  unsigned bestLength = 0;
   // Entries ascend; the resource's size bounds a table without its end mark.
-  for (uint32_t at = 0; at + 5 <= map.size;) {
+  for (uint32_t at = 0; uint64_t{at} + kHead <= map.size;) {
+    unsigned char head[kHead];
+    if (!probe.Read(entries + at, head, kHead)) return;
     uint32_t entryOffset = 0;
-    std::memcpy(&entryOffset, map.entries + at, 4);
-    unsigned length = map.entries[at + 4];
-    if (entryOffset > offset || at + 5 + length > map.size) break;
-    best = map.entries + at;
+    std::memcpy(&entryOffset, head, 4);
+    const unsigned length = head[4];
+    if (entryOffset > offset || uint64_t{at} + kHead + length > map.size) break;
+    found = true;
+    bestAt = at;
     bestOffset = entryOffset;
-    at += 5 + length;
+    bestLength = length;
+    at += kHead + length;
   }
-  if (!best) return;
-  const char* name = reinterpret_cast<const char*>(best + 5);
-  int length = best[4];
+  char name[256];
+  if (!found || !probe.Read(entries + bestAt + kHead, name, bestLength)) return;
+  const int length = static_cast<int>(bestLength);
   if (bestOffset == offset) file.Print("%.*s", length, name);
   else file.Print("%.*s + 0x%0x", length, name, offset - bestOffset);
 }
 
 void PrintExportSymbol(ReportFile& file, uintptr_t module, uintptr_t address) {
-  // The export directory is read in the loaded module.
-  IMAGE_DOS_HEADER dos;
-  if (!IsReadable(module, sizeof dos)) return;
-  std::memcpy(&dos, reinterpret_cast<const void*>(module), sizeof dos);
-  uintptr_t nt = module + static_cast<uint32_t>(dos.e_lfanew);
-  if (!IsReadable(nt, sizeof(IMAGE_NT_HEADERS))) return;
-  const IMAGE_DATA_DIRECTORY& entry =
-      reinterpret_cast<const IMAGE_NT_HEADERS*>(nt)->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
-  if (entry.VirtualAddress == 0 || !IsReadable(module + entry.VirtualAddress, sizeof(IMAGE_EXPORT_DIRECTORY))) return;
-  const auto* dir = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(module + entry.VirtualAddress);
-  const auto* functions = reinterpret_cast<const DWORD*>(module + dir->AddressOfFunctions);
-  const auto* names = reinterpret_cast<const DWORD*>(module + dir->AddressOfNames);
-  const auto* ordinals = reinterpret_cast<const WORD*>(module + dir->AddressOfNameOrdinals);
-  if (!IsReadableArray(reinterpret_cast<uintptr_t>(functions), dir->NumberOfFunctions, sizeof(DWORD)) ||
-      !IsReadableArray(reinterpret_cast<uintptr_t>(names), dir->NumberOfNames, sizeof(DWORD)) ||
-      !IsReadableArray(reinterpret_cast<uintptr_t>(ordinals), dir->NumberOfNames, sizeof(WORD)))
+  // The export directory is read in the loaded module. Its tables and names
+  // are offsets that a corrupt module may point anywhere: each must lie
+  // inside the module's image, or the description is left out.
+  LoadedImage image;
+  IMAGE_EXPORT_DIRECTORY dir;
+  const IMAGE_DATA_DIRECTORY& entry = image.exports;
+  if (!ReadLoadedImage(module, image) || entry.VirtualAddress == 0 || !image.Holds(entry.VirtualAddress, sizeof dir) ||
+      !ReadMemory(module + entry.VirtualAddress, &dir, sizeof dir))
     return;
+  if (!image.Holds(dir.AddressOfFunctions, uint64_t{dir.NumberOfFunctions} * sizeof(DWORD)) ||
+      !image.Holds(dir.AddressOfNames, uint64_t{dir.NumberOfNames} * sizeof(DWORD)) ||
+      !image.Holds(dir.AddressOfNameOrdinals, uint64_t{dir.NumberOfNames} * sizeof(WORD)))
+    return;
+  // One probe per table, each copying its own table block by block.
+  RangeProbe functionProbe, nameProbe, ordinalProbe;
+  auto functionAt = [&](DWORD f, DWORD& rva) {
+    return functionProbe.Read(module + dir.AddressOfFunctions + uint64_t{f} * sizeof(DWORD), &rva, sizeof rva);
+  };
   long below = -1, above = -1;
-  for (DWORD f = 0; f < dir->NumberOfFunctions; ++f) {
-    if (functions[f] == 0) continue;
-    uintptr_t at = module + functions[f];
-    if (at <= address && (below < 0 || at > module + functions[below])) below = static_cast<long>(f);
-    if (at > address && (above < 0 || at < module + functions[above])) above = static_cast<long>(f);
+  DWORD belowRva = 0, aboveRva = 0;
+  for (DWORD f = 0; f < dir.NumberOfFunctions; ++f) {
+    DWORD rva = 0;
+    if (!functionAt(f, rva)) return;
+    if (rva == 0) continue;
+    uintptr_t at = module + rva;
+    if (at <= address && (below < 0 || at > module + belowRva)) {
+      below = static_cast<long>(f);
+      belowRva = rva;
+    }
+    if (at > address && (above < 0 || at < module + aboveRva)) {
+      above = static_cast<long>(f);
+      aboveRva = rva;
+    }
   }
   if (below < 0) return;
-  auto nameOf = [&](long f) -> const char* {
-    for (DWORD n = 0; n < dir->NumberOfNames; ++n)
-      if (ordinals[n] == f) return reinterpret_cast<const char*>(module + names[n]);
-    return nullptr;
+  // The name of function f into name; kNoName when it has none, kBadName
+  // when its name cannot be read.
+  enum NameState { kNamed, kNoName, kBadName };
+  auto nameOf = [&](long f, char* name, size_t size) {
+    for (DWORD n = 0; n < dir.NumberOfNames; ++n) {
+      WORD ordinal = 0;
+      if (!ordinalProbe.Read(module + dir.AddressOfNameOrdinals + uint64_t{n} * sizeof(WORD), &ordinal, sizeof ordinal))
+        return kBadName;
+      if (ordinal != f) continue;
+      DWORD rva = 0;
+      if (!nameProbe.Read(module + dir.AddressOfNames + uint64_t{n} * sizeof(DWORD), &rva, sizeof rva)) return kBadName;
+      return ReadName(module, image, rva, name, size) ? kNamed : kBadName;
+    }
+    return kNoName;
   };
-  uintptr_t start = module + functions[below];
+  char name[kMaxExportName + 1];
+  const NameState state = nameOf(below, name, sizeof name);
+  if (state == kBadName) return;
+  uintptr_t start = module + belowRva;
   unsigned distance = static_cast<unsigned>(address - start);
-  int number = static_cast<int>(dir->Base + static_cast<DWORD>(below));
-  const char* name = nameOf(below);
+  int number = static_cast<int>(dir.Base + static_cast<DWORD>(below));
   if (distance == 0) {
-    if (name) file.Print("%s", name);
+    if (state == kNamed) file.Print("%s", name);
     else file.Print("@%d", number);
     return;
   }
-  if (!name) {
+  if (state == kNoName) {
     file.Print("@%d+%0x", number, distance);
     return;
   }
   file.Print("%s+0x%0x", name, distance);
-  if (above >= 0) {
-    if (const char* next = nameOf(above))
-      file.Print(" = %s-0x%0x", next, static_cast<unsigned>(module + functions[above] - address));
-  }
+  if (above >= 0 && nameOf(above, name, sizeof name) == kNamed)
+    file.Print(" = %s-0x%0x", name, static_cast<unsigned>(module + aboveRva - address));
 }
 
 DescriptionCache::DescriptionCache() { ++g_cache.users; }

@@ -69,10 +69,8 @@ void WriteCallStack(ReportFile& file, uintptr_t framePointer, uintptr_t stackPoi
   int count = 0;
   for (uintptr_t p = framePointer; count < kMaxFrames;) {
     if (p < stackPointer || p > stackTop || stackTop - p < 2 * kWord) break;
-    if (p % 4 != 0 || !IsReadable(p, 2 * kWord)) break;
     uintptr_t saved = 0, ret = 0;
-    ReadPointer(p, saved);
-    ReadPointer(p + kWord, ret);
+    if (p % 4 != 0 || !ReadPointer(p, saved) || !ReadPointer(p + kWord, ret)) break;
     if (AllocationBase(ret) == 0 || !IsExecutable(ret)) break;
     frames[count++] = p;
     if (saved <= p) break;

@@ -1,5 +1,6 @@
 #include "CrashReporter.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -12,11 +13,13 @@ namespace {
 
 constexpr char kReportName[] = "except.log";
 
-// How long the faulting thread waits for the report to be written. A report
-// takes well under a second, but one that hangs on a lock the faulting code
-// holds (the process heap) or that another thread holds (the loader lock,
-// which every new thread needs) would keep the process forever.
-constexpr DWORD kWriteBoundMs = 10000;
+// How long the faulting thread waits for the report to be written. The
+// writer ends a long report itself at its bound (with a line that says so)
+// and then tells the user; this wait, a little longer, is for a report that
+// hangs on a lock the faulting code holds (the process heap) or that another
+// thread holds (the loader lock, which every new thread needs), which would
+// otherwise keep the process forever.
+constexpr DWORD kWriteBoundMs = kReportBoundMs + 5000;
 // How long the box may take to appear once the report is written.
 constexpr DWORD kShowBoundMs = 5000;
 constexpr DWORD kPollMs = 50;
@@ -171,13 +174,16 @@ bool ShowsAWindow(DWORD threadId) {
   EndProcess();
 }
 
-// The code the process ends with; the pointers are tested before they are
+// The code the process ends with; the pointers are copied before they are
 // followed, as they come from the faulting code.
 DWORD ExceptionCode(const EXCEPTION_POINTERS* pointers) {
-  if (!pointers || !IsReadable(reinterpret_cast<uintptr_t>(pointers), sizeof *pointers)) return 0;
-  const EXCEPTION_RECORD* record = pointers->ExceptionRecord;
-  if (!record || !IsReadable(reinterpret_cast<uintptr_t>(record), sizeof record->ExceptionCode)) return 0;
-  return record->ExceptionCode;
+  EXCEPTION_POINTERS given{};
+  DWORD code = 0;
+  if (!pointers || !ReadMemory(reinterpret_cast<uintptr_t>(pointers), &given, sizeof given) || !given.ExceptionRecord ||
+      !ReadMemory(reinterpret_cast<uintptr_t>(given.ExceptionRecord) + offsetof(EXCEPTION_RECORD, ExceptionCode), &code,
+                  sizeof code))
+    return 0;
+  return code;
 }
 
 // Starts the report thread and waits for it; writes the report on this

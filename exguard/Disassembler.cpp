@@ -139,9 +139,13 @@ bool Decode(const unsigned char* code, size_t available, uintptr_t address, Inst
 
 bool DecodeAt(uintptr_t address, Instruction& out, RangeProbe& probe) {
   std::memset(&out, 0, sizeof out);
-  if (!probe.IsReadable(address, kMinReadable)) return false;
-  size_t available = probe.IsReadable(address, kMaxInstruction) ? kMaxInstruction : kMinReadable;
-  return Decode(reinterpret_cast<const unsigned char*>(address), available, address, out);
+  unsigned char bytes[kMaxInstruction];
+  size_t available = kMaxInstruction;
+  if (!probe.Read(address, bytes, available)) {
+    available = kMinReadable;
+    if (!probe.Read(address, bytes, available)) return false;
+  }
+  return Decode(bytes, available, address, out);
 }
 
 bool DecodeAt(uintptr_t address, Instruction& out) {

@@ -59,7 +59,7 @@ class DisasmSession {
 // (length 0) when they hold no valid instruction.
 bool Decode(const unsigned char* code, size_t available, uintptr_t address, Instruction& out);
 
-// Tests readability (8 bytes at least) and decodes the instruction at address.
+// Copies the bytes at address (8 at least) and decodes the instruction there.
 bool DecodeAt(uintptr_t address, Instruction& out);
 // The same, its readability tests answered by a probe of the listing.
 bool DecodeAt(uintptr_t address, Instruction& out, RangeProbe& probe);

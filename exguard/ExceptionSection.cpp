@@ -41,28 +41,30 @@ const char* ExceptionName(DWORD code) {
 }
 
 void WriteExceptionRecord(ReportFile& file, const EXCEPTION_RECORD* record) {
-  // The records and their links come from the faulting code: a record that
-  // cannot be read is left out, with the rest of the chain.
+  // The records and their links come from the faulting code: each is copied
+  // before it is described, and a record that cannot be read is left out,
+  // with the rest of the chain.
   for (int level = 0; record && level < kMaxNestedRecords; ++level) {
-    if (!IsReadable(reinterpret_cast<uintptr_t>(record), kRecordHead)) break;
+    const uintptr_t at = reinterpret_cast<uintptr_t>(record);
+    EXCEPTION_RECORD copy{};
+    if (!ReadMemory(at, &copy, kRecordHead)) break;
     if (level > 0) file.Write("\nAssociated\n");
-    const char* state = (record->ExceptionFlags & EXCEPTION_NONCONTINUABLE) ? "Non continuable" : "Continuable";
-    if (const char* name = ExceptionName(record->ExceptionCode)) file.Print("%s %s\n", name, state);
-    else file.Print("%08lx %s\n", record->ExceptionCode, state);
+    const char* state = (copy.ExceptionFlags & EXCEPTION_NONCONTINUABLE) ? "Non continuable" : "Continuable";
+    if (const char* name = ExceptionName(copy.ExceptionCode)) file.Print("%s %s\n", name, state);
+    else file.Print("%08lx %s\n", copy.ExceptionCode, state);
     file.Write("Address: 0x");
-    file.Pointer(reinterpret_cast<uintptr_t>(record->ExceptionAddress));
+    file.Pointer(reinterpret_cast<uintptr_t>(copy.ExceptionAddress));
     file.Write("\n");
-    DWORD count = record->NumberParameters;
+    DWORD count = copy.NumberParameters;
     if (count > EXCEPTION_MAXIMUM_PARAMETERS) count = EXCEPTION_MAXIMUM_PARAMETERS;
-    if (!IsReadableArray(reinterpret_cast<uintptr_t>(record->ExceptionInformation), count, sizeof(ULONG_PTR)))
-      count = 0;
+    if (!ReadMemory(at + kRecordHead, copy.ExceptionInformation, count * sizeof(ULONG_PTR))) count = 0;
     if (count > 0) {
       file.Write("Params:  ");
       for (DWORD i = 0; i < count; ++i)
-        file.Print("0x%02llx ", static_cast<unsigned long long>(record->ExceptionInformation[i]));
+        file.Print("0x%02llx ", static_cast<unsigned long long>(copy.ExceptionInformation[i]));
       file.Write("\n");
     }
-    record = record->ExceptionRecord;
+    record = copy.ExceptionRecord;
   }
 }
 

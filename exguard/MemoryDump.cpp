@@ -53,7 +53,8 @@ void WriteMemoryDump(ReportFile& file, const char* name, uintptr_t start, size_t
     file.Write("\n");
     file.PointerLower(row);
     file.Write(": ");
-    if (probe.IsReadable(row, kRow)) WriteRow(file, reinterpret_cast<const unsigned char*>(row));
+    unsigned char bytes[kRow];
+    if (probe.Read(row, bytes, kRow)) WriteRow(file, bytes);
     else
       file.Write(
           "-------- -------- -------- -------- -------- -------- -------- --------  "

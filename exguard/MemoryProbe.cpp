@@ -29,6 +29,18 @@ bool ReadableRun(uintptr_t address, uintptr_t last, uintptr_t& runFirst, uintptr
   }
 }
 
+// The copy itself: the system reads the memory on the process's behalf and
+// reports a page it cannot read instead of raising a fault. Some systems
+// read a page that was decommitted meanwhile as zeros rather than fail, so
+// the range is tested once more after the copy: a copy of memory that is
+// gone by then is not taken.
+bool CopyOut(uintptr_t address, void* buffer, size_t length) {
+  SIZE_T copied = 0;
+  uintptr_t first = 0, last = 0;
+  return ReadProcessMemory(GetCurrentProcess(), reinterpret_cast<const void*>(address), buffer, length, &copied) &&
+         copied == length && ReadableRun(address, address + length - 1, first, last);
+}
+
 }  // namespace
 
 bool IsReadable(uintptr_t address, size_t length) { return RangeProbe().IsReadable(address, length); }
@@ -74,10 +86,38 @@ uintptr_t AllocationEnd(uintptr_t address) {
   return end;
 }
 
-bool ReadPointer(uintptr_t address, uintptr_t& value) {
-  if (!IsReadable(address, sizeof value)) return false;
-  std::memcpy(&value, reinterpret_cast<const void*>(address), sizeof value);
+bool RangeProbe::Read(uintptr_t address, void* buffer, size_t length) {
+  if (length == 0) return true;
+  if (copyLength_ != 0 && address >= copyStart_ && address - copyStart_ <= copyLength_ &&
+      length <= copyLength_ - (address - copyStart_)) {
+    std::memcpy(buffer, copy_ + (address - copyStart_), length);
+    return true;
+  }
+  if (!IsReadable(address, length)) return false;
+  if (length > kCopyBlock) return CopyOut(address, buffer, length);
+  // The block starts up to half a block below address (a back-scan reads
+  // downwards) and stays inside the readable run the test found.
+  uintptr_t start = address & ~uintptr_t{kCopyBlock / 2 - 1};
+  if (start < first_ || address - start + length > kCopyBlock) start = address;
+  const size_t block = last_ - start < kCopyBlock - 1 ? last_ - start + 1 : kCopyBlock;
+  copyLength_ = 0;
+  if (!CopyOut(start, copy_, block)) {
+    // Memory changed since the test: what was found readable no longer
+    // holds, and a smaller read may still succeed.
+    first_ = 1;
+    last_ = 0;
+    return CopyOut(address, buffer, length);
+  }
+  copyStart_ = start;
+  copyLength_ = block;
+  std::memcpy(buffer, copy_ + (address - start), length);
   return true;
 }
+
+bool ReadMemory(uintptr_t address, void* buffer, size_t length) {
+  return length == 0 || (IsReadable(address, length) && CopyOut(address, buffer, length));
+}
+
+bool ReadPointer(uintptr_t address, uintptr_t& value) { return ReadMemory(address, &value, sizeof value); }
 
 }  // namespace exguard

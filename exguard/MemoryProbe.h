@@ -1,5 +1,8 @@
 #pragma once
-// Readability tests before every read of the faulting process's memory.
+// Reads of the faulting process's memory. Another thread may free any page
+// between a test and a read, so nothing is read in place: every read tests
+// the range and then copies it with a read that fails rather than faults,
+// and the report describes the copy.
 #include <cstddef>
 #include <cstdint>
 
@@ -19,10 +22,20 @@ bool IsReadableArray(uintptr_t address, uint64_t count, size_t size);
 class RangeProbe {
  public:
   bool IsReadable(uintptr_t address, size_t length);
+  // ReadMemory through this probe's tests and through a copy of the block
+  // around address: a listing decodes hundreds of overlapping instructions,
+  // and copying each block once keeps that to a few reads.
+  bool Read(uintptr_t address, void* buffer, size_t length);
 
  private:
+  static constexpr size_t kCopyBlock = 512;
+
   // A run of readable memory found by an earlier test; last is inclusive.
   uintptr_t first_ = 1, last_ = 0;
+  // The copied block: copyLength_ bytes from copyStart_.
+  uintptr_t copyStart_ = 0;
+  size_t copyLength_ = 0;
+  unsigned char copy_[kCopyBlock];
 };
 
 // The allocation base of the region holding address; 0 when none.
@@ -35,7 +48,11 @@ bool IsExecutable(uintptr_t address);
 // that thread's stack); 0 when address lies in no allocation.
 uintptr_t AllocationEnd(uintptr_t address);
 
-// Reads a pointer-sized word after testing it; false when unreadable.
+// Copies [address, address + length) into buffer: false, with buffer's
+// contents undefined, when any byte is not readable or vanished meanwhile.
+bool ReadMemory(uintptr_t address, void* buffer, size_t length);
+
+// Reads a pointer-sized word; false when unreadable.
 bool ReadPointer(uintptr_t address, uintptr_t& value);
 
 }  // namespace exguard

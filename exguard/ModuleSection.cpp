@@ -1,6 +1,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include "ReportWriter.h"
 #include "SystemSections.h"
 #include "ovk_abi.h"
 
@@ -34,7 +35,7 @@ void WriteModuleSection(ReportFile& file) {
   if (snapshot == INVALID_HANDLE_VALUE) return;
   MODULEENTRY32 entry{};
   entry.dwSize = sizeof entry;
-  for (BOOL more = Module32First(snapshot, &entry); more; more = Module32Next(snapshot, &entry)) {
+  for (BOOL more = Module32First(snapshot, &entry); more && !ReportCut(file); more = Module32Next(snapshot, &entry)) {
     uintptr_t base = reinterpret_cast<uintptr_t>(entry.modBaseAddr);
     file.Write("\t");
     file.Pointer(base);

@@ -12,16 +12,32 @@ OVK_LAYOUT32(sizeof(CONTEXT) == 716);
 
 namespace {
 
-// The pointers come from the faulting code (or CreateReport's caller): each
-// is tested before it is followed.
+// The pointers come from the faulting code (or CreateReport's caller): what
+// they point to is copied, and the copy described.
 template <class T>
-bool Readable(const T* p) {
-  return p && IsReadable(reinterpret_cast<uintptr_t>(p), sizeof *p);
+bool Copy(const T* p, T& copy) {
+  return p && ReadMemory(reinterpret_cast<uintptr_t>(p), &copy, sizeof copy);
 }
 
 SectionMark g_mark = nullptr;
 
+// The report being written: when it began, its bound, and whether it was
+// cut. Only the report's writer touches them, one report at a time.
+DWORD g_reportStart = 0;
+DWORD g_reportBound = kReportBoundMs;
+bool g_reportCut = false;
+
 }  // namespace
+
+bool ReportCut(ReportFile& file) {
+  if (g_reportCut) return true;
+  if (GetTickCount() - g_reportStart < g_reportBound) return false;
+  g_reportCut = true;
+  file.Print("\n\nThe report was cut here: writing it took longer than %lu seconds.\n",
+             static_cast<unsigned long>(g_reportBound / 1000));
+  file.Flush();
+  return true;
+}
 
 void SetSectionMark(SectionMark mark) { g_mark = mark; }
 
@@ -29,8 +45,13 @@ void MarkSection(const char* section) {
   if (g_mark) g_mark(section);
 }
 
-void WriteReport(ReportFile& file, const EXCEPTION_POINTERS* pointers, DWORD faultingThread, DWORD writerThread) {
-  if (!Readable(pointers)) pointers = nullptr;
+void WriteReport(ReportFile& file, const EXCEPTION_POINTERS* pointers, DWORD faultingThread, DWORD writerThread,
+                 DWORD boundMs) {
+  g_reportStart = GetTickCount();
+  g_reportBound = boundMs;
+  g_reportCut = false;
+  EXCEPTION_POINTERS given{};
+  if (!Copy(pointers, given)) given = EXCEPTION_POINTERS{};
   // What is read of a module serves every address of the report.
   DescriptionCache modules;
   BeginThreadSamples(faultingThread, writerThread);
@@ -43,15 +64,19 @@ void WriteReport(ReportFile& file, const EXCEPTION_POINTERS* pointers, DWORD fau
   MarkSection("disks");
   WriteDiskSection(file);
   file.Flush();
-  MarkSection("modules");
-  WriteModuleSection(file);
-  file.Flush();
-  if (pointers && pointers->ExceptionRecord) {
-    MarkSection("exception");
-    WriteExceptionRecord(file, pointers->ExceptionRecord);
+  if (!ReportCut(file)) {
+    MarkSection("modules");
+    WriteModuleSection(file);
     file.Flush();
   }
-  if (pointers && Readable(pointers->ContextRecord)) WriteContext(file, pointers->ContextRecord);
+  if (given.ExceptionRecord && !ReportCut(file)) {
+    MarkSection("exception");
+    WriteExceptionRecord(file, given.ExceptionRecord);
+    file.Flush();
+  }
+  alignas(16) CONTEXT context;
+  if (!ReportCut(file) && Copy(given.ContextRecord, context)) WriteContext(file, &context);
+  // Also after a cut: the thread list ends the samples begun above.
   WriteThreadList(file, faultingThread, writerThread);
   file.Flush();
 }

@@ -14,9 +14,6 @@ OVK_LAYOUT(sizeof(THREADENTRY32) == 28);
 
 constexpr int kRuleWidth = 84;
 constexpr DWORD kSampleGapMs = 300;
-// Threads whose first sample is taken when the report begins; any beyond
-// are sampled, with a gap of their own, when their turn comes.
-constexpr int kMaxEarlySamples = 256;
 
 using OpenThreadFn = HANDLE(WINAPI*)(DWORD access, BOOL inherit, DWORD threadId);
 
@@ -33,20 +30,25 @@ bool SampleContext(HANDLE thread, CONTEXT& context, bool* suspended) {
   return ok;
 }
 
-// A thread's first sample.
-struct FirstSample {
+// A thread's two samples: the first in full, of the second only whether it
+// matched the first.
+struct ThreadSample {
   DWORD id;
   HANDLE handle;  // null when the thread could not be opened
   bool suspended;
-  bool sampled;
+  bool sampled;   // the first sample was read
+  bool compared;  // the second one too
+  bool running;   // the two differ
   DWORD takenAt;  // tick count of the first sample
   CONTEXT context;
 };
 
-// The threads of the process as the report found them when it began.
-// Contexts are large: they live here rather than on the report's stack.
+// The threads of the process as the report found them when it began: one
+// sample each, in memory of the report's own (not the process heap, which
+// the faulting code may hold), as many as the snapshot lists.
 struct ThreadSamples {
-  FirstSample early[kMaxEarlySamples];
+  ThreadSample* threads = nullptr;
+  int capacity = 0;
   int count = 0;
   bool begun = false;
   HMODULE kernel = nullptr;
@@ -55,7 +57,7 @@ struct ThreadSamples {
 } g_samples;
 
 // Calls fn for every thread of this process in the snapshot but the one
-// left out (the report's own writer).
+// left out (the report's own writer), until fn returns false.
 template <class Fn>
 void ForEachThread(DWORD currentThread, DWORD skipThread, Fn fn) {
   if (g_samples.snapshot == INVALID_HANDLE_VALUE) return;
@@ -64,13 +66,13 @@ void ForEachThread(DWORD currentThread, DWORD skipThread, Fn fn) {
   entry.dwSize = sizeof entry;
   for (BOOL more = Thread32First(g_samples.snapshot, &entry); more; more = Thread32Next(g_samples.snapshot, &entry)) {
     if (entry.th32OwnerProcessID == process &&
-        !(entry.th32ThreadID == skipThread && entry.th32ThreadID != currentThread))
-      fn(entry);
+        !(entry.th32ThreadID == skipThread && entry.th32ThreadID != currentThread) && !fn(entry))
+      return;
     entry.dwSize = sizeof entry;
   }
 }
 
-void TakeFirstSample(FirstSample& s, DWORD id) {
+void TakeFirstSample(ThreadSample& s, DWORD id) {
   s.id = id;
   s.handle =
       g_samples.openThread
@@ -78,29 +80,43 @@ void TakeFirstSample(FirstSample& s, DWORD id) {
           : nullptr;
   s.suspended = false;
   s.sampled = s.handle && SampleContext(s.handle, s.context, &s.suspended);
+  s.compared = false;
+  s.running = false;
   s.takenAt = GetTickCount();
 }
 
-FirstSample* EarlySample(DWORD id) {
+// The second sample, once the gap since the first has passed.
+void TakeSecondSample(ThreadSample& s) {
+  if (!s.sampled) return;
+  static CONTEXT second;
+  const DWORD waited = GetTickCount() - s.takenAt;
+  if (waited < kSampleGapMs) Sleep(kSampleGapMs - waited);
+  s.compared = SampleContext(s.handle, second, nullptr);
+  s.running = s.compared && std::memcmp(&s.context, &second, sizeof second) != 0;
+}
+
+// The second samples of all threads, taken together: the gap passes once
+// for all of them (and mostly while the other sections were written), not
+// once per thread as the list is written.
+void TakeSecondSamples(ReportFile& file) {
+  for (int i = 0; i < g_samples.count; ++i) {
+    if (ReportCut(file)) return;
+    TakeSecondSample(g_samples.threads[i]);
+  }
+}
+
+ThreadSample* EarlySample(DWORD id) {
   for (int i = 0; i < g_samples.count; ++i)
-    if (g_samples.early[i].id == id) return &g_samples.early[i];
+    if (g_samples.threads[i].id == id) return &g_samples.threads[i];
   return nullptr;
 }
 
-// The second sample against the first: "running" when they differ,
-// otherwise the context itself.
-void WriteThreadState(ReportFile& file, FirstSample& s) {
+// "running" when the two samples differ, otherwise the context itself.
+void WriteThreadState(ReportFile& file, ThreadSample& s) {
   if (!s.handle) return;
   if (s.suspended) file.Write("suspended ");
-  static CONTEXT second;
-  // The gap since this thread's first sample has passed, at least in part,
-  // while the other sections and threads were written.
-  if (s.sampled) {
-    const DWORD waited = GetTickCount() - s.takenAt;
-    if (waited < kSampleGapMs) Sleep(kSampleGapMs - waited);
-  }
-  if (s.sampled && SampleContext(s.handle, second, nullptr)) {
-    if (std::memcmp(&s.context, &second, sizeof second) != 0) {
+  if (s.compared) {
+    if (s.running) {
       file.Write("running");
     } else {
       file.Write("not running (?), the context follows:\n");
@@ -113,7 +129,10 @@ void WriteThreadState(ReportFile& file, FirstSample& s) {
 
 void EndThreadSamples() {
   for (int i = 0; i < g_samples.count; ++i)
-    if (g_samples.early[i].handle) CloseHandle(g_samples.early[i].handle);
+    if (g_samples.threads[i].handle) CloseHandle(g_samples.threads[i].handle);
+  if (g_samples.threads) VirtualFree(g_samples.threads, 0, MEM_RELEASE);
+  g_samples.threads = nullptr;
+  g_samples.capacity = 0;
   g_samples.count = 0;
   if (g_samples.snapshot != INVALID_HANDLE_VALUE) CloseHandle(g_samples.snapshot);
   g_samples.snapshot = INVALID_HANDLE_VALUE;
@@ -132,17 +151,31 @@ void BeginThreadSamples(DWORD currentThread, DWORD skipThread) {
   g_samples.openThread =
       g_samples.kernel ? reinterpret_cast<OpenThreadFn>(GetProcAddress(g_samples.kernel, "OpenThread")) : nullptr;
   g_samples.snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  int listed = 0;
+  ForEachThread(currentThread, skipThread, [&](const THREADENTRY32&) { return ++listed, true; });
+  if (listed > 0)
+    g_samples.threads = static_cast<ThreadSample*>(VirtualAlloc(
+        nullptr, static_cast<size_t>(listed) * sizeof(ThreadSample), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  g_samples.capacity = g_samples.threads ? listed : 0;
   ForEachThread(currentThread, skipThread, [&](const THREADENTRY32& entry) {
-    if (entry.th32ThreadID == currentThread || g_samples.count == kMaxEarlySamples) return;
-    TakeFirstSample(g_samples.early[g_samples.count++], entry.th32ThreadID);
+    if (entry.th32ThreadID == currentThread) return true;
+    if (g_samples.count == g_samples.capacity) return false;
+    TakeFirstSample(g_samples.threads[g_samples.count++], entry.th32ThreadID);
+    return true;
   });
 }
 
 void WriteThreadList(ReportFile& file, DWORD currentThread, DWORD skipThread) {
   if (!g_samples.begun) BeginThreadSamples(currentThread, skipThread);
+  if (ReportCut(file)) {
+    EndThreadSamples();
+    return;
+  }
   MarkSection("threads");
   file.Write("\n\n");
+  TakeSecondSamples(file);
   ForEachThread(currentThread, skipThread, [&](const THREADENTRY32& entry) {
+    if (ReportCut(file)) return false;
     MarkSection("thread");
     file.Write("\n");
     file.Repeat('=', kRuleWidth);
@@ -150,15 +183,18 @@ void WriteThreadList(ReportFile& file, DWORD currentThread, DWORD skipThread) {
                entry.tpBasePri, entry.tpDeltaPri);
     if (entry.th32ThreadID == currentThread) {
       file.Write("= the current thread\n");
-    } else if (FirstSample* early = EarlySample(entry.th32ThreadID)) {
+    } else if (ThreadSample* early = EarlySample(entry.th32ThreadID)) {
       WriteThreadState(file, *early);
     } else if (g_samples.openThread) {
-      static FirstSample late;
+      // No room was left for this thread's first sample: both are taken now.
+      static ThreadSample late;
       TakeFirstSample(late, entry.th32ThreadID);
+      TakeSecondSample(late);
       WriteThreadState(file, late);
     }
     file.Write("\n");
     file.Flush();
+    return true;
   });
   EndThreadSamples();
 }

@@ -85,6 +85,16 @@ DWORD WINAPI LoaderLockHolder(void*) {
   return 0;
 }
 
+// Threads enough that their samples, one after the other, would outlast the
+// report's bound; each says it is about to sleep.
+constexpr int kManyThreads = 300;
+volatile LONG g_sleepers = 0;
+DWORD WINAPI Sleeper(void*) {
+  InterlockedIncrement(&g_sleepers);
+  Sleep(INFINITE);
+  return 0;
+}
+
 // A report for crafted pointers: a nested record, a frame chain through a
 // fake stack and ESI on a known buffer.
 // The code sits among the program's own: return addresses must point to code.
@@ -206,6 +216,10 @@ OVK_CHILD(crash) {
     CraftedReport(create, false);
   } else if (scenario == "nested") {
     CraftedReport(create, true);
+  } else if (scenario == "manythreads") {
+    for (int i = 0; i < kManyThreads; ++i) CloseHandle(CreateThread(nullptr, 0, Sleeper, nullptr, 0, nullptr));
+    while (g_sleepers < kManyThreads) Sleep(10);
+    return *g_badAddress;
   } else if (scenario == "nocontext") {
     EXCEPTION_RECORD record{};
     record.ExceptionCode = kCraftedCode;
@@ -236,6 +250,12 @@ CrashResult Crash(const std::string& scenario, const ovktest::TempDir& dir) {
   r.report = Lf(ovktest::ReadFileBytes(dir.file("except.log")));
   r.box = ovktest::ReadFileBytes(dir.file("box.txt"));
   return r;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
 }
 
 std::string OwnPath() {
@@ -469,6 +489,19 @@ TEST(CrashReport, AStuckReportStillEndsTheProcess) {
     EXPECT_EQ(r.code, EXCEPTION_ACCESS_VIOLATION);
     EXPECT_LT(GetTickCount() - start, 30000u);
   }
+}
+
+// Hundreds of threads are all reported: their second samples are taken
+// together, so the gap between a thread's two samples is not paid once per
+// thread.
+TEST(CrashReport, HundredsOfThreadsAreReportedInFull) {
+  ovktest::TempDir dir;
+  CrashResult r = Crash("manythreads", dir);
+  EXPECT_EQ(r.code, EXCEPTION_ACCESS_VIOLATION);
+  ExpectBoxNamesReport(r, "except.log");
+  // The sleepers, the two helper threads and the faulting one.
+  EXPECT_GE(Count(r.report, "\nThread ID: "), static_cast<size_t>(kManyThreads + 3));
+  EXPECT_EQ(r.report.find("The report was cut here"), std::string::npos);
 }
 
 TEST(CrashReport, UnwritableFolderFallsBackToTheTemporaryFolder) {
