@@ -462,8 +462,10 @@ int BlockSizeReads() {
 // given up two seconds after its boot (its modes withdrawn) and booted again
 // later, and the host's mode list does not come and go with the retries.
 TEST_F(UsbStream, DeadProgramNeverHoldsTheHostsThreadAndIsRetried) {
-  // Far below the two seconds a tick waited for the program, and over ten
-  // times what a tick takes on a loaded machine.
+  // Far below the two seconds a tick waited for the program: a tick that
+  // looks once, or boots the program again, takes a small part of it even
+  // on a loaded machine (the block-size reads below say the same without
+  // the clock).
   constexpr DWORD kTickBoundMs = 1000;
   SimDemodDead(kUsb, TRUE);
   SimClearLog();
