@@ -4,13 +4,16 @@
 #
 #   scripts/stress_tests.sh [win32|win64] N [PROGRAM...]
 #
-# Each named test program (default: every one of the tree) runs N times in a
+# Each named test program (default: every test ctest knows in the tree, those
+# in the subfolders of bin/ and the script checks included) runs N times in a
 # row under ctest while one busy process per core loads the machine. A program
 # that dies before its first test is not started a second time here: it
-# counts as a failure, and as an early death. At the end one line per program
-# gives its runs, failures and early deaths, followed by the output of each
-# program's first failure. Exits 1 if any run failed. Run ./test.sh (or
-# scripts/build.sh) first: this script builds nothing.
+# counts as a failure, and as an early death; a run that ctest ended at the
+# program's time-out counts as a failure and as a time-out. At the end one
+# line per program gives its runs, failures, early deaths and time-outs,
+# followed by the output of each program's first failure. Exits 1 if any run
+# failed. Run ./test.sh (or scripts/build.sh) first: this script builds
+# nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,14 +26,16 @@ bits=${tree#win}
 build="build/$tree"
 [ -d "$build/bin" ] || { echo "stress: $build is not built (run ./test.sh or scripts/build.sh)" >&2; exit 2; }
 
-# The test programs ctest knows in this tree, or the ones named.
+# The tests ctest knows in this tree, or the ones named. The list comes from
+# ctest itself, not from bin/: test programs live in its subfolders too.
 programs=()
 if [ $# -gt 0 ]; then
   for p in "$@"; do programs+=("${p%.exe}"); done
 else
   while read -r name; do
-    [ -f "$build/bin/$name.exe" ] && programs+=("$name")
+    programs+=("$name")
   done < <(ctest --test-dir "$build" -N | sed -n 's/^ *Test *#[0-9]*: *//p')
+  [ ${#programs[@]} -gt 0 ] || { echo "stress: ctest lists no test in $build" >&2; exit 2; }
 fi
 for p in "${programs[@]}"; do
   ctest --test-dir "$build" -N -R "^$p\$" | grep -q "Total Tests: 1" ||
@@ -63,9 +68,9 @@ for ((i = 0; i < cores; i++)); do
 done
 echo "stress: $tree, ${#programs[@]} program(s) x $runs run(s), $cores busy process(es) as load"
 
-declare -A failures deaths
+declare -A failures deaths timeouts
 for p in "${programs[@]}"; do
-  failures[$p]=0 deaths[$p]=0
+  failures[$p]=0 deaths[$p]=0 timeouts[$p]=0
   for ((r = 1; r <= runs; r++)); do
     log="$work/$p.$r"
     if ctest --test-dir "$build" -R "^$p\$" --output-on-failure >"$log" 2>&1; then
@@ -74,6 +79,7 @@ for p in "${programs[@]}"; do
     fi
     failures[$p]=$((failures[$p] + 1))
     grep -q "ended before its first test" "$log" && deaths[$p]=$((deaths[$p] + 1))
+    grep -q '\*\*\*Timeout' "$log" && timeouts[$p]=$((timeouts[$p] + 1))
     [ -f "$work/$p.first" ] || { mv "$log" "$work/$p.first"; echo "stress: $p failed in run $r"; }
   done
   echo "stress: $p done: ${failures[$p]} of $runs failed"
@@ -84,9 +90,9 @@ load_pids=()
 
 total=0
 echo
-printf '%-32s %6s %9s %13s\n' program runs failures "early deaths"
+printf '%-32s %6s %9s %13s %10s\n' program runs failures "early deaths" time-outs
 for p in "${programs[@]}"; do
-  printf '%-32s %6d %9d %13d\n' "$p" "$runs" "${failures[$p]}" "${deaths[$p]}"
+  printf '%-32s %6d %9d %13d %10d\n' "$p" "$runs" "${failures[$p]}" "${deaths[$p]}" "${timeouts[$p]}"
   total=$((total + failures[$p]))
 done
 for p in "${programs[@]}"; do

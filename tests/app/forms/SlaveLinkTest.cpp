@@ -540,7 +540,9 @@ OVK_CHILD(remote_tuning) {
   s.Pump();
   EXPECT_EQ(k.GetReceiverVolume(), 0);
 
-  // A huge count ends at the range's edge at once (M3).
+  // A huge count ends at the range's edge at once (M3): one message, a few
+  // ms even on a loaded machine, where stepping the count would take
+  // minutes.
   const DWORD begun = GetTickCount();
   s.master.Send(s.h(), WM_MSM_TUNE, kMsmTuneKnob, 2000000000);
   EXPECT_LT(GetTickCount() - begun, 2000u);

@@ -2,6 +2,7 @@
 // notifications, host commands, receiver routing and unloading.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <regex>
 
@@ -380,7 +381,9 @@ TEST_F(PluginHost, UnloadWaitsForEachPluginToConfirm) {
   const DWORD took = GetTickCount() - start;
   EXPECT_EQ(order, (std::vector<std::string>{"stop Late", "stop NoDone", "stop Now", "stop Posted"}));
   EXPECT_GE(took, 1500u) << "waited for the one that never answers";
-  EXPECT_LT(took, 10000u) << "but not without bound";
+  // The wait is 1.5 s and the rest a few ms; the bound is over ten times
+  // what a loaded machine takes and catches an unbounded wait.
+  EXPECT_LT(took, 30000u) << "but not without bound";
   for (const FakePlug* p : {&now, &posted, &late, &never, &noDone}) EXPECT_FALSE(p->Loaded()) << p->path();
   EXPECT_EQ(host->GetPluginCount(), 0);
 
@@ -540,11 +543,18 @@ OVK_CHILD(unloadWhileRelaying) {
     PluginPathVariable env(arg);
     host.LoadPlugins();
   }
+  // The relays the stream threads began, counted on the way to the host.
+  std::atomic<int> relays{0};
+  const TPluginNotify toHost = receiver.PluginNotify;
+  receiver.PluginNotify = [&relays, toHost](int code, unsigned long value, int size, void* data) {
+    if (code == QLX_NOTIFY_STREAM_STATUS) ++relays;
+    toHost(code, value, size, data);
+  };
   for (int i = 0; i < host.GetPluginCount(); ++i) host.StartPlugin(host.GetPluginName(i));
   host.CloseWaitMs = 300;
-  // Not a wait for a result: the plug-ins' stream threads get a while to
-  // relay, so that the unload below meets them running.
-  Sleep(100);
+  // The unload below meets the stream threads running: they have relayed
+  // (each relay walks every plug-in) before it starts.
+  if (!ovktest::WaitUntil([&] { return relays.load() >= 3; }, 30000)) return 100;
   host.UnloadPlugins();
   return host.GetPluginCount();
 }

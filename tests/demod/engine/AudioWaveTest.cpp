@@ -425,14 +425,20 @@ TEST_F(AudioWaveSeam, VirtualCardFormatQueryTakesTheAnsweredFormat) {
 TEST_F(AudioWaveSeam, DestructorWaitsForAWorkerThatOutlivedStop) {
   auto* wave = new KQ_AudioWave(1, 16, 16000, kOutput);
   ASSERT_EQ(wave->Start(0), 1);
-  FakeWinmm::resetDelay = 1500;
-  const DWORD before = GetTickCount();
+  FakeWinmm::holdReset = true;
   wave->Stop();
-  EXPECT_LT(GetTickCount() - before, 1400u);
+  // Stop gave up waiting while the worker still resets its device.
   EXPECT_NE(wave->thread, nullptr);
   EXPECT_FALSE(FakeWinmm::resetDone);
+  // The reset ends a while after the destructor began: had it not waited,
+  // the reset would not be done when it returned.
+  std::thread release([] {
+    Sleep(200);
+    FakeWinmm::holdReset = false;
+  });
   delete wave;
   EXPECT_TRUE(FakeWinmm::resetDone);
+  release.join();
 }
 
 }  // namespace

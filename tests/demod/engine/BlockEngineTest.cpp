@@ -410,8 +410,30 @@ std::atomic<int> keptWrites{0};
 HANDLE writeHeld = CreateEventA(nullptr, TRUE, FALSE, nullptr);
 HANDLE writeReleased = CreateEventA(nullptr, TRUE, FALSE, nullptr);
 
+// The blocks acknowledged so far by BlockStepper. While watchBlocks is set,
+// each open of the stand-in card (every retry of a refused one) and each
+// error box goes on only once two more blocks have been acknowledged: a
+// block that waited for the secondary output's start, its retries or its box
+// could not be. An open or box that saw no block within the patience counts
+// as a stall (and ends the watch, so that a faulty engine fails quickly).
+std::atomic<int> blockSteps{0};
+std::atomic<bool> watchBlocks{false};
+std::atomic<int> watchedWaits{0}, stalledWaits{0};
+
+void BlocksGoOnMeanwhile() {
+  if (!watchBlocks) return;
+  const int from = blockSteps.load();
+  if (!ovktest::WaitUntil([from] { return blockSteps.load() >= from + 2; }, kPatienceMs)) {
+    ++stalledWaits;
+    watchBlocks = false;
+    return;
+  }
+  ++watchedWaits;
+}
+
 MMRESULT WINAPI RefusableOpen(LPHWAVEOUT device, UINT id, LPCWAVEFORMATEX format, DWORD_PTR callback,
                               DWORD_PTR instance, DWORD flags) {
+  if (!(flags & WAVE_FORMAT_QUERY)) BlocksGoOnMeanwhile();
   if (refuseOpens && !(flags & WAVE_FORMAT_QUERY)) return MMSYSERR_ALLOCATED;
   return RealWinmm().waveOutOpen(device, id, format, callback, instance, flags);
 }
@@ -447,33 +469,38 @@ class StandInCard {
   WinmmApi table_{};
 };
 
-// Steps the PCI program on a thread of its own and keeps the longest time a
-// block waited for its acknowledgement.
+// Steps the PCI program on a thread of its own, counting the acknowledged
+// blocks (here and in blockSteps), and watches that the blocks go on while
+// the card opens and while a box is up (BlocksGoOnMeanwhile).
 class BlockStepper {
  public:
   BlockStepper()
       : thread_([this] {
           while (!stop_) {
-            const DWORD start = GetTickCount();
-            if (!SimDemodStep(kPci, kPatienceMs)) failed_ = true;
-            const DWORD took = GetTickCount() - start;
-            if (took > longest_) longest_ = took;
-            ++steps_;
+            if (SimDemodStep(kPci, kPatienceMs)) {
+              ++steps_;
+              ++blockSteps;
+            } else {
+              failed_ = true;
+            }
             Sleep(2);  // the pace of the program's blocks, not a wait for anything
           }
-        }) {}
+        }) {
+    watchedWaits = 0;
+    stalledWaits = 0;
+    watchBlocks = true;
+  }
   ~BlockStepper() { Stop(); }
   void Stop() {
+    watchBlocks = false;
     stop_ = true;
     if (thread_.joinable()) thread_.join();
   }
-  DWORD longest() const { return longest_; }
   int steps() const { return steps_; }
   bool failed() const { return failed_; }
 
  private:
   std::atomic<bool> stop_{false}, failed_{false};
-  std::atomic<DWORD> longest_{0};
   std::atomic<int> steps_{0};
   std::thread thread_;
 };
@@ -492,6 +519,7 @@ std::vector<ShownBox>& shownBoxes() {
 HWND modalOwner = nullptr;
 
 void AnswerLikeAModalBox(const char*, const char*) {
+  BlocksGoOnMeanwhile();
   DWORD_PTR result = 0;
   const bool answered = SendMessageTimeoutA(modalOwner, WM_NULL, 0, 0, SMTO_BLOCK, 2000, &result) != 0;
   shownBoxes().push_back({GetCurrentThreadId(), answered});
@@ -522,8 +550,9 @@ TEST_F(BlockEngine, SecondaryOutputSurvivesRestartsUnderRunningBlocks) {
     EXPECT_FALSE(stepper.failed());
     EXPECT_GT(stepper.steps(), 40);
     // A refused open takes its retries (about 800 ms): the blocks never
-    // wait for them.
-    EXPECT_LT(stepper.longest(), 400u) << "a block waited for the secondary output";
+    // wait for them, nor for any open.
+    EXPECT_EQ(stalledWaits.load(), 0) << "a block waited for the secondary output";
+    EXPECT_GE(watchedWaits.load(), 40) << "every open was watched";
   }
   EXPECT_EQ(audioBoxes(), 5) << "one box for each refused open";
   refuseOpens = false;
@@ -601,7 +630,8 @@ TEST_F(BlockEngine, RefusedSecondaryDeviceFromTheShownDialogIsToldOnceAndUncheck
       }
       stepper.Stop();
       EXPECT_FALSE(stepper.failed()) << throughList;
-      EXPECT_LT(stepper.longest(), 400u) << throughList;
+      EXPECT_EQ(stalledWaits.load(), 0) << throughList << ": a block waited for the open or the box";
+      EXPECT_GE(watchedWaits.load(), 6) << throughList << ": five attempts and the box watched";
     }
     ASSERT_EQ(shownBoxes().size(), 1u) << throughList;
     EXPECT_EQ(shownBoxes()[0].thread, GetCurrentThreadId()) << "on the dialog's thread";

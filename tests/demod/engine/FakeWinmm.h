@@ -26,7 +26,8 @@ struct FakeWinmm {
   static inline std::vector<uint8_t> openedExtra;
   static inline std::vector<UINT> queryDevices;
   static inline std::function<MMRESULT(uint8_t*)> answer;
-  static inline std::atomic<DWORD> resetDelay{0};
+  // While set, a device's reset hangs (up to 20 s) until it is cleared.
+  static inline std::atomic<bool> holdReset{false};
   static inline std::atomic<bool> resetDone{false};
   // Playing: every byte handed to the device, in order.
   static inline std::mutex playedLock;
@@ -45,7 +46,7 @@ struct FakeWinmm {
     openedExtra.clear();
     queryDevices.clear();
     answer = nullptr;
-    resetDelay = 0;
+    holdReset = false;
     resetDone = false;
     Played();
     recordable = false;
@@ -89,7 +90,7 @@ struct FakeWinmm {
     return MMSYSERR_NOERROR;
   }
   static MMRESULT WINAPI Reset(HWAVEOUT) {
-    Sleep(resetDelay);
+    for (int waited = 0; holdReset && waited < 20000; ++waited) Sleep(1);
     resetDone = true;
     return MMSYSERR_NOERROR;
   }

@@ -135,7 +135,9 @@ TEST_F(KeyedRecordFileTest, AWriterWaitsForAHeldFileAWhile) {
   EXPECT_EQ(WriteKeyedRecord(path.c_str(), "data", 4, "BBBB", 4), 0);
   const DWORD waited = GetTickCount() - start;
   EXPECT_GE(waited, DWORD(kKeyedFileOpenTries - 1) * 10 * 9 / 10);
-  EXPECT_LT(waited, 10000u);
+  // A writer that never gives up: the retries' pauses take about a second,
+  // a few on a loaded machine; the bound is over ten times that.
+  EXPECT_LT(waited, 60000u);
 
   // Released while the writer retries: the write goes through.
   std::thread release([held] {

@@ -442,28 +442,62 @@ TEST_F(UsbStream, WatchdogStopsAnUnpluggedReceiverAndStartsItAgain) {
   EXPECT_TRUE(SyncedPanel(panel)) << "the stream synchronises again";
 }
 
+// The reads of the USB program's block-size word the driver saw since the
+// log was cleared; -1 when the log overflowed and cannot tell.
+int BlockSizeReads() {
+  if (SimLogCount() > kSimLogSize) return -1;
+  int reads = 0;
+  for (int i = 0; i < SimLogCount(); ++i) {
+    SimCall call{};
+    SimLogEntry(i, &call);
+    DSP_TRANSFER_REQUEST request{};
+    std::memcpy(&request, call.in, sizeof request);
+    reads += call.device == kUsb && call.code == IOCTL_K7_DSP_READ && request.address == DspAddrBlockSize;
+  }
+  return reads;
+}
+
 // A program that never reports its block size holds the host's thread on no
 // tick: the start and every watchdog tick return at once, the program is
 // given up two seconds after its boot (its modes withdrawn) and booted again
 // later, and the host's mode list does not come and go with the retries.
 TEST_F(UsbStream, DeadProgramNeverHoldsTheHostsThreadAndIsRetried) {
-  // Far below the two seconds a tick waited for the program.
+  // Far below the two seconds a tick waited for the program: a tick that
+  // looks once, or boots the program again, takes a small part of it even
+  // on a loaded machine (the block-size reads below say the same without
+  // the clock).
   constexpr DWORD kTickBoundMs = 1000;
   SimDemodDead(kUsb, TRUE);
-  DWORD start = GetTickCount();
+  SimClearLog();
   DemodPanel* panel = StartOn(kUsb, kStartUsb);
   ASSERT_NE(panel, nullptr) << "the panel stays built";
-  EXPECT_LT(GetTickCount() - start, kTickBoundMs);
+  // The process's first start (windows, settings, sound card, boot) takes
+  // its time on a loaded machine: what shows that it did not wait for the
+  // program is that it looked for the block size once and returned with
+  // the boot still under way, not given up.
+  EXPECT_EQ(BlockSizeReads(), 1) << "the start looked once, without waiting";
+  EXPECT_EQ(panel->StreamsOpen, 1);
+  EXPECT_EQ(panel->ProgramBooting, 1) << "booting, not given up";
   EXPECT_FALSE(SimStreamActive(kUsb, 0));
   size_t published = 0;
   bool gaveUp = false, bootedAgain = false;
+  // The ticks go on until the program was given up and booted again twice
+  // (the second time quietly; two seconds of the panel's clock each), or
+  // the patience runs out.
+  int reboots = 0;
+  bool wasOpen = true;
   const DWORD first = GetTickCount();
-  while (GetTickCount() - first < 5000) {
+  while (reboots < 2 && GetTickCount() - first < kPatienceMs) {
     // The pause stands for the timer's period between ticks.
     ovktest::PumpFor(100);
-    start = GetTickCount();
+    SimClearLog();
+    const DWORD start = GetTickCount();
     DemodPanel::StreamTimerTick(panel, nullptr);
     EXPECT_LT(GetTickCount() - start, kTickBoundMs) << "a tick held the host's thread";
+    const int reads = BlockSizeReads();
+    if (reads >= 0) {
+      EXPECT_LE(reads, 1) << "a tick looks once";
+    }
     if (!panel->StreamsOpen) {
       if (!gaveUp) published = host_.Count(QLX_CMD_SET_CAPABILITIES);  // the withdrawal
       gaveUp = true;
@@ -471,11 +505,14 @@ TEST_F(UsbStream, DeadProgramNeverHoldsTheHostsThreadAndIsRetried) {
       EXPECT_FALSE(panel->ApiClient.dspMask) << "the DSP is closed";
     } else if (gaveUp) {
       bootedAgain = true;
+      if (!wasOpen) ++reboots;
     }
+    wasOpen = panel->StreamsOpen != 0;
     EXPECT_FALSE(SimStreamActive(kUsb, 0));
   }
   EXPECT_TRUE(gaveUp);
   EXPECT_TRUE(bootedAgain);
+  EXPECT_EQ(reboots, 2) << "booted again after each give-up";
   EXPECT_EQ(host_.Count(QLX_CMD_SET_CAPABILITIES), published) << "the retries neither publish nor withdraw the modes";
 
   SimDemodDead(kUsb, FALSE);

@@ -170,6 +170,8 @@ TEST_P(HostWindowDestroyed, ThePanelEnds) {
       const DWORD before = GetTickCount();
       EXPECT_EQ(notify(5, QLX_NOTIFY_POWER, 0, 0, nullptr), 0);
       EXPECT_EQ(notify(5, QLX_NOTIFY_VOLUME, 9, 0, nullptr), 0);
+      // No panel is listed: the calls return in well under a millisecond, a
+      // power-off that waited would take its one-second bound.
       EXPECT_LT(GetTickCount() - before, 500u);
       ovktest::PumpUntil([] { return false; }, 200);
       EXPECT_EQ(host.log.size(), sent);

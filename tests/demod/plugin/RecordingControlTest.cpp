@@ -349,28 +349,55 @@ TEST_F(RecordingControl, RecordingStateRepaintsTheOpenStructureWindow) {
   EXPECT_TRUE(GetUpdateRect(study->handle, nullptr, FALSE));
 }
 
+// Counts the panel timer's ticks, each of which then makes the panel's own.
+struct CountedTicks {
+  DemodPanel* panel;
+  int ticks = 0;
+  static void Tick(void* self, KQ_Timer* timer) {
+    auto* counted = static_cast<CountedTicks*>(self);
+    ++counted->ticks;
+    DemodPanel::StreamTimerTick(counted->panel, timer);
+  }
+};
+
 // The demo receiver makes its blocks at the clock's pace, whatever its
-// timer's period: a recording over a measured interval holds that interval.
+// timer's period: with ticks three block times apart a recording holds
+// about three blocks per tick, where a block per tick would hold one, and
+// never more than the time it was recording.
 TEST_F(RecordingControl, DemoRecordingHoldsTheTimeItWasRecording) {
-  DemodPanel* panel = StartDemo();  // its timer runs
+  constexpr uint32_t kBlockBytes = 256 * 2;  // 16 ms of 16,000 Hz 16-bit audio
+  DemodPanel* panel = StartDemo();           // its timer runs
   ASSERT_NE(panel, nullptr);
+  CountedTicks counted{panel};
+  panel->StreamTimer.callback.Set(&CountedTicks::Tick, &counted);
+  panel->StreamTimer.SetInterval(50);
+  ASSERT_NE(panel->StreamTimer.id, 0u);
   LARGE_INTEGER frequency, begin, end;
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&begin);
   Record(panel, File("paced.wav"));
   ASSERT_TRUE(panel->RecordButton->down);
-  // The pause is the recording's length: the blocks come from the timer.
-  ovktest::PumpFor(1500);
+  counted.ticks = 0;
+  // The recording lasts a number of ticks, however long a loaded machine
+  // takes for them.
+  ASSERT_TRUE(ovktest::PumpUntil([&] { return counted.ticks >= 20; }, 60000));
+  const int ticks = counted.ticks;
   panel->StopRecording(panel->StopButton);
   QueryPerformanceCounter(&end);
+  panel->StreamTimer.callback.Set(&DemodPanel::StreamTimerTick, panel);
   const double interval = static_cast<double>(end.QuadPart - begin.QuadPart) / static_cast<double>(frequency.QuadPart);
   KQ_RiffWaveFile wav(File("paced.wav").c_str(), 0, 0);
   ASSERT_EQ(wav.SampleRate, 16000u);
+  EXPECT_EQ(wav.DataSize % kBlockBytes, 0u) << "whole blocks";
+  const uint32_t blocks = wav.DataSize / kBlockBytes;
+  // A tick comes late on a loaded machine, never early, and then makes up
+  // to four blocks: even ticks bunched in pairs (one at once after a late
+  // one) make two a tick on average. A tick's blocks at the edges aside.
+  EXPECT_GE(2 * (blocks + 4), 3u * static_cast<uint32_t>(ticks)) << blocks << " blocks in " << ticks << " ticks";
   const double held = wav.DataSize / 2.0 / wav.SampleRate;
   // A tick may make up to four blocks for time just before the start; a
   // loaded machine may drop blocks, never add them.
   EXPECT_LE(held, interval + 5 * 0.016) << "recorded for " << interval << " s";
-  EXPECT_GE(held, interval / 2) << "recorded for " << interval << " s";
 }
 
 TEST_F(RecordingControl, SkipButtonsMoveOneSecondAndStopAtTheEnds) {

@@ -40,8 +40,9 @@ class RecordingWave : public KQ_WaveDeviceList {
 namespace {
 
 // Acts on the open drop-down list from inside its loop: a thread timer
-// whose callback runs in that loop. A list still open after two seconds is
-// hidden so a broken build fails instead of hanging.
+// whose callback runs in that loop. A list still open after twenty seconds
+// is hidden so a broken build fails instead of hanging (a loaded machine
+// takes far less for the one action).
 class DropDownDriver {
  public:
   using Action = std::function<void(KQ_ListBox* list)>;
@@ -63,7 +64,7 @@ class DropDownDriver {
     if (!self || !self->combo_) return;
     KQ_ListBox* list = self->combo_->DropDownList();
     if (!list) return;
-    if (GetTickCount() - self->started_ > 2000) {
+    if (GetTickCount() - self->started_ > 20000) {
       self->timedOut_ = true;
       list->Show(SW_HIDE);
       return;

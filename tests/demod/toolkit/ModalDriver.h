@@ -3,8 +3,9 @@
 // run's message loop and performs the next queued action on the newest
 // popup window. Actions may start a nested run; the timer keeps ticking in
 // it and the next action acts on the inner window. A watchdog ends the
-// newest run with -99 after about two seconds so a broken build fails
-// instead of hanging.
+// newest run with -99 after twenty seconds so a broken build fails instead
+// of hanging; a loaded machine takes far less for the few actions a run
+// has.
 #include <windows.h>
 
 #include <deque>
@@ -42,7 +43,7 @@ class ModalDriver {
   static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
     ModalDriver* self = current_;
     if (!self || !PopupWindowList) return;
-    if (GetTickCount() - self->started_ > 2000) {
+    if (GetTickCount() - self->started_ > 20000) {
       PopupWindowList->EndModal(kWatchdogResult);
       return;
     }
