@@ -4,14 +4,17 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
 #include "ApiLibrary.h"
 #include "ChildProcess.h"
+#include "MessagePump.h"
 #include "SimFixture.h"
 #include "TableLayout.h"
 #include "ThreadRace.h"
+#include "k7ioctl.h"
 
 using namespace apitest;
 
@@ -58,10 +61,53 @@ OVK_CHILD(pause_races_stop) {
   return API_FN(api, CloseRadioDevice)(h) ? 0 : 11;
 }
 
+namespace {
+
+DWORD WINAPI StopScan(void* stop) {
+  (*static_cast<const std::function<void()>*>(stop))();
+  return 0;
+}
+
+}  // namespace
+
+// The race above, made certain: the scan is paused and parked in its wait,
+// and held there (suspended) while a stop sets the slot event and a pause
+// that read the scan's handle before the stop took it resets the event
+// again. Exit code 0 when the stop returned.
+OVK_CHILD(late_pause_after_stop) {
+  ApiLibrary api;
+  const int h = API_FN(api, OpenRadioDevice)(1);
+  if (h != 1) return 10;
+  std::vector<uint32_t> frequencies(1000, 1000000);
+  if (!API_FN(api, K7BlockScan)(h, frequencies.data(), 1000, 256, 1000000, nullptr, 0)) return 11;
+  const RawTable raw;
+  const auto thread = reinterpret_cast<HANDLE>(raw.scanThread(0));
+  const auto event = reinterpret_cast<HANDLE>(raw.scanEvent(0));
+  if (!API_FN(api, K7PauseBlockScan)(h)) return 12;
+  // Parked once no element is measured any more.
+  int measured = -1;
+  for (int quiet = 0; quiet < 5;) {
+    Sleep(20);
+    const int now = SimCalls(IOCTL_K7_TUNE_AND_MEASURE);
+    quiet = now == measured ? quiet + 1 : 0;
+    measured = now;
+  }
+  if (SuspendThread(thread) == static_cast<DWORD>(-1)) return 13;
+  const std::function<void()> stop = [&] { API_FN(api, K7StopBlockScan)(h); };
+  HANDLE stopper = CreateThread(nullptr, 0, StopScan, const_cast<std::function<void()>*>(&stop), 0, nullptr);
+  if (!ovktest::WaitUntil([&] { return WaitForSingleObject(event, 0) == WAIT_OBJECT_0; }, 10000)) return 14;
+  ResetEvent(event);  // the late pause
+  ResumeThread(thread);
+  // A hang-detecting bound: the stop returns at once.
+  if (WaitForSingleObject(stopper, 20000) != WAIT_OBJECT_0) ExitProcess(1);
+  return API_FN(api, CloseRadioDevice)(h) ? 0 : 15;
+}
+
 TEST(ScanRace, APauseRacingAStopNeverParksTheStoppedScan) {
   SimReset();
   SimAddDevice(SerialOf(0).c_str(), FALSE);
-  EXPECT_EQ(ovktest::RunChild("pause_races_stop", {}, 240000), 0);
+  EXPECT_EQ(ovktest::RunChild("pause_races_stop", {}, 240000), 0) << "racing";
+  EXPECT_EQ(ovktest::RunChild("late_pause_after_stop", {}, 60000), 0) << "a late pause";
   SimSetMeasureDelay(0);
   SimReset();
 }
