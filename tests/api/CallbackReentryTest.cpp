@@ -39,6 +39,7 @@ struct Reentry {
   HWND window = nullptr;
   HMODULE module = nullptr;
   HANDLE entered = nullptr;
+  HANDLE thread = nullptr;  // the library's thread that runs the callback
   std::atomic<int> calls{0};
   std::atomic<int> result{-100};  // what the call returned; -100 until it has
 };
@@ -60,6 +61,7 @@ std::function<int()> BindCall(const ApiLibrary& api, int h, const std::string& c
 
 void OnCallback() {
   if (g_reentry.calls++ != 0) return;
+  g_reentry.thread = OpenThread(SYNCHRONIZE, FALSE, GetCurrentThreadId());
   SetEvent(g_reentry.entered);
   if (g_reentry.call != "FreeLibrary") Sleep(300);  // the test thread is in its stop by now, most likely
   g_reentry.result = g_reentry.callIn();
@@ -234,6 +236,9 @@ OVK_CHILD(free_inside_callback) {
   if (!Entered()) return 19;
   if (!ovktest::WaitUntil([&] { return GetModuleHandleA(path.c_str()) == nullptr; }, kChildWaitMs)) return 20;
   if (g_reentry.result != 1) return 21;
+  // The callback's thread returns into the library once the callback ends:
+  // it must end cleanly, not in a freed image.
+  if (WaitForSingleObject(g_reentry.thread, kChildWaitMs) != WAIT_OBJECT_0) return 23;
   return SimIsOpen(kPci) ? 22 : 0;
 }
 
