@@ -145,7 +145,7 @@ BOOL __stdcall SetAdvancedMode(int handle, BOOL on, const char* calibrationFile)
   RADIO_SLOT* slot = SlotFromHandle(handle);
   if (!slot) return 0;
   const SlotControl control(slot);
-  if (!control || !HasHardware(slot) || !on == !slot->advancedOn) return 0;
+  if (!control || (on && !control.AllowsStart()) || !HasHardware(slot) || !on == !slot->advancedOn) return 0;
   return on ? SwitchOn(slot, handle, calibrationFile) : SwitchOff(slot, handle);
 }
 

@@ -38,6 +38,7 @@ void ScanElements(const ScanJob& job, uint32_t& i, uint32_t& b) {
   RADIO_SLOT* slot = job.slot;
   uint32_t* freqs = job.frequencies;
   const uint32_t count = job.count;
+  HANDLE stop = CurrentWorkerStopEvent();
   DWORD lastPost = GetTickCount();
   while (i < count && !WorkerStopRequested()) {
     {
@@ -58,7 +59,10 @@ void ScanElements(const ScanJob& job, uint32_t& i, uint32_t& b) {
         b = i;
       }
     }
-    WaitForSingleObject(slot->scan.event, INFINITE);  // the pause
+    // The pause. A pause may reset the event just after a stop has set it:
+    // the thread's own stop sign ends the wait all the same.
+    HANDLE wake[] = {slot->scan.event, stop};
+    WaitForMultipleObjects(2, wake, FALSE, INFINITE);
   }
 }
 
@@ -93,7 +97,7 @@ BOOL __stdcall K7BlockScan(int handle, uint32_t* frequencies, uint32_t count, in
   // An empty list is a scan that only ends; a missing one is refused.
   if (!slot || (!frequencies && count)) return FALSE;
   const SlotControl control(slot);
-  if (!control) return FALSE;
+  if (!control.AllowsStart()) return FALSE;
   StopScanThread(slot, ThreadWait::Unbounded);
   slot->scan.frequencies = frequencies;
   slot->scan.count = count;

@@ -94,6 +94,8 @@ DWORD WINAPI DspInterruptThread(void* parameter) {
   while (!Stopping(slot, self)) {
     const DWORD wait = WaitForSingleObject(event.get(), INFINITE);
     if (Stopping(slot, self) || wait != WAIT_OBJECT_0) break;
+    const ClientCallScope client;
+    if (!client) break;
     CallDspClients(slot);
   }
   // A thread that a newer one replaced leaves the slot's fields to it.
@@ -146,7 +148,7 @@ uint32_t __stdcall dspOpen(int handle, uint32_t mask, DSP_CALLBACK callback, voi
   // open would start a second interrupt thread.
   if (!slot || (mask & kDspBits) == 0) return 0;
   const SlotControl control(slot);
-  if (!control) return 0;
+  if (!control.AllowsStart()) return 0;
   DWORD token = 0;
   if (!DriverRequest(slot, IOCTL_K7_DSP_OPEN, AsPointer(mask), 0, nullptr, 0, &token) || token == 0) return 0;
   if (!IsUsb(slot)) slot->dsp.hostPort = token;

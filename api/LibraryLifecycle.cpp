@@ -80,9 +80,6 @@ bool AttachSharedTable(HINSTANCE instance) {
 void DetachSharedTable(bool processExit) {
   ProcessState& p = Process();
   if (!p.table) return;
-  WaitForSingleObject(p.exclusion, INFINITE);
-  const LONG remaining = InterlockedDecrement(&p.table->attachCount);
-  DestroyHotPlugWindow(p);
   // Everything this process still holds is let go, demo and removed slots
   // included, so that no slot stays claimed by a process that is gone. The
   // loader lock is held here: a thread of ours cannot finish exiting, so each
@@ -93,14 +90,24 @@ void DetachSharedTable(bool processExit) {
   if (processExit) ForgetAllWorkers();
   else BeginUnload();
   StopVectorDeliveryThreads(wait);
+  if (!processExit) {
+    // Every thread of ours has left before the named mutex is taken: a
+    // callback still running may be waiting for it, and so may every other
+    // process's open.
+    for (RADIO_SLOT& slot : p.table->slots)
+      if (OwnedHere(&slot) && slot.openCount > 0) EndSlotWork(&slot, wait);
+    // A thread stopped from its own callback may still be on its way out.
+    JoinAllWorkers();
+  }
+  WaitForSingleObject(p.exclusion, INFINITE);
+  const LONG remaining = InterlockedDecrement(&p.table->attachCount);
+  DestroyHotPlugWindow(p);
   for (RADIO_SLOT& slot : p.table->slots) {
     if (!OwnedHere(&slot) || slot.openCount <= 0) continue;
     if (processExit) KQThreadExclusion_Construct(&slot.lock);
     slot.openCount = 1;
     CloseSlot(&slot, wait);
   }
-  // A thread stopped from its own callback may still be on its way out.
-  if (!processExit) JoinAllWorkers();
   CloseSlotControls();
   KQThreadExclusion_Destruct(&p.processLock, 0);
   if (remaining == 0)

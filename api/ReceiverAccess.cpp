@@ -14,8 +14,10 @@ RADIO_SLOT* ClaimDemoSlot() {
     if (HasHardware(&slot) || slot.openCount != 0) continue;
     slot.scan.event = CreateEventA(nullptr, TRUE, TRUE, nullptr);
     slot.scan.thread = nullptr;
-    slot.openCount = 1;
+    // The owner first: a thread of the slot's previous owner that checks a
+    // stale handle must find the slot held by someone else, not by itself.
     TakeOwnership(&slot);
+    InterlockedExchange(&slot.openCount, 1);
     // The demo is always the built-in receiver, whatever used the slot before.
     slot.eeprom = DefaultEeprom();
     ParseEeprom(&slot);

@@ -10,6 +10,12 @@
 void CreateSlotControls();
 void CloseSlotControls();
 
+// A slot in its last release in this process: marked under the named mutex
+// as the release begins and cleared, with the count, as it ends. Meanwhile
+// nothing new starts in it and no open of this process nests in it.
+void MarkClosing(const RADIO_SLOT* slot, bool closing);
+bool IsClosing(const RADIO_SLOT* slot);
+
 class SlotControl {
  public:
   explicit SlotControl(const RADIO_SLOT* slot);
@@ -17,9 +23,16 @@ class SlotControl {
   SlotControl(const SlotControl&) = delete;
   SlotControl& operator=(const SlotControl&) = delete;
 
-  // False when the caller, a library thread told to stop, gave up.
+  // False when the caller, a library thread told to stop, gave up, or when
+  // the slot is no longer open in this process once the lock is held (a
+  // close on another thread came first).
   explicit operator bool() const { return mutex_ != nullptr; }
 
+  // Whether a thread, stream, DSP or mode may be started in the slot: not
+  // while its last release runs.
+  bool AllowsStart() const { return mutex_ && !IsClosing(slot_); }
+
  private:
+  const RADIO_SLOT* slot_;
   HANDLE mutex_ = nullptr;
 };

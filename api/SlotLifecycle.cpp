@@ -34,15 +34,30 @@ void ReadBackSettings(RADIO_SLOT* slot) {
   if (DriverGet(slot, IOCTL_K7_GET_IF2_FREQUENCY, &value)) slot->cache.if2Frequency = value;
 }
 
-// Drops one open under the named mutex; the last one first lets go of what
-// the slot holds. The count falls only after that, since a free slot may be
-// taken at once, by this process or another, and given a device and event
-// that must not then be closed under it.
-template <typename LastRelease>
-void DropOpen(RADIO_SLOT* slot, LastRelease lastRelease) {
+// Drops one open. The last one is marked under the named mutex, so that no
+// open takes or nests in the slot, and lets go of the slot's threads without
+// that mutex: a callback on one of them may be waiting for it, and so may
+// every other process's open. Then, under the mutex again and holding the
+// slot's control (so that a start waiting for it finds the slot gone), the
+// slot is freed and its count falls: a free slot may be taken at once, by
+// this process or another, and given a device and event that must not then
+// be closed under it.
+template <typename StopWork, typename FreeSlot>
+void DropOpen(RADIO_SLOT* slot, StopWork stopWork, FreeSlot freeSlot) {
+  {
+    ExclusionGuard exclusion;
+    if (slot->openCount <= 0 || IsClosing(slot)) return;
+    if (slot->openCount > 1) {
+      InterlockedDecrement(&slot->openCount);
+      return;
+    }
+    MarkClosing(slot, true);
+  }
+  stopWork();
   ExclusionGuard exclusion;
-  if (slot->openCount <= 0) return;
-  if (slot->openCount == 1) lastRelease();
+  const SlotControl control(slot);
+  freeSlot();
+  MarkClosing(slot, false);
   InterlockedDecrement(&slot->openCount);
 }
 
@@ -57,7 +72,7 @@ bool OpenSlot(RADIO_SLOT* slot) {
   ExclusionGuard exclusion;
   ReclaimIfOwnerEnded(slot);
   if (slot->openCount > 0) {
-    if (!OwnedHere(slot)) return false;
+    if (!OwnedHere(slot) || IsClosing(slot)) return false;
     InterlockedIncrement(&slot->openCount);
     return true;
   }
@@ -80,32 +95,40 @@ bool OpenSlot(RADIO_SLOT* slot) {
   return true;
 }
 
+void EndSlotWork(RADIO_SLOT* slot, ThreadWait wait) {
+  const SlotControl control(slot);
+  EndAdvancedMode(slot, wait);
+  EndStreams(slot, wait);
+  StopScanThread(slot, wait);
+  ReleaseDsps(slot, wait);
+}
+
 void ReleaseSlot(RADIO_SLOT* slot, ThreadWait wait) {
-  DropOpen(slot, [&] {
-    // What runs for this process ends here: the next owner, maybe another
-    // process, must find no demodulator, stream or thread of ours in the slot.
-    const SlotControl control(slot);
-    EndAdvancedMode(slot, wait);
-    EndStreams(slot, wait);
-    StopScanThread(slot, wait);
-    ReleaseDsps(slot, wait);
-    CloseDevice(slot);
-    CloseSlotEvent(slot);
-    if (IsRemoved(slot)) {
-      slot->path[0] = '\0';
-      slot->removed &= ~1u;
-      ForgetReceiver(slot);
-    }
-  });
+  // What runs for this process ends here: the next owner, maybe another
+  // process, must find no demodulator, stream or thread of ours in the slot.
+  DropOpen(
+      slot, [&] { EndSlotWork(slot, wait); },
+      [&] {
+        CloseDevice(slot);
+        CloseSlotEvent(slot);
+        if (IsRemoved(slot)) {
+          slot->path[0] = '\0';
+          slot->removed &= ~1u;
+          ForgetReceiver(slot);
+        }
+      });
 }
 
 void CloseSlot(RADIO_SLOT* slot, ThreadWait wait) {
   if (!HasHardware(slot) && !IsRemoved(slot)) {  // a demo slot
-    DropOpen(slot, [&] {
-      const SlotControl control(slot);
-      StopScanThread(slot, wait);  // a finished scan still has its handle
-      CloseSlotEvent(slot);
-    });
+    // A finished scan still has its handle.
+    DropOpen(
+        slot,
+        [&] {
+          const SlotControl control(slot);
+          StopScanThread(slot, wait);
+        },
+        [&] { CloseSlotEvent(slot); });
     return;
   }
   ReleaseSlot(slot, wait);

@@ -2,12 +2,17 @@
 #include "SharedTable.h"
 #include "ThreadStop.h"
 
-// Opens a hardware slot (or nests an open by its owner); under the named mutex.
+// Opens a hardware slot (or nests an open by its owner, unless its last
+// release runs); under the named mutex.
 bool OpenSlot(RADIO_SLOT* slot);
 
-// Drops one open under the named mutex; the last one stops the scan and
-// closes device and event before the slot counts as free.
+// Drops one open; the last one stops the slot's threads (outside the named
+// mutex) and closes device and event before the slot counts as free.
 void ReleaseSlot(RADIO_SLOT* slot, ThreadWait wait = ThreadWait::Unbounded);
+
+// Ends what runs for this process in the slot: advanced mode, streams, block
+// scan and DSPs, waiting for their threads as wait says.
+void EndSlotWork(RADIO_SLOT* slot, ThreadWait wait);
 
 // Closes one open of a slot held by this process, demo or hardware.
 void CloseSlot(RADIO_SLOT* slot, ThreadWait wait = ThreadWait::Unbounded);

@@ -34,16 +34,23 @@ struct StreamJob {
   bool locked;
 };
 
-void RunStream(const StreamJob& job) {
+void CallClient(const StreamJob& job) {
   StreamState* s = job.stream;
+  if (job.locked) {
+    Stream1Lock lock(job.slot);
+    if (!WorkerStopRequested() && s->callback) s->callback(s->user);
+  } else {
+    if (s->callback) s->callback(s->user);
+  }
+}
+
+void RunStream(const StreamJob& job) {
   for (;;) {
     if (WaitForSingleObject(job.event, INFINITE) != WAIT_OBJECT_0 || WorkerStopRequested()) break;
-    if (job.locked) {
-      Stream1Lock lock(job.slot);
-      if (WorkerStopRequested()) break;
-      if (s->callback) s->callback(s->user);
-    } else {
-      if (s->callback) s->callback(s->user);
+    if (job.stream->callback) {
+      const ClientCallScope client;
+      if (!client) break;
+      CallClient(job);
     }
     if (WorkerStopRequested()) break;
   }
@@ -80,6 +87,16 @@ bool StartThread(RADIO_SLOT* slot, StreamState* s, bool locked, STREAM_CALLBACK 
   return true;
 }
 
+// Tells the stream's thread to stop, wakes it and waits for it as wait says;
+// its handles stay in the slot.
+void HaltThread(StreamState* s, ThreadWait wait) {
+  s->stop = 1;
+  if (!s->thread) return;
+  SignalWorkerStop(s->thread);
+  if (s->event) SetEvent(s->event);
+  JoinWorker(s->thread, wait);
+}
+
 // Ends the stream's thread. Called on that thread itself (a stop from inside
 // the callback), it does not wait: the thread leaves after the callback.
 void EndThread(StreamState* s, ThreadWait wait) {
@@ -107,13 +124,16 @@ RADIO_SLOT* StreamSlot(int handle) {
 
 bool StopStream1(RADIO_SLOT* slot, ThreadWait wait) {
   const SlotControl control(slot);
-  if (!control) return false;
+  if (!control || !(slot->stream1Running & 1)) return false;
+  // The thread runs the client's callback holding the stream lock, and the
+  // callback may be calling into the library or sending to a window of this
+  // thread meanwhile: the thread is told to stop, and has ended, before the
+  // lock is taken.
+  HaltThread(&slot->stream1, wait);
   bool accepted = true;
   {
     Stream1Lock lock(slot);
-    if (!(slot->stream1Running & 1)) return false;
     slot->stream1Running &= ~1u;
-    slot->stream1.stop = 1;
     if (!IsRemoved(slot))
       accepted = DriverSet(slot, IOCTL_K7_STREAM_STOP, reinterpret_cast<uintptr_t>(slot->stream1.event));
   }
@@ -152,7 +172,7 @@ int __stdcall StreamingStart(int handle, STREAM_CALLBACK callback, void* user) {
   RADIO_SLOT* slot = StreamSlot(handle);
   if (!slot) return 0;
   const SlotControl control(slot);
-  if (!control || (slot->stream1Running & 1)) return 0;
+  if (!control.AllowsStart() || (slot->stream1Running & 1)) return 0;
   KQThreadExclusion_Construct(&slot->stream1.lock);
   DWORD ring = 0;
   if (!StartThread(slot, &slot->stream1, true, callback, user) ||
@@ -195,7 +215,7 @@ int __stdcall Streaming2Start(int handle, uint16_t v1, uint16_t v2, uint16_t v3,
   RADIO_SLOT* slot = StreamSlot(handle);
   if (!slot) return 0;
   const SlotControl control(slot);
-  if (!control || (slot->stream2Running & 1)) return 0;
+  if (!control.AllowsStart() || (slot->stream2Running & 1)) return 0;
   if (!StartThread(slot, &slot->stream2, false, callback, user)) {
     EndThread(&slot->stream2, ThreadWait::Unbounded);
     return 0;

@@ -155,6 +155,8 @@ DWORD WINAPI DeliveryThread(void* parameter) {
     while (!c->stop) {
       VECTOR_BLOCK* block = CompleteOldest(c);
       if (!block) break;
+      const ClientCallScope client;
+      if (!client) break;
       c->callback(c->user, block->samples, c->count * kBufferWords);
       Recycle(c, block);
     }
@@ -268,6 +270,7 @@ void __stdcall VectorClose(VECTOR_CONTEXT* c) {
     return;
   }
   InterlockedCompareExchange(&c->stop, kStop, 0);
+  if (thread) SignalWorkerStop(thread.get());
   if (HANDLE event = c->event) SetEvent(event);
   if (thread) JoinWorker(thread.get(), ThreadWait::Unbounded);
   thread.reset();
@@ -288,6 +291,7 @@ void StopVectorDeliveryThreads(ThreadWait wait) {
     ExclusionScope lock(&Process().processLock);
     for (VECTOR_CONTEXT* c = g_contexts; c; c = c->next) {
       InterlockedCompareExchange(&c->stop, kStop, 0);
+      if (c->thread) SignalWorkerStop(c->thread);
       if (HANDLE event = c->event) SetEvent(event);
       if (c->thread) threads.push_back(c->thread);
     }

@@ -7,7 +7,14 @@
 #include "ExclusionScope.h"
 #include "ProcessState.h"
 
+// The loader's own lock, tried rather than waited for (see ClientCallScope).
+extern "C" NTSYSAPI LONG NTAPI LdrLockLoaderLock(ULONG flags, ULONG* state, ULONG_PTR* cookie);
+extern "C" NTSYSAPI LONG NTAPI LdrUnlockLoaderLock(ULONG flags, ULONG_PTR cookie);
+
 namespace {
+
+constexpr ULONG kLoaderLockTryOnly = 2;
+constexpr ULONG kLoaderLockAcquired = 1;
 
 struct Worker {
   LPTHREAD_START_ROUTINE proc;
@@ -112,6 +119,27 @@ void WaitUntilLeft(Worker* w) {
   WaitUntilOutsideImage(w->thread);
 }
 
+// A thread can only be sent a message once it has a message queue; one that
+// has none waits as any other.
+void WaitForThreadEnd(HANDLE thread) {
+  if (!IsGUIThread(FALSE)) {
+    WaitForSingleObject(thread, INFINITE);
+    return;
+  }
+  while (MsgWaitForMultipleObjectsEx(1, &thread, INFINITE, QS_SENDMESSAGE, 0) == WAIT_OBJECT_0 + 1) {
+    MSG msg;
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);  // runs the sent ones only
+  }
+}
+
+// The thread that lets go of a library thread's reference runs FreeLibrary
+// as its start routine: when that reference is the last, the unload runs on
+// it, and it returns from FreeLibrary into the system's code, not ours.
+LPTHREAD_START_ROUTINE ReferenceRelease() {
+  static const FARPROC freeLibrary = GetProcAddress(GetModuleHandleA("kernel32"), "FreeLibrary");
+  return reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(freeLibrary));
+}
+
 DWORD WINAPI WorkerEntry(void* parameter) {
   auto* w = static_cast<Worker*>(parameter);
   SetEvent(w->started);
@@ -188,7 +216,7 @@ void JoinWorker(HANDLE thread, ThreadWait wait) {
     unloading = w;
   }
   if (wait == ThreadWait::Unbounded) {
-    WaitForSingleObject(thread, INFINITE);
+    WaitForThreadEnd(thread);
     Worker* w = nullptr;
     {
       ExclusionScope lock(&g_registryLock);
@@ -201,7 +229,13 @@ void JoinWorker(HANDLE thread, ThreadWait wait) {
   if (unloading) WaitUntilLeft(unloading);
 }
 
-void BeginUnload() { g_unloading = true; }
+void BeginUnload() {
+  g_unloading = true;
+  // Every thread is told at once: one waiting for a reference to the library
+  // (ClientCallScope) gives up only then, and the unload waits for each.
+  ExclusionScope lock(&g_registryLock);
+  for (Worker* w : g_workers) SetEvent(w->stop);
+}
 
 void ForgetAllWorkers() {
   KQThreadExclusion_Construct(&g_registryLock);
@@ -218,4 +252,36 @@ void JoinAllWorkers() {
     if (w->id != GetCurrentThreadId()) WaitUntilLeft(w);
     Free(w);
   }
+}
+
+// The unload holds the loader lock while it waits for every library thread,
+// so a thread never waits for that lock: it tries it until it gets it or is
+// told to stop.
+ClientCallScope::ClientCallScope() {
+  while (!WorkerStopRequested()) {
+    ULONG state = 0;
+    ULONG_PTR cookie = 0;
+    if (LdrLockLoaderLock(kLoaderLockTryOnly, &state, &cookie) >= 0 && state == kLoaderLockAcquired) {
+      HMODULE module = nullptr;
+      const auto anywhere = reinterpret_cast<LPCSTR>(Process().instance);
+      if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, anywhere, &module)) module_ = module;
+      LdrUnlockLoaderLock(0, cookie);
+      return;
+    }
+    Sleep(1);
+  }
+}
+
+// This reference may be the last one (the client freed its own from inside
+// the callback): it is let go on a thread of its own, and this thread waits
+// for that one, or for its own stop sign, which the unload sets before it
+// waits for this thread.
+ClientCallScope::~ClientCallScope() {
+  if (!module_) return;
+  HANDLE release = CreateThread(nullptr, 0, ReferenceRelease(), module_, 0, nullptr);
+  if (!release) return;  // the library then stays loaded until the process ends
+  HANDLE stop = CurrentWorkerStopEvent();
+  HANDLE objects[] = {release, stop};
+  WaitForMultipleObjects(stop ? 2 : 1, objects, FALSE, INFINITE);
+  CloseHandle(release);
 }

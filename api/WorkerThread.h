@@ -21,10 +21,31 @@ bool WorkerStopRequested();
 HANDLE CurrentWorkerStopEvent();
 
 // Waits for the thread's end as wait says. Never waits for the calling
-// thread itself: it ends when it returns from the client's callback.
+// thread itself: it ends when it returns from the client's callback. A
+// caller with a message queue still takes the messages other threads send
+// it meanwhile: the thread waited for may be inside a callback that sends
+// one to a window of the caller.
 void JoinWorker(HANDLE thread, ThreadWait wait);
 
-// Called as the unload begins: from then on every join is an unload's.
+// Held by a library thread around the client code it calls. While it is
+// held the library stays loaded, so that a client that frees its last
+// reference from inside the callback unloads the library only once the
+// callback has returned. False (and the client is not to be called) when
+// the thread was told to stop before it got the reference.
+class ClientCallScope {
+ public:
+  ClientCallScope();
+  ~ClientCallScope();
+  ClientCallScope(const ClientCallScope&) = delete;
+  ClientCallScope& operator=(const ClientCallScope&) = delete;
+  explicit operator bool() const { return module_ != nullptr; }
+
+ private:
+  HMODULE module_ = nullptr;
+};
+
+// Called as the unload begins: from then on every join is an unload's, and
+// every library thread's stop sign is set.
 void BeginUnload();
 
 // At unload, once every stop sign is set: waits until every library thread

@@ -282,8 +282,8 @@ void __stdcall SlowStreamCallback(void*) {
 
 }  // namespace
 
-// arg: "dsp", "vector" or "stream2". Exit code 0 when FreeLibrary returned
-// after the callback and the receiver is closed.
+// arg: "dsp", "vector" or "stream2". Exit code 0 when the library was
+// unloaded once the callback had returned, and the receiver is closed.
 OVK_CHILD(free_during_callback) {
   ApiLibrary api;
   const std::string serial = SerialOf(0);
@@ -308,11 +308,14 @@ OVK_CHILD(free_during_callback) {
     if (GetTickCount() - t0 > 10000) return 16;
     else Sleep(1);
   api.Unload();
-  if (g_callbackState != 2) return 17;  // FreeLibrary returned before the callback
+  // The running callback holds the library: it goes when the callback returns.
+  const std::string path = LibraryPath(Variant::Simulated);
+  if (!ovktest::WaitUntil([&] { return GetModuleHandleA(path.c_str()) == nullptr; }, 15000)) return 19;
+  if (g_callbackState != 2) return 17;  // unloaded under the running callback
   return SimIsOpen(0) ? 18 : 0;
 }
 
-TEST(Unload, FreeLibraryDuringAClientCallbackWaitsForItsReturn) {
+TEST(Unload, FreeLibraryDuringAClientCallbackUnloadsItOnceTheCallbackReturns) {
   SimReset();
   SimAddDevice(SerialOf(0).c_str(), FALSE);
   for (const char* kind : {"dsp", "vector", "stream2"})

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "MessagePump.h"
 #include "TableLayout.h"
 #include "k7sim.h"
 
@@ -46,9 +47,13 @@ class SimTest : public testing::Test {
  protected:
   // The library discovers the simulated devices only when it creates the
   // table; a table still mapped by another process would hide them.
+  // A library freed while one of its threads ran a client callback unloads
+  // once that callback has returned, on a thread of its own: the previous
+  // test's unload may still be on its way (the bound is far above it).
   void SetUp() override {
-    ASSERT_FALSE(RawTable().valid()) << "the receiver table is held by another process: every test "
-                                        "program that loads the library needs the ovk751api_table lock";
+    ASSERT_TRUE(ovktest::WaitUntil([] { return !RawTable().valid(); }, 10000))
+        << "the receiver table is held by another process: every test "
+           "program that loads the library needs the ovk751api_table lock";
     SimReset();
   }
   void TearDown() override { SimReset(); }

@@ -35,6 +35,7 @@ class RawTable {
   std::string path(int s) const { return map_.text(SlotAt(s) + kPath, 260); }
   uintptr_t device(int s) const { return map_.at<uintptr_t>(SlotAt(s) + kLayout.device); }
   uintptr_t scanThread(int s) const { return map_.at<uintptr_t>(SlotAt(s) + kLayout.if2 + 4); }
+  uintptr_t scanEvent(int s) const { return map_.at<uintptr_t>(SlotAt(s) + kLayout.if2 + 4 + sizeof(void*)); }
   uint32_t if2(int s) const { return map_.at<uint32_t>(SlotAt(s) + kLayout.if2); }
   const uint8_t* eeprom(int s) const { return map_.data() + SlotAt(s) + kLayout.eeprom; }
   bool usb(int s) const { return map_.at<uint8_t>(SlotAt(s) + kLayout.usb) & 1; }
