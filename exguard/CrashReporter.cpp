@@ -102,7 +102,7 @@ DWORD WINAPI ReportThread(void* parameter) {
     HANDLE own = nullptr;
     if (DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &own, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
       std::memcpy(g_takeoverPath, path, sizeof g_takeoverPath);
-      InterlockedExchangePointer(const_cast<HANDLE*>(&g_takeoverFile), own);
+      InterlockedExchangePointer(&g_takeoverFile, own);
     }
     ReportFile file(handle);
     file.SetGate(&g_fileGate);
@@ -174,7 +174,7 @@ bool ShowsAWindow(DWORD threadId) {
 // that says it was cut, tells the user and ends the process.
 [[noreturn]] void TakeOverReport() {
   CloseGate(&g_fileGate);
-  HANDLE own = InterlockedCompareExchangePointer(const_cast<HANDLE*>(&g_takeoverFile), nullptr, nullptr);
+  HANDLE own = InterlockedCompareExchangePointer(&g_takeoverFile, nullptr, nullptr);
   if (own) {
     ReportFile file(own);
     if (!CutLineWritten()) WriteCutLine(file, kReportBoundMs);

@@ -26,8 +26,9 @@ SectionMark g_mark = nullptr;
 DWORD g_reportStart = 0;
 DWORD g_reportBound = kReportBoundMs;
 bool g_reportCut = false;
-// Set by the writer once the cut line has been flushed; read by a thread
-// that takes the report over.
+// Set by the writer once the cut line has been flushed (after, not before:
+// a takeover at that very moment then writes the line twice, never not at
+// all); read by a thread that takes the report over.
 volatile LONG g_cutLineWritten = 0;
 
 }  // namespace
