@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "MemoryProbe.h"
+#include "ProgramPath.h"
 #include "ReportFile.h"
 #include "ReportWriter.h"
 
@@ -15,18 +16,28 @@ constexpr char kReportName[] = "except.log";
 
 // How long the faulting thread waits for the report to be written. The
 // writer ends a long report itself at its bound (with a line that says so)
-// and then tells the user; this wait, a little longer, is for a report that
-// hangs on a lock the faulting code holds (the process heap) or that another
-// thread holds (the loader lock, which every new thread needs), which would
-// otherwise keep the process forever.
+// and then tells the user; this wait, a little longer, is for a writer that
+// hangs on a lock the faulting code holds (the process heap) or that other
+// threads keep from it (the loader lock, which every new thread and every
+// module lookup needs): the faulting thread then ends the report with that
+// line and tells the user itself.
 constexpr DWORD kWriteBoundMs = kReportBoundMs + 5000;
 // How long the box may take to appear once the report is written.
 constexpr DWORD kShowBoundMs = 5000;
 constexpr DWORD kPollMs = 50;
 
-// What the report thread is doing, for the faulting thread that waits.
-enum Phase : LONG { kWriting, kTelling };
+// What the report thread is doing, for the faulting thread that waits; the
+// thread that moves it from kWriting is the one that tells the user.
+enum Phase : LONG { kWriting, kTelling, kTakenOver };
 volatile LONG g_phase = kWriting;
+
+// The report file for the faulting thread, should it take the report over:
+// the path, then a handle of its own (which the writer never closes), set by
+// the writer once the file is open. The gate keeps the writer out of the file
+// once it is taken over.
+char g_takeoverPath[MAX_PATH + 16];
+HANDLE volatile g_takeoverFile = nullptr;
+volatile LONG g_fileGate = kGateOpen;
 
 // One report per process: a second thread that faults meanwhile waits for
 // the end of the process; a fault of the writer itself ends it at once.
@@ -68,12 +79,10 @@ HANDLE OpenReportFile(char* path, size_t size) {
 }
 
 void TellUser(const char* reportPath) {
-  char caption[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, caption, MAX_PATH);
   char text[MAX_PATH + 512];
   ComposeNotice(reportPath, text, sizeof text);
   ExguardNotifier notify = g_notifier ? g_notifier : ShowMessageBox;
-  notify(text, caption);
+  notify(text, ProgramPath());
 }
 
 // Ends the process at once: after a crash no module's clean-up is run, as
@@ -90,12 +99,20 @@ DWORD WINAPI ReportThread(void* parameter) {
   bool written = false;
   HANDLE handle = OpenReportFile(path, sizeof path);
   if (handle != INVALID_HANDLE_VALUE) {
+    HANDLE own = nullptr;
+    if (DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &own, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+      std::memcpy(g_takeoverPath, path, sizeof g_takeoverPath);
+      InterlockedExchangePointer(&g_takeoverFile, own);
+    }
     ReportFile file(handle);
+    file.SetGate(&g_fileGate);
     WriteReport(file, job.pointers, job.faultingThread, g_writerThread);
     file.Flush();
     written = !file.Failed();
   }
-  InterlockedExchange(&g_phase, kTelling);
+  // Too late: the faulting thread has told the user and ends the process.
+  if (InterlockedCompareExchange(&g_phase, kTelling, kWriting) != kWriting)
+    for (;;) Sleep(INFINITE);
   TellUser(written ? path : nullptr);
   EndProcess();
 }
@@ -153,9 +170,22 @@ bool ShowsAWindow(DWORD threadId) {
   return found;
 }
 
+// Ends the report of a writer that has not come back in time with the line
+// that says it was cut, tells the user and ends the process.
+[[noreturn]] void TakeOverReport() {
+  CloseGate(&g_fileGate);
+  HANDLE own = InterlockedCompareExchangePointer(&g_takeoverFile, nullptr, nullptr);
+  if (own) {
+    ReportFile file(own);
+    if (!CutLineWritten()) WriteCutLine(file, kReportBoundMs);
+  }
+  TellUser(own ? g_takeoverPath : nullptr);
+  EndProcess();
+}
+
 // Waits for the report thread, which ends the process once the user has
-// answered the box; ends it here when the report is not written, or the box
-// does not appear, in time.
+// answered the box; takes the report over when it is not written in time,
+// and ends the process when the box does not appear in time.
 [[noreturn]] void AwaitReport(HANDLE thread, DWORD threadId) {
   LONG seen = kWriting;
   DWORD since = GetTickCount();
@@ -169,7 +199,11 @@ bool ShowsAWindow(DWORD threadId) {
       WaitForSingleObject(thread, INFINITE);  // the user reads the box
       break;
     }
-    if (GetTickCount() - since >= (seen == kWriting ? kWriteBoundMs : kShowBoundMs)) break;
+    if (seen == kWriting && GetTickCount() - since >= kWriteBoundMs) {
+      if (InterlockedCompareExchange(&g_phase, kTakenOver, kWriting) == kWriting) TakeOverReport();
+      continue;  // the writer has just begun to tell
+    }
+    if (seen == kTelling && GetTickCount() - since >= kShowBoundMs) break;
   }
   EndProcess();
 }

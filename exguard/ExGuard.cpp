@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "CrashReporter.h"
+#include "ProgramPath.h"
 
 namespace {
 
@@ -19,7 +20,10 @@ void __stdcall CreateReport(EXCEPTION_POINTERS* pointers) { exguard::RunCrashRep
 void __stdcall SetReportNotifier(ExguardNotifier notifier) { exguard::SetNotifier(notifier); }
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) PreviousFilter = SetUnhandledExceptionFilter(WriteCrashReport);
+  if (reason == DLL_PROCESS_ATTACH) {
+    exguard::RememberProgramPath();
+    PreviousFilter = SetUnhandledExceptionFilter(WriteCrashReport);
+  }
   if (reason == DLL_PROCESS_DETACH) SetUnhandledExceptionFilter(PreviousFilter);
   return TRUE;
 }

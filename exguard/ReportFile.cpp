@@ -52,9 +52,19 @@ void ReportFile::Append(const char* text, size_t length) {
 
 void ReportFile::Flush() {
   if (file_ == INVALID_HANDLE_VALUE || used_ == 0) return;
+  if (gate_ && InterlockedCompareExchange(gate_, kGateWriting, kGateOpen) != kGateOpen) {
+    used_ = 0;  // the file was taken over
+    return;
+  }
   DWORD written = 0;
   if (!WriteFile(file_, buffer_, static_cast<DWORD>(used_), &written, nullptr) || written != used_) failed_ = true;
   used_ = 0;
+  if (gate_) InterlockedExchange(gate_, kGateOpen);
+}
+
+void CloseGate(volatile LONG* gate) {
+  // A flush holds the gate only for one write to a local file.
+  while (InterlockedCompareExchange(gate, kGateClosed, kGateOpen) == kGateWriting) Sleep(1);
 }
 
 }  // namespace exguard

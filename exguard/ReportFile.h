@@ -12,6 +12,14 @@ namespace exguard {
 // Digits of an address in the report: 8 in the 32-bit build, 16 in 64-bit.
 inline constexpr int kPointerDigits = static_cast<int>(sizeof(void*) * 2);
 
+// A gate between the report's writer and a thread that may take the file
+// over from it: each flush passes the gate, and once it is closed the
+// writer's flushes are dropped.
+enum FileGate : LONG { kGateOpen, kGateWriting, kGateClosed };
+
+// Closes the gate, after a flush that is passing it has ended.
+void CloseGate(volatile LONG* gate);
+
 class ReportFile {
  public:
   ReportFile() = default;            // captures into text()
@@ -32,6 +40,8 @@ class ReportFile {
   // True once a write to the file failed (a full disk): the report is not
   // whole.
   bool Failed() const { return failed_; }
+  // The gate this file's flushes pass; none by default.
+  void SetGate(volatile LONG* gate) { gate_ = gate; }
 
   const std::string& text() const { return capture_; }
 
@@ -43,6 +53,7 @@ class ReportFile {
   char buffer_[8192];
   size_t used_ = 0;
   bool failed_ = false;
+  volatile LONG* gate_ = nullptr;
 };
 
 }  // namespace exguard

@@ -26,16 +26,27 @@ SectionMark g_mark = nullptr;
 DWORD g_reportStart = 0;
 DWORD g_reportBound = kReportBoundMs;
 bool g_reportCut = false;
+// Set by the writer once the cut line has been flushed (after, not before:
+// a takeover at that very moment then writes the line twice, never not at
+// all); read by a thread that takes the report over.
+volatile LONG g_cutLineWritten = 0;
 
 }  // namespace
+
+void WriteCutLine(ReportFile& file, DWORD boundMs) {
+  file.Print("\n\nThe report was cut here: writing it took longer than %lu seconds.\n",
+             static_cast<unsigned long>(boundMs / 1000));
+  file.Flush();
+}
+
+bool CutLineWritten() { return InterlockedCompareExchange(&g_cutLineWritten, 0, 0) != 0; }
 
 bool ReportCut(ReportFile& file) {
   if (g_reportCut) return true;
   if (GetTickCount() - g_reportStart < g_reportBound) return false;
   g_reportCut = true;
-  file.Print("\n\nThe report was cut here: writing it took longer than %lu seconds.\n",
-             static_cast<unsigned long>(g_reportBound / 1000));
-  file.Flush();
+  WriteCutLine(file, g_reportBound);
+  InterlockedExchange(&g_cutLineWritten, 1);
   return true;
 }
 
@@ -50,6 +61,7 @@ void WriteReport(ReportFile& file, const EXCEPTION_POINTERS* pointers, DWORD fau
   g_reportStart = GetTickCount();
   g_reportBound = boundMs;
   g_reportCut = false;
+  InterlockedExchange(&g_cutLineWritten, 0);
   EXCEPTION_POINTERS given{};
   if (!Copy(pointers, given)) given = EXCEPTION_POINTERS{};
   // What is read of a module serves every address of the report.

@@ -22,6 +22,13 @@ void WriteReport(ReportFile& file, const EXCEPTION_POINTERS* pointers, DWORD fau
 // sections ask between the parts they write.
 bool ReportCut(ReportFile& file);
 
+// The line that ends a cut report, for a report cut at boundMs.
+void WriteCutLine(ReportFile& file, DWORD boundMs);
+
+// True once the report being written has its cut line in its file: for a
+// thread that takes the report over from a writer that does not come back.
+bool CutLineWritten();
+
 // A clock for measuring the report: called with a section's name as the
 // section begins. None is set in a shipped program.
 using SectionMark = void (*)(const char* section);

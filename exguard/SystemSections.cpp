@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "CpuInfo.h"
+#include "ProgramPath.h"
 #include "SizeFormat.h"
 #include "ovk_abi.h"
 
@@ -40,11 +41,9 @@ const char* WindowsName(unsigned major, unsigned minor, unsigned platform) {
 }
 
 void WriteHeader(ReportFile& file) {
-  char path[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
   SYSTEMTIME t{};
   GetLocalTime(&t);
-  file.Write(path);
+  file.Write(ProgramPath());
   file.Write("\nCMD Line: ");
   file.Write(GetCommandLineA());
   file.Print("\n%d.%d.%d %d:%d:%d.%d\n\n", t.wDay, t.wMonth, t.wYear, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);

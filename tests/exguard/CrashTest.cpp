@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <regex>
 #include <stdexcept>
@@ -85,6 +86,19 @@ DWORD WINAPI LoaderLockHolder(void*) {
   return 0;
 }
 
+// Takes the loader lock for good once the report has begun (its file is
+// there): the report's next module lookup never returns.
+DWORD WINAPI LateLoaderLockHolder(void*) {
+  using LockFn = LONG(NTAPI*)(ULONG, ULONG*, ULONG_PTR*);
+  auto lock = reinterpret_cast<LockFn>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "LdrLockLoaderLock"));
+  SetEvent(g_go);
+  while (GetFileAttributesA("except.log") == INVALID_FILE_ATTRIBUTES) Sleep(1);
+  ULONG_PTR cookie = 0;
+  if (lock) lock(0, nullptr, &cookie);
+  Sleep(INFINITE);
+  return 0;
+}
+
 // Threads enough that their samples, one after the other, would outlast the
 // report's bound; each says it is about to sleep.
 constexpr int kManyThreads = 300;
@@ -93,6 +107,20 @@ DWORD WINAPI Sleeper(void*) {
   InterlockedIncrement(&g_sleepers);
   Sleep(INFINITE);
   return 0;
+}
+
+// Threads that keep starting short threads, as a busy program's pool does:
+// each start takes the loader lock, which the report's own module lookups
+// need as well.
+constexpr int kStarters = 4;
+volatile LONG g_starting = 0;
+DWORD WINAPI ShortThread(void*) { return 0; }
+DWORD WINAPI Starter(void*) {
+  InterlockedIncrement(&g_starting);
+  for (;;) {
+    HANDLE thread = CreateThread(nullptr, 0, ShortThread, nullptr, 0, nullptr);
+    if (thread) CloseHandle(thread);
+  }
 }
 
 // A report for crafted pointers: a nested record, a frame chain through a
@@ -203,6 +231,11 @@ OVK_CHILD(crash) {
     CloseHandle(CreateThread(nullptr, 0, LoaderLockHolder, nullptr, 0, nullptr));
     WaitForSingleObject(g_go, INFINITE);
     return *g_badAddress;
+  } else if (scenario == "laterloaderlock") {
+    g_go = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    CloseHandle(CreateThread(nullptr, 0, LateLoaderLockHolder, nullptr, 0, nullptr));
+    WaitForSingleObject(g_go, INFINITE);
+    return *g_badAddress;
   } else if (scenario == "heaplocked") {
     // As a fault inside the heap: the faulting thread holds the heap's lock.
     HeapLock(GetProcessHeap());
@@ -219,6 +252,11 @@ OVK_CHILD(crash) {
   } else if (scenario == "manythreads") {
     for (int i = 0; i < kManyThreads; ++i) CloseHandle(CreateThread(nullptr, 0, Sleeper, nullptr, 0, nullptr));
     while (g_sleepers < kManyThreads) Sleep(10);
+    return *g_badAddress;
+  } else if (scenario == "threadsstarting") {
+    for (int i = 0; i < kStarters; ++i) CloseHandle(CreateThread(nullptr, 0, Starter, nullptr, 0, nullptr));
+    while (g_starting < kStarters) Sleep(10);
+    Sleep(200);  // the starts are under way
     return *g_badAddress;
   } else if (scenario == "nocontext") {
     EXCEPTION_RECORD record{};
@@ -267,6 +305,8 @@ std::string OwnPath() {
 std::string Quoted(const std::string& text) {
   return std::regex_replace(text, std::regex(R"([\\^$.|?*+()\[\]{}])"), R"(\$&)");
 }
+
+const std::string kCutLine = "\n\nThe report was cut here: writing it took longer than 10 seconds.\n";
 
 const std::string kNoticeTail =
     "Please send it to the application author to help to improve the application.\n"
@@ -477,17 +517,34 @@ TEST(CrashReport, CallStackNamesTheCallersOfTheFaultingFunction) {
   EXPECT_GE(frames, 3) << calls.substr(0, 6000);
 }
 
-// A report that cannot be written (its thread cannot start, or waits for a
-// lock the faulting code holds) does not keep the process: it ends with the
-// exception's code after a bounded wait.
-TEST(CrashReport, AStuckReportStillEndsTheProcess) {
-  for (const char* scenario : {"otherloaderlock", "heaplocked"}) {
-    SCOPED_TRACE(scenario);
+// A report whose writer does not come back (its thread cannot start, or it
+// waits for a lock the faulting code holds or another thread keeps) does not
+// keep the process: after a bounded wait the faulting thread ends the report
+// with the line that says it was cut, tells the user and ends the process
+// with the exception's code.
+TEST(CrashReport, AStuckReportIsCutAndTheUserToldStill) {
+  struct Stuck {
+    const char* scenario;
+    bool fileOpened;  // whether the writer came as far as its file
+  };
+  for (const Stuck& s : {Stuck{"otherloaderlock", false}, Stuck{"heaplocked", false}, Stuck{"laterloaderlock", true}}) {
+    SCOPED_TRACE(s.scenario);
     ovktest::TempDir dir;
     const DWORD start = GetTickCount();
-    CrashResult r = Crash(scenario, dir);
+    CrashResult r = Crash(s.scenario, dir);
     EXPECT_EQ(r.code, EXCEPTION_ACCESS_VIOLATION);
+    // The wait is 15 s; twice that leaves room for a loaded machine.
     EXPECT_LT(GetTickCount() - start, 30000u);
+    if (!s.fileOpened) {
+      EXPECT_EQ(r.box, OwnPath() +
+                           "\n---\nThe application has generated an exception.\n"
+                           "No debug log could be written.\nPlease press OK to end the process");
+      continue;
+    }
+    ExpectBoxNamesReport(r, "except.log");
+    EXPECT_TRUE(r.report.starts_with(OwnPath() + "\nCMD Line: ")) << r.report;
+    EXPECT_TRUE(r.report.ends_with(kCutLine)) << r.report;
+    EXPECT_EQ(Count(r.report, "The report was cut here"), 1u);
   }
 }
 
@@ -502,6 +559,28 @@ TEST(CrashReport, HundredsOfThreadsAreReportedInFull) {
   // The sleepers, the two helper threads and the faulting one.
   EXPECT_GE(Count(r.report, "\nThread ID: "), static_cast<size_t>(kManyThreads + 3));
   EXPECT_EQ(r.report.find("The report was cut here"), std::string::npos);
+}
+
+// While threads keep starting, the report's module lookups wait for the
+// loader lock behind every new thread, for as long as chance has it: the
+// report still ends, whole or with the line that says it was cut, and the
+// user is told. Several runs, as how long a lookup waits is a matter of chance.
+TEST(CrashReport, ThreadsThatKeepStartingStillGetTheReportAndTheNotice) {
+  for (int run = 0; run < 6; ++run) {
+    SCOPED_TRACE(run);
+    ovktest::TempDir dir;
+    CrashResult r = Crash("threadsstarting", dir);
+    EXPECT_EQ(r.code, EXCEPTION_ACCESS_VIOLATION);
+    ExpectBoxNamesReport(r, "except.log");
+    EXPECT_TRUE(r.report.starts_with(OwnPath() + "\nCMD Line: ")) << r.report;
+    const size_t cuts = Count(r.report, "The report was cut here");
+    if (cuts == 0) {
+      EXPECT_NE(r.report.find("= the current thread\n"), std::string::npos) << r.report;
+    } else {
+      EXPECT_EQ(cuts, 1u);
+      EXPECT_TRUE(r.report.ends_with(kCutLine)) << r.report;
+    }
+  }
 }
 
 TEST(CrashReport, UnwritableFolderFallsBackToTheTemporaryFolder) {

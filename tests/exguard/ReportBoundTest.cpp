@@ -35,4 +35,41 @@ TEST(ExguardReportBound, APastBoundCutsTheReportWithALineThatSaysSo) {
   EXPECT_NE(whole.text().find("= the current thread\n"), std::string::npos);
 }
 
+// A writer that comes back after the faulting thread took its report over
+// writes nothing more: the file ends where the takeover left it.
+TEST(ExguardReportBound, AClosedGateDropsTheWritersLaterFlushes) {
+  char folder[MAX_PATH];
+  ASSERT_NE(GetTempPathA(MAX_PATH, folder), 0u);
+  const std::string path = std::string(folder) + "exguard_gate_test.log";
+  HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE | GENERIC_READ, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+  HANDLE own = nullptr;
+  ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &own, 0, FALSE, DUPLICATE_SAME_ACCESS));
+  volatile LONG gate = kGateOpen;
+  {
+    ReportFile writer(handle);
+    writer.SetGate(&gate);
+    writer.Write("before\n");
+    writer.Flush();
+    writer.Write("buffered when taken over\n");
+    CloseGate(&gate);
+    {
+      ReportFile taker(own);
+      taker.Write("cut\n");
+    }
+    writer.Write("after\n");
+    writer.Flush();
+  }
+  HANDLE read =
+      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(read, INVALID_HANDLE_VALUE);
+  char text[256] = {};
+  DWORD got = 0;
+  ReadFile(read, text, sizeof text - 1, &got, nullptr);
+  CloseHandle(read);
+  DeleteFileA(path.c_str());
+  EXPECT_EQ(std::string(text, got), "before\r\ncut\r\n");
+}
+
 }  // namespace
