@@ -66,9 +66,12 @@ void WriteReport(ReportFile& file, const EXCEPTION_POINTERS* pointers, DWORD fau
   if (!Copy(pointers, given)) given = EXCEPTION_POINTERS{};
   // What is read of a module serves every address of the report.
   DescriptionCache modules;
-  BeginThreadSamples(faultingThread, writerThread);
   MarkSection("system");
+  // The header needs no lock another thread may keep (the program's path was
+  // taken at load), so it reaches the file before the samples, which may.
   WriteHeader(file);
+  file.Flush();
+  BeginThreadSamples(faultingThread, writerThread);
   WriteSystemSection(file);
   file.Flush();
   MarkSection("memory");

@@ -53,6 +53,16 @@ struct Scope : formtest::Window {
   }
   void Start() { Press(w().qdSpeedButton30); }
   void Carrier(float Level) { Block(Level, kCarrierBin, kFloor); }
+  // A continuous sweep of one block a round, left in the gap after its
+  // first round; false when it is not there.
+  bool BetweenTwoRounds() {
+    w().qdSpeedButton33->SetDown(true);
+    Range(1000000, 1010500);
+    Start();
+    Carrier(kStrong);
+    Carrier(kStrong);
+    return w().Sweep.State() == SweepState::BetweenRounds;
+  }
   int Len(int Line) { return w().myFreqGraph1->GetLineLen(Line); }
   // One block as the receiver hears the air where it is tuned now, in AM:
   // the block's centre is the tuned frequency.
@@ -592,12 +602,7 @@ OVK_CHILD(file_during_sweep) {
 OVK_CHILD(pause_between_rounds) {
   Scope win;
   TK7formParts& w = win.w();
-  w.qdSpeedButton33->SetDown(true);
-  win.Range(1000000, 1010500);
-  win.Start();
-  win.Carrier(kStrong);
-  win.Carrier(kStrong);
-  if (w.Sweep.State() != SweepState::BetweenRounds) return 1;
+  if (!win.BetweenTwoRounds()) return 1;
   Press(w.qdSpeedButton32);
   EXPECT_FALSE(w.qdSpeedButton32->Down());
   win.Carrier(kStrong);
@@ -613,12 +618,7 @@ OVK_CHILD(pause_between_rounds) {
 OVK_CHILD(scan_between_rounds) {
   Scope win;
   TK7formParts& w = win.w();
-  w.qdSpeedButton33->SetDown(true);
-  win.Range(1000000, 1010500);
-  win.Start();
-  win.Carrier(kStrong);
-  win.Carrier(kStrong);
-  if (w.Sweep.State() != SweepState::BetweenRounds) return 1;
+  if (!win.BetweenTwoRounds()) return 1;
   Press(w.qdSpeedButton20);
   EXPECT_EQ(w.Sweep.State(), SweepState::Off);
   EXPECT_TRUE(w.Scanner.IsRunning());

@@ -219,21 +219,12 @@ TEST_F(Panel, AStoredModeWithoutAButtonSelectsNone) {
 TEST_F(Panel, DockedFocusGoesThreeParentsUp) {
   DemodPanel* panel = StartDemo();
   ASSERT_NE(panel, nullptr);
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.lpszClassName = "DemodPanelTestDock";
-  RegisterClassA(&wc);
-  const HWND top = CreateWindowExA(0, wc.lpszClassName, "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480,
-                                   nullptr, nullptr, wc.hInstance, nullptr);
-  const HWND dock = CreateWindowExA(0, wc.lpszClassName, "", WS_CHILD | WS_VISIBLE, 0, 0, 600, 400, top, nullptr,
-                                    wc.hInstance, nullptr);
-  const HWND inner = CreateWindowExA(0, wc.lpszClassName, "", WS_CHILD | WS_VISIBLE, 0, 0, 580, 380, dock, nullptr,
-                                     wc.hInstance, nullptr);
+  const HWND top = HostWindow("host", nullptr, 640, 480);
+  const HWND dock = HostWindow("", top, 600, 400);
+  const HWND inner = HostWindow("", dock, 580, 380);
   ASSERT_TRUE(top && dock && inner);
-  SetWindowLongPtrA(panel->handle, GWL_STYLE, (GetWindowLongPtrA(panel->handle, GWL_STYLE) & ~WS_POPUP) | WS_CHILD);
 
-  SetParent(panel->handle, dock);  // two parents
+  Dock(panel, dock);  // two parents
   SetFocus(inner);
   EXPECT_EQ(panel->SetFocused(1), 1);
   EXPECT_EQ(GetFocus(), inner) << "two parents up is not the host's window";

@@ -109,6 +109,22 @@ class PanelTest : public testing::Test {
     qlxPluginNotify(panel->HostHandle, QLX_NOTIFY_CLOSE, 0, 0, nullptr);
     ovktest::PumpUntil([&] { return InstanceCount < before; }, 2000);
   }
+  // A plain window of the host's: top-level when parent is null.
+  static HWND HostWindow(const char* caption, HWND parent, int width, int height) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "PanelTestHostWindow";
+    RegisterClassA(&wc);  // fails harmlessly once registered
+    const DWORD style = (parent ? WS_CHILD : WS_OVERLAPPEDWINDOW) | WS_VISIBLE;
+    return CreateWindowExA(0, wc.lpszClassName, caption, style, 0, 0, width, height, parent, nullptr, wc.hInstance,
+                           nullptr);
+  }
+  // Docks the panel into a host's window as the host does.
+  static void Dock(DemodPanel* panel, HWND into) {
+    SetWindowLongPtrA(panel->handle, GWL_STYLE, (GetWindowLongPtrA(panel->handle, GWL_STYLE) & ~WS_POPUP) | WS_CHILD);
+    SetParent(panel->handle, into);
+  }
   std::string ConfigFile() const { return folder_.file("K751Demod_Config.dat"); }
   std::string SearchPath() const { return folder_.path(); }
 

@@ -457,18 +457,10 @@ TEST_F(ToolWindows, APanelClosedWithAToolWindowOpenEndsCleanly) {
 TEST_F(ToolWindows, SetupStudyAndTestAreOwnedByTheHostsWindowAndOpenInFront) {
   DemodPanel* panel = Demo();
   ASSERT_NE(panel, nullptr);
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.lpszClassName = "ToolWindowsTestHost";
-  RegisterClassA(&wc);
-  const HWND top = CreateWindowExA(0, wc.lpszClassName, "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600,
-                                   nullptr, nullptr, wc.hInstance, nullptr);
-  const HWND other = CreateWindowExA(0, wc.lpszClassName, "other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600,
-                                     nullptr, nullptr, wc.hInstance, nullptr);
+  const HWND top = HostWindow("host", nullptr, 800, 600);
+  const HWND other = HostWindow("other", nullptr, 800, 600);
   ASSERT_TRUE(top && other);
-  SetWindowLongPtrA(panel->handle, GWL_STYLE, (GetWindowLongPtrA(panel->handle, GWL_STYLE) & ~WS_POPUP) | WS_CHILD);
-  SetParent(panel->handle, top);
+  Dock(panel, top);
   // Above in the system's z-order: met first from the top.
   auto above = [](HWND w, HWND than) {
     for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) {
