@@ -55,6 +55,11 @@ constexpr uint32_t kDemodFeatureBits = 0x14040000;
 // request (Hz per bin); 0 for a request of 0.
 uint32_t SpectrumLengthFor(uint32_t resolution);
 
+// Rounds of the power-off wait so far, each one pump of the queue: the count
+// shows whether the wait stopped once the panel it waits for was gone. Only
+// the host's thread (the one that notifies the panel) writes it.
+extern uint32_t PowerOffWaitRounds;
+
 class DemodPanel : public KQ_Window, public BlockEngineHost {
  public:
   DemodPanel(int32_t hostHandle, RADIODEVCAPS* record, QLXCALLBACK callback, uint32_t* notifyMask, int32_t startMode,

@@ -35,6 +35,8 @@ uint32_t PartLength(const RADIODEVCAPS* record, const QlxCapsPointerField& f) {
 
 }  // namespace
 
+uint32_t PowerOffWaitRounds = 0;
+
 uint32_t SpectrumLengthFor(uint32_t r) {
   if (r == 0) return 0;
   const uint32_t q = 48000 / r;
@@ -193,6 +195,7 @@ void DemodPanel::PowerChanged(uint32_t value) {
   ApplyVolume(nullptr);
   const DWORD start = GetTickCount();
   while (Engine.PostState.load() != 0 && GetTickCount() - start < kPowerOffWaitMs) {
+    ++PowerOffWaitRounds;
     ProcessPendingMessages(nullptr);
     // The pump may have dispatched the panel's own close message (the host
     // asked it to close just before): then the panel is gone and nothing of

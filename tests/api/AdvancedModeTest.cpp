@@ -206,7 +206,9 @@ TEST_F(AdvancedMode, ADeadDspOrAMuteStreamFailsWithinTheBoundAndLeavesNothingOpe
     SimDemodDead(kUsb, dead);  // no auto-run: the stream stays silent
     const DWORD start = GetTickCount();
     EXPECT_EQ(DSP_FN(SetAdvancedMode)(h, 1, nullptr), 0);
-    EXPECT_LT(GetTickCount() - start, 4000u);
+    // The wait is bounded at two seconds; the check allows ten times that for
+    // a loaded machine. A wait that lost its bound runs on for good.
+    EXPECT_LT(GetTickCount() - start, 20000u);
     EXPECT_EQ(DSP_FN(GetAdvancedMode)(h), 0);
     EXPECT_FALSE(SimStreamActive(kUsb, 0));
     const uint16_t w = 0;

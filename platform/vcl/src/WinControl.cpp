@@ -262,6 +262,11 @@ void TWinControl::StopTimer(UINT_PTR Id) {
   if (handle_) KillTimer(handle_, Id);
 }
 
+UINT TWinControl::TimerInterval(UINT_PTR Id) const {
+  const auto timer = timers_.find(Id);
+  return timer == timers_.end() ? 0 : timer->second;
+}
+
 // ---- children ----------------------------------------------------------------
 
 TControl* TWinControl::Controls(int Index) const {

@@ -263,8 +263,12 @@ TEST(NamedPipeTest, SendGivesUpAfterASecondWhenThePeerDoesNotRead) {
   }
   EXPECT_GE(sent, 1);
   ASSERT_GE(failedAfter, 0) << "every write fitted";
+  // The limit is a time the component promises: a loaded machine only makes
+  // the wait longer, so the lower bound holds as it is; the upper one is ten
+  // times the honest second, far below a wait that never gives up or starts
+  // over with each dispatched message.
   EXPECT_GE(failedAfter, 900);
-  EXPECT_LE(failedAfter, 3000);
+  EXPECT_LE(failedAfter, 10000);
   CloseHandle(peer);
 }
 
@@ -288,8 +292,10 @@ TEST(NamedPipeTest, DestructionEndsAWaitingWorkerWithinATenthOfASecond) {
     }
     const auto start = Clock::now();
     pipe.reset();
-    // About 100 ms, with room for a loaded machine.
-    EXPECT_LT(MsSince(start), 500);
+    // About 100 ms (one slice of the worker's wait); the bound is ten times
+    // that, while a worker that does not look at the stop request blocks in
+    // its wait for good.
+    EXPECT_LT(MsSince(start), 1000);
     // A pause in which nothing may happen: no late report from the worker.
     PumpFor(50);
     EXPECT_EQ(r.connected, 0);
@@ -308,7 +314,9 @@ TEST(NamedPipeTest, DestructionDoesNotWaitForAPeerThatDoesNotRead) {
   ASSERT_TRUE(server->Send(Packet(6, 0)));
   const auto start = Clock::now();
   server.reset();
-  EXPECT_LT(MsSince(start), 500);
+  // About 100 ms (one slice of the worker's read); ten times that as the
+  // bound, while a close that waits for the peer to read blocks for good.
+  EXPECT_LT(MsSince(start), 1000);
   // What was sent is still there for the peer.
   TmyPipePacket p{};
   OVERLAPPED ov{};

@@ -163,16 +163,21 @@ TEST_F(SmallTuningPadTest, EveryWayOutOfAPressFreesThePointer) {
 }
 
 TEST_F(SmallTuningPadTest, RealTimerRepeatsAfterHalfASecondThenFaster) {
+  constexpr UINT_PTR kRepeatTimer = 1;  // the id its WM_TIMER carries
   const TPoint at = PointAt(4);
   const DWORD start = GetTickCount();
   std::vector<DWORD> when;
   pad->OnStepNotify = [&](TObject*, int) { when.push_back(GetTickCount() - start); };
   Mouse(WM_LBUTTONDOWN, MK_LBUTTON, at);
-  ASSERT_TRUE(ovktest::PumpUntil([&] { return when.size() >= 5; }, 5000));
+  EXPECT_EQ(pad->TimerInterval(kRepeatTimer), 500u);
+  ASSERT_TRUE(ovktest::PumpUntil([&] { return when.size() >= 2; }, 5000));
+  EXPECT_EQ(pad->TimerInterval(kRepeatTimer), 100u) << "faster once the first repeat came";
+  ASSERT_TRUE(ovktest::PumpUntil([&] { return when.size() >= 5; }, 5000)) << "the timer goes on repeating";
   Mouse(WM_LBUTTONUP, 0, at);
+  EXPECT_EQ(pad->TimerInterval(kRepeatTimer), 0u);
+  // A loaded machine only delays a timer, so the first repeat's wait holds
+  // as a lower bound; the rates themselves are the intervals asked for.
   EXPECT_GE(when[1], 450u) << "the first repeat waits about 500 ms";
-  // Repeats of 500 ms would need 1500 ms for these three.
-  EXPECT_LT(when[4] - when[1], 1350u);
 }
 
 TEST_F(SmallTuningPadTest, TheHoveredCellShinesAndShowsItsStep) {

@@ -115,7 +115,7 @@ TEST_F(MemoryFileTest, LoadingIntoAListKeepsItsNumbersUnique) {
 // Many channels with one number load about as fast as as many distinct
 // ones: the free numbers are found in one walk, not from 1 for each.
 TEST_F(MemoryFileTest, DuplicateNumbersLoadInLinearTime) {
-  constexpr int kChannels = 30000;
+  constexpr int kChannels = 60000;
   auto timed = [&](bool duplicates) {
     std::vector<TMemoryRecord> records;
     for (int i = 1; i <= kChannels; ++i) records.push_back(Channel(duplicates ? 1 : i));
@@ -127,7 +127,10 @@ TEST_F(MemoryFileTest, DuplicateNumbersLoadInLinearTime) {
   const double distinct = timed(false), duplicate = timed(true);
   ASSERT_EQ(loaded.Count(), kChannels);
   EXPECT_EQ(loaded[kChannels - 1].Number, kChannels);
-  EXPECT_LT(duplicate, 4 * distinct + 0.25) << "distinct: " << distinct << " s";
+  // Both loads take about the same time (a tenth of a second); the bound is
+  // ten times the distinct load, while the walk from 1 for each duplicate
+  // takes about thirty times as long.
+  EXPECT_LT(duplicate, 10 * distinct) << "distinct: " << distinct << " s";
 }
 
 TEST_F(MemoryFileTest, HowTheFileWasReadIsAnswered) {

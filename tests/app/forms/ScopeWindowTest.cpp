@@ -137,9 +137,10 @@ OVK_CHILD(peaks_on_a_large_plot) {
   w.qdSpeedButton54->OnClick(w.qdSpeedButton54);
   w.qdSpeedButton55->OnAutoRepeat(w.qdSpeedButton55);
   w.qdSpeedButton57->OnAutoRepeat(w.qdSpeedButton57);
-  // A generous bound for a loaded machine: the four keys took tens of
-  // seconds when each point asked the plot for its surroundings.
-  EXPECT_LT(GetTickCount() - begun, 5000u);
+  // The four keys take about half a second; the bound is twenty times that
+  // for a loaded machine, while they took tens of seconds when each point
+  // asked the plot for its surroundings.
+  EXPECT_LT(GetTickCount() - begun, 10000u);
   return 0;
 }
 

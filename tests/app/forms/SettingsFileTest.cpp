@@ -282,15 +282,18 @@ OVK_CHILD(close_query) {
 // A settings file that cannot be written: the close tries again a few times,
 // then completes without it.
 OVK_CHILD(save_refused) {
-  RandSeed = 1;
-  DWORD begun = 0;
   {
     Start start;
     TK7formParts& w = start.w();
     w.myFrequencyEdit1->SetValue(7300000);
-    begun = GetTickCount();
+    RandSeed = 1;
   }
-  EXPECT_LT(GetTickCount() - begun, 4u * 2000u + 2000u) << "at most four pauses of under two seconds";
+  // Each pause before another try draws one random length: the draws since
+  // the close began count the pauses.
+  const unsigned afterClose = RandSeed;
+  RandSeed = 1;
+  for (int pause = 0; pause < 4; ++pause) Random(2000);
+  EXPECT_EQ(afterClose, RandSeed) << "four pauses between five tries, then the close went on";
   return 0;
 }
 

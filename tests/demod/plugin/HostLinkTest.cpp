@@ -330,13 +330,13 @@ TEST_F(HostLink, PowerOffRightAfterTheCloseRequestStopsWaitingForTheClosedPanel)
   qlxPluginNotify(1, QLX_NOTIFY_CLOSE, 0, 0, nullptr);  // its close message waits in the queue
   ASSERT_EQ(InstanceCount, 1);
   panel->Engine.PostState.store(1);  // as if a block's message were still on its way
+  const uint32_t roundsBefore = PowerOffWaitRounds;
   qlxPluginNotify(1, QLX_NOTIFY_POWER, 0, 0, nullptr);
-  const DWORD end = GetTickCount();
   EXPECT_EQ(InstanceCount, 0) << "the wait dispatched the close";
   ASSERT_EQ(host_.Count(QLX_CMD_CLOSED), 1u);
-  // Had the wait gone on once the panel was gone, it would have run on to
-  // its one-second bound; the close itself may take long on a loaded machine.
-  EXPECT_LT(end - host_.Last(QLX_CMD_CLOSED)->tick, 400u) << "and did not go on waiting on the destroyed panel";
+  // The first pump dispatches the close; a wait that went on would pump again
+  // (reading the destroyed panel's state) until its one-second bound.
+  EXPECT_EQ(PowerOffWaitRounds - roundsBefore, 1u) << "and did not go on waiting on the destroyed panel";
 }
 
 TEST_F(HostLink, CapabilitiesAreTakenUnlessClosingOrShort) {

@@ -68,6 +68,8 @@ class TWinControl : public TControl {
   // the window, unlike one set on Handle() directly.
   void StartTimer(UINT_PTR Id, UINT Interval);
   void StopTimer(UINT_PTR Id);
+  // The interval of a timer started with StartTimer; 0 when it is stopped.
+  UINT TimerInterval(UINT_PTR Id) const;
 
   int ControlCount() const { return static_cast<int>(controls_.size()); }
   TControl* Controls(int Index) const;
