@@ -206,8 +206,9 @@ TEST_F(AdvancedMode, ADeadDspOrAMuteStreamFailsWithinTheBoundAndLeavesNothingOpe
     SimDemodDead(kUsb, dead);  // no auto-run: the stream stays silent
     const DWORD start = GetTickCount();
     EXPECT_EQ(DSP_FN(SetAdvancedMode)(h, 1, nullptr), 0);
-    // The wait is bounded at two seconds; the check allows ten times that for
-    // a loaded machine. A wait that lost its bound runs on for good.
+    // The product's own wait is bounded at two seconds, which is the honest
+    // time of this call on a loaded machine too; the check allows ten times
+    // that. A wait that lost its bound runs on for good and fails it.
     EXPECT_LT(GetTickCount() - start, 20000u);
     EXPECT_EQ(DSP_FN(GetAdvancedMode)(h), 0);
     EXPECT_FALSE(SimStreamActive(kUsb, 0));

@@ -137,9 +137,10 @@ OVK_CHILD(peaks_on_a_large_plot) {
   w.qdSpeedButton54->OnClick(w.qdSpeedButton54);
   w.qdSpeedButton55->OnAutoRepeat(w.qdSpeedButton55);
   w.qdSpeedButton57->OnAutoRepeat(w.qdSpeedButton57);
-  // The four keys take about half a second; the bound is twenty times that
-  // for a loaded machine, while they took tens of seconds when each point
-  // asked the plot for its surroundings.
+  // The four keys take about half a second (385-537 ms measured beside eight
+  // busy processes and a parallel build); the bound is about twenty times
+  // that, while they took tens of seconds when each point asked the plot for
+  // its surroundings.
   EXPECT_LT(GetTickCount() - begun, 10000u);
   return 0;
 }
