@@ -30,6 +30,10 @@ uintptr_t FindCallBefore(uintptr_t ret);
 
 void WriteMemoryDump(ReportFile& file, const char* name, uintptr_t start, size_t length);
 
+// The least time between a thread's two samples: a thread whose two samples
+// are the same is reported as not running.
+inline constexpr DWORD kThreadSampleGapMs = 300;
+
 // Takes the first of the two samples of every other thread of this process
 // as the report begins, so that the gap before the second one passes while
 // the other sections are written. WriteThreadList begins it itself when it
@@ -40,5 +44,10 @@ void BeginThreadSamples(DWORD currentThread, DWORD skipThread);
 // current one (the faulting thread); skipThread (the report's own writer
 // thread) is left out.
 void WriteThreadList(ReportFile& file, DWORD currentThread, DWORD skipThread);
+
+// How long, in all, the second samples of the last thread list slept to
+// let their gap pass: one gap at most, however many threads were listed.
+// Read by tests, which cannot tell that by the clock on a loaded machine.
+DWORD ThreadSampleSleptMs();
 
 }  // namespace exguard

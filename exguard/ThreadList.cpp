@@ -13,7 +13,6 @@ namespace {
 OVK_LAYOUT(sizeof(THREADENTRY32) == 28);
 
 constexpr int kRuleWidth = 84;
-constexpr DWORD kSampleGapMs = 300;
 
 using OpenThreadFn = HANDLE(WINAPI*)(DWORD access, BOOL inherit, DWORD threadId);
 
@@ -54,6 +53,7 @@ struct ThreadSamples {
   HMODULE kernel = nullptr;
   OpenThreadFn openThread = nullptr;
   HANDLE snapshot = INVALID_HANDLE_VALUE;
+  DWORD sleptMs = 0;  // the second samples' sleeps, in all
 } g_samples;
 
 // Calls fn for every thread of this process in the snapshot but the one
@@ -90,7 +90,10 @@ void TakeSecondSample(ThreadSample& s) {
   if (!s.sampled) return;
   static CONTEXT second;
   const DWORD waited = GetTickCount() - s.takenAt;
-  if (waited < kSampleGapMs) Sleep(kSampleGapMs - waited);
+  if (waited < kThreadSampleGapMs) {
+    g_samples.sleptMs += kThreadSampleGapMs - waited;
+    Sleep(kThreadSampleGapMs - waited);
+  }
   s.compared = SampleContext(s.handle, second, nullptr);
   s.running = s.compared && std::memcmp(&s.context, &second, sizeof second) != 0;
 }
@@ -147,6 +150,7 @@ void EndThreadSamples() {
 void BeginThreadSamples(DWORD currentThread, DWORD skipThread) {
   g_samples.begun = true;
   g_samples.count = 0;
+  g_samples.sleptMs = 0;
   g_samples.kernel = LoadLibraryA("kernel32.dll");
   g_samples.openThread =
       g_samples.kernel ? reinterpret_cast<OpenThreadFn>(GetProcAddress(g_samples.kernel, "OpenThread")) : nullptr;
@@ -164,6 +168,8 @@ void BeginThreadSamples(DWORD currentThread, DWORD skipThread) {
     return true;
   });
 }
+
+DWORD ThreadSampleSleptMs() { return g_samples.sleptMs; }
 
 void WriteThreadList(ReportFile& file, DWORD currentThread, DWORD skipThread) {
   if (!g_samples.begun) BeginThreadSamples(currentThread, skipThread);

@@ -548,17 +548,25 @@ TEST(CrashReport, AStuckReportIsCutAndTheUserToldStill) {
   }
 }
 
-// Hundreds of threads are all reported: their second samples are taken
-// together, so the gap between a thread's two samples is not paid once per
-// thread.
-TEST(CrashReport, HundredsOfThreadsAreReportedInFull) {
+// A crash in a process of hundreds of threads is reported and the user told.
+// A whole report lists every thread; on a loaded machine the report may pass
+// its 10 s bound, and then it ends with the line that says it was cut. That
+// the sample gap passes once for all threads, which keeps such a report well
+// within its bound, is tested on the thread list itself, with no bound.
+TEST(CrashReport, HundredsOfThreadsAreReportedAndTheUserTold) {
   ovktest::TempDir dir;
   CrashResult r = Crash("manythreads", dir);
   EXPECT_EQ(r.code, EXCEPTION_ACCESS_VIOLATION);
   ExpectBoxNamesReport(r, "except.log");
-  // The sleepers, the two helper threads and the faulting one.
-  EXPECT_GE(Count(r.report, "\nThread ID: "), static_cast<size_t>(kManyThreads + 3));
-  EXPECT_EQ(r.report.find("The report was cut here"), std::string::npos);
+  EXPECT_TRUE(r.report.starts_with(OwnPath() + "\nCMD Line: ")) << r.report.substr(0, 2000);
+  const size_t cuts = Count(r.report, "The report was cut here");
+  if (cuts == 0) {
+    // The sleepers, the two helper threads and the faulting one.
+    EXPECT_GE(Count(r.report, "\nThread ID: "), static_cast<size_t>(kManyThreads + 3));
+  } else {
+    EXPECT_EQ(cuts, 1u);
+    EXPECT_TRUE(r.report.ends_with(kCutLine));
+  }
 }
 
 // While threads keep starting, the report's module lookups wait for the

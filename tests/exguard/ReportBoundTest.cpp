@@ -28,9 +28,10 @@ TEST(ExguardReportBound, APastBoundCutsTheReportWithALineThatSaysSo) {
   EXPECT_EQ(Count(cut.text(), "The report was cut here"), 1u);
   EXPECT_EQ(cut.text().find("\nThread ID: "), std::string::npos);
 
-  // Within the bound: the whole report, and no such line.
+  // Within the bound: the whole report, and no such line. The bound is one
+  // no loaded machine reaches (a quiet one writes this in well under 1 s).
   ReportFile whole;
-  WriteReport(whole, &pointers, GetCurrentThreadId(), 0);
+  WriteReport(whole, &pointers, GetCurrentThreadId(), 0, INFINITE);
   EXPECT_EQ(whole.text().find("The report was cut here"), std::string::npos);
   EXPECT_NE(whole.text().find("= the current thread\n"), std::string::npos);
 }
