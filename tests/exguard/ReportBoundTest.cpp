@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "FaultPointers.h"
 #include "ReportText.h"
 #include "ReportWriter.h"
 
@@ -15,15 +16,11 @@ using namespace exguard;
 const std::string kCutLine = "\n\nThe report was cut here: writing it took longer than ";
 
 TEST(ExguardReportBound, APastBoundCutsTheReportWithALineThatSaysSo) {
-  EXCEPTION_RECORD record{};
-  record.ExceptionCode = EXCEPTION_ACCESS_VIOLATION;
-  alignas(16) static CONTEXT context;
-  context.ContextFlags = CONTEXT_CONTROL | CONTEXT_INTEGER;
-  EXCEPTION_POINTERS pointers{&record, &context};
+  EXCEPTION_POINTERS* pointers = exguardtest::AccessViolationPointers();
 
   // Bound 0: past it from the first part on; the line comes once, at the end.
   ReportFile cut;
-  WriteReport(cut, &pointers, GetCurrentThreadId(), 0, 0);
+  WriteReport(cut, pointers, GetCurrentThreadId(), 0, 0);
   EXPECT_TRUE(cut.text().ends_with(kCutLine + "0 seconds.\n")) << cut.text();
   EXPECT_EQ(Count(cut.text(), "The report was cut here"), 1u);
   EXPECT_EQ(cut.text().find("\nThread ID: "), std::string::npos);
@@ -31,7 +28,7 @@ TEST(ExguardReportBound, APastBoundCutsTheReportWithALineThatSaysSo) {
   // Within the bound: the whole report, and no such line. The bound is one
   // no loaded machine reaches (a quiet one writes this in well under 1 s).
   ReportFile whole;
-  WriteReport(whole, &pointers, GetCurrentThreadId(), 0, INFINITE);
+  WriteReport(whole, pointers, GetCurrentThreadId(), 0, INFINITE);
   EXPECT_EQ(whole.text().find("The report was cut here"), std::string::npos);
   EXPECT_NE(whole.text().find("= the current thread\n"), std::string::npos);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "FaultPointers.h"
 #include "FaultSections.h"
 #include "ReportText.h"
 #include "ReportWriter.h"
@@ -31,15 +32,11 @@ TEST(ExguardThreadList, HundredsOfThreadsAreListedAndTheSampleGapPassesOnce) {
     threads.push_back(t);
   }
 
-  EXCEPTION_RECORD record{};
-  record.ExceptionCode = EXCEPTION_ACCESS_VIOLATION;
-  alignas(16) static CONTEXT context;
-  context.ContextFlags = CONTEXT_CONTROL | CONTEXT_INTEGER;
-  EXCEPTION_POINTERS pointers{&record, &context};
+  EXCEPTION_POINTERS* pointers = exguardtest::AccessViolationPointers();
   // No bound: what is asserted is what the list waited for, which a loaded
   // machine cannot stretch; the clock would cut the report there.
   ReportFile file;
-  WriteReport(file, &pointers, GetCurrentThreadId(), 0, INFINITE);
+  WriteReport(file, pointers, GetCurrentThreadId(), 0, INFINITE);
 
   SetEvent(stop);
   for (HANDLE t : threads) {
